@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the whole suite in each given build tree.
+set -euo pipefail
+status=0
+for tree in "$@"; do
+  echo "== ctest in $tree"
+  if ! ctest --test-dir "$tree" -j "$(nproc)" --output-on-failure --timeout 300; then
+    status=1
+  fi
+done
+exit $status
