@@ -1,7 +1,7 @@
 # quill_library(NAME DIR [DEPS ...]): a static library from every .cpp in src/DIR.
 # Headers are included as "DIR/file.hpp" from the src root.
 function(quill_library name dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
