@@ -1,17 +1,16 @@
 #include "wav/wav_writer.hpp"
 
+#include "support/temp_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace quill {
 namespace {
@@ -48,23 +47,9 @@ Bytes expected_file(std::uint16_t channels, const std::vector<std::int16_t>& sam
     return b;
 }
 
-Bytes read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+Bytes read_bytes(const fs::path& p) { return test_support::read_whole_file<Bytes>(p); }
 
-class WavWriter : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quill-wav-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
+using WavWriter = test_support::TempDirTest;
 
 TEST_F(WavWriter, EmptyChannelsGiveTheBareHeader) {
     const std::vector<float> none;
