@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,11 +25,11 @@ inline constexpr std::size_t CLI_MAX_PARAM_ID = 195;  // 196 track parameters
 
 // The words of --screen, in order.
 inline constexpr std::array<std::string_view, 32> SCREEN_NAMES = {
-    "tempo",      "length",    "sampling",  "trim",       "naming",     "assign",
-    "sendfx",     "mixer",     "kbsetup",   "presetkit",  "kitload",    "kitsave",
-    "kitmanage",  "presetload", "presetsave", "presetmanage", "pool",   "tags",
-    "machine",    "quantize",  "sequencer", "chain",      "song",       "allocate",
-    "slicemenu",  "slicegrid", "sliceedit", "samples",    "drive",      "ram",
+    "tempo",      "length",     "sampling",     "trim",      "naming",    "assign",
+    "sendfx",     "mixer",      "kbsetup",      "presetkit", "kitload",   "kitsave",
+    "kitmanage",  "presetload", "presetsave",   "presetmanage", "pool",   "tags",
+    "machine",    "quantize",   "sequencer",    "chain",     "song",      "allocate",
+    "slicemenu",  "slicegrid",  "sliceedit",    "samples",   "drive",     "ram",
     "setup",      "settings",
 };
 
