@@ -40,6 +40,16 @@ constexpr std::size_t utf8_sequence_length(std::string_view s, std::size_t pos) 
     return len;
 }
 
+// True when every byte of s belongs to a well-formed sequence.
+constexpr bool utf8_is_valid(std::string_view s) noexcept {
+    for (std::size_t pos = 0; pos < s.size();) {
+        const std::size_t len = utf8_sequence_length(s, pos);
+        if (len == 0) return false;
+        pos += len;
+    }
+    return true;
+}
+
 // The first max_chars characters of s as valid UTF-8 (invalid bytes become U+FFFD).
 inline std::string utf8_prefix(std::string_view s, std::size_t max_chars) {
     std::string out;
