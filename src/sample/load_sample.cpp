@@ -73,8 +73,6 @@ void append_frames(std::span<const float> interleaved, int channels, std::vector
     const std::size_t ch = channels > 1 ? static_cast<std::size_t>(channels) : 1;
     const std::size_t frames = interleaved.size() / ch;
     const std::size_t second = ch > 1 ? 1 : 0;
-    left.reserve(left.size() + frames);
-    right.reserve(right.size() + frames);
     for (std::size_t f = 0; f < frames; ++f) {
         left.push_back(interleaved[f * ch]);
         right.push_back(interleaved[f * ch + second]);
