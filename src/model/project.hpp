@@ -61,6 +61,29 @@ struct Project {
     std::optional<std::int16_t> pswing; // working pattern: own swing
 
     bool operator==(const Project&) const = default;
+
+    // --- Pattern store (Thread: UI) ---
+
+    // A new Pattern made of copies of the working fields.
+    Pattern working_pattern() const;
+
+    // Copies a pattern into the working fields; `current` is not changed.
+    void load_pattern(const Pattern& pattern);
+    void load_pattern(Pattern&& pattern);
+
+    // Replaces patterns[current] with the working pattern. Requires current <
+    // patterns.size(), which normalisation guarantees.
+    void store_pattern();
+
+    // Stores the working pattern, makes min(n, 127) current and loads it.
+    void switch_pattern(std::uint64_t n);
+
+    // Steps the working track plays, 1..128: its tlen in PER TRACK mode, else the
+    // pattern length. `track` must be below TRACK_COUNT.
+    std::uint64_t track_length(std::size_t track) const;
+
+    // Empties every trig of every working track whose index is not in `keep`.
+    void clear_trigs_except(const std::vector<std::size_t>& keep);
 };
 
 }  // namespace quill
