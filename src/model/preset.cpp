@@ -37,6 +37,17 @@ std::int16_t place_sample(Project& project, const std::optional<SampleRef>& samp
     return slot ? narrow_clamp<std::int16_t>(*slot) : std::int16_t{0};
 }
 
+// Gives a track another sound, with full values and steps; level, mute and the
+// content of its steps stay.
+void take_sound(Track& t, const std::string& name, Machine machine, const std::vector<std::int16_t>& values,
+                const std::vector<Slice>& slices) {
+    t.name = name;
+    t.machine = machine;
+    t.values = values;
+    t.slices = slices;
+    t.fit_lists();
+}
+
 }  // namespace
 
 std::optional<SampleRef> sample_in_slot(const std::vector<std::optional<SampleRef>>& samples, std::int64_t samp) {
@@ -119,11 +130,7 @@ bool Project::apply_preset(std::size_t track, const Preset& preset, DecodedSampl
     bool placed = true;
     const std::int16_t slot = place_sample(*this, p.sample, decoded, rate, loader, placed);
     Track& t = tracks[track];
-    t.name = p.name;
-    t.machine = p.machine;
-    t.values = p.values;
-    t.slices = p.slices;
-    t.fit_lists();
+    take_sound(t, p.name, p.machine, p.values, p.slices);
     t.values[pid::SAMP] = slot;
     return placed;
 }
@@ -137,11 +144,7 @@ std::size_t Project::apply_kit(const Kit& kit, DecodedSamples& decoded, std::uin
         const std::int16_t slot = place_sample(*this, k.sample, decoded, rate, loader, placed);
         if (!placed) ++failures;
         Track& t = tracks[i];
-        t.name = k.name;
-        t.machine = k.machine;
-        t.values = k.values;
-        t.slices = k.slices;
-        t.fit_lists();
+        take_sound(t, k.name, k.machine, k.values, k.slices);
         // The values only: the project's locks are already in the current numbering.
         upgrade_param_values(t.values, kit.version);
         t.values[pid::SAMP] = slot;
