@@ -1,6 +1,8 @@
 // The empty project and the demo project.
 #include "model/demo.hpp"
 
+#include "cli/kit_mix.hpp"
+
 #include "model/project.hpp"
 #include "params/param_defs.hpp"
 
@@ -50,7 +52,7 @@ Project Project::create() {
     return p;
 }
 
-Project Project::demo() { return demo(demo_kit_balanced.load()); }
+Project Project::demo() { return demo(demo_kit_balanced()); }
 
 Project Project::demo(bool balanced) {
     Project p = create();

@@ -35,10 +35,6 @@ inline constexpr std::array<DemoKitRow, TRACK_COUNT> DEMO_KIT{{
     {"NOISE", "fx/noise/noise-burst"},
 }};
 
-// Whether Project::demo gives the demo kit its balanced levels; true at start, set
-// by the command line's --kit-mix option. Thread: any (lock-free)
-inline std::atomic<bool> demo_kit_balanced{true};
-
 // The 16 references of the demo kit in DEMO_KIT order: path "factory:" + the row's
 // path, name the part of the path after its last "/".
 std::vector<SampleRef> demo_kit_sample_refs();

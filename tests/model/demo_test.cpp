@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/kit_mix.hpp"
 #include "model/demo.hpp"
 #include "model/project.hpp"
 #include "params/param_defs.hpp"
@@ -91,9 +92,9 @@ TEST(DemoProject, KitMixSetsOnlyTheLevels) {
     for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(plain.tracks[i].steps, balanced.tracks[i].steps);
 
     // The process-wide flag picks the variant.
-    demo_kit_balanced = false;
+    set_demo_kit_balanced(false);
     EXPECT_EQ(Project::demo(), plain);
-    demo_kit_balanced = true;
+    set_demo_kit_balanced(true);
     EXPECT_EQ(Project::demo(), balanced);
 }
 
