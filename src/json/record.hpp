@@ -3,17 +3,18 @@
 // its failures.
 //
 // A record reader sets its defaults first and then lets read_struct call it
-// back once per field present:
+// back once per field present (object form: per known key; array form: per
+// element, in field order):
 //
 //     bool read_value(json::Reader& r, Metronome& out) {
 //         static constexpr json::Field FIELDS[] = {
 //             {"on"}, {"vol"}, {"sig_n", json::Need::Defaulted},
 //             {"sig_d", json::Need::Defaulted}, {"preroll", json::Need::Defaulted}};
-//         Metronome m;  // sig_n 4, sig_d 4, preroll 0
+//         Metronome m;  // the defaults: sig_n 4, sig_d 4, preroll 0
 //         if (!json::read_struct(r, "Metronome", FIELDS, [&](json::Reader& r, std::size_t f) {
 //                 switch (f) {
-//                     case 0: return r.read_bool(m.on);
-//                     case 1: return r.read_int(m.vol);
+//                     case 0: return read_value(r, m.on);
+//                     case 1: return read_value(r, m.vol);
 //                     ...
 //                 }
 //             }))

@@ -3,7 +3,7 @@
 // lists (std::vector), fixed arrays (std::array) and pairs (std::pair).
 //
 // A record codec adds `bool read_value(json::Reader&, Rec&)` and
-// `void write_value(json::Writer&, const Rec&)` in the record's namespace;
+// `void write_value(json::ValueWriter&, const Rec&)` in the record's namespace;
 // lists, optionals and arrays of it then work through these templates, and
 // read_text / write_text turn it into a whole text and back.
 #pragma once
@@ -19,6 +19,7 @@
 
 #include "json/reader.hpp"
 #include "json/record.hpp"
+#include "json/value_writer.hpp"
 #include "json/writer.hpp"
 
 namespace quill::json {
@@ -97,69 +98,72 @@ ReadResult<T> read_text(std::string_view text) {
     return {std::nullopt, r.error_text()};
 }
 
-// ---- Writing ----
+// ---- Writing (through any ValueWriter) ----
 
-inline void write_value(Writer& w, bool v) { w.boolean(v); }
+inline void write_value(ValueWriter& w, bool v) { w.boolean(v); }
 template <std::integral T>
     requires(!std::same_as<T, bool>)
-void write_value(Writer& w, T v) {
+void write_value(ValueWriter& w, T v) {
     w.integer(v);
 }
-inline void write_value(Writer& w, float v) { w.number(v); }
-inline void write_value(Writer& w, std::string_view v) { w.string(v); }
-inline void write_value(Writer& w, const std::string& v) { w.string(v); }
-inline void write_value(Writer& w, const char* v) { w.string(v); }
+inline void write_value(ValueWriter& w, float v) { w.f32(v); }
+inline void write_value(ValueWriter& w, std::string_view v) { w.string(v); }
+inline void write_value(ValueWriter& w, const std::string& v) { w.string(v); }
+inline void write_value(ValueWriter& w, const char* v) { w.string(v); }
 template <typename T>
-void write_value(Writer& w, const std::optional<T>& v);
+void write_value(ValueWriter& w, const std::optional<T>& v);
 template <typename T>
-void write_value(Writer& w, const std::vector<T>& v);
+void write_value(ValueWriter& w, const std::vector<T>& v);
 template <typename T, std::size_t N>
-void write_value(Writer& w, const std::array<T, N>& v);
+void write_value(ValueWriter& w, const std::array<T, N>& v);
 template <typename A, typename B>
-void write_value(Writer& w, const std::pair<A, B>& v);
+void write_value(ValueWriter& w, const std::pair<A, B>& v);
 
 template <typename T>
-void write_value(Writer& w, const std::optional<T>& v) {
-    if (v)
-        write_value(w, *v);
-    else
-        w.null();
+void write_value(ValueWriter& w, const std::optional<T>& v) {
+    if (!v) {
+        w.none();
+        return;
+    }
+    w.begin_some();
+    write_value(w, *v);
+    w.end_some();
 }
 
 template <typename T>
-void write_value(Writer& w, const std::vector<T>& v) {
-    w.begin_array();
+void write_value(ValueWriter& w, const std::vector<T>& v) {
+    w.begin_list();
     for (const auto& e : v) write_value(w, e);
-    w.end_array();
+    w.end_list();
 }
 
 template <typename T, std::size_t N>
-void write_value(Writer& w, const std::array<T, N>& v) {
-    w.begin_array();
+void write_value(ValueWriter& w, const std::array<T, N>& v) {
+    w.begin_tuple();
     for (const auto& e : v) write_value(w, e);
-    w.end_array();
+    w.end_tuple();
 }
 
 template <typename A, typename B>
-void write_value(Writer& w, const std::pair<A, B>& v) {
-    w.begin_array();
+void write_value(ValueWriter& w, const std::pair<A, B>& v) {
+    w.begin_tuple();
     write_value(w, v.first);
     write_value(w, v.second);
-    w.end_array();
+    w.end_tuple();
 }
 
-// One object entry: the key, then the value.
+// One record field: its name, then its value.
 template <typename T>
-void write_field(Writer& w, std::string_view key, const T& v) {
-    w.key(key);
+void write_field(ValueWriter& w, std::string_view name, const T& v) {
+    w.field(name);
     write_value(w, v);
 }
 
-// A whole text holding one value.
+// A whole JSON text holding one value.
 template <typename T>
 std::string write_text(const T& v, Form form) {
     Writer w(form);
-    write_value(w, v);
+    write_value(static_cast<ValueWriter&>(w), v);
     return w.take();
 }
 

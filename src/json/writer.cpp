@@ -1,6 +1,7 @@
 #include "json/writer.hpp"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
 
 #include "json/float_text.hpp"
@@ -80,10 +81,6 @@ void Writer::close(char bracket) {
     out_ += bracket;
 }
 
-void Writer::begin_object() { open('{'); }
-void Writer::end_object() { close('}'); }
-void Writer::begin_array() { open('['); }
-void Writer::end_array() { close(']'); }
 
 void Writer::key(std::string_view name) {
     assert(!after_key_ && "a key needs its value first");
@@ -103,7 +100,26 @@ void Writer::boolean(bool value) {
     out_ += value ? "true" : "false";
 }
 
-void Writer::number(float value) {
+namespace {
+template <typename T>
+void append_integer(std::string& out, T value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
+}
+}  // namespace
+
+void Writer::signed_integer(std::int64_t value) {
+    before_value();
+    append_integer(out_, value);
+}
+
+void Writer::unsigned_integer(std::uint64_t value) {
+    before_value();
+    append_integer(out_, value);
+}
+
+void Writer::f32(float value) {
     if (!std::isfinite(value)) {
         null();
         return;

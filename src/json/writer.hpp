@@ -7,6 +7,10 @@
 // "{}" for empty containers, "\n" line ends and none after the last bracket.
 // Compact: no white space at all.
 //
+// Records are objects, lists, fixed arrays and pairs are arrays, an absent
+// optional value is null and a present one its value, an enumeration value is
+// its name as a string, a float that is not finite is null.
+//
 // Writing never fails. Strings are written as UTF-8 with only the quotation
 // mark, the backslash and the control characters escaped; bytes that are not
 // valid UTF-8 are written as U+FFFD so that the text always reads back.
@@ -14,43 +18,50 @@
 // Thread: UI (one writer per text).
 #pragma once
 
-#include <charconv>
-#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "json/value_writer.hpp"
+
 namespace quill::json {
 
 enum class Form : std::uint8_t { Pretty, Compact };
 
-class Writer {
+class Writer final : public ValueWriter {
 public:
     explicit Writer(Form form) : form_(form) {}
 
     Form form() const noexcept { return form_; }
 
-    void begin_object();
-    void end_object();
-    void begin_array();
-    void end_array();
+    // JSON building blocks, for texts that are not model records.
+    void begin_object() { open('{'); }
+    void end_object() { close('}'); }
+    void begin_array() { open('['); }
+    void end_array() { close(']'); }
     // An object key; the next call writes its value.
     void key(std::string_view name);
-
     void null();
-    void boolean(bool value);
-    template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    void integer(T value) {
-        before_value();
-        char buf[24];
-        const auto res = std::to_chars(buf, buf + sizeof buf, value);
-        out_.append(buf, res.ptr);
-    }
-    // A 32-bit float, shortest round-trip text; null when not finite.
-    void number(float value);
-    void string(std::string_view text);
+    void number(float value) { f32(value); }
+
+    // ValueWriter
+    void begin_record(std::string_view) override { begin_object(); }
+    void field(std::string_view name) override { key(name); }
+    void end_record() override { end_object(); }
+    void begin_list() override { begin_array(); }
+    void end_list() override { end_array(); }
+    void begin_tuple() override { begin_array(); }
+    void end_tuple() override { end_array(); }
+    void none() override { null(); }
+    void begin_some() override {}
+    void end_some() override {}
+    void variant(std::string_view name) override { string(name); }
+    void boolean(bool value) override;
+    void signed_integer(std::int64_t value) override;
+    void unsigned_integer(std::uint64_t value) override;
+    void f32(float value) override;
+    void string(std::string_view text) override;
 
     const std::string& text() const noexcept { return out_; }
     std::string take() { return std::move(out_); }

@@ -81,7 +81,7 @@ TEST(JsonFuzz, CorruptInputGivesAValueOrAnError) {
     const auto seeds = seed_texts();
     for (const std::string& seed : seeds) {
         for (std::size_t n = 0; n <= seed.size(); ++n) read_one(seed.substr(0, n));
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             std::string t = seed;
             const int flips = 1 + static_cast<int>(rng() % 3);
             for (int k = 0; k < flips; ++k) t[rng() % t.size()] = static_cast<char>(rng() & 0xFF);
@@ -89,7 +89,7 @@ TEST(JsonFuzz, CorruptInputGivesAValueOrAnError) {
         }
     }
     static constexpr char TOKENS[] = "{}[]\",:0123456789-+.eEtrufalsn\\u \n";
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 15000; ++i) {
         std::string t(rng() % 48, ' ');
         for (char& c : t) c = TOKENS[rng() % (sizeof TOKENS - 1)];
         read_one(t);

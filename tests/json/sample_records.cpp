@@ -7,7 +7,7 @@ namespace quill::json_test {
 using json::Field;
 using json::Need;
 using json::Reader;
-using json::Writer;
+using json::ValueWriter;
 
 namespace {
 constexpr std::string_view MACHINE_NAMES[] = {"Oneshot", "Treska", "Repitch", "Grid",
@@ -89,29 +89,29 @@ bool read_value(Reader& r, Doc& out) {
     return true;
 }
 
-void write_value(Writer& w, const Metro& m) {
-    w.begin_object();
+void write_value(ValueWriter& w, const Metro& m) {
+    w.begin_record("Metronome");
     json::write_field(w, "on", m.on);
     json::write_field(w, "vol", m.vol);
     json::write_field(w, "sig_n", m.sig_n);
     json::write_field(w, "sig_d", m.sig_d);
     json::write_field(w, "preroll", m.preroll);
-    w.end_object();
+    w.end_record();
 }
 
-void write_value(Writer& w, const Row& row) {
-    w.begin_object();
+void write_value(ValueWriter& w, const Row& row) {
+    w.begin_record("Row");
     json::write_field(w, "label", row.label);
     json::write_field(w, "pattern", row.pattern);
     json::write_field(w, "bpm", row.bpm);
     json::write_field(w, "swing", row.swing);
-    w.end_object();
+    w.end_record();
 }
 
-void write_value(Writer& w, Machine m) { w.string(MACHINE_NAMES[static_cast<std::size_t>(m)]); }
+void write_value(ValueWriter& w, Machine m) { w.variant(MACHINE_NAMES[static_cast<std::size_t>(m)]); }
 
-void write_value(Writer& w, const Doc& d) {
-    w.begin_object();
+void write_value(ValueWriter& w, const Doc& d) {
+    w.begin_record("Doc");
     json::write_field(w, "version", d.version);
     json::write_field(w, "metro", d.metro);
     json::write_field(w, "rows", d.rows);
@@ -120,7 +120,7 @@ void write_value(Writer& w, const Doc& d) {
     json::write_field(w, "machine", d.machine);
     json::write_field(w, "name", d.name);
     if (d.kit_slot) json::write_field(w, "kit_slot", d.kit_slot);
-    w.end_object();
+    w.end_record();
 }
 
 }  // namespace quill::json_test

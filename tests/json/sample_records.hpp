@@ -52,9 +52,9 @@ bool read_value(json::Reader& r, Metro& out);
 bool read_value(json::Reader& r, Row& out);
 bool read_value(json::Reader& r, Machine& out);
 bool read_value(json::Reader& r, Doc& out);
-void write_value(json::Writer& w, const Metro& m);
-void write_value(json::Writer& w, const Row& row);
-void write_value(json::Writer& w, Machine m);
-void write_value(json::Writer& w, const Doc& d);
+void write_value(json::ValueWriter& w, const Metro& m);
+void write_value(json::ValueWriter& w, const Row& row);
+void write_value(json::ValueWriter& w, Machine m);
+void write_value(json::ValueWriter& w, const Doc& d);
 
 }  // namespace quill::json_test
