@@ -49,7 +49,9 @@ struct Field {
 // Reads one record named `type` with the given fields (at most 64), as an
 // object ("{...}", keys in any order, unknown keys read over, duplicates
 // refused) or as an array of the field values in field order. `read_field` is
-// called with the field's index and must read exactly that value.
+// called with the field's index and must read exactly that value. The
+// messages name the record "struct {type}" and "struct {type} with {n}
+// elements" (a record inside an enumeration passes e.g. "variant Action::Turn").
 bool read_struct(Reader& r, std::string_view type, std::span<const Field> fields,
                  FunctionRef<bool(Reader&, std::size_t)> read_field);
 

@@ -330,3 +330,53 @@ TEST(JsonReader, DuplicateFieldFailsAtTheSecondKeyBeforeItsValue) {
 
 }  // namespace
 }  // namespace quill::json_test
+
+namespace quill::json_test {
+namespace {
+
+// An enumeration whose variants carry payloads, read the way a key map's
+// action is: {"Press": 3}, {"Turn": {"knob": 1, "up": true}} or [1, true].
+struct Action {
+    std::size_t kind = 0;
+    std::uint8_t press = 0;
+    std::uint8_t knob = 0;
+    bool up = false;
+};
+constexpr std::string_view ACTION_NAMES[] = {"Press", "Turn", "Stop"};
+
+bool read_value(json::Reader& r, Action& out) {
+    static constexpr json::Field TURN[] = {{"knob"}, {"up"}};
+    return json::read_enum(r, ACTION_NAMES, [&](json::Reader& rr, std::size_t kind, bool payload) {
+        out.kind = kind;
+        if (kind == 2) return !payload || rr.read_unit();
+        if (!payload) return rr.fail("invalid type: unit variant, expected newtype variant");
+        if (kind == 0) return rr.read_int(out.press);
+        return json::read_struct(rr, "variant Action::Turn", TURN, [&](json::Reader& rt, std::size_t f) {
+            return f == 0 ? rt.read_int(out.knob) : rt.read_bool(out.up);
+        });
+    });
+}
+
+TEST(JsonReader, EnumerationsWithPayloads) {
+    const auto turn = json::read_text<Action>("{\"Turn\": [9, true]}");
+    ASSERT_TRUE(turn.value) << turn.error;
+    EXPECT_EQ(turn.value->kind, 1u);
+    EXPECT_EQ(turn.value->knob, 9);
+    EXPECT_TRUE(turn.value->up);
+    EXPECT_EQ(error_of<Action>("{\"Press\":3}"), "ok");
+    EXPECT_EQ(error_of<Action>("\"Stop\""), "ok");
+    EXPECT_EQ(error_of<Action>("{\"Stop\":null}"), "ok");
+    EXPECT_EQ(error_of<Action>("\"Press\""),
+              "invalid type: unit variant, expected newtype variant at line 1 column 7");
+    EXPECT_EQ(error_of<Action>("{\"Turn\":[9]}"),
+              "invalid length 1, expected struct variant Action::Turn with 2 elements at line 1 column 11");
+    EXPECT_EQ(error_of<Action>("{\"Turn\":{\"up\":true}}"), "missing field `knob` at line 1 column 19");
+    EXPECT_EQ(error_of<Action>("\"Jump\""),
+              "unknown variant `Jump`, expected one of `Press`, `Turn`, `Stop` at line 1 column 6");
+    EXPECT_EQ(error_of<Action>("{\"Press\":3,\"Turn\":[1,true]}"), "expected value at line 1 column 10");
+    EXPECT_EQ(error_of<Action>("{\"Press\":3"), "EOF while parsing an object at line 1 column 10");
+    EXPECT_EQ(error_of<Action>("{\"Press\"3}"), "expected `:` at line 1 column 9");
+}
+
+}  // namespace
+}  // namespace quill::json_test
