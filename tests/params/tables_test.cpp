@@ -92,9 +92,10 @@ TEST(LfoDests, RowsAndTheirTargets) {
         EXPECT_LT(LFO_DESTS[i].a, 2);
         EXPECT_NE(LFO_DESTS[i].b, 3);
     }
-    for (const auto& d : LFO_DESTS)
-        if (d.kind == LfoDestKind::Param)
-            for (int dest : {36, 44, 52}) EXPECT_NE(d.a, dest);
+    for (const auto& d : LFO_DESTS) {
+        if (d.kind != LfoDestKind::Param) continue;
+        for (int dest : {36, 44, 52}) EXPECT_NE(d.a, dest);
+    }
 }
 
 TEST(Scales, CountsNamesAndIntervals) {

@@ -1,0 +1,102 @@
+#include "util/atomic_file.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quill {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Links followed before giving up, as the kernel does for path lookups.
+constexpr int MAX_LINK_HOPS = 40;
+// Attempts at a free temporary name before giving up.
+constexpr int MAX_NAME_TRIES = 100;
+// Bytes of the target's name kept in the temporary name, so that the latter
+// stays within the usual 255-byte limit of a name.
+constexpr std::size_t MAX_NAME_PART = 200;
+
+Error errno_error(int err) { return Error{std::generic_category().message(err)}; }
+
+// The file that is really replaced: `path` itself, or for a symbolic link (also a
+// dangling one, or a chain of links) the file at the end of the chain.
+Result<fs::path> resolve_links(fs::path path) {
+    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        fs::path target = fs::read_symlink(path, ec);
+        if (ec) return Error{ec.message()};
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return errno_error(ELOOP);
+}
+
+// Creates a new, empty temporary file in the target's folder. Returns its
+// descriptor and fills `tmp` with its path.
+Result<int> create_temporary(const fs::path& target, fs::path& tmp) {
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = "." + target.filename().string().substr(0, MAX_NAME_PART) + ".tmp" +
+                             std::to_string(static_cast<long>(::getpid())) + "-";
+    for (int attempt = 0; attempt < MAX_NAME_TRIES; ++attempt) {
+        tmp = target.parent_path() / (stem + std::to_string(counter.fetch_add(1)));
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return errno_error(errno);
+    }
+    return errno_error(EEXIST);
+}
+
+Status write_all(int fd, std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno_error(errno);
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+// Writes, syncs and closes the temporary file; the descriptor is closed in every case.
+Status fill_temporary(int fd, const fs::path& target, std::span<const std::byte> bytes) {
+    // Keep the permission bits of the file being replaced. Some file systems
+    // refuse permission changes; the save must not fail because of that.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+    Status st = write_all(fd, bytes);
+    if (st && ::fsync(fd) != 0) st = errno_error(errno);
+    // close() must not be retried on Linux, even after EINTR.
+    if (::close(fd) != 0 && st) st = errno_error(errno);
+    return st;
+}
+
+}  // namespace
+
+Status write_file_atomic(const fs::path& path, std::span<const std::byte> bytes) {
+    Result<fs::path> target = resolve_links(path);
+    if (!target) return Error{target.error()};
+
+    fs::path tmp;
+    Result<int> fd = create_temporary(*target, tmp);
+    if (!fd) return Error{fd.error()};
+
+    Status st = fill_temporary(*fd, *target, bytes);
+    if (st && ::rename(tmp.c_str(), target->c_str()) != 0) st = errno_error(errno);
+    if (!st) ::unlink(tmp.c_str());
+    return st;
+}
+
+Status write_file_atomic(const fs::path& path, std::string_view text) {
+    return write_file_atomic(path, std::as_bytes(std::span(text.data(), text.size())));
+}
+
+}  // namespace quill

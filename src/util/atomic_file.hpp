@@ -1,0 +1,27 @@
+// Replacing a file's content without ever losing the previous content.
+#pragma once
+
+#include "util/result.hpp"
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+namespace quill {
+
+// Writes `bytes` as the whole new content of `path`.
+//
+// The bytes go to a temporary file beside the target, which is flushed to disk,
+// closed and then renamed over the target, so the target holds either its old
+// content or the complete new one, never a mix. When `path` is a symbolic link
+// the file it points to is replaced and the link stays. The folder must exist.
+// A replaced file keeps its permission bits; a new one gets the usual ones.
+//
+// On failure the temporary file is removed, the old file is left as it was and
+// the system's error text is returned (for example "No such file or directory").
+// Thread: any (blocking I/O; never the audio thread)
+Status write_file_atomic(const std::filesystem::path& path, std::span<const std::byte> bytes);
+Status write_file_atomic(const std::filesystem::path& path, std::string_view text);
+
+}  // namespace quill

@@ -1,0 +1,62 @@
+// Result types for operations that can fail.
+//
+// Result<T> holds either the value or the text of the failure; Status is the
+// same for operations that produce no value. A failure is made from Error:
+//
+//     Result<int> parse(...) { if (bad) return Error{"not a number"}; return 42; }
+//     if (auto r = parse(...)) use(*r); else show(r.error());
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace quill {
+
+// The text of a failure, as shown to the user (callers may put a prefix before it).
+struct Error {
+    std::string text;
+};
+
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const noexcept { return v_.index() == 0; }
+    explicit operator bool() const noexcept { return ok(); }
+
+    // Accessing the value of a failure (or the error of a success) is a programmer
+    // error and throws std::bad_variant_access.
+    T& value() & { return std::get<0>(v_); }
+    const T& value() const& { return std::get<0>(v_); }
+    T&& value() && { return std::get<0>(std::move(v_)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T&& operator*() && { return std::move(*this).value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+
+    const std::string& error() const { return std::get<1>(v_).text; }
+
+private:
+    std::variant<T, Error> v_;
+};
+
+// Success, or the text of a failure.
+class [[nodiscard]] Status {
+public:
+    Status() = default;
+    Status(Error error) : error_(std::move(error.text)), failed_(true) {}
+
+    bool ok() const noexcept { return !failed_; }
+    explicit operator bool() const noexcept { return ok(); }
+    const std::string& error() const noexcept { return error_; }
+
+private:
+    std::string error_;
+    bool failed_ = false;
+};
+
+}  // namespace quill
