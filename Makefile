@@ -2,10 +2,13 @@
 JOBS      ?= $(shell nproc)
 RELEASE   := build/release
 SANITIZE  := build/asan
+# The thread-sanitizer tree builds and runs only the tests of the threaded code.
+TSAN      := build/tsan
+TSAN_TESTS := engine
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_COMMON := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test setup build build-asan clean
+.PHONY: run test setup build build-asan build-tsan clean
 
 setup:
 	@bash scripts/setup.sh
@@ -16,17 +19,23 @@ $(RELEASE)/CMakeCache.txt:
 $(SANITIZE)/CMakeCache.txt:
 	cmake -S . -B $(SANITIZE) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUILL_SANITIZE=address,undefined
 
+$(TSAN)/CMakeCache.txt:
+	cmake -S . -B $(TSAN) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=thread -DQUILL_TESTS="$(TSAN_TESTS)"
+
 build: setup $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 
 build-asan: setup $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
 
+build-tsan: setup $(TSAN)/CMakeCache.txt
+	cmake --build $(TSAN) -j $(JOBS) --target $(addprefix test_,$(TSAN_TESTS))
+
 run: build
 	bash scripts/run.sh $(RELEASE)
 
-test: build build-asan
-	bash scripts/test.sh $(RELEASE) $(SANITIZE)
+test: build build-asan build-tsan
+	bash scripts/test.sh $(RELEASE) $(SANITIZE) $(TSAN)
 
 clean:
 	rm -rf build

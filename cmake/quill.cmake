@@ -14,7 +14,11 @@ function(quill_library name dir)
 endfunction()
 
 # quill_test(NAME [DEPS ...]): one GoogleTest program from every .cpp in tests/NAME.
+# A tree configured with QUILL_TESTS (a list of names) gets only those programs.
 function(quill_test name)
+  if(QUILL_TESTS AND NOT name IN_LIST QUILL_TESTS)
+    return()
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT srcs)
     return()

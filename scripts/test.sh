@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the whole suite in each given build tree.
+# Runs every test registered in each given build tree.
 set -euo pipefail
 status=0
 for tree in "$@"; do
