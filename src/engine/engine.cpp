@@ -79,7 +79,7 @@ std::int32_t Engine::param_int(std::size_t track, std::size_t id, std::int32_t l
     return round_sat<std::int32_t>(v);
 }
 
-float Engine::tempo() const noexcept { return clamp_nan(current->bpm, MIN_BPM, MAX_BPM); }
+float Engine::tempo() const noexcept { return playable_tempo(current->bpm); }
 
 double Engine::frames_per_step() const noexcept {
     return double(rate) * 60.0 / double(tempo()) * 0.25;

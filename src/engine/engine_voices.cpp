@@ -49,7 +49,7 @@ void Engine::trigger_voice(std::size_t track, bool from_step, std::size_t step,
     v.looping = false;
     v.retrig.active = false;
     if (from_step && step < pattern_track.steps.size()) {
-        for (const StepLock& lock : pattern_track.steps[step].locks)
+        for (const Lock& lock : pattern_track.steps[step].locks)
             if (lock.id < PARAM_COUNT) v.locks[lock.id] = LockSlot{true, lock.value};
     }
     if (preview_values) {

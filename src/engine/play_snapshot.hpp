@@ -10,30 +10,32 @@
 #include <vector>
 
 #include "engine/sample_data.hpp"
+#include "model/pattern_setup.hpp"
+#include "model/sample_ref.hpp"
+#include "model/trig.hpp"
 #include "params/counts.hpp"
+#include "params/fx_defs.hpp"
 #include "params/machine.hpp"
+#include "params/param_defs.hpp"
+#include "util/num.hpp"
 
 namespace quill {
 
-// One parameter lock of a step.
-struct StepLock {
-    std::uint8_t id = 0;
-    std::int16_t value = 0;
-    friend bool operator==(const StepLock&, const StepLock&) = default;
-};
+// One step of an EngineTrack: a trig's fields with the same meaning (its
+// locks, preset, on and lock-trig flags and micro timing).
+using EngineStep = Trig;
 
-// One step of an EngineTrack: a trig's fields with the same meaning.
-struct EngineStep {
-    std::vector<StepLock> locks;
-    std::optional<std::uint8_t> preset;
-    bool on = false;
-    bool lock_trig = false;
-    std::int8_t micro = 0;  // 1/24 of a step
-};
+// The PARAM_DEFS default of every parameter.
+constexpr std::array<std::int16_t, PARAM_COUNT> default_param_values() noexcept {
+    std::array<std::int16_t, PARAM_COUNT> out{};
+    for (std::size_t i = 0; i < PARAM_COUNT; ++i) out[i] = PARAM_DEFS[i].def;
+    return out;
+}
 
 struct EngineTrack {
     std::vector<EngineStep> steps;  // STEP_COUNT after normalisation
-    std::array<std::int16_t, PARAM_COUNT> values{};
+    std::vector<Slice> slices;
+    std::array<std::int16_t, PARAM_COUNT> values = default_param_values();
     SharedSample sample;  // the sample of the track's SAMP slot, if any
     std::int16_t level = 100;
     bool muted = false;
@@ -50,27 +52,22 @@ struct PlaySnapshot {
     std::uint64_t steps_per_beat = 4;
     std::uint64_t steps_per_bar = 16;
     std::uint64_t length = 16;
-    std::array<std::int16_t, FX_COUNT> fx{};
+    std::array<std::int16_t, FX_COUNT> fx = default_fx();
     float bpm = 120.0f;
     std::uint32_t queue_id = 0;
-    // Page setup.
-    std::array<std::uint8_t, TRACK_COUNT> tlen{};
-    std::array<std::uint8_t, TRACK_COUNT> tspeed{};
-    std::uint16_t change = 0;
-    std::uint16_t reset = 16;
-    std::uint8_t speed = 4;
-    bool per_track = false;
+    Setup setup;  // page setup: lengths, speeds, CHANGE and RESET
     std::int16_t metro_vol = 80;
     std::int16_t swing = 50;
     std::int16_t master = 100;
     bool metro_on = false;
-    // Quantize amounts.
-    std::array<std::uint8_t, TRACK_COUNT> quant_trk{};
-    std::uint8_t quant_ptn = 0;
+    Quant quant;
 };
 
-// The tempo range the engine plays; a NaN tempo plays at the lowest.
+// The tempo range the engine plays; a NaN tempo plays at the lowest. An
+// unbounded tempo would make a step, or a MIDI clock tick, last no time at all.
 inline constexpr float MIN_BPM = 1.0f;
 inline constexpr float MAX_BPM = 1000.0f;
+
+constexpr float playable_tempo(float bpm) noexcept { return clamp_nan(bpm, MIN_BPM, MAX_BPM); }
 
 }  // namespace quill
