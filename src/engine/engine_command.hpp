@@ -19,7 +19,7 @@
 
 #include "engine/play_snapshot.hpp"
 #include "engine/record_buffer.hpp"
-#include "engine/sample_data.hpp"
+#include "model/sample_source.hpp"
 #include "engine/stereo_frame.hpp"
 #include "params/counts.hpp"
 

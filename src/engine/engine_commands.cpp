@@ -157,7 +157,7 @@ void Engine::apply(cmd::PreviewSample& c) noexcept {
     TrackVoice& v = *voices[c.track];
     v.clear_locks();
     v.machine = Machine::Oneshot;
-    const double frames = c.sample ? double(c.sample->frames()) : 0.0;
+    const double frames = c.sample ? double(c.sample->left.size()) : 0.0;
     std::swap(v.sample, c.sample);
     if (c.sample) retire(std::move(c.sample));
     v.end = std::min(frames, double(c.end));

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/sample_data.hpp"
+#include "model/sample_source.hpp"
 #include "model/pattern_setup.hpp"
 #include "model/sample_ref.hpp"
 #include "model/trig.hpp"

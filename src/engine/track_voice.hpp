@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/envelope_state.hpp"
-#include "engine/sample_data.hpp"
+#include "model/sample_source.hpp"
 #include "params/counts.hpp"
 #include "params/machine.hpp"
 #include "treska/voice.hpp"

@@ -1,9 +1,30 @@
-// Program entry. The window and the batch modes arrive with their subsystems.
+// Program entry: prepare the data folders, read the command line, run a batch mode
+// when one is asked for; otherwise open the window.
 #include <cstdio>
 
+#include "cli/parse_command_line.hpp"
+#include "main/batch.hpp"
+#include "model/migrate.hpp"
+
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::fputs("quillbeat: this build has no window and no batch mode yet\n", stderr);
+    quill::migrate_settings_dir();
+    quill::migrate_old_project_files();
+
+    const quill::CliParseResult parsed = quill::parse_command_line(argc, argv);
+    if (auto early = quill::cli_early_exit(parsed)) {
+        std::fputs(early->stderr_text.c_str(), stderr);
+        return early->exit_code;
+    }
+    const auto& options = std::get<quill::CliOptions>(parsed);
+
+    if (quill::cli_batch_mode(options) != quill::CliBatchMode::None) {
+        if (auto error = quill::run_batch_mode(options)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    std::fputs("quillbeat: this build has no window yet; use --render-wav FILE\n", stderr);
     return 0;
 }

@@ -11,6 +11,10 @@
 
 namespace quill {
 
+struct Project;
+struct Track;
+struct Lock;
+
 // The current model version; older values are renumbered on load.
 inline constexpr std::uint32_t MODEL_VERSION = 3;
 
@@ -25,6 +29,19 @@ struct Preset {
     bool protected_ = false;            // key "protected": cannot be overwritten
 
     bool operator==(const Preset&) const = default;
+
+    // A copy brought to the current model: values filled to PARAM_COUNT with the
+    // defaults of the missing ids, LFO destinations renumbered from `version`,
+    // version set to current.
+    Preset upgraded() const;
+
+    // The library list's tag column: the first two tags, each cut to its first
+    // four characters (code points), joined by a space.
+    std::string tags_text() const;
+
+    // A preset of working track `track`: its machine, values and slices, and the
+    // sample of its SAMP slot when that slot holds one. `track` must be valid.
+    static Preset from_track(const Project& project, std::size_t track, std::string name);
 };
 
 struct KitTrack {
@@ -46,6 +63,26 @@ struct Kit {
     bool protected_ = false;            // key "protected"
 
     bool operator==(const Kit&) const = default;
+
+    // The kit of the project's working tracks, sample slots and fx.
+    static Kit from_project(const Project& project, std::string name);
+
+    // One preset per kit track, in order, with the kit's version.
+    std::vector<Preset> track_presets() const;
 };
+
+// One KitTrack per track: its sound and the sample of its SAMP slot. Every track
+// needs at least SAMP + 1 values (normalisation guarantees PARAM_COUNT).
+std::vector<KitTrack> kit_tracks(const std::vector<Track>& tracks,
+                                 const std::vector<std::optional<SampleRef>>& samples);
+
+// The locks with which a preset trig plays the preset's sound: every sound
+// parameter (ids 4..195 except 78..87) in increasing order, SAMP set to
+// `sample_slot`, ids the preset lacks at their defaults.
+std::vector<Lock> preset_sound_locks(const Preset& preset, std::int16_t sample_slot);
+
+// The SampleRef held by sample slot `samp` (1-based), if any.
+std::optional<SampleRef> sample_in_slot(const std::vector<std::optional<SampleRef>>& samples,
+                                        std::int64_t samp);
 
 }  // namespace quill

@@ -15,6 +15,7 @@
 #include "model/pattern_setup.hpp"
 #include "model/preset.hpp"
 #include "model/sample_ref.hpp"
+#include "model/sample_source.hpp"
 #include "model/song.hpp"
 #include "model/track.hpp"
 
@@ -61,6 +62,42 @@ struct Project {
     std::optional<std::int16_t> pswing; // working pattern: own swing
 
     bool operator==(const Project&) const = default;
+
+    // The normalised empty project (every field at its default).
+    static Project create();
+
+    // The demo project: the demo kit on 16 tracks with a one-bar beat on pattern
+    // A01. `balanced` selects the balanced levels of the demo kit.
+    static Project demo(bool balanced);
+    static Project demo();  // balanced as demo_kit_balanced says
+
+    // Upgrades older values, brings every list to its fixed count and clamps the
+    // bounded fields. Idempotent. Thread: UI
+    void normalize();
+
+    // --- Sample slots (Thread: UI) ---
+
+    // Puts a reference (or nothing) into slot 1..MAX_SAMPLE_SLOT; other slots are
+    // ignored. The list never ends in an empty slot afterwards.
+    void set_sample(std::uint64_t slot, std::optional<SampleRef> ref);
+
+    // The slot holding a sample of the reference's path; when none does, loads the
+    // reference into the lowest free slot and records the audio in `decoded`.
+    // Nothing when it cannot be loaded or every slot is in use (then nothing changes).
+    std::optional<std::uint64_t> add_sample(DecodedSamples& decoded, std::uint32_t rate, const SampleRef& ref,
+                                            SampleLoader& loader);
+
+    // --- Presets and kits (Thread: UI) ---
+
+    // Puts the preset's sound onto working track `track` (its level, mute and steps
+    // stay). False when the preset's sample could not be placed in a slot; the
+    // track then gets SAMP 0.
+    bool apply_preset(std::size_t track, const Preset& preset, DecodedSamples& decoded, std::uint32_t rate,
+                      SampleLoader& loader);
+
+    // Puts the kit's sound onto the working tracks and fx, then normalises. Returns
+    // how many kit samples could not be placed in a slot.
+    std::size_t apply_kit(const Kit& kit, DecodedSamples& decoded, std::uint32_t rate, SampleLoader& loader);
 
     // --- Pattern store (Thread: UI) ---
 

@@ -30,6 +30,10 @@ struct Track {
     // Fills the values up to PARAM_COUNT with the defaults of the missing ids (a
     // longer list stays) and cuts or fills the steps to STEP_COUNT empty trigs.
     void fit_lists();
+
+    // Renumbers the LFO destinations of the values and locks from an older model
+    // version; nothing for version 3 and up.
+    void upgrade_params(std::uint32_t version);
 };
 
 // The values list of a new track: every PARAM_DEFS default.

@@ -1,0 +1,32 @@
+// UTF-8 helpers for command-line values: validation, trimming of Unicode white space
+// and Unicode lower-casing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quill {
+
+// True when s is well-formed UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
+bool is_valid_utf8(std::string_view s) noexcept;
+
+// s with every ill-formed byte sequence replaced by U+FFFD, for messages.
+std::string utf8_lossy(std::string_view s);
+
+// True for the characters the Unicode standard gives the White_Space property.
+bool is_unicode_white_space(char32_t c) noexcept;
+
+// s without Unicode white space at either end. s must be valid UTF-8.
+std::string_view trim_unicode(std::string_view s) noexcept;
+
+// Unicode lower case of s (full mapping of U+0130, final sigma, simple mapping
+// otherwise). s must be valid UTF-8.
+std::string to_lower_unicode(std::string_view s);
+
+// s with the ASCII letters a-z turned to A-Z; every other byte unchanged.
+std::string to_upper_ascii(std::string_view s);
+
+// Case-insensitive comparison of ASCII letters; other bytes compare exactly.
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b) noexcept;
+
+}  // namespace quill

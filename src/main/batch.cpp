@@ -1,0 +1,21 @@
+#include "main/batch.hpp"
+
+#include "cli/parse_command_line.hpp"
+
+namespace quill {
+
+std::optional<std::string> run_batch_mode(const CliOptions& options) {
+    switch (cli_batch_mode(options)) {
+        case CliBatchMode::MakeFactory:
+            return std::string("--make-factory is not available in this build");
+        case CliBatchMode::HelpHtml:
+            return std::string("--help-html is not available in this build");
+        case CliBatchMode::RenderWav:
+            return std::string("--render-wav is not available in this build");
+        case CliBatchMode::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace quill

@@ -1,0 +1,15 @@
+// The batch modes of the command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/cli_options.hpp"
+
+namespace quill {
+
+// Runs the batch mode the options ask for (the first present of --make-factory,
+// --help-html, --render-wav). Returns the error text of a failed run.
+std::optional<std::string> run_batch_mode(const CliOptions& options);
+
+}  // namespace quill

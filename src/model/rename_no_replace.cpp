@@ -1,0 +1,54 @@
+#include "model/rename_no_replace.hpp"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quill {
+
+namespace {
+
+std::error_code errno_code(int e) { return {e, std::system_category()}; }
+
+bool flag_refused(int e) { return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == ENOTSUP; }
+
+// Hard links are refused by some file systems (EPERM on FAT, for instance).
+bool link_refused(int e) { return e == EPERM || e == EOPNOTSUPP || e == ENOTSUP || e == ENOSYS; }
+
+std::error_code check_then_rename(const char* from, const char* to) {
+    struct stat st {};
+    if (::lstat(to, &st) == 0) return errno_code(EEXIST);
+    if (errno != ENOENT) return errno_code(errno);
+    if (std::rename(from, to) != 0) return errno_code(errno);
+    return {};
+}
+
+}  // namespace
+
+std::error_code rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    const int e = errno;
+    if (!flag_refused(e)) return errno_code(e);
+    return detail::rename_no_replace_by_link(from, to);
+}
+
+std::error_code detail::rename_no_replace_by_link(const std::filesystem::path& from, const std::filesystem::path& to) {
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return errno_code(errno);
+    if (S_ISDIR(st.st_mode)) return check_then_rename(from.c_str(), to.c_str());
+
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) == 0) return {};
+        const int unlink_error = errno;
+        ::unlink(to.c_str());  // leave things as they were: only the old name
+        return errno_code(unlink_error);
+    }
+    const int link_error = errno;
+    if (!link_refused(link_error)) return errno_code(link_error);
+    return check_then_rename(from.c_str(), to.c_str());
+}
+
+}  // namespace quill
