@@ -26,6 +26,7 @@
 #include "engine/engine_shared.hpp"
 #include "engine/play_snapshot.hpp"
 #include "engine/record_buffer.hpp"
+#include "engine/thread_check.hpp"
 #include "engine/track_voice.hpp"
 #include "params/counts.hpp"
 
@@ -174,6 +175,9 @@ public:
     std::uint8_t fill_armed = 0;  // 0 off, 1 armed, 2 active for the current cycle
 
 private:
+    // Checks in debug builds that the audio entry points run on one thread.
+    ThreadCheck audio_thread_;
+
     // One handler per command kind.
     void apply(cmd::RefreshPattern& c) noexcept;
     void apply(cmd::StartOrPause& c) noexcept;

@@ -33,6 +33,7 @@ float peak(const BlockBuffer& b) noexcept {
 }  // namespace
 
 void Engine::process_block() noexcept {
+    audio_thread_.check();
     // The count-in, the pattern and track clocks, delayed trigs and retrigs
     // run here before the render once the step sequencer is in place.
     store(shared->fill_active, std::uint8_t(fill || fill_armed == 2 ? 1 : 0));

@@ -25,6 +25,7 @@ std::int32_t pattern_id(const PlaySnapshot& s) noexcept {
 }  // namespace
 
 void Engine::drain_commands() noexcept {
+    audio_thread_.check();
     flush_retired();
     while (auto c = commands.pop()) {
         std::visit([this](auto& payload) { apply(payload); }, c->payload);

@@ -74,6 +74,14 @@ struct Harness {
     }
 };
 
+// A decoded sample of `frames` frames of a constant level.
+inline SharedSample sample_of(std::size_t frames, float level = 0.25f) {
+    auto s = std::make_shared<SampleData>();
+    s->left.assign(frames, level);
+    s->right.assign(frames, level);
+    return s;
+}
+
 inline PackedMidi note_on(std::uint8_t ch, std::uint8_t note, std::uint8_t vel) {
     return PackedMidi::three(std::uint8_t(0x90 | ch), note, vel);
 }

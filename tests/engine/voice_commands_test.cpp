@@ -14,16 +14,10 @@ using test::Harness;
 using test::make_midi_track;
 using test::note_off;
 using test::note_on;
+using test::sample_of;
 using test::snapshot;
 
 constexpr std::size_t LEGATO = 95, NOTE_PRIORITY = 96, PITCH_BEND_DEPTH = 99;
-
-SharedSample sample_of(std::size_t frames) {
-    auto s = std::make_shared<SampleData>();
-    s->left.assign(frames, 0.25f);
-    s->right.assign(frames, 0.25f);
-    return s;
-}
 
 TEST(EngineHeldNotes, PriorityPicksLastLowestOrHighest) {
     struct Case {

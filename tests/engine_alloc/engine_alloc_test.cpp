@@ -14,14 +14,8 @@ namespace {
 using test::CountAllocations;
 using test::Harness;
 using test::make_midi_track;
+using test::sample_of;
 using test::snapshot;
-
-SharedSample sample_of(std::size_t frames) {
-    auto s = std::make_shared<SampleData>();
-    s->left.assign(frames, 0.5f);
-    s->right.assign(frames, 0.5f);
-    return s;
-}
 
 std::unique_ptr<RecordBuffer> record_buffer(std::uint64_t length) {
     auto b = std::make_unique<RecordBuffer>();
