@@ -215,7 +215,7 @@ private:
     void record_block(const BlockBuffer& tap_l, const BlockBuffer& tap_r) noexcept;
     void update_meters(const BlockBuffer& left, const BlockBuffer& right, bool has_tap,
                        const BlockBuffer& tap_l, const BlockBuffer& tap_r) noexcept;
-    bool read_input(StereoConsumer* ring, BlockBuffer& l, BlockBuffer& r) noexcept;
+    void read_input(StereoConsumer* ring, BlockBuffer& l, BlockBuffer& r) noexcept;
 };
 
 }  // namespace quill

@@ -44,8 +44,8 @@ void Engine::process_block() noexcept {
     frame_index = 0;
 }
 
-bool Engine::read_input(StereoConsumer* ring, BlockBuffer& l, BlockBuffer& r) noexcept {
-    if (!ring) return false;
+void Engine::read_input(StereoConsumer* ring, BlockBuffer& l, BlockBuffer& r) noexcept {
+    if (!ring) return;
     // Bound the latency: skip the oldest frames beyond 0.1 s plus one block.
     const auto limit = sat_cast<std::uint64_t>(0.1 * double(rate)) + BLOCK_FRAMES;
     const std::uint64_t size = ring->size();
@@ -56,7 +56,6 @@ bool Engine::read_input(StereoConsumer* ring, BlockBuffer& l, BlockBuffer& r) no
         l[i] = f->left;
         r[i] = f->right;
     }
-    return true;
 }
 
 void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {

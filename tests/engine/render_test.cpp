@@ -150,6 +150,29 @@ TEST(EngineMidiMachine, ANewTrigAndStopSendThePendingNoteOffsAtOnce) {
     EXPECT_EQ(h.midi(), std::vector<PackedMidi>{note_off(0, 52)});
 }
 
+// An input ring holding more than 0.1 s plus a block is trimmed to that by
+// skipping its oldest frames; the recorder takes the external input.
+TEST(EngineInput, OldInputIsSkippedAndTheRestRecorded) {
+    Harness h;
+    auto [tx, rx] = new_stereo(48000);
+    for (int i = 0; i < 10000; ++i) ASSERT_TRUE(tx.push(StereoFrame{float(i), -float(i)}));
+    h.apply(cmd::SetInputRing{std::make_unique<StereoConsumer>(std::move(rx))});
+    auto b = std::make_unique<RecordBuffer>();
+    b->source_mode = RECORD_INPUT;
+    b->left.assign(48, 0.0f);
+    b->right.assign(48, 0.0f);
+    b->length = 48;
+    h.apply(cmd::StartRecording{std::move(b)});
+    h.blocks(2);
+    auto rec = h.ui().records.pop();
+    ASSERT_TRUE(rec);
+    const float first = float(10000 - (4800 + 24));
+    EXPECT_EQ((*rec)->left[0], first);
+    EXPECT_EQ((*rec)->right[0], -first);
+    EXPECT_EQ((*rec)->left[47], first + 47.0f);
+    EXPECT_GT(load(h.shared().input_level_l), 0.0f);
+}
+
 TEST(ReverbLines, LengthsScaleWithTheRateAndSpread) {
     const std::array<std::uint32_t, 2> base{1116, 556};
     const float scale = 48000.0f / 44100.0f;
