@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "json/float_text.hpp"
-#include "json/utf8.hpp"
+#include "util/utf8.hpp"
 
 namespace quill::json {
 namespace {

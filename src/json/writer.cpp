@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "json/float_text.hpp"
-#include "json/utf8.hpp"
+#include "util/utf8.hpp"
 
 namespace quill::json {
 
