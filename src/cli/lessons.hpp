@@ -7,8 +7,8 @@
 namespace quill {
 
 // A bass-drum hit among the library's drum samples (track 1).
-inline constexpr std::string_view LESSON_KICK = "Drums/Kick/Kick Round";
+inline constexpr std::string_view LESSON_KICK = "drums/kicks/round-kick";
 // A chord among the library's tonal samples (track 11).
-inline constexpr std::string_view LESSON_CHORD = "Tonal/Chords/Chord Minor";
+inline constexpr std::string_view LESSON_CHORD = "tonal/chords/minor-chord";
 
 }  // namespace quill

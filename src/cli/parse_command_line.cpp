@@ -5,6 +5,7 @@
 
 #include "cli/option_table.hpp"
 #include "cli/unicode_text.hpp"
+#include "util/utf8.hpp"
 #include "cli/usage_text.hpp"
 #include "util/num.hpp"
 
@@ -19,7 +20,7 @@ CliParseResult parse_command_line(std::span<const std::string> args) {
     CliOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (!is_valid_utf8(arg))
+        if (!valid_utf8(arg))
             return CliError{"argument " + utf8_lossy(arg) + " is not valid Unicode text"};
         if (arg == "-h" || arg == "--help") return CliHelp{};
         if (arg.starts_with(SCREENSHOT) &&
@@ -34,7 +35,7 @@ CliParseResult parse_command_line(std::span<const std::string> args) {
         if (spec->takes_value) {
             if (i + 1 == args.size()) return CliError{arg + " needs a value"};
             const std::string& next = args[++i];
-            if (!is_valid_utf8(next))
+            if (!valid_utf8(next))
                 return CliError{"argument " + utf8_lossy(next) + " is not valid Unicode text"};
             value = next;
         }

@@ -1,5 +1,7 @@
 #include "cli/unicode_text.hpp"
 
+#include "util/utf8.hpp"
+
 #include <cstdint>
 #include <locale.h>
 #include <vector>
@@ -8,73 +10,15 @@
 namespace quill {
 namespace {
 
-struct Decoded {
-    char32_t c;
-    std::size_t len;  // bytes used; 0 when the sequence is ill-formed
-};
-
-// Decodes one character at the front of s, following the well-formed table of the
-// Unicode standard (so overlongs, surrogates and values past U+10FFFF are refused).
-Decoded decode_one(std::string_view s) noexcept {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return {b0, 1};
-    std::size_t len = 0;
-    char32_t c = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        c = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        c = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return {0, 0};
-    }
-    if (s.size() < len) return {0, 0};
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return {0, 0};
-        c = (c << 6) | (b & 0x3F);
-    }
-    return {c, len};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
+// Decodes one character at the front of s (len 0 when ill-formed).
+Utf8Char decode_one(std::string_view s) noexcept { return utf8_decode(s, 0); }
 
 std::vector<char32_t> decode_all(std::string_view s) {
     std::vector<char32_t> out;
     while (!s.empty()) {
-        const Decoded d = decode_one(s);
-        if (d.len == 0) {
-            out.push_back(U'\uFFFD');
-            s.remove_prefix(1);
-        } else {
-            out.push_back(d.c);
-            s.remove_prefix(d.len);
-        }
+        const Utf8Char d = decode_one(s);
+        out.push_back(d.len == 0 ? UTF8_REPLACEMENT : d.c);
+        s.remove_prefix(d.len == 0 ? 1 : d.len);
     }
     return out;
 }
@@ -102,21 +46,6 @@ bool is_cased_letter(char32_t c) noexcept {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view s) noexcept {
-    while (!s.empty()) {
-        const Decoded d = decode_one(s);
-        if (d.len == 0) return false;
-        s.remove_prefix(d.len);
-    }
-    return true;
-}
-
-std::string utf8_lossy(std::string_view s) {
-    std::string out;
-    for (char32_t c : decode_all(s)) append_utf8(out, c);
-    return out;
-}
-
 bool is_unicode_white_space(char32_t c) noexcept {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
@@ -125,7 +54,7 @@ bool is_unicode_white_space(char32_t c) noexcept {
 
 std::string_view trim_unicode(std::string_view s) noexcept {
     while (!s.empty()) {
-        const Decoded d = decode_one(s);
+        const Utf8Char d = decode_one(s);
         if (d.len == 0 || !is_unicode_white_space(d.c)) break;
         s.remove_prefix(d.len);
     }
@@ -135,7 +64,7 @@ std::string_view trim_unicode(std::string_view s) noexcept {
         while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 &&
                s.size() - start < 4)
             --start;
-        const Decoded d = decode_one(s.substr(start));
+        const Utf8Char d = decode_one(s.substr(start));
         if (d.len != s.size() - start || !is_unicode_white_space(d.c)) break;
         s.remove_suffix(d.len);
     }

@@ -1,17 +1,11 @@
-// UTF-8 helpers for command-line values: validation, trimming of Unicode white space
-// and Unicode lower-casing.
+// Unicode helpers for command-line values: trimming of Unicode white space and
+// Unicode lower-casing. Validation lives in util/utf8.hpp.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace quill {
-
-// True when s is well-formed UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
-bool is_valid_utf8(std::string_view s) noexcept;
-
-// s with every ill-formed byte sequence replaced by U+FFFD, for messages.
-std::string utf8_lossy(std::string_view s);
 
 // True for the characters the Unicode standard gives the White_Space property.
 bool is_unicode_white_space(char32_t c) noexcept;

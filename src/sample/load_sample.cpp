@@ -57,14 +57,14 @@ std::string extension_hint(const std::filesystem::path& path) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return {};
     const std::string ext = name.substr(dot + 1);
-    return utf8_is_valid(ext) ? ext : std::string();
+    return valid_utf8(ext) ? ext : std::string();
 }
 
 }  // namespace
 
 std::string sample_name_from_path(const std::filesystem::path& path) {
     const std::string name = path.filename().native();
-    if (name.empty() || name == "." || name == ".." || !utf8_is_valid(name)) return "sample";
+    if (name.empty() || name == "." || name == ".." || !valid_utf8(name)) return "sample";
     return name.substr(0, name.rfind('.'));
 }
 

@@ -1,7 +1,7 @@
 // Loading a sample file into a SampleData at the engine's rate.
 #pragma once
 
-#include "sample/sample_data.hpp"
+#include "model/sample_source.hpp"
 #include "util/result.hpp"
 
 #include <cstdint>

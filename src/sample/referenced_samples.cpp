@@ -4,26 +4,22 @@
 
 namespace quill {
 
-namespace {
-
-SharedSample load_reference(const SampleRef& ref, std::uint32_t rate,
-                            const FactorySampleLoader& load_factory) {
-    if (std::string_view(ref.path).starts_with(FACTORY_PREFIX))
-        return load_factory ? load_factory(ref.path, rate) : nullptr;
-    Result<SampleData> decoded = load_sample_file(ref.path, rate);
-    if (!decoded) return nullptr;
-    return std::make_shared<const SampleData>(std::move(*decoded));
+SampleFileResult DecodingSampleLoader::load_file(const std::string& path, std::uint32_t rate) {
+    Result<SampleData> decoded = load_sample_file(path, rate);
+    if (!decoded) return decoded.error();
+    return std::move(*decoded);
 }
 
-}  // namespace
+SharedSample DecodingSampleLoader::load_factory(const std::string& reference, std::uint32_t rate) {
+    return factory_ ? factory_(reference, rate) : nullptr;
+}
 
 ReferencedSamples load_referenced_samples(std::span<const std::optional<SampleRef>> slots,
-                                          std::uint32_t rate,
-                                          const FactorySampleLoader& load_factory) {
+                                          std::uint32_t rate, SampleLoader& loader) {
     ReferencedSamples out;
     out.samples.reserve(slots.size());
     for (const std::optional<SampleRef>& slot : slots) {
-        SharedSample sample = slot ? load_reference(*slot, rate, load_factory) : nullptr;
+        SharedSample sample = slot ? load_sample_ref(*slot, rate, loader) : nullptr;
         if (slot && !sample) ++out.failed;
         out.samples.push_back(std::move(sample));
     }

@@ -2,7 +2,7 @@
 // 125-column view with the start and end markers of the part to keep.
 #pragma once
 
-#include "sample/sample_data.hpp"
+#include "model/sample_source.hpp"
 
 #include <cstdint>
 #include <span>
@@ -26,7 +26,7 @@ struct SamplerView {
     std::int32_t amp_zoom = 0;    // 0-3
     bool stereo = false;          // two lanes (CHAN was STEREO L R)
 
-    std::uint64_t frames() const noexcept { return take ? take->frames() : 0; }
+    std::uint64_t frames() const noexcept { return take ? take->left.size() : 0; }
 
     // As TrimView::scroll, over 125 columns.
     // Thread: UI

@@ -3,7 +3,7 @@
 // edited point. Points never go below 0; an index past the end changes nothing.
 #pragma once
 
-#include "sample/slice.hpp"
+#include "model/sample_ref.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // plays, the grid position of a slice and zero crossings.
 #pragma once
 
-#include "sample/sample_data.hpp"
-#include "sample/slice.hpp"
+#include "model/sample_source.hpp"
+#include "model/sample_ref.hpp"
 
 #include <cstdint>
 #include <span>

@@ -18,7 +18,7 @@ void TrimView::change_zoom(std::int32_t detents, std::uint64_t n, double at) {
 
 std::vector<float> TrimView::column_peaks(const SampleData& sample, int channel) const {
     const std::vector<float>& data = channel == 0 ? sample.left : sample.right;
-    const std::uint64_t n = sample.frames();
+    const std::uint64_t n = sample.left.size();
     const ViewGeometry g = view_geometry(n, COLUMNS, zoom);
     return quill::column_peaks(data, limit_centre(centre, n, g), g, COLUMNS, amp_zoom, true);
 }

@@ -1,7 +1,7 @@
 // The trim and slice screens' waveform view of a track's sample: 126 columns.
 #pragma once
 
-#include "sample/sample_data.hpp"
+#include "model/sample_source.hpp"
 
 #include <cstdint>
 #include <vector>

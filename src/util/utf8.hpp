@@ -40,14 +40,50 @@ constexpr std::size_t utf8_sequence_length(std::string_view s, std::size_t pos) 
     return len;
 }
 
-// True when every byte of s belongs to a well-formed sequence.
-constexpr bool utf8_is_valid(std::string_view s) noexcept {
+// One decoded character: its code point and its length in bytes (0 when ill-formed).
+struct Utf8Char {
+    char32_t c;
+    std::size_t len;
+};
+
+// Decodes the character at s[pos]; len 0 when the bytes there are not well-formed.
+constexpr Utf8Char utf8_decode(std::string_view s, std::size_t pos) noexcept {
+    const std::size_t len = utf8_sequence_length(s, pos);
+    if (len == 0) return {0, 0};
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (len == 1) return {b0, 1};
+    char32_t c = b0 & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (std::size_t i = 1; i < len; ++i) c = (c << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
+    return {c, len};
+}
+
+// True when the whole text is well-formed UTF-8.
+constexpr bool valid_utf8(std::string_view s) noexcept {
     for (std::size_t pos = 0; pos < s.size();) {
         const std::size_t len = utf8_sequence_length(s, pos);
         if (len == 0) return false;
         pos += len;
     }
     return true;
+}
+
+// Appends the UTF-8 encoding of a code point (at most U+10FFFF, no surrogate).
+inline void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
 }
 
 // The first max_chars characters of s as valid UTF-8 (invalid bytes become U+FFFD).
@@ -66,5 +102,8 @@ inline std::string utf8_prefix(std::string_view s, std::size_t max_chars) {
     }
     return out;
 }
+
+// The whole of s as valid UTF-8 (invalid bytes become U+FFFD).
+inline std::string utf8_lossy(std::string_view s) { return utf8_prefix(s, s.size()); }
 
 }  // namespace quill

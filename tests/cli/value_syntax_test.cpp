@@ -6,6 +6,7 @@
 
 #include "cli/numbers.hpp"
 #include "cli/unicode_text.hpp"
+#include "util/utf8.hpp"
 #include "cli/value_syntax.hpp"
 
 namespace quill {
@@ -66,9 +67,9 @@ TEST(CliText, TrimAndLowerFollowUnicode) {
     EXPECT_EQ(to_lower_unicode("\u212aICK"), "kick");  // Kelvin sign
     EXPECT_EQ(to_lower_unicode("\u0130"), "i\u0307");
     EXPECT_EQ(to_lower_unicode("\u039f\u03a3 \u03a3\u039f"), "\u03bf\u03c2 \u03c3\u03bf");
-    EXPECT_TRUE(is_valid_utf8("A\u00e9\u2026\U0001F600"));
+    EXPECT_TRUE(valid_utf8("A\u00e9\u2026\U0001F600"));
     for (const char* bad : {"\xff", "\xc0\xaf", "\xed\xa0\x80", "\xe2\x80", "\xf4\x90\x80\x80"})
-        EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+        EXPECT_FALSE(valid_utf8(bad)) << bad;
     EXPECT_EQ(utf8_lossy("a\xff" "b"), "a\ufffd" "b");
 }
 

@@ -72,7 +72,7 @@ TEST(LoadSampleFile, EveryFormatLoadsWithItsFramesAndFirstTwoChannels) {
         const auto s = load_sample_file(sample_files() / c.file, c.rate);
         ASSERT_TRUE(s.ok()) << s.error();
         EXPECT_EQ(s->left.size(), s->right.size());
-        EXPECT_NEAR(static_cast<double>(s->frames()), static_cast<double>(c.frames), static_cast<double>(c.slack));
+        EXPECT_NEAR(static_cast<double>(s->left.size()), static_cast<double>(c.frames), static_cast<double>(c.slack));
         EXPECT_NEAR(peak(s->left), 0.5f, c.tol);
         EXPECT_NEAR(peak(s->right), 0.25f, c.tol);
         EXPECT_GT(peak(s->left), 1.5f * peak(s->right)) << "channels swapped or mixed";
@@ -83,7 +83,7 @@ TEST(LoadSampleFile, EveryFormatLoadsWithItsFramesAndFirstTwoChannels) {
 TEST(LoadSampleFile, MonoFilesGiveTwoEqualChannels) {
     const auto aiff = load_sample_file(sample_files() / "mono.aiff", 44100);
     ASSERT_TRUE(aiff.ok()) << aiff.error();
-    EXPECT_EQ(aiff->frames(), 44100u);
+    EXPECT_EQ(aiff->left.size(), 44100u);
     EXPECT_EQ(aiff->left, aiff->right);
 }
 
@@ -100,8 +100,8 @@ TEST(LoadSampleFile, TruncatedFilesLoadWhatDecodes) {
         SCOPED_TRACE(file);
         const auto s = load_sample_file(sample_files() / file, 44100);
         ASSERT_TRUE(s.ok()) << s.error();
-        EXPECT_GT(s->frames(), 0u);
-        EXPECT_LT(s->frames(), 11025u);
+        EXPECT_GT(s->left.size(), 0u);
+        EXPECT_LT(s->left.size(), 11025u);
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(LoadSampleFileInFolder, OnlyRegularFilesAreOpened) {
     const auto s = load_sample_file(link, 44100);
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_EQ(s->name, "linked kick");
-    EXPECT_EQ(s->frames(), 11025u);
+    EXPECT_EQ(s->left.size(), 11025u);
 }
 
 TEST_F(LoadSampleFileInFolder, AWavWithoutFramesHasNoAudio) {
@@ -166,7 +166,7 @@ TEST_F(LoadSampleFileInFolder, TheExtensionIsOnlyAHint) {
     const auto s = load_sample_file(file, 44100);
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_EQ(s->name, "kick.drum");
-    EXPECT_EQ(s->frames(), 11025u);
+    EXPECT_EQ(s->left.size(), 11025u);
 }
 
 TEST_F(LoadSampleFileInFolder, ATargetRateOfZeroIsADecodeError) {
@@ -175,7 +175,7 @@ TEST_F(LoadSampleFileInFolder, ATargetRateOfZeroIsADecodeError) {
 
 TEST(LoadReferencedSamples, LoadsEachSlotAndCountsFailures) {
     int factory_calls = 0;
-    const auto factory = [&](std::string_view ref, std::uint32_t rate) -> SharedSample {
+    const auto factory = [&](const std::string& ref, std::uint32_t rate) -> SharedSample {
         ++factory_calls;
         EXPECT_EQ(rate, 44100u);
         if (ref != "factory:drums/kick.wav") return nullptr;
@@ -191,12 +191,14 @@ TEST(LoadReferencedSamples, LoadsEachSlotAndCountsFailures) {
         SampleRef{"other", "factory:nothing.wav"},
         SampleRef{"text", (sample_files() / "text.wav").string()},
     };
-    const ReferencedSamples r = load_referenced_samples(slots, 44100, factory);
+    DecodingSampleLoader loader(factory);
+    const ReferencedSamples r = load_referenced_samples(slots, 44100, loader);
     ASSERT_EQ(r.samples.size(), slots.size());
     EXPECT_EQ(r.failed, 3u);
     EXPECT_EQ(factory_calls, 2);
     ASSERT_TRUE(r.samples[0]);
-    EXPECT_EQ(r.samples[0]->frames(), 11025u);
+    EXPECT_EQ(r.samples[0]->left.size(), 11025u);
+    EXPECT_EQ(r.samples[0]->name, "pcm16");
     EXPECT_FALSE(r.samples[1]);
     ASSERT_TRUE(r.samples[2]);
     EXPECT_EQ(r.samples[2]->name, "kick");

@@ -1,0 +1,46 @@
+// Cost of one synthesis voice per model: a held note with mid controls,
+// the low-pass gate included. "per_sample" is the time per output frame.
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "treska/voice.hpp"
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+using namespace quill;
+
+void BM_Model(benchmark::State& state) {
+#if defined(__SSE__) || defined(__x86_64__)
+    // The engine renders with flush-to-zero and denormals-are-zero.
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+    Voice voice(24, 48000.0f);
+    voice.init();
+    Patch patch;
+    patch.model = static_cast<unsigned>(state.range(0));
+    patch.note = 48.0f;
+    patch.harmonics = 0.3f;
+    patch.timbre = 0.6f;
+    patch.morph = 0.4f;
+    std::array<float, 24> out{}, aux{};
+    for (auto _ : state) {
+        voice.render(patch, 1.0f, 1.0f, out, aux);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(aux.data());
+    }
+    state.SetLabel(SYNTH_MODEL_NAMES[patch.model]);
+    // Seconds per output frame, shown with an SI prefix ("40n" is 40 ns).
+    state.counters["per_sample"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 24.0,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// The built models: VA VCF, PHS DST, VA, FM; and a silent slot for the
+// voice's own cost (delay, gate envelope, low-pass gate).
+BENCHMARK(BM_Model)->Arg(0)->Arg(1)->Arg(8)->Arg(10)->Arg(9);
+
+}  // namespace

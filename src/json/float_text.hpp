@@ -1,0 +1,21 @@
+// Shortest round-trip texts of floating-point numbers.
+//
+// The digits are the fewest that read back to the same value. Values whose
+// decimal exponent lies in the plain range are written as "120.0", "0.1",
+// "0.000001"; all others as "1e+13", "1.5e-7". Zero is "0.0" ("-0.0" when
+// negative). Callers handle non-finite values themselves.
+#pragma once
+
+#include <string>
+
+namespace quill::json {
+
+// 32-bit floats: plain notation for decimal exponents -6..12.
+void append_f32(std::string& out, float value);
+// 64-bit floats (the numbers quoted in error messages): plain for -5..15.
+void append_f64(std::string& out, double value);
+
+std::string format_f32(float value);
+std::string format_f64(double value);
+
+}  // namespace quill::json

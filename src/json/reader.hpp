@@ -1,0 +1,199 @@
+// Pull reader over one JSON text held in memory.
+//
+// The reader walks the text token by token; the record readers (record.hpp)
+// and the value readers (values.hpp) are built on it. Every read skips the
+// white space before it (space, tab, line feed, carriage return; nothing
+// else, so a byte-order mark is no white space).
+//
+// Errors are sticky: the first failure is recorded with its position and every
+// later call returns false without touching the text. A caller can therefore
+// chain reads and look at ok() once, or stop at the first false.
+//
+// Error texts end in " at line {line} column {column}": line is 1-based and
+// column counts the bytes of that line up to and including the byte at which
+// the reader stopped (column 0 before the first byte of a line).
+//
+// Arrays and objects that are read may nest 127 deep; skip_value() reads over
+// a value of any depth without recursion.
+//
+// Thread: UI (one reader per text, not shared).
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace quill::json {
+
+struct ReadError {
+    std::string message;
+    std::size_t line = 0;
+    std::size_t column = 0;
+
+    // "{message} at line {line} column {column}"
+    std::string text() const;
+};
+
+// A JSON number as read: integers without fraction or exponent that fit 64 bits
+// stay integers, everything else is a 64-bit float.
+struct Number {
+    enum class Kind : std::uint8_t { Unsigned, Signed, Float };
+    Kind kind = Kind::Unsigned;
+    std::uint64_t u = 0;  // Kind::Unsigned
+    std::int64_t i = 0;   // Kind::Signed (always negative)
+    double f = 0.0;       // Kind::Float
+};
+
+// Name of an integer width in messages: "u8", "i16", "usize" ...
+template <std::integral T>
+constexpr std::string_view int_type_name() {
+    if constexpr (std::is_signed_v<T>) {
+        if constexpr (sizeof(T) == 1) return "i8";
+        else if constexpr (sizeof(T) == 2) return "i16";
+        else if constexpr (sizeof(T) == 4) return "i32";
+        else return "i64";
+    } else {
+        if constexpr (sizeof(T) == 1) return "u8";
+        else if constexpr (sizeof(T) == 2) return "u16";
+        else if constexpr (sizeof(T) == 4) return "u32";
+        else return "usize";
+    }
+}
+
+class Reader {
+public:
+    static constexpr int MAX_DEPTH = 127;
+
+    explicit Reader(std::string_view text) noexcept : text_(text) {}
+
+    bool ok() const noexcept { return !failed_; }
+    const ReadError& error() const noexcept { return error_; }
+    std::string error_text() const { return error_.text(); }
+
+    // The next byte after white space, not consumed; -1 at the end of the text
+    // or after a failure.
+    int peek_token();
+
+    // ---- Scalars: each fails with "invalid type" on a value of another kind. ----
+    bool read_bool(bool& out);                 // expected "a boolean"
+    bool read_string(std::string& out);        // expected "a string"
+    bool read_f32(float& out);                 // any number, nearest 32-bit float
+    bool read_number(Number& out, std::string_view expected);
+    template <std::integral T>
+        requires(!std::same_as<T, bool>)
+    bool read_int(T& out);                     // range checked, expected int_type_name<T>()
+    bool read_unit();                          // null, expected "unit"
+
+    // When a null stands here, consumes it and returns true (check ok() for a
+    // malformed "nul..."); otherwise consumes nothing and returns false.
+    bool take_null();
+
+    // Reads over one well-formed value of any depth and kind.
+    bool skip_value();
+
+    // ---- Containers (low level; record.hpp has the usual forms) ----
+    // '[' opens (depth checked); any other value fails with "invalid type".
+    bool begin_array(std::string_view expected);
+    // True when another element follows (`first` tracks the first one); false
+    // at ']' (not consumed) or on failure.
+    bool next_element(bool& first);
+    // The array must end here: "]" ends it, ", ]" is a trailing comma, and
+    // anything else trailing characters.
+    bool end_array();
+
+    bool begin_object(std::string_view expected);
+    // Reads the next key into `key`; false at '}' (not consumed) or on failure.
+    bool next_key(bool& first, std::string& key);
+    bool read_colon();
+    bool end_object();
+
+    // ---- Failures (all return false) ----
+    // Fails with a message at the current position.
+    bool fail(std::string message);
+    // Fails with a message at the next byte after white space (counted in the
+    // column), for a byte that cannot stand here.
+    bool fail_next(std::string message);
+    // "invalid type: {found}, expected {expected}", describing (and reading
+    // over) the scalar that stands here.
+    bool fail_invalid_type(std::string_view expected);
+    // "invalid length {n}, expected {expected}" for an array that ended early;
+    // its closing bracket is consumed first.
+    bool fail_invalid_length(std::size_t n, std::string_view expected);
+    // "duplicate field `{key}`", right after the key.
+    bool fail_duplicate_field(std::string_view key);
+    // "missing field `{key}`", after the closing brace.
+    bool fail_missing_field(std::string_view key);
+
+    // Only white space may follow; else "trailing characters".
+    bool finish();
+
+    // Current byte offset (for tests and diagnostics).
+    std::size_t offset() const noexcept { return pos_; }
+
+private:
+    struct NumberToken {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool negative = false;
+        bool integer = true;  // no fraction, no exponent
+    };
+
+    int peek_byte() const noexcept {
+        return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
+    }
+    int skip_ws() noexcept;
+
+    bool fail_at(std::string message, std::size_t end);
+    bool fail_here(std::string message) { return fail_at(std::move(message), pos_); }
+    bool fail_peek(std::string message);
+    bool fail_int_range(const Number& n, std::string_view expected);
+    bool fail_int_float(const Number& n, std::string_view expected);
+
+    bool enter();
+    bool parse_ident(std::string_view rest);
+    bool scan_number(NumberToken& tok);
+    bool number_value(const NumberToken& tok, Number& out);
+    bool parse_string(std::string& out);
+    bool parse_escape(std::string& out);
+    bool parse_hex4(std::uint32_t& out);
+    bool skip_string();
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
+    bool failed_ = false;
+    ReadError error_;
+    std::string scratch_;
+};
+
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+bool Reader::read_int(T& out) {
+    constexpr std::string_view name = int_type_name<T>();
+    Number n;
+    if (!read_number(n, name)) return false;
+    switch (n.kind) {
+        case Number::Kind::Unsigned:
+            if (n.u > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                return fail_int_range(n, name);
+            out = static_cast<T>(n.u);
+            return true;
+        case Number::Kind::Signed:
+            if constexpr (std::is_signed_v<T>) {
+                if (n.i >= static_cast<std::int64_t>(std::numeric_limits<T>::min())) {
+                    out = static_cast<T>(n.i);
+                    return true;
+                }
+            }
+            return fail_int_range(n, name);
+        case Number::Kind::Float:
+            break;
+    }
+    return fail_int_float(n, name);
+}
+
+}  // namespace quill::json

@@ -1,0 +1,142 @@
+// Normalisation: every created or loaded project passes through here, so the rest
+// of the program can index its lists without checks.
+#include <algorithm>
+#include <cmath>
+
+#include "model/project.hpp"
+#include "params/counts.hpp"
+#include "params/fx_defs.hpp"
+#include "util/num.hpp"
+
+namespace quill {
+namespace {
+
+constexpr std::uint8_t MAX_SCALE = 35;
+constexpr std::uint8_t MAX_QUANT = 127;
+constexpr std::uint8_t MAX_PULSES = 128;
+constexpr std::uint8_t MAX_EUCLID_OP = 3;
+constexpr std::uint8_t MAX_SPEED = 6;
+constexpr std::uint16_t MAX_CHANGE_RESET = 1024;
+constexpr std::uint8_t MAX_ROW_LABEL = 11;
+constexpr std::uint8_t MAX_ROW_COUNT = 99;
+constexpr std::uint16_t MIN_ROW_LEN = 2, MAX_ROW_LEN = 1024;
+constexpr float MIN_ROW_BPM = 30.0f, MAX_ROW_BPM = 300.0f;
+constexpr std::int16_t MIN_ROW_SWING = 50, MAX_ROW_SWING = 80;
+constexpr float DEFAULT_BPM = 120.0f;
+
+template <typename T>
+void lower(T& v, T max) {
+    if (v > max) v = max;
+}
+
+// Tracks cut or filled to TRACK_COUNT (added tracks are named "T"), each with its
+// full values and steps.
+void fit_tracks(std::vector<Track>& tracks) {
+    if (tracks.size() > TRACK_COUNT) tracks.resize(TRACK_COUNT);
+    while (tracks.size() < TRACK_COUNT) tracks.push_back(Track::create("T", Machine::Oneshot));
+    for (Track& t : tracks) t.fit_lists();
+}
+
+void fit_length(std::uint64_t& length) { length = std::clamp<std::uint64_t>(length, 1, STEP_COUNT); }
+
+// Filled from default_fx at the missing positions, then cut to FX_COUNT.
+void fit_fx(std::vector<std::int16_t>& fx) {
+    const auto defaults = default_fx();
+    for (std::size_t i = fx.size(); i < FX_COUNT; ++i) fx.push_back(defaults[i]);
+    fx.resize(FX_COUNT);
+}
+
+void clamp_quant(Quant& q) {
+    for (auto& v : q.trk) lower(v, MAX_QUANT);
+    lower(q.ptn, MAX_QUANT);
+}
+
+void clamp_euclids(EuclidArray& euc) {
+    for (Euclid& e : euc) {
+        lower(e.pl1, MAX_PULSES);
+        lower(e.pl2, MAX_PULSES);
+        lower(e.op, MAX_EUCLID_OP);
+    }
+}
+
+void clamp_setup(Setup& s) {
+    lower(s.speed, MAX_SPEED);
+    for (auto& l : s.tlen) l = std::clamp<std::uint8_t>(l, 1, STEP_COUNT);
+    for (auto& sp : s.tspeed) lower(sp, MAX_SPEED);
+    lower(s.change, MAX_CHANGE_RESET);
+    lower(s.reset, MAX_CHANGE_RESET);
+}
+
+void clamp_row(Row& r) {
+    lower(r.label, MAX_ROW_LABEL);
+    lower<std::uint16_t>(r.pattern, PATTERN_COUNT - 1);
+    r.count = std::clamp<std::uint8_t>(r.count, 1, MAX_ROW_COUNT);
+    r.len = std::clamp(r.len, MIN_ROW_LEN, MAX_ROW_LEN);
+    // A NaN tempo is left as it is; infinities go to the ends of the range.
+    if (r.bpm && !std::isnan(*r.bpm)) r.bpm = std::clamp(*r.bpm, MIN_ROW_BPM, MAX_ROW_BPM);
+    if (r.swing) r.swing = std::clamp(*r.swing, MIN_ROW_SWING, MAX_ROW_SWING);
+}
+
+void fit_songs(std::vector<Song>& songs) {
+    songs.resize(SONG_COUNT);
+    for (Song& s : songs) {
+        if (s.rows.size() > MAX_SONG_ROWS) s.rows.resize(MAX_SONG_ROWS);
+        for (Row& r : s.rows) clamp_row(r);
+    }
+}
+
+void fit_pool(std::vector<std::optional<Preset>>& pool) {
+    pool.resize(POOL_SIZE);
+    for (auto& p : pool)
+        if (p && (p->version < MODEL_VERSION || p->values.size() < PARAM_COUNT)) p = p->upgraded();
+}
+
+void fit_stored_pattern(Pattern& p) {
+    fit_tracks(p.tracks);
+    fit_length(p.length);
+    fit_fx(p.fx);
+    lower(p.kb.scale, MAX_SCALE);  // the root of a stored pattern is not reduced
+}
+
+}  // namespace
+
+void Project::normalize() {
+    if (version < MODEL_VERSION) {
+        for (Track& t : tracks) t.upgrade_params(version);
+        for (Pattern& p : patterns)
+            for (Track& t : p.tracks) t.upgrade_params(version);
+    }
+    version = MODEL_VERSION;
+
+    // A tempo that is not finite cannot be written to a file and read back.
+    if (!std::isfinite(bpm)) bpm = DEFAULT_BPM;
+    if (pbpm && !std::isfinite(*pbpm)) pbpm.reset();
+
+    fit_tracks(tracks);
+    fit_length(length);
+    lower<std::uint64_t>(current, PATTERN_COUNT - 1);
+    fit_fx(fx);
+    lower(kb.scale, MAX_SCALE);
+    kb.root = euclid_mod<std::int16_t>(kb.root, 12);
+    clamp_quant(quant);
+    clamp_euclids(euc);
+    clamp_setup(setup);
+    fit_songs(songs);
+    lower<std::uint64_t>(song, SONG_COUNT - 1);
+    fit_pool(pool);
+
+    for (Pattern& p : patterns) {
+        clamp_quant(p.quant);
+        clamp_euclids(p.euc);
+        clamp_setup(p.setup);
+    }
+    if (patterns.empty()) {
+        patterns.push_back(working_pattern());
+        // The working pattern belongs to slot `current`; it is stored there later.
+        if (current != 0) patterns[0] = Pattern{};
+    }
+    patterns.resize(PATTERN_COUNT);
+    for (Pattern& p : patterns) fit_stored_pattern(p);
+}
+
+}  // namespace quill

@@ -1,0 +1,126 @@
+// The project: the working pattern in its own fields, the 128 stored patterns, the
+// songs, the preset pool and the sample slots.
+//
+// The working pattern does not live in `patterns`: element `current` of it keeps an
+// older copy until the working pattern is stored back. Whoever needs the content of
+// pattern n takes the working fields when n == current and patterns[n] otherwise.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/pattern.hpp"
+#include "model/pattern_setup.hpp"
+#include "model/preset.hpp"
+#include "model/sample_ref.hpp"
+#include "model/sample_source.hpp"
+#include "model/song.hpp"
+#include "model/track.hpp"
+
+namespace quill {
+
+struct Metronome {
+    bool on = false;
+    std::int16_t vol = 80;         // 0..127
+    std::uint8_t sig_n = 4;        // beats of a bar, 1..16
+    std::uint8_t sig_d = 4;        // note value of a beat: 1, 2, 4, 8 or 16
+    std::uint8_t preroll = 0;      // bars before live recording; 0 = OFF
+
+    bool operator==(const Metronome&) const = default;
+};
+
+// A default-constructed Project holds every field default but is not yet
+// normalised (no stored patterns, empty pool); Project::create() gives the
+// normalised empty project.
+struct Project {
+    std::uint32_t version = MODEL_VERSION;
+    float bpm = 120.0f;                 // 30..300
+    std::int16_t swing = 50;            // 50..80
+    std::uint64_t length = 16;          // working pattern: 1..128
+    std::int16_t master = 100;          // Main Volume, 0..127
+    std::vector<Track> tracks = default_tracks(TRACK_COUNT);  // working pattern
+    std::vector<std::optional<SampleRef>> samples;  // slot n = element n - 1
+    std::vector<Pattern> patterns;      // PATTERN_COUNT after normalisation
+    std::uint64_t current = 0;          // the working pattern's index, 0..127
+    Metronome metro;
+    KbSetup kb;                         // working pattern
+    std::vector<std::int16_t> fx = default_fx_values();  // working pattern
+    Quant quant;                        // working pattern
+    EuclidArray euc{};                  // working pattern
+    Setup setup;                        // working pattern
+    std::vector<Song> songs = default_songs();
+    std::uint64_t song = 0;             // active song, 0..15
+    std::vector<std::optional<Preset>> pool;  // POOL_SIZE after normalisation
+    std::string name;
+    bool protected_ = false;            // key "protected"
+    std::string pname;                  // working pattern: name
+    std::optional<std::uint16_t> kit_slot;  // working pattern
+    bool ptn_tempo = false;             // false = PROJECT tempo, true = PATTERN tempo
+    std::optional<float> pbpm;          // working pattern: own tempo
+    std::optional<std::int16_t> pswing; // working pattern: own swing
+
+    bool operator==(const Project&) const = default;
+
+    // The normalised empty project (every field at its default).
+    static Project create();
+
+    // The demo project: the demo kit on 16 tracks with a one-bar beat on pattern
+    // A01. `balanced` selects the balanced levels of the demo kit.
+    static Project demo(bool balanced);
+    static Project demo();  // balanced as demo_kit_balanced says
+
+    // Upgrades older values, brings every list to its fixed count and clamps the
+    // bounded fields. Idempotent. Thread: UI
+    void normalize();
+
+    // --- Sample slots (Thread: UI) ---
+
+    // Puts a reference (or nothing) into slot 1..MAX_SAMPLE_SLOT; other slots are
+    // ignored. The list never ends in an empty slot afterwards.
+    void set_sample(std::uint64_t slot, std::optional<SampleRef> ref);
+
+    // The slot holding a sample of the reference's path; when none does, loads the
+    // reference into the lowest free slot and records the audio in `decoded`.
+    // Nothing when it cannot be loaded or every slot is in use (then nothing changes).
+    std::optional<std::uint64_t> add_sample(DecodedSamples& decoded, std::uint32_t rate, const SampleRef& ref,
+                                            SampleLoader& loader);
+
+    // --- Presets and kits (Thread: UI) ---
+
+    // Puts the preset's sound onto working track `track` (its level, mute and steps
+    // stay). False when the preset's sample could not be placed in a slot; the
+    // track then gets SAMP 0.
+    bool apply_preset(std::size_t track, const Preset& preset, DecodedSamples& decoded, std::uint32_t rate,
+                      SampleLoader& loader);
+
+    // Puts the kit's sound onto the working tracks and fx, then normalises. Returns
+    // how many kit samples could not be placed in a slot.
+    std::size_t apply_kit(const Kit& kit, DecodedSamples& decoded, std::uint32_t rate, SampleLoader& loader);
+
+    // --- Pattern store (Thread: UI) ---
+
+    // A new Pattern made of copies of the working fields.
+    Pattern working_pattern() const;
+
+    // Copies a pattern into the working fields; `current` is not changed.
+    void load_pattern(const Pattern& pattern);
+    void load_pattern(Pattern&& pattern);
+
+    // Replaces patterns[current] with the working pattern. Requires current <
+    // patterns.size(), which normalisation guarantees.
+    void store_pattern();
+
+    // Stores the working pattern, makes min(n, 127) current and loads it.
+    void switch_pattern(std::uint64_t n);
+
+    // Steps the working track plays, 1..128: its tlen in PER TRACK mode, else the
+    // pattern length. `track` must be below TRACK_COUNT.
+    std::uint64_t track_length(std::size_t track) const;
+
+    // Empties every trig of every working track whose index is not in `keep`.
+    void clear_trigs_except(const std::vector<std::size_t>& keep);
+};
+
+}  // namespace quill

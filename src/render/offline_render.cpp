@@ -1,0 +1,146 @@
+#include "render/offline_render.hpp"
+
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "dsp/flush_denormals.hpp"
+#include "engine/audio_handle.hpp"
+#include "util/num.hpp"
+
+namespace quill {
+
+namespace {
+
+// A queue serial that no cued row ever carries.
+constexpr std::uint32_t NEVER = 0;
+
+// Takes the next frame from the engine's block, rendering one when needed.
+std::pair<float, float> next_frame(Engine& engine) noexcept {
+    if (engine.frame_index >= BLOCK_FRAMES) engine.process_block();
+    const auto i = engine.frame_index++;
+    return {engine.out_left[i], engine.out_right[i]};
+}
+
+void render_chunk(Engine& engine, std::size_t frames, StereoRender& out) {
+    std::vector<float> buffer(frames * 2);
+    render_offline_frames(buffer, engine, out.left, out.right);
+}
+
+std::unique_ptr<PlaySnapshot> boxed(const PlaySnapshot& s) {
+    return std::make_unique<PlaySnapshot>(s);
+}
+
+float row_seconds(const PlaySnapshot& s) {
+    const std::uint64_t steps = s.stop_at_end ? s.row_len * s.row_count : s.length;
+    return 60.0f / fmax_nan(s.bpm, 1.0f) * 0.25f * static_cast<float>(steps);
+}
+
+}  // namespace
+
+void render_offline_frames(std::span<float> interleaved, Engine& engine, std::vector<float>& left,
+                           std::vector<float>& right) {
+    engine.drain_commands();
+    const std::size_t frames = interleaved.size() / 2;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto [l, r] = next_frame(engine);
+        interleaved[2 * i] = l;
+        interleaved[2 * i + 1] = r;
+    }
+    for (std::size_t i = 0; i < frames; ++i) {
+        left.push_back(interleaved[2 * i]);
+        right.push_back(interleaved[2 * i + 1]);
+    }
+}
+
+StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate,
+                                    float seconds) {
+    ScopedFlushDenormals ftz;
+    auto link = connect_engine(boxed(snapshot), rate, OFFLINE_COMMAND_RING_CAPACITY, false);
+    (void)link.handle.send_command(cmd::StartOrPause{});
+    const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
+    StereoRender out;
+    std::vector<float> buffer(PATTERN_CHUNK_FRAMES * 2);
+    while (out.left.size() < wanted)
+        render_offline_frames(buffer, *link.engine, out.left, out.right);
+    out.left.resize(wanted);
+    out.right.resize(wanted);
+    return out;
+}
+
+StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate,
+                                 float tail_seconds) {
+    StereoRender out;
+    if (rows.empty()) return out;
+    ScopedFlushDenormals ftz;
+
+    float total = 0.0f;
+    for (const auto& s : rows) total += row_seconds(s);
+    const float cap = total * 1.1f + 1.0f;
+    const auto cap_frames = sat_cast<std::uint64_t>(cap * static_cast<float>(rate));
+
+    auto link = connect_engine(boxed(rows.front()), rate, OFFLINE_COMMAND_RING_CAPACITY, false);
+    Engine& engine = *link.engine;
+    AudioHandle& ui = link.handle;
+    (void)ui.send_command(cmd::StartOrPause{});
+    render_chunk(engine, SONG_CHUNK_FRAMES, out);
+
+    std::size_t pending = 1;
+    std::uint32_t next_tag = 2;
+    std::uint32_t awaited = 0;
+    bool awaiting_none = false;
+    while (out.left.size() < cap_frames && load(ui.shared->playing) != 0) {
+        if (!awaiting_none && (awaited == 0 || awaited == load(ui.shared->playing_tag))) {
+            if (pending < rows.size()) {
+                auto row = boxed(rows[pending]);
+                row->queue_id = next_tag;
+                (void)ui.send_command(cmd::QueuePattern{std::move(row)});
+                awaited = next_tag;
+                ++next_tag;
+                if (next_tag == NEVER) next_tag = 1;
+                ++pending;
+            } else {
+                awaiting_none = true;
+            }
+        }
+        render_chunk(engine, SONG_CHUNK_FRAMES, out);
+    }
+
+    const std::uint64_t end =
+        out.left.size() + sat_cast<std::uint64_t>(tail_seconds * static_cast<float>(rate));
+    while (out.left.size() < end) render_chunk(engine, SONG_CHUNK_FRAMES, out);
+    return out;
+}
+
+std::unique_ptr<RecordBuffer> render_factory_sound(const PlaySnapshot& snapshot, std::uint32_t rate,
+                                                   std::uint64_t source_mode,
+                                                   std::uint64_t source_index,
+                                                   std::uint64_t frames) {
+    ScopedFlushDenormals ftz;
+    auto link = connect_engine(boxed(snapshot), rate, OFFLINE_COMMAND_RING_CAPACITY, false);
+
+    const std::uint64_t capacity = FACTORY_MAX_SECONDS * rate;
+    auto buffer = std::make_unique<RecordBuffer>();
+    buffer->source_mode = narrow_clamp<std::int64_t>(source_mode);
+    buffer->source_index = narrow_clamp<std::int64_t>(source_index);
+    buffer->left.assign(capacity, 0.0f);
+    buffer->right.assign(capacity, 0.0f);
+    buffer->armed = false;
+    buffer->written = 0;
+    buffer->length = std::min(capacity, frames);
+    buffer->rate = rate;
+
+    (void)link.handle.send_command(cmd::StartRecording{std::move(buffer)});
+    (void)link.handle.send_command(cmd::StartOrPause{});
+
+    StereoRender discard;
+    std::vector<float> chunk(FACTORY_CHUNK_FRAMES * 2);
+    for (;;) {
+        render_offline_frames(chunk, *link.engine, discard.left, discard.right);
+        discard.left.clear();
+        discard.right.clear();
+        if (auto done = link.handle.records.pop()) return std::move(*done);
+    }
+}
+
+}  // namespace quill

@@ -1,0 +1,132 @@
+// The engine allocates and frees nothing on the thread that renders and
+// drains commands; the one exception is the counted retire overflow.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "counting_new.hpp"
+#include "engine/engine_harness.hpp"
+
+namespace quill {
+namespace {
+
+using test::CountAllocations;
+using test::Harness;
+using test::make_midi_track;
+using test::sample_of;
+using test::snapshot;
+
+std::unique_ptr<RecordBuffer> record_buffer(std::uint64_t length) {
+    auto b = std::make_unique<RecordBuffer>();
+    b->source_mode = RECORD_MAIN;
+    b->left.assign(length, 0.0f);
+    b->right.assign(length, 0.0f);
+    b->length = length;
+    return b;
+}
+
+// One of every command kind, built on the user-interface side.
+std::vector<EngineCommand> every_command(std::vector<RingEnds<StereoFrame>>& rings) {
+    std::vector<EngineCommand> c;
+    c.emplace_back(cmd::RefreshPattern{snapshot(0)});
+    c.emplace_back(cmd::StartOrPause{});
+    c.emplace_back(cmd::TriggerTrack{std::int16_t{62}, std::int16_t{90}, 0});
+    c.emplace_back(cmd::QueuePattern{snapshot(1)});
+    c.emplace_back(cmd::QueuePattern{snapshot(2)});
+    c.emplace_back(cmd::SkipStep{1, 3});
+    c.emplace_back(cmd::StartRecording{record_buffer(100)});
+    c.emplace_back(cmd::StartRecording{record_buffer(5000)});
+    c.emplace_back(cmd::SetRecordSource{RECORD_TRACK, 2});
+    c.emplace_back(cmd::PreviewSample{true, 3, 0, 100, sample_of(50)});
+    c.emplace_back(cmd::PreviewSample{false, 3, 10, 20, sample_of(50)});
+    c.emplace_back(cmd::PreviewSample{false, 20, 10, 20, sample_of(50)});
+    c.emplace_back(cmd::StopPreview{3});
+    c.emplace_back(cmd::SetFill{true});
+    c.emplace_back(cmd::ArmFill{});
+    c.emplace_back(cmd::CancelQueuedPattern{});
+    c.emplace_back(cmd::SetPreroll{1});
+    c.emplace_back(cmd::TriggerWithLocks{5, {}, sample_of(8)});
+    c.emplace_back(cmd::NoteOn{60, 100, 0});
+    c.emplace_back(cmd::NoteOn{64, 100, 0});
+    c.emplace_back(cmd::NoteOff{64, 0});
+    c.emplace_back(cmd::NoteOff{60, 0});
+    for (int i = 0; i < 2; ++i) {
+        rings.push_back(new_stereo(64));
+        c.emplace_back(cmd::SetInputRing{std::make_unique<StereoConsumer>(std::move(rings.back().consumer))});
+    }
+    rings.push_back(new_stereo(64));
+    c.emplace_back(cmd::SetUsbOutRing{std::make_unique<StereoProducer>(std::move(rings.back().producer))});
+    rings.push_back(new_stereo(64));
+    c.emplace_back(cmd::SetUsbInRing{std::make_unique<StereoConsumer>(std::move(rings.back().consumer))});
+    c.emplace_back(cmd::SetUsbInRing{nullptr});
+    c.emplace_back(cmd::SetPerformValue{0.5f, 4, 3});
+    c.emplace_back(cmd::StopRecording{});
+    c.emplace_back(cmd::StopPlayback{});
+    return c;
+}
+
+TEST(EngineAllocation, TheCounterSeesAllocationsOnItsThreadOnly) {
+    std::unique_ptr<int> other;
+    test::AllocationCounts counts;
+    {
+        CountAllocations guard;
+        std::thread worker([&] { other = std::make_unique<int>(2); });
+        worker.join();
+        const auto after_thread = guard.counts();
+        int* volatile mine = new int(1);  // volatile: not elided
+        delete mine;
+        counts = guard.counts();
+        counts.allocations -= after_thread.allocations;
+        counts.frees -= after_thread.frees;
+    }
+    EXPECT_TRUE(other);
+    EXPECT_EQ(counts.allocations, 1u);
+    EXPECT_EQ(counts.frees, 1u);
+}
+
+TEST(EngineAllocation, DrainingEveryCommandAndRenderingAllocateNothing) {
+    auto s = snapshot(0);
+    make_midi_track(*s, 0, 1);
+    s->tracks[0].values[pid::PB] = 0;
+    Harness h(std::move(s));
+    store(h.shared().midi_send_flags, SEND_MIDI_CLOCK | SEND_MIDI_TRANSPORT);
+    std::vector<RingEnds<StereoFrame>> rings;
+    auto commands = every_command(rings);
+    for (auto& c : commands) ASSERT_TRUE(h.send(std::move(c)));
+    commands.clear();
+
+    test::AllocationCounts counts;
+    {
+        CountAllocations guard;
+        h.engine().drain_commands();
+        for (int i = 0; i < 2000; ++i) {
+            if (i % 100 == 0) h.engine().drain_commands();
+            h.engine().process_block();
+        }
+        counts = guard.counts();
+    }
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.frees, 0u);
+    EXPECT_EQ(load(h.shared().retire_overflows), 0u);
+    EXPECT_FALSE(h.retired().empty());
+    EXPECT_FALSE(h.midi().empty());
+}
+
+TEST(EngineAllocation, OnlyTheRetireOverflowFreesOnTheAudioThread) {
+    Harness h;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 150; ++i) ASSERT_TRUE(h.send(cmd::RefreshPattern{snapshot(0)}));
+        CountAllocations guard;
+        h.engine().drain_commands();
+        const auto counts = guard.counts();
+        EXPECT_EQ(counts.allocations, 0u);
+        // 300 retirements: the 12 beyond the ring and the spare slots are freed.
+        if (round == 1) EXPECT_GT(counts.frees, 0u);
+        else EXPECT_EQ(counts.frees, 0u);
+    }
+    EXPECT_EQ(load(h.shared().retire_overflows), 12u);
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,68 @@
+// Every model over extreme controls, notes and rates, with the gate opening
+// and closing and out-of-range patch values: the output stays finite and
+// bounded.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "treska/voice.hpp"
+
+namespace quill {
+namespace {
+
+constexpr std::size_t BLOCK = 24;
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+struct Controls {
+    float harmonics, timbre, morph, decay, colour;
+};
+
+const std::vector<Controls>& control_cases() {
+    static const std::vector<Controls> cases = [] {
+        std::vector<Controls> v;
+        for (float h : {0.0f, 1.0f})
+            for (float t : {0.0f, 1.0f})
+                for (float m : {0.0f, 1.0f}) v.push_back({h, t, m, 0.0f, 1.0f});
+        v.push_back({0.5f, 0.5f, 0.5f, 1.0f, 0.0f});
+        v.push_back({0.375f, 0.99f, 0.74f, 0.5f, 0.5f});
+        v.push_back({-1.0f, 2.0f, -3.0f, 5.0f, -2.0f});
+        v.push_back({NaN, NaN, NaN, NaN, NaN});
+        return v;
+    }();
+    return cases;
+}
+
+TEST(VoiceSweep, EveryModelStaysFiniteAndBounded) {
+    const float rates[] = {8000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f};
+    const float notes[] = {-119.0f, -24.0f, 0.0f, 48.0f, 69.0f, 100.0f, 120.0f, 1e9f, NaN};
+    const float levels[] = {1.0f, 0.3f, 0.0f, 8.0f};
+    for (float rate : rates) {
+        Voice voice(BLOCK, rate);
+        voice.init();
+        std::array<float, BLOCK> out{}, aux{};
+        for (unsigned model = 0; model < SYNTH_MODEL_COUNT; ++model) {
+            float peak = 0.0f;
+            for (float note : notes) {
+                for (const Controls& c : control_cases()) {
+                    const Patch patch{model, note, c.harmonics, c.timbre, c.morph, c.decay, c.colour};
+                    for (std::size_t b = 0; b < 8; ++b) {
+                        const float level = levels[b % 4];
+                        voice.render(patch, level > 0.0f ? 1.0f : 0.0f, level, out, aux);
+                        for (std::size_t i = 0; i < BLOCK; ++i) {
+                            ASSERT_TRUE(std::isfinite(out[i]) && std::isfinite(aux[i]))
+                                << "model " << model << " rate " << rate << " note " << note;
+                            peak = std::fmax(peak, std::fmax(std::fabs(out[i]), std::fabs(aux[i])));
+                        }
+                    }
+                }
+            }
+            EXPECT_LE(peak, 2.0f) << "model " << model << " rate " << rate;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quill
