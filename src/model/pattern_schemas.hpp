@@ -28,7 +28,13 @@ struct Schema<Pattern> {
         {"swing", json::Need::Defaulted, json::Skip::AtDefault},
     };
     // The default pattern without its tracks, which every reader replaces.
-    static Pattern blank() { return Pattern{.tracks = {}}; }
+    static Pattern blank() {
+#pragma GCC diagnostic push
+// The designated initialisers below leave every other member at its default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+        return Pattern{.tracks = {}};
+#pragma GCC diagnostic pop
+    }
     template <typename Rec, typename V>
     static bool visit(Rec& p, std::size_t f, V&& v) {
         switch (f) {

@@ -24,7 +24,11 @@ struct Schema<Preset> {
         {"slices", json::Need::Defaulted, json::Skip::AtDefault},
         {"protected", json::Need::Defaulted, json::Skip::AtDefault},
     };
-    static Preset blank() { return Preset{.version = UNVERSIONED_RECORD}; }
+    static Preset blank() {
+        Preset p;
+        p.version = UNVERSIONED_RECORD;
+        return p;
+    }
     template <typename Rec, typename V>
     static bool visit(Rec& p, std::size_t f, V&& v) {
         switch (f) {
@@ -75,7 +79,11 @@ struct Schema<Kit> {
         {"fx"},
         {"protected", json::Need::Defaulted, json::Skip::AtDefault},
     };
-    static Kit blank() { return Kit{.version = UNVERSIONED_RECORD}; }
+    static Kit blank() {
+        Kit k;
+        k.version = UNVERSIONED_RECORD;
+        return k;
+    }
     template <typename Rec, typename V>
     static bool visit(Rec& k, std::size_t f, V&& v) {
         switch (f) {

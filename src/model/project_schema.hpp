@@ -64,7 +64,13 @@ struct Schema<Project> {
     };
     // Every field at its default, without the working tracks, which every
     // reader replaces.
-    static Project blank() { return Project{.tracks = {}}; }
+    static Project blank() {
+#pragma GCC diagnostic push
+// The designated initialisers below leave every other member at its default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+        return Project{.tracks = {}};
+#pragma GCC diagnostic pop
+    }
     template <typename Rec, typename V>
     static bool visit(Rec& p, std::size_t f, V&& v) {
         switch (f) {

@@ -2,6 +2,7 @@
 #include "json/values.hpp"
 #include "model/json_read.hpp"
 #include "model/project.hpp"
+#include "model/project_schema.hpp"
 #include "model/record_write.hpp"
 
 namespace quill {
@@ -18,10 +19,10 @@ Result<T> from_text(std::string_view text, T blank) {
 
 std::string Project::to_json_pretty() const { return json::write_text(*this, json::Form::Pretty); }
 std::string Project::to_json_compact() const { return json::write_text(*this, json::Form::Compact); }
-Result<Project> Project::from_json(std::string_view text) { return from_text(text, Project{.tracks = {}}); }
+Result<Project> Project::from_json(std::string_view text) { return from_text(text, Schema<Project>::blank()); }
 
 std::string Pattern::to_json_compact() const { return json::write_text(*this, json::Form::Compact); }
-Result<Pattern> Pattern::from_json(std::string_view text) { return from_text(text, Pattern{.tracks = {}}); }
+Result<Pattern> Pattern::from_json(std::string_view text) { return from_text(text, Schema<Pattern>::blank()); }
 
 std::string Preset::to_json_compact() const { return json::write_text(*this, json::Form::Compact); }
 

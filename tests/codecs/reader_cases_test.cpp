@@ -229,7 +229,8 @@ TEST(ReaderCases, ReadValuesAndDefaults) {
     // Only the required keys: every other field at its default.
     auto p = Project::from_json(project_text());
     ASSERT_TRUE(p) << p.error();
-    Project expected{.bpm = 120.0f, .tracks = {}};
+    Project expected = Project{};
+    expected.tracks.clear();
     EXPECT_TRUE(*p == expected);
 
     // Steps: 3 trigs are filled to 128, 130 are cut to 128, in both forms.
