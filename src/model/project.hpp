@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/pattern.hpp"
@@ -18,6 +19,7 @@
 #include "model/sample_source.hpp"
 #include "model/song.hpp"
 #include "model/track.hpp"
+#include "util/result.hpp"
 
 namespace quill {
 
@@ -74,6 +76,17 @@ struct Project {
     // Upgrades older values, brings every list to its fixed count and clamps the
     // bounded fields. Idempotent. Thread: UI
     void normalize();
+
+    // --- JSON texts (Thread: UI) ---
+
+    // The whole record: pretty (project files) or compact (SysEx payload).
+    std::string to_json_pretty() const;
+    std::string to_json_compact() const;
+
+    // Reads one project record (one JSON value, only white space around it).
+    // The result is as read, not normalised; the error text ends with
+    // " at line {line} column {column}".
+    static Result<Project> from_json(std::string_view text);
 
     // --- Sample slots (Thread: UI) ---
 
