@@ -55,13 +55,13 @@ void GrainletOscillator::render(float carrier_frequency, float formant_frequency
                                 std::size_t size) noexcept {
     ParameterInterpolator carrier(carrier_frequency_, fmin_nan(carrier_frequency, 0.125f), size);
     ParameterInterpolator formant(formant_frequency_, fmin_nan(formant_frequency, 0.25f), size);
-    const float step = size == 0 ? 0.0f : 1.0f / static_cast<float>(size);
-    float s = carrier_shape_;
-    float b = carrier_bleed_;
-    const float ds = (carrier_shape - s) * step;
-    const float db = (carrier_bleed - b) * step;
-    carrier_shape_ = carrier_shape;
-    carrier_bleed_ = carrier_bleed;
+    // Shape and bleed are also needed between samples, at a grain's start.
+    const ParameterInterpolator shape_ramp(carrier_shape_, carrier_shape, size);
+    const ParameterInterpolator bleed_ramp(carrier_bleed_, carrier_bleed, size);
+    float s = shape_ramp.value();
+    float b = bleed_ramp.value();
+    const float ds = shape_ramp.increment();
+    const float db = bleed_ramp.increment();
 
     for (std::size_t i = 0; i < size; ++i) {
         const float cf = carrier.next();
@@ -99,13 +99,13 @@ void FormantSyncOscillator::render(float carrier_frequency, float formant_freque
                                    float mode, float* out, std::size_t size) noexcept {
     ParameterInterpolator carrier(carrier_frequency_, fmin_nan(carrier_frequency, 0.125f), size);
     ParameterInterpolator formant(formant_frequency_, fmin_nan(formant_frequency, 0.25f), size);
-    const float step = size == 0 ? 0.0f : 1.0f / static_cast<float>(size);
-    float s = shape_;
-    float m = mode_;
-    const float ds = (shape - s) * step;
-    const float dm = (mode - m) * step;
-    shape_ = shape;
-    mode_ = mode;
+    // Shape and mode are also needed between samples, at a formant reset.
+    const ParameterInterpolator shape_ramp(shape_, shape, size);
+    const ParameterInterpolator mode_ramp(mode_, mode, size);
+    float s = shape_ramp.value();
+    float m = mode_ramp.value();
+    const float ds = shape_ramp.increment();
+    const float dm = mode_ramp.increment();
 
     for (std::size_t i = 0; i < size; ++i) {
         const float cf = carrier.next();

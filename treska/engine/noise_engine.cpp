@@ -9,18 +9,6 @@
 #include "util/num.hpp"
 
 namespace quill::treska {
-namespace {
-
-Svf idle_filter() noexcept {
-    Svf svf;
-    svf.g = 0.03142751f;
-    svf.r = 0.01f;
-    svf.h = 0.9986998f;
-    return svf;
-}
-
-}  // namespace
-
 void ClockedNoise::render(float clock, bool rising_edge, float* out, std::size_t size) noexcept {
     if (rising_edge) phase_ = 1.0f;
     ParameterInterpolator fm(frequency_, clamp_nan(clock, 0.0f, 1.0f), size);
@@ -50,8 +38,8 @@ NoiseEngine::NoiseEngine(std::size_t block_size) : scratch_(block_size, 0.0f) {
 void NoiseEngine::init(float) {
     first_noise_.init();
     second_noise_.init();
-    first_filter_ = idle_filter();
-    second_filter_ = idle_filter();
+    first_filter_ = SVF_AT_REST;
+    second_filter_ = SVF_AT_REST;
     f0_ = 0.0f;
     f1_ = 0.0f;
     q_ = 0.0f;

@@ -16,14 +16,6 @@ float square(float x) noexcept {
     return x * x;
 }
 
-Svf idle_filter() noexcept {
-    Svf svf;
-    svf.g = 0.03142751f;
-    svf.r = 0.01f;
-    svf.h = 0.9986998f;
-    return svf;
-}
-
 template <std::size_t N>
 float allpass(ShortDelayLine<N>& line, float x) noexcept {
     const float d = line.oldest();
@@ -113,9 +105,9 @@ ParticleEngine::ParticleEngine(std::size_t block_size) : scratch_(block_size, 0.
 void ParticleEngine::init(float sample_rate) {
     for (Particle& particle : particles_) {
         particle.gain = 0.0f;
-        particle.filter = idle_filter();
+        particle.filter = SVF_AT_REST;
     }
-    post_filter_ = idle_filter();
+    post_filter_ = SVF_AT_REST;
     sample_rate_ = sample_rate;
 
     float a = 32.0f * 0.3f / sample_rate - 0.25f;
