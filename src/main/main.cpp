@@ -4,6 +4,7 @@
 
 #include "cli/parse_command_line.hpp"
 #include "main/batch.hpp"
+#include "main/no_sample_loader.hpp"
 #include "model/migrate.hpp"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
     const auto& options = std::get<quill::CliOptions>(parsed);
 
     if (quill::cli_batch_mode(options) != quill::CliBatchMode::None) {
-        if (auto error = quill::run_batch_mode(options)) {
+        quill::NoSampleLoader loader;
+        if (auto error = quill::run_batch_mode(options, loader)) {
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;
         }
