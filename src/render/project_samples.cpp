@@ -1,13 +1,12 @@
 #include "render/project_samples.hpp"
 
+#include "sample/referenced_samples.hpp"
+
 namespace quill {
 
 DecodedSamples load_project_samples(const std::vector<std::optional<SampleRef>>& slots, std::uint32_t rate,
                                     SampleLoader& loader) {
-    DecodedSamples out(slots.size());
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        if (slots[i]) out[i] = load_sample_ref(*slots[i], rate, loader);
-    return out;
+    return load_referenced_samples(slots, rate, loader).samples;
 }
 
 }  // namespace quill

@@ -131,6 +131,7 @@ TEST_F(Program, RendersWavFiles) {
         {{"--empty", "--loops", "2"}, 2, 192000},          // 2 x 16 steps at 120 BPM
         {{"--hit", "3"}, 1, 384000},                       // one hit, mono
         {{"--seconds", "1", "--tail", "0.5"}, 2, 72000},
+        {{"--samp", "1=missing.wav", "--seconds", "0.5"}, 2, 24000},  // the slot stays silent
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -14,6 +14,9 @@
 #include "render/project_samples.hpp"
 #include "render/render_wav.hpp"
 #include "render/song_snapshots.hpp"
+#include "sample/referenced_samples.hpp"
+#include "support/temp_dir.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace quill {
 namespace {
@@ -153,6 +156,26 @@ TEST(RenderJobs, EditsReachTheSnapshot) {
     EXPECT_EQ(s.tracks[3].values[pid::LEV], 33);
     EXPECT_TRUE(s.metro_on);
     EXPECT_EQ(s.fx[3], 80);
+}
+
+class RenderSampleFiles : public test_support::TempDirTest {};
+
+TEST_F(RenderSampleFiles, SampDecodesTheFileAndAMissingOneStaysSilent) {
+    const auto file = dir_ / "tone.wav";
+    const std::vector<float> tone(100, 0.25f);
+    ASSERT_TRUE(write_wav(file, tone, std::nullopt, 48000));
+
+    DecodingSampleLoader loader;
+    const auto job = prepare_render(
+        options_of({"--empty", "--samp", "2=" + file.string(), "--samp", "3=" + (dir_ / "none.wav").string()}),
+        loader);
+    ASSERT_TRUE(job) << job.error();
+    const PlaySnapshot& s = job->snapshots.front();
+    ASSERT_TRUE(s.tracks[1].sample);
+    EXPECT_EQ(s.tracks[1].sample->left.size(), 100u);
+    EXPECT_EQ(s.tracks[1].values[pid::SAMP], 1);
+    EXPECT_FALSE(s.tracks[2].sample);
+    EXPECT_EQ(s.tracks[2].values[pid::SAMP], 2);
 }
 
 TEST(RenderJobs, TracksFilterDecidesWhatSounds) {
