@@ -20,10 +20,8 @@ std::unique_ptr<PlaySnapshot> sixteen_tracks() {
     return s;
 }
 
-void BM_ProcessBlock16Tracks(benchmark::State& state) {
-    ScopedFlushDenormals ftz;
-    auto link = connect_engine(sixteen_tracks(), 48000, COMMAND_RING_CAPACITY, true);
-    store(link.handle.shared->midi_send_flags, SEND_MIDI_CLOCK | SEND_MIDI_TRANSPORT);
+// Starts the transport and times one block per iteration.
+void play_blocks(benchmark::State& state, EngineConnection& link) {
     (void)link.handle.send_command(cmd::StartOrPause{});
     link.engine->drain_commands();
     for (auto _ : state) {
@@ -33,6 +31,13 @@ void BM_ProcessBlock16Tracks(benchmark::State& state) {
         while (link.handle.midi->pop()) {
         }
     }
+}
+
+void BM_ProcessBlock16Tracks(benchmark::State& state) {
+    ScopedFlushDenormals ftz;
+    auto link = connect_engine(sixteen_tracks(), 48000, COMMAND_RING_CAPACITY, true);
+    store(link.handle.shared->midi_send_flags, SEND_MIDI_CLOCK | SEND_MIDI_TRANSPORT);
+    play_blocks(state, link);
 }
 BENCHMARK(BM_ProcessBlock16Tracks)->Unit(benchmark::kMicrosecond);
 
@@ -69,14 +74,7 @@ void BM_ProcessBlockPlayingPattern(benchmark::State& state) {
     auto link = connect_engine(playing_pattern(), 48000, COMMAND_RING_CAPACITY, true);
     // 300 BPM: a step every 2400 frames, so trigs land in many blocks.
     link.engine->current->bpm = 300.0f;
-    (void)link.handle.send_command(cmd::StartOrPause{});
-    link.engine->drain_commands();
-    for (auto _ : state) {
-        link.engine->process_block();
-        benchmark::DoNotOptimize(link.engine->out_left.data());
-        while (link.handle.midi->pop()) {
-        }
-    }
+    play_blocks(state, link);
 }
 BENCHMARK(BM_ProcessBlockPlayingPattern)->Unit(benchmark::kMicrosecond);
 
