@@ -34,8 +34,16 @@ float peak(const BlockBuffer& b) noexcept {
 
 void Engine::process_block() noexcept {
     audio_thread_.check();
-    // The count-in, the pattern and track clocks, delayed trigs and retrigs
-    // run here before the render once the step sequencer is in place.
+    // Clocks and trigs (sequencer.cpp): the count-in and the step clocks run
+    // only while playing; delayed trigs and retrigs also when stopped, so
+    // that what was scheduled still sounds.
+    if (running) {
+        bool start_now = count_in_steps == 0;
+        if (!start_now) count_in_block(start_now);
+        if (start_now) sequence_block();
+    }
+    fire_pending_trigs();
+    fire_retrigs();
     store(shared->fill_active, std::uint8_t(fill || fill_armed == 2 ? 1 : 0));
     BlockBuffer left{}, right{};
     render_block(left, right);
