@@ -7,7 +7,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/note_lengths.hpp"
-#include "engine/slice_range.hpp"
+#include "slices/slicing.hpp"
 #include "params/param_defs.hpp"
 #include "util/num.hpp"
 

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "engine/sequencer_probe.hpp"
-#include "engine/slice_range.hpp"
+#include "slices/slicing.hpp"
 
 namespace quill {
 namespace {
