@@ -1,0 +1,89 @@
+#include "engine/envelopes.hpp"
+
+#include "dsp/freq_law.hpp"
+#include "util/num.hpp"
+
+namespace quill {
+
+namespace {
+
+constexpr float FALL = -6.9f;  // a fall to 1/1000 over the time
+
+float fall_coef(float seconds, float rate) noexcept { return std::exp(FALL / (seconds * rate)); }
+
+float attack_step(float atk, float rate) noexcept {
+    return std::round(atk) == 0.0f ? 1.0f : 1.0f / (envelope_time(atk) * rate);
+}
+
+}  // namespace
+
+float envelope_time(float v) noexcept { return param_time(clamp_nan(v, 0.0f, 127.0f)); }
+
+void set_amp_envelope(EnvelopeState& env, float atk, float hold, float dec, float sus, float rel,
+                      float mode, float rate) noexcept {
+    atk = clamp_nan(atk, 0.0f, 127.0f);
+    hold = clamp_nan(hold, 0.0f, 127.0f);
+    env.attack_step = attack_step(atk, rate);
+    env.decay_coef = fall_coef(envelope_time(dec), rate);
+    env.release_coef = fall_coef(envelope_time(rel), rate);
+    env.sustain = clamp_nan(sus, 0.0f, 127.0f) / 127.0f;
+    env.adsr = std::round(clamp_nan(mode, 0.0f, 1.0f)) == 1.0f ? 1 : 0;
+    if (env.stage == ENV_IDLE) {
+        env.hold_forever = hold >= 127.0f ? 1 : 0;
+        env.hold_left = hold == 0.0f ? 0.0f : envelope_time(hold) * rate;
+    }
+}
+
+void run_filter_envelope(EnvelopeState& env, float& delay_left, bool& pending,
+                         const FilterEnvValues& v, float rate, std::size_t frames) noexcept {
+    const float atk = std::round(clamp_nan(v.atk, 0.0f, 127.0f));
+    env.attack_step = attack_step(atk, rate);
+    env.decay_coef = fall_coef(envelope_time(std::round(v.dec)), rate);
+    env.release_coef = fall_coef(envelope_time(std::round(v.rel)), rate);
+    env.sustain = clamp_nan(v.sus, 0.0f, 127.0f) / 127.0f;
+    env.adsr = 1;
+    if (env.stage == ENV_IDLE) {
+        env.hold_forever = 0;
+        env.hold_left = 0.0f;
+    }
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (pending) {
+            if (delay_left > 0.0f) {
+                delay_left -= 1.0f;
+            } else {
+                pending = false;
+                env.stage = ENV_ATTACK;
+                env.hold_forever = 0;
+                env.hold_left = 0.0f;
+            }
+        }
+        switch (env.stage) {
+            case ENV_ATTACK:
+                env.level += env.attack_step;
+                if (env.level >= 1.0f) {
+                    env.level = 1.0f;
+                    env.stage = ENV_DECAY;
+                }
+                break;
+            case ENV_HOLD: env.stage = ENV_DECAY; break;
+            case ENV_DECAY:
+                env.level = (env.level - env.sustain) * env.decay_coef + env.sustain;
+                if (std::fabs(env.level - env.sustain) < ENV_FLOOR) {
+                    env.level = env.sustain;
+                    env.stage = ENV_SUSTAIN;
+                }
+                break;
+            case ENV_SUSTAIN: env.level = env.sustain; break;
+            case ENV_RELEASE:
+                env.level *= env.release_coef;
+                if (env.level < ENV_FLOOR) {
+                    env.level = 0.0f;
+                    env.stage = ENV_IDLE;
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace quill
