@@ -12,6 +12,8 @@ namespace quill {
 namespace {
 
 constexpr float SQRT2 = std::numbers::sqrt2_v<float>;
+// 10^(-dB/20) = exp(-dB * ln(10)/20)
+constexpr float DB_TO_LN = std::numbers::ln10_v<float> / 20.0f;
 
 float level(std::int16_t v) noexcept {
     const float x = float(std::max<std::int16_t>(v, 0)) / 127.0f;
@@ -136,7 +138,7 @@ float run_compressor(CompState& s, const FxValues& fx, float rate, const StereoB
         }
         largest = std::max(largest, s.reduction);
         if (!std::isfinite(s.reduction)) largest = s.reduction;
-        const float gain = std::pow(10.0f, -s.reduction / 20.0f) * makeup;
+        const float gain = std::exp(-s.reduction * DB_TO_LN) * makeup;
         bus.l[i] = bus.l[i] * gain * mix + bus.l[i] * (1.0f - mix);
         bus.r[i] = bus.r[i] * gain * mix + bus.r[i] * (1.0f - mix);
     }
