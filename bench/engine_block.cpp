@@ -5,6 +5,7 @@
 
 #include "dsp/flush_denormals.hpp"
 #include "engine/audio_handle.hpp"
+#include "engine/sounding_tracks.hpp"
 #include "params/param_defs.hpp"
 
 namespace quill {
@@ -39,59 +40,13 @@ BENCHMARK(BM_ProcessBlock16Tracks)->Unit(benchmark::kMicrosecond);
 
 // Sixteen sounding sample tracks (ONESHOT, REPITCH, GRID, SLICE, STRETCH and
 // WERP in turn), each through its filter machine (all six in turn), the
-// base-width filter, three LFOs and all three sends; the send
-// effects and the compressor run on the mix.
-std::unique_ptr<PlaySnapshot> sounding_samples() {
-    constexpr Machine machines[] = {Machine::Oneshot, Machine::Repitch, Machine::Grid,
-                                    Machine::Slice,   Machine::Stretch, Machine::Werp};
-    auto s = std::make_unique<PlaySnapshot>();
-    for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
-        EngineTrack& tr = s->tracks[t];
-        tr.machine = machines[t % 6];
-        auto& v = tr.values;
-        v[pid::MACH] = std::int16_t(t % 6);
-        v[pid::FREQ] = 90;
-        v[pid::RESO] = 40;
-        v[65] = 30;                            // filter envelope depth
-        v[68] = 10, v[69] = 100;               // BASE, WIDTH
-        v[29] = v[30] = v[31] = 40;            // DEL, REV, CHR sends
-        v[pid::PLAY] = 2;                      // WERP: segments repeat
-        v[33] = 40, v[36] = 22, v[37] = 1, v[40] = 30;  // LFO 1 sine on FREQ
-        v[41] = 20, v[44] = 40, v[45] = 0, v[48] = 20;  // LFO 2 triangle on PAN
-        v[49] = 10, v[52] = 41, v[53] = 6, v[56] = 10;  // LFO 3 random on VOL
-        tr.steps.resize(STEP_COUNT);
-    }
-    s->fx[53 + 1] = -1;  // every track through the compressor
-    s->fx[27] = 60;      // THR: the compressor works
-    return s;
-}
-
+// base-width filter, three LFOs and all three sends; the send effects and the
+// compressor run on the mix.
 void BM_ProcessBlock16SoundingSampleTracks(benchmark::State& state) {
     ScopedFlushDenormals ftz;
-    auto link = connect_engine(sounding_samples(), 48000, COMMAND_RING_CAPACITY, false);
+    auto link = connect_engine(test::sounding_snapshot(true), 48000, COMMAND_RING_CAPACITY, false);
     Engine& e = *link.engine;
-    auto sample = std::make_shared<SampleData>();
-    std::uint32_t seed = 7;
-    for (int i = 0; i < 96000; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const float x = float(seed >> 8) / float(1 << 24) - 0.5f;
-        sample->left.push_back(x);
-        sample->right.push_back(-x);
-    }
-    for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
-        TrackVoice& v = *e.voices[t];
-        v.machine = e.current->tracks[t].machine;
-        v.sample = sample;
-        v.start = v.pos = 0.0;
-        v.end = 96000.0;
-        v.loop_start = 1000.0;
-        v.looping = true;
-        v.playing = true;
-        v.gate_on = true;
-        v.gate_left = GATE_FOREVER;
-        v.amp_env.stage = ENV_ATTACK;
-        v.amp_env.hold_forever = 1;
-    }
+    test::start_sounding_voices(e);
     for (auto _ : state) {
         e.process_block();
         benchmark::DoNotOptimize(e.out_left.data());

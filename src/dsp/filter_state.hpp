@@ -15,6 +15,21 @@ namespace quill {
 inline constexpr std::size_t COMB_LINE_FRAMES = 8192;
 inline constexpr float COMB_MAX_DELAY = 8190.0f;
 
+// One step of a trapezoidal state-variable filter: advances the two
+// integrators and returns the mix of its low-, band- and high-pass outputs
+// by the weights, or x when bypassed.
+inline float svf_step(float& ic1, float& ic2, float a1, float a2, float a3, float k, float lp,
+                      float bp, float hp, bool bypass, float x) noexcept {
+    const float d = x - ic2;
+    const float b = a1 * ic1 + a2 * d;
+    const float l = ic2 + a2 * ic1 + a3 * d;
+    ic1 = 2.0f * b - ic1;
+    ic2 = 2.0f * l - ic2;
+    if (bypass) return x;
+    const float kb = k * b;
+    return (x - kb - l) * hp + kb * bp + l * lp;
+}
+
 enum FilterMachine : std::uint64_t {
     FILTER_MULTI_MODE = 0,
     FILTER_LOWPASS_4 = 1,
@@ -64,14 +79,8 @@ struct FilterState {
 
 private:
     float process_svf(float x) noexcept {
-        const float d = x - svf_ic2;
-        const float b = svf_a1 * svf_ic1 + svf_a2 * d;
-        const float l = svf_ic2 + svf_a2 * svf_ic1 + svf_a3 * d;
-        svf_ic1 = 2.0f * b - svf_ic1;
-        svf_ic2 = 2.0f * l - svf_ic2;
-        if (svf_bypass) return x;
-        const float kb = svf_k * b;
-        return (x - kb - l) * svf_hp + kb * svf_bp + l * svf_lp;
+        return svf_step(svf_ic1, svf_ic2, svf_a1, svf_a2, svf_a3, svf_k, svf_lp, svf_bp, svf_hp,
+                        svf_bypass, x);
     }
     float process_ladder(float x) noexcept;
     float process_eq(float x) noexcept {
@@ -96,16 +105,7 @@ struct SvfStage {
     void set(float hz, float damping, bool high_pass, float rate) noexcept;
 
     // Thread: audio
-    float process(float x) noexcept {
-        const float d = x - ic2;
-        const float b = a1 * ic1 + a2 * d;
-        const float l = ic2 + a2 * ic1 + a3 * d;
-        ic1 = 2.0f * b - ic1;
-        ic2 = 2.0f * l - ic2;
-        if (bypass) return x;
-        const float kb = k * b;
-        return (x - kb - l) * hp + kb * bp + l * lp;
-    }
+    float process(float x) noexcept { return svf_step(ic1, ic2, a1, a2, a3, k, lp, bp, hp, bypass, x); }
 };
 
 // The base-width filter's stages and switches: index 0 left, 1 right.

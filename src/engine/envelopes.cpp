@@ -57,32 +57,8 @@ void run_filter_envelope(EnvelopeState& env, float& delay_left, bool& pending,
                 env.hold_left = 0.0f;
             }
         }
-        switch (env.stage) {
-            case ENV_ATTACK:
-                env.level += env.attack_step;
-                if (env.level >= 1.0f) {
-                    env.level = 1.0f;
-                    env.stage = ENV_DECAY;
-                }
-                break;
-            case ENV_HOLD: env.stage = ENV_DECAY; break;
-            case ENV_DECAY:
-                env.level = (env.level - env.sustain) * env.decay_coef + env.sustain;
-                if (std::fabs(env.level - env.sustain) < ENV_FLOOR) {
-                    env.level = env.sustain;
-                    env.stage = ENV_SUSTAIN;
-                }
-                break;
-            case ENV_SUSTAIN: env.level = env.sustain; break;
-            case ENV_RELEASE:
-                env.level *= env.release_coef;
-                if (env.level < ENV_FLOOR) {
-                    env.level = 0.0f;
-                    env.stage = ENV_IDLE;
-                }
-                break;
-            default: break;
-        }
+        // Always ADSR: the amplitude envelope's frame step in that mode.
+        (void)amp_envelope_tick(env);
     }
 }
 

@@ -1,5 +1,6 @@
-// Sixteen sounding tracks for whole-mix tests: every source machine, every
-// filter machine, LFOs on filter, pan and volume, all three sends.
+// Sixteen sounding tracks for whole-mix tests and the engine benchmark: every
+// source machine, every filter machine, the base-width filter, LFOs on filter,
+// pan and volume, all three sends and a working compressor.
 #pragma once
 
 #include <memory>
@@ -13,11 +14,13 @@ inline constexpr Machine SOUNDING_MACHINES[] = {Machine::Oneshot, Machine::Repit
                                                 Machine::Slice,   Machine::Stretch, Machine::Werp,
                                                 Machine::Treska};
 
-inline std::unique_ptr<PlaySnapshot> sounding_snapshot() {
+// With `samples_only` the tracks take the six sample machines in turn.
+inline std::unique_ptr<PlaySnapshot> sounding_snapshot(bool samples_only = false) {
     auto s = std::make_unique<PlaySnapshot>();
     for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
         EngineTrack& tr = s->tracks[t];
-        tr.machine = SOUNDING_MACHINES[t % 7];
+        tr.machine = SOUNDING_MACHINES[t % (samples_only ? 6 : 7)];
+        tr.steps.resize(STEP_COUNT);
         auto& v = tr.values;
         v[pid::MACH] = std::int16_t(t % 6);
         v[pid::FREQ] = 90;
@@ -26,7 +29,7 @@ inline std::unique_ptr<PlaySnapshot> sounding_snapshot() {
         v[68] = 10;                 // BASE
         v[69] = 100;                // WIDTH
         v[29] = v[30] = v[31] = 40; // sends
-        v[26] = 20;                 // overdrive
+        v[pid::PLAY] = 2;           // WERP: segments repeat
         v[33] = 40, v[36] = 22, v[37] = 1, v[40] = 30;  // LFO 1 on FREQ
         v[41] = 20, v[44] = 40, v[45] = 0, v[48] = 20;  // LFO 2 on PAN
         v[49] = 10, v[52] = 41, v[53] = 6, v[56] = 10;  // LFO 3 on VOL
