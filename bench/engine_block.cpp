@@ -1,9 +1,12 @@
 // Engine::process_block for 16 tracks: the cost of one 24-frame block, which
-// lasts 500 microseconds at 48 kHz, idle and with a playing pattern.
+// lasts 500 microseconds at 48 kHz: idle, with a playing pattern, and with 16
+// sounding tracks. The goal for the whole sounding mix is under 25 microseconds
+// (5 % of the block).
 #include <benchmark/benchmark.h>
 
 #include "dsp/flush_denormals.hpp"
 #include "engine/audio_handle.hpp"
+#include "engine/sounding_tracks.hpp"
 #include "params/param_defs.hpp"
 
 namespace quill {
@@ -77,6 +80,24 @@ void BM_ProcessBlockPlayingPattern(benchmark::State& state) {
     play_blocks(state, link);
 }
 BENCHMARK(BM_ProcessBlockPlayingPattern)->Unit(benchmark::kMicrosecond);
+// Sixteen sounding sample tracks (ONESHOT, REPITCH, GRID, SLICE, STRETCH and
+// WERP in turn), each through its filter machine (all six in turn), the
+// base-width filter, three LFOs and all three sends; the send effects and the
+// compressor run on the mix.
+void BM_ProcessBlock16SoundingSampleTracks(benchmark::State& state) {
+    ScopedFlushDenormals ftz;
+    auto link = connect_engine(test::sounding_snapshot(true), 48000, COMMAND_RING_CAPACITY, false);
+    Engine& e = *link.engine;
+    test::start_sounding_voices(e);
+    for (auto _ : state) {
+        e.process_block();
+        benchmark::DoNotOptimize(e.out_left.data());
+    }
+    std::size_t sounding = 0;
+    for (const auto& v : e.voices) sounding += v->playing;
+    state.counters["sounding"] = double(sounding);
+}
+BENCHMARK(BM_ProcessBlock16SoundingSampleTracks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quill

@@ -28,6 +28,8 @@
 #include "engine/record_buffer.hpp"
 #include "engine/thread_check.hpp"
 #include "engine/track_voice.hpp"
+#include "engine/mix_block.hpp"
+#include "fx/fx_state.hpp"
 #include "params/counts.hpp"
 
 namespace quill {
@@ -186,6 +188,11 @@ public:
     bool fill = false;
     std::uint8_t fill_armed = 0;  // 0 off, 1 armed, 2 active for the current cycle
 
+    // ---- the mix: send-effect lines and compressor, built with the engine
+    // (after `rate`, which sizes the lines) ----
+    FxState fx_state{rate};
+    CompState comp_state;
+
 private:
     // Checks in debug builds that the audio entry points run on one thread.
     ThreadCheck audio_thread_;
@@ -249,6 +256,9 @@ private:
     double param_time(std::int32_t v) const noexcept;
     // Plays a whole sample in BARS bars of the current tempo at pitch 0.
     double bars_factor(std::size_t track, double frames) const noexcept;
+    // ---- block render: the mix around the tracks ----
+    void mix_input(MixBlock& bus) noexcept;
+    void select_sidechain(MixBlock& bus, int scs) noexcept;
 };
 
 }  // namespace quill

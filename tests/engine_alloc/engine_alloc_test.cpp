@@ -7,6 +7,7 @@
 
 #include "counting_new.hpp"
 #include "engine/engine_harness.hpp"
+#include "engine/sounding_tracks.hpp"
 
 namespace quill {
 namespace {
@@ -186,6 +187,39 @@ TEST(EngineAllocation, PlayingAPatternAllocatesNothing) {
     EXPECT_EQ(total.frees, 0u);
     EXPECT_EQ(load(h.shared().retire_overflows), 0u);
     EXPECT_EQ(load(h.shared().playing_pattern), 4);
+}
+
+TEST(EngineAllocation, SixteenSoundingTracksWithEffectsAllocateNothing) {
+    Harness h(test::sounding_snapshot());
+    test::start_sounding_voices(h.engine());
+    store(h.shared().input_monitor, std::uint8_t{0});
+    auto input = new_stereo(4096);
+    auto usb = new_stereo(4096);
+    h.apply(cmd::SetInputRing{std::make_unique<StereoConsumer>(std::move(input.consumer))});
+    h.apply(cmd::SetUsbOutRing{std::make_unique<StereoProducer>(std::move(usb.producer))});
+    store(h.shared().routing, ROUTING_MAIN_OUT_BIT | 3u | (2u << 2) | (5u << 6));
+    h.apply(cmd::SetRecordSource{RECORD_TRACK, 4});
+    h.apply(cmd::StartRecording{record_buffer(100000)});
+    h.engine().current->fx[fxid::SCS] = 5;
+    h.engine().current->fx[fxid::IN] = 100;
+    h.blocks(10);  // the synthesis voices settle their models first
+
+    test::AllocationCounts counts;
+    {
+        CountAllocations guard;
+        for (int i = 0; i < 2000; ++i) {
+            for (int k = 0; k < 24; ++k) (void)input.producer.push(StereoFrame{0.1f, -0.1f});
+            h.engine().process_block();
+            while (usb.consumer.pop()) {
+            }
+        }
+        counts = guard.counts();
+    }
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.frees, 0u);
+    EXPECT_GT(load(h.shared().output_level), 0.0f);
+    EXPECT_GT(load(h.shared().comp_reduction), 0.0f);
+    for (float x : h.engine().out_left) EXPECT_TRUE(std::isfinite(x));
 }
 
 TEST(EngineAllocation, OnlyTheRetireOverflowFreesOnTheAudioThread) {
