@@ -8,6 +8,7 @@ PACKAGES=(
   libfmt-dev
   libavformat-dev libavcodec-dev libavutil-dev
   ffmpeg
+  espeak-ng  # speaks the words of the LPC word banks; only their generator uses it
 )
 
 missing=()

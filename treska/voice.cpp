@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "treska/drums/bass_drum_engine.hpp"
+#include "treska/drums/hihat.hpp"
+#include "treska/drums/snare_drum_engine.hpp"
 #include "treska/engine/additive_engine.hpp"
 #include "treska/engine/fm_engine.hpp"
 #include "treska/engine/grain_engine.hpp"
@@ -10,11 +13,13 @@
 #include "treska/engine/particle_engine.hpp"
 #include "treska/engine/phase_distortion_engine.hpp"
 #include "treska/engine/silent_engine.hpp"
+#include "treska/engine/string_engine.hpp"
 #include "treska/engine/swarm_engine.hpp"
 #include "treska/engine/virtual_analog_engine.hpp"
 #include "treska/engine/virtual_analog_vcf_engine.hpp"
 #include "treska/engine2/chiptune_engine.hpp"
 #include "treska/engine2/string_machine_engine.hpp"
+#include "treska/physical_modelling/modal_voice.hpp"
 #include "treska/utils/pitch.hpp"
 #include "util/num.hpp"
 
@@ -38,6 +43,11 @@ std::unique_ptr<SynthEngine> make_engine(std::size_t model, std::size_t block_si
     case 16: return std::make_unique<SwarmEngine>();
     case 17: return std::make_unique<NoiseEngine>(block_size);
     case 18: return std::make_unique<ParticleEngine>(block_size);
+    case 19: return std::make_unique<StringEngine>(block_size);
+    case 20: return std::make_unique<ModalEngine>(block_size);
+    case 21: return std::make_unique<BassDrumEngine>();
+    case 22: return std::make_unique<SnareDrumEngine>();
+    case 23: return std::make_unique<HiHatEngine>(block_size);
     default: return std::make_unique<SilentEngine>();
     }
 }
