@@ -13,6 +13,7 @@
 #include "treska/engine/particle_engine.hpp"
 #include "treska/engine/phase_distortion_engine.hpp"
 #include "treska/engine/silent_engine.hpp"
+#include "treska/engine/speech_engine.hpp"
 #include "treska/engine/string_engine.hpp"
 #include "treska/engine/swarm_engine.hpp"
 #include "treska/engine/virtual_analog_engine.hpp"
@@ -29,6 +30,7 @@ namespace {
 using namespace treska;
 
 constexpr unsigned CHIP_MODEL = 7;
+constexpr unsigned SPEECH_MODEL = 15;
 
 std::unique_ptr<SynthEngine> make_engine(std::size_t model, std::size_t block_size) {
     switch (model) {
@@ -40,6 +42,7 @@ std::unique_ptr<SynthEngine> make_engine(std::size_t model, std::size_t block_si
     case 10: return std::make_unique<TwoOpFmEngine>();
     case 11: return std::make_unique<GranularEngine>();
     case 12: return std::make_unique<AdditiveEngine>();
+    case 15: return std::make_unique<SpeechEngine>(block_size);
     case 16: return std::make_unique<SwarmEngine>();
     case 17: return std::make_unique<NoiseEngine>(block_size);
     case 18: return std::make_unique<ParticleEngine>(block_size);
@@ -176,6 +179,11 @@ void Voice::render(const Patch& patch, float trigger, float level, std::span<flo
 
     const EngineSlot slot = engine_slot(model);
     if (model == CHIP_MODEL) static_cast<treska::ChiptuneEngine*>(slot.engine)->set_decay(0.05f);
+    if (model == SPEECH_MODEL) {
+        auto* speech = static_cast<treska::SpeechEngine*>(slot.engine);
+        speech->set_prosody_amount(0.0f);
+        speech->set_word_speed(0.0f);
+    }
     std::uint8_t already_enveloped = slot.already_enveloped;
     slot.engine->render(p, out.data(), n, aux.data(), n, already_enveloped);
 

@@ -40,10 +40,12 @@ const std::vector<Controls>& control_cases() {
 // while it catches up with a sudden loud input.
 float peak_ceiling(unsigned model) {
     switch (model) {
+    case 15: return 8.0f;   // SPEECH: the formant excitation starts at a level of rate / 12000
     case 17: return 64.0f;  // NOISE: the filters' input gain grows as the note falls
     case 18: return 32.0f;  // PARTCL: aux is the raw impulses (6 at an edge); sparse clicks are loud
     case 20: return 16.0f;  // MODAL: aux low-passes the strikes; at low notes quick retriggers stack up
     case 21: return 3.0f;   // BD: the overdrive's make-up gain reaches 2.8 at the neutral drive
+    case 22: return 3.0f;   // SD: the noise envelope starts at 2 and the band-pass rings
     case 23: return 8.0f;   // HH: envelope up to 2, then the output high-pass overshoots
     default: return 2.0f;
     }
