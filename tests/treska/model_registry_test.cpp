@@ -12,8 +12,8 @@
 namespace quill {
 namespace {
 
-// STR MCH, CHIP, GRAIN, ADDITV, SWARM, NOISE, PARTCL.
-constexpr std::array<unsigned, 7> MODELS = {6, 7, 11, 12, 16, 17, 18};
+// STR MCH, CHIP, GRAIN, ADDITV, SPEECH, SWARM, NOISE, PARTCL, STRING, MODAL, BD, SD, HH.
+constexpr std::array<unsigned, 13> MODELS = {6, 7, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
 struct Setting {
     float note, harmonics, timbre, morph;
