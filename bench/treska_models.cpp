@@ -39,10 +39,7 @@ void BM_Model(benchmark::State& state) {
         static_cast<double>(state.iterations()) * 24.0,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// The built models: VA VCF, PHS DST, VA, FM; and a silent slot for the
-// voice's own cost (delay, gate envelope, low-pass gate).
-BENCHMARK(BM_Model)->Arg(0)->Arg(1)->Arg(8)->Arg(10)->Arg(9);
-// STR MCH, CHIP, GRAIN, ADDITV, SWARM, NOISE, PARTCL.
-BENCHMARK(BM_Model)->Arg(6)->Arg(7)->Arg(11)->Arg(12)->Arg(16)->Arg(17)->Arg(18);
+// Every model slot, 0..23.
+BENCHMARK(BM_Model)->DenseRange(0, static_cast<int>(SYNTH_MODEL_COUNT) - 1);
 
 }  // namespace
