@@ -64,9 +64,8 @@ void BassDrumEngine::render_resonant(const EngineParameters& p, float f0, float 
                                      float* out, std::size_t size) noexcept {
     ResonantDrum& d = resonant_;
     if (p.trigger & TRIGGER_RISING_EDGE) {
-        d.pulse_counter = pulse_length_;
+        d.pulse.start(pulse_length_, 7.0f * p.accent + 3.0f);
         d.fm_pulse_counter = fm_pulse_length_;
-        d.pulse_height = 7.0f * p.accent + 3.0f;
         d.resonator_lp_output = 0.0f;
     }
     const float s = p.harmonics;
@@ -81,13 +80,8 @@ void BassDrumEngine::render_resonant(const EngineParameters& p, float f0, float 
     const float fm_decay = 1.0f - 1.0f / fm_decay_time_;
 
     for (std::size_t i = 0; i < size; ++i) {
-        if (d.pulse_counter > 0) {
-            --d.pulse_counter;
-            d.pulse = d.pulse_counter == 0 ? d.pulse_height - 1.0f : d.pulse_height;
-        } else {
-            d.pulse *= pulse_decay;
-        }
-        const float v = free ? 0.0f : d.pulse;
+        const float pulse = d.pulse.step(pulse_decay);
+        const float v = free ? 0.0f : pulse;
         d.pulse_lp += (v - d.pulse_lp) * c1;
         const float w = soften_negative(0.044f * v + (v - d.pulse_lp));
 

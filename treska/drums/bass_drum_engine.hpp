@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "treska/drums/strike_pulse.hpp"
 #include "treska/engine/synth_engine.hpp"
 #include "treska/utils/filter.hpp"
 
@@ -46,10 +47,8 @@ private:
     };
 
     struct ResonantDrum {
-        std::int32_t pulse_counter = 0;
+        StrikePulse pulse;
         std::int32_t fm_pulse_counter = 0;
-        float pulse = 0.0f;
-        float pulse_height = 0.0f;
         float pulse_lp = 0.0f;
         float fm_pulse_lp = 0.0f;
         float fm_pulse = 0.0f;

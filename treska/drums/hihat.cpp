@@ -27,22 +27,7 @@ float ratio(float semitones) noexcept {
 void HiHatSaw::render(float target, float* out, std::size_t size) noexcept {
     target = clamp_nan(target, 0.000001f, 0.25f);
     ParameterInterpolator fm(frequency, target, size);
-    for (std::size_t i = 0; i < size; ++i) {
-        const float f = fm.next();
-        phase += f;
-        float this_sample = next_sample;
-        float next;
-        if (phase >= 1.0f) {
-            phase -= 1.0f;
-            const float t = phase / f;
-            this_sample -= 0.5f * t * t;
-            next = 0.5f * (1.0f - t) * (1.0f - t) + phase;
-        } else {
-            next = phase;
-        }
-        next_sample = next;
-        out[i] = 2.0f * this_sample - 1.0f;
-    }
+    for (std::size_t i = 0; i < size; ++i) out[i] = 2.0f * saw.step(fm.next()) - 1.0f;
 }
 
 void HiHatCore::init(float sample_rate) noexcept {

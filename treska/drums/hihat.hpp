@@ -13,14 +13,14 @@
 
 #include "treska/engine/synth_engine.hpp"
 #include "treska/oscillator/band_limited_oscillator.hpp"
+#include "treska/oscillator/blep_saw.hpp"
 #include "treska/utils/filter.hpp"
 
 namespace quill::treska {
 
-// A band-limited sawtooth (0..1 before scaling) of the ring-modulation pairs.
+// The sawtooth of a ring-modulation pair, its frequency ramped per block.
 struct HiHatSaw {
-    float phase = 0.5f;
-    float next_sample = 0.0f;
+    BlepSaw saw;
     float frequency = 0.001f;
 
     // Writes 2 x saw - 1.

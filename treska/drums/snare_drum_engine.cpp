@@ -59,8 +59,7 @@ void SnareDrumEngine::render_resonant(const EngineParameters& p, float f0, float
                                       std::size_t size) noexcept {
     ResonantDrum& d = resonant_;
     if (p.trigger & TRIGGER_RISING_EDGE) {
-        d.pulse_counter = pulse_length_;
-        d.pulse_height = 7.0f * p.accent + 3.0f;
+        d.pulse.start(pulse_length_, 7.0f * p.accent + 3.0f);
         d.noise_envelope = 2.0f;
     }
     constexpr std::array<float, 5> MODE_RATIOS = {1.0f, 2.0f, 3.18f, 4.16f, 5.62f};
@@ -94,14 +93,9 @@ void SnareDrumEngine::render_resonant(const EngineParameters& p, float f0, float
     ParameterInterpolator free_amplitude(d.free_amplitude, p.accent * p.morph, size);
 
     for (std::size_t i = 0; i < size; ++i) {
-        if (d.pulse_counter > 0) {
-            --d.pulse_counter;
-            d.pulse = d.pulse_counter == 0 ? d.pulse_height - 1.0f : d.pulse_height;
-        } else {
-            d.pulse *= pulse_decay;
-        }
+        const float pulse = d.pulse.step(pulse_decay);
         const float amplitude = free_amplitude.next();
-        d.pulse_lp += (d.pulse - d.pulse_lp) * 0.75f;
+        d.pulse_lp += (pulse - d.pulse_lp) * 0.75f;
 
         float y = 0.0f;
         if (free) {
@@ -112,8 +106,8 @@ void SnareDrumEngine::render_resonant(const EngineParameters& p, float f0, float
                 y += gains[k] * interpolate(SINE_TABLE.data(), phase, 512.0f) * amplitude * 0.25f;
             }
         } else {
-            const float x0 = (d.pulse - d.pulse_lp) + 0.006f * d.pulse;
-            const float x = 0.026f * d.pulse;
+            const float x0 = (pulse - d.pulse_lp) + 0.006f * pulse;
+            const float x = 0.026f * pulse;
             const float l = leak * x;
             y = gains[0] * (d.modes[0].process(x0).band + leak * x0);
             for (std::size_t k = 1; k < 5; ++k) y += gains[k] * (d.modes[k].process(x).band + l);

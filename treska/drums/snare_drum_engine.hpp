@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "treska/drums/strike_pulse.hpp"
 #include "treska/engine/synth_engine.hpp"
 #include "treska/utils/filter.hpp"
 
@@ -23,9 +24,7 @@ public:
 
 private:
     struct ResonantDrum {
-        std::int32_t pulse_counter = 0;
-        float pulse = 0.0f;
-        float pulse_height = 0.0f;
+        StrikePulse pulse;
         float pulse_lp = 0.0f;
         float noise_envelope = 0.0f;
         float free_amplitude = 0.0f;

@@ -52,8 +52,7 @@ const std::array<std::array<Register, 5>, 5> NAIVE_PHONEMES = {{
 void NaiveSpeechSynth::init(float sample_rate) noexcept {
     sample_rate_ = sample_rate;
     base_frequency_ = 27.5f / sample_rate;
-    phase_ = 0.5f;
-    next_sample_ = 0.0f;
+    saw_ = BlepSaw{};
     lp_state_ = 1.0f;
     previous_sample_ = 0.0f;
     frequency_ = 0.001f;
@@ -75,18 +74,9 @@ void NaiveSpeechSynth::render(bool click, float frequency, float vowel, float re
 
     const float f = clamp_nan(click_active ? frequency * 0.5f : frequency, 0.000001f, 0.25f);
     ParameterInterpolator fm(frequency_, f, size);
+    // The sawtooth's falling steps, differentiated and smoothed: a pulse train.
     for (std::size_t i = 0; i < size; ++i) {
-        const float increment = fm.next();
-        phase_ += increment;
-        float this_sample = next_sample_;
-        float next = 0.0f;
-        if (phase_ >= 1.0f) {
-            phase_ -= 1.0f;
-            const float t = phase_ / increment;
-            this_sample -= 0.5f * t * t;
-            next = 0.5f * (1.0f - t) * (1.0f - t);
-        }
-        next_sample_ = next + phase_;
+        const float this_sample = saw_.step(fm.next());
         lp_state_ += (previous_sample_ - this_sample - lp_state_) * lp_coefficient_;
         excitation[i] = lp_gain_ * lp_state_;
         previous_sample_ = this_sample;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "treska/oscillator/blep_saw.hpp"
 #include "treska/utils/filter.hpp"
 
 namespace quill::treska {
@@ -30,8 +31,7 @@ private:
     Svf excitation_filter_;
     float sample_rate_ = 48000.0f;
     float base_frequency_ = 27.5f / 48000.0f;
-    float phase_ = 0.5f;
-    float next_sample_ = 0.0f;
+    BlepSaw saw_;
     float lp_state_ = 1.0f;
     float previous_sample_ = 0.0f;
     float frequency_ = 0.001f;
