@@ -39,8 +39,9 @@ void BM_Model(benchmark::State& state) {
         static_cast<double>(state.iterations()) * 24.0,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// The built models: VA VCF, PHS DST, VA, FM; and a silent slot for the
-// voice's own cost (delay, gate envelope, low-pass gate).
+// VA VCF, PHS DST, VA, FM and WSHAPE.
 BENCHMARK(BM_Model)->Arg(0)->Arg(1)->Arg(8)->Arg(10)->Arg(9);
+// The six-operator FM models, TERRAIN, WTABLE and CHORD.
+BENCHMARK(BM_Model)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(13)->Arg(14);
 
 }  // namespace

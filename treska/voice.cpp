@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "treska/engine/chord_engine.hpp"
 #include "treska/engine/fm_engine.hpp"
 #include "treska/engine/phase_distortion_engine.hpp"
 #include "treska/engine/silent_engine.hpp"
 #include "treska/engine/virtual_analog_engine.hpp"
 #include "treska/engine/virtual_analog_vcf_engine.hpp"
+#include "treska/engine/waveshaping_engine.hpp"
+#include "treska/engine/wavetable_engine.hpp"
+#include "treska/engine2/six_op_engine.hpp"
+#include "treska/engine2/wave_terrain_engine.hpp"
+#include "treska/fm/banks.hpp"
 #include "treska/utils/pitch.hpp"
 #include "util/num.hpp"
 
@@ -20,8 +26,13 @@ std::unique_ptr<SynthEngine> make_engine(std::size_t model, std::size_t block_si
     switch (model) {
     case 0: return std::make_unique<VirtualAnalogVcfEngine>();
     case 1: return std::make_unique<PhaseDistortionEngine>(block_size);
+    case 2: return std::make_unique<SixOpEngine>();
+    case 5: return std::make_unique<WaveTerrainEngine>(block_size);
     case 8: return std::make_unique<VirtualAnalogEngine>(block_size);
+    case 9: return std::make_unique<WaveshapingEngine>();
     case 10: return std::make_unique<TwoOpFmEngine>();
+    case 13: return std::make_unique<WavetableEngine>();
+    case 14: return std::make_unique<ChordEngine>();
     default: return std::make_unique<SilentEngine>();
     }
 }
@@ -43,6 +54,11 @@ Voice::Voice(std::size_t block_size, float sample_rate)
         auto& engine = engines_[engine_object_of(model)];
         if (!engine) engine = make_engine(model, block_size);
     }
+    six_op_ = dynamic_cast<SixOpEngine*>(engines_[engine_object_of(2)].get());
+    terrain_ = dynamic_cast<WaveTerrainEngine*>(engines_[engine_object_of(5)].get());
+    wavetable_ = dynamic_cast<WavetableEngine*>(engines_[engine_object_of(13)].get());
+    if (terrain_) saved_terrain_ = terrain_->user_terrain();
+    if (wavetable_) saved_waves_ = wavetable_->waves();
     model_quantizer_.init(static_cast<std::int32_t>(SYNTH_MODEL_COUNT), 0.05f, true);
 }
 
@@ -91,6 +107,9 @@ std::uint8_t Voice::delay_and_detect_trigger(float trigger) noexcept {
 }
 
 void Voice::switch_model(unsigned model) noexcept {
+    if (model >= 2 && model <= 4 && six_op_) six_op_->load_fm_bank(FM_BANKS[model - 2]);
+    if (model == 5 && terrain_) terrain_->set_user_terrain(saved_terrain_);
+    if (model == 13 && wavetable_) wavetable_->set_waves(saved_waves_);
     engine_slot(model).engine->reset();
     out_gate_.peak = 0.5f;
     current_model_ = model;
