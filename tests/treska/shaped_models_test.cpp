@@ -24,15 +24,7 @@ using namespace treska;
 
 constexpr std::size_t BLOCK = 24;
 
-EngineParameters parameters(float note, float harmonics, float timbre, float morph) {
-    EngineParameters p;
-    p.note = note;
-    p.harmonics = harmonics;
-    p.timbre = timbre;
-    p.morph = morph;
-    p.a0 = 55.0f / 48000.0f;
-    return p;
-}
+using test::engine_parameters;
 
 // Renders `blocks` blocks of an engine; returns out (and aux when asked).
 std::vector<float> render(SynthEngine& engine, const EngineParameters& p, std::size_t blocks,
@@ -135,7 +127,7 @@ TEST(Waveshaping, TimbreZeroLeavesAuxThePureSineOfTheTriangle) {
     WaveshapingEngine engine;
     engine.init(48000.0f);
     std::vector<float> aux;
-    const auto out = render(engine, parameters(57.0f, 0.5f, 0.0f, 0.5f), 400, &aux);
+    const auto out = render(engine, engine_parameters(57.0f, 0.5f, 0.0f, 0.5f), 400, &aux);
     const double f = 220.0 / 48000.0;
     const double fundamental = test::tone_magnitude(aux, 4800, f);
     EXPECT_GT(fundamental, 0.3);
@@ -147,7 +139,7 @@ TEST(Waveshaping, FullTimbreFoldsIntoOvertones) {
     WaveshapingEngine engine;
     engine.init(48000.0f);
     std::vector<float> aux;
-    const auto out = render(engine, parameters(45.0f, 0.2f, 1.0f, 0.3f), 400, &aux);
+    const auto out = render(engine, engine_parameters(45.0f, 0.2f, 1.0f, 0.3f), 400, &aux);
     const double f = 110.0 / 48000.0;
     double upper = 0.0;
     for (int k = 3; k <= 12; ++k) upper += test::tone_magnitude(out, 4800, k * f);
@@ -161,7 +153,7 @@ TEST(Wavetable, FirstWaveIsASineAndAuxIsQuantised) {
     WavetableEngine engine;
     engine.init(48000.0f);
     std::vector<float> aux;
-    const auto out = render(engine, parameters(69.0f, 0.0f, 0.0f, 0.0f), 400, &aux);
+    const auto out = render(engine, engine_parameters(69.0f, 0.0f, 0.0f, 0.0f), 400, &aux);
     const double f = 440.0 / 48000.0;
     const double fundamental = test::tone_magnitude(out, 4800, f);
     EXPECT_GT(fundamental, 0.4);
@@ -180,7 +172,7 @@ TEST(Wavetable, EveryCornerOfTheControlsStaysInsideTheBank) {
                 WavetableEngine engine;
                 engine.init(48000.0f);
                 for (float note : {0.0f, 60.0f, 120.0f}) {
-                    const auto out = render(engine, parameters(note, h, t, m), 60);
+                    const auto out = render(engine, engine_parameters(note, h, t, m), 60);
                     for (float x : out) ASSERT_TRUE(std::isfinite(x) && std::fabs(x) < 2.0f);
                 }
             }
@@ -222,7 +214,7 @@ TEST(WaveTerrain, RepeatsAtTheNoteFrequencyOnEveryTerrain) {
     for (float harmonics : {0.0f, 0.3f, 0.6f, 1.0f}) {
         WaveTerrainEngine engine(BLOCK);
         engine.init(48000.0f);
-        const auto out = render(engine, parameters(57.0f, harmonics, 0.8f, 0.4f), 800);
+        const auto out = render(engine, engine_parameters(57.0f, harmonics, 0.8f, 0.4f), 800);
         // Period of 220 Hz at 48 kHz: 218.18 samples; compare one period apart.
         const std::size_t from = 9600;
         double diff = 0.0, energy = 0.0;
@@ -301,7 +293,7 @@ TEST(ChordEngine, OrganAndWavetableHalvesAndTheRootOnAux) {
         ChordEngine engine;
         engine.init(48000.0f);
         std::vector<float> aux;
-        const auto out = render(engine, parameters(60.0f, 1.0f, 0.0f, morph), 400, &aux);
+        const auto out = render(engine, engine_parameters(60.0f, 1.0f, 0.0f, morph), 400, &aux);
         double out_energy = 0.0, aux_energy = 0.0;
         for (std::size_t i = 4800; i < out.size(); ++i) {
             out_energy += out[i] * out[i];
@@ -313,7 +305,7 @@ TEST(ChordEngine, OrganAndWavetableHalvesAndTheRootOnAux) {
     }
     ChordEngine engine;
     engine.init(48000.0f);
-    render(engine, parameters(60.0f, 0.5f, 0.5f, 0.5f), 10);
+    render(engine, engine_parameters(60.0f, 0.5f, 0.5f, 0.5f), 10);
     engine.reset();
     EXPECT_EQ(engine.bank().sorted_ratios()[0], 1.0f);
 }

@@ -236,15 +236,8 @@ TEST_F(VoiceFixture, SelfShapedModelsSkipTheGate) {
     EXPECT_EQ(voice.lpg_level(), 0.0f);
 }
 
-// The record a model renders from, at 48 kHz with no gate.
 EngineParameters parameters(float note, float harmonics, float timbre, float morph) {
-    EngineParameters p;
-    p.note = note;
-    p.harmonics = harmonics;
-    p.timbre = timbre;
-    p.morph = morph;
-    p.a0 = 55.0f / 48000.0f;
-    return p;
+    return test::engine_parameters(note, harmonics, timbre, morph);
 }
 
 TEST(VoiceEngines, CloneContinuesExactlyWhereTheOriginalIs) {

@@ -23,13 +23,7 @@ float shaper_value(std::size_t w, std::size_t k, float kf) noexcept {
 
 // Four-point Hermite read of a folding curve: entries j..j+3, entry j+1 at f = 0.
 float fold(const float* table, std::size_t j, float f) noexcept {
-    const float xm1 = table[j], x0 = table[j + 1], x1 = table[j + 2], x2 = table[j + 3];
-    const float c = (x1 - xm1) * 0.5f;
-    const float v = x0 - x1;
-    const float w = c + v;
-    const float a = w + v + (x2 - x0) * 0.5f;
-    const float b = w + a;
-    return ((a * f - b) * f + c) * f + x0;
+    return interpolate_hermite(table + j, f, 1.0f);
 }
 
 }  // namespace

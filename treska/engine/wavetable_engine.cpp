@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "treska/engine/wave_bank.hpp"
+#include "treska/utils/interpolate.hpp"
 #include "treska/utils/pitch.hpp"
 #include "treska/utils/units.hpp"
 #include "util/num.hpp"
@@ -36,13 +37,7 @@ std::size_t cell(float value, float& fraction) noexcept {
 float read_wave(const std::int16_t* bank, std::size_t x, std::size_t y, std::size_t z,
                 std::size_t i, float f) noexcept {
     const std::int16_t* s = wave_of(bank, wave_index(x, y, z)) + std::min<std::size_t>(i, 127);
-    const float xm1 = s[0], x0 = s[1], x1 = s[2], x2 = s[3];
-    const float c = (x1 - xm1) * 0.5f;
-    const float v = x0 - x1;
-    const float w = c + v;
-    const float a = w + v + (x2 - x0) * 0.5f;
-    const float b = w + a;
-    return ((a * f - b) * f + c) * f + x0;
+    return hermite(s[0], s[1], s[2], s[3], f);
 }
 
 WavetableEngine::WavetableEngine() : waves_(WAVE_BANK.data()) { init(48000.0f); }
