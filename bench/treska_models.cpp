@@ -43,5 +43,7 @@ void BM_Model(benchmark::State& state) {
 BENCHMARK(BM_Model)->Arg(0)->Arg(1)->Arg(8)->Arg(10)->Arg(9);
 // The six-operator FM models, TERRAIN, WTABLE and CHORD.
 BENCHMARK(BM_Model)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(13)->Arg(14);
+// STR MCH, CHIP, GRAIN, ADDITV, SWARM, NOISE, PARTCL.
+BENCHMARK(BM_Model)->Arg(6)->Arg(7)->Arg(11)->Arg(12)->Arg(16)->Arg(17)->Arg(18);
 
 }  // namespace

@@ -13,21 +13,29 @@ function(quill_library name dir)
   endif()
 endfunction()
 
-# quill_test(NAME [DEPS ...]): one GoogleTest program from every .cpp in tests/NAME.
+# quill_test(NAME [DEPS ...] [PROPERTIES prop value ...]): one GoogleTest program from
+# every .cpp in tests/NAME; the PROPERTIES are set on each of its tests (a fixture, for one).
 # A tree configured with QUILL_TESTS (a list of names) gets only those programs.
 function(quill_test name)
   if(QUILL_TESTS AND NOT name IN_LIST QUILL_TESTS)
     return()
   endif()
+  cmake_parse_arguments(PARSE_ARGV 1 QT "" "" "PROPERTIES")
+  set(deps ${QT_UNPARSED_ARGUMENTS})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE ${deps} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE QUILL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(QT_PROPERTIES)
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${QT_PROPERTIES})
+  else()
+    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # quill_bench(NAME [DEPS ...]): one Google Benchmark program from bench/NAME.cpp.

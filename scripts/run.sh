@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Starts the program built in the given tree.
+# Runs the program built in the given tree. There is no window yet, so this runs
+# the batch mode that exists: an offline render of the demo project to a WAV file.
 set -euo pipefail
 tree="$1"
-exec "$tree/quillbeat"
+out="build/demo.wav"
+"$tree/quillbeat" --render-wav "$out"
+echo "Rendered 8 seconds of the demo project to $out"

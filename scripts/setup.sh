@@ -6,6 +6,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfmt-dev
+  libavformat-dev libavcodec-dev libavutil-dev
+  ffmpeg
 )
 
 missing=()

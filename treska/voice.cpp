@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "treska/engine/additive_engine.hpp"
 #include "treska/engine/chord_engine.hpp"
 #include "treska/engine/fm_engine.hpp"
+#include "treska/engine/grain_engine.hpp"
+#include "treska/engine/noise_engine.hpp"
+#include "treska/engine/particle_engine.hpp"
 #include "treska/engine/phase_distortion_engine.hpp"
 #include "treska/engine/silent_engine.hpp"
+#include "treska/engine/swarm_engine.hpp"
 #include "treska/engine/virtual_analog_engine.hpp"
 #include "treska/engine/virtual_analog_vcf_engine.hpp"
 #include "treska/engine/waveshaping_engine.hpp"
 #include "treska/engine/wavetable_engine.hpp"
+#include "treska/engine2/chiptune_engine.hpp"
 #include "treska/engine2/six_op_engine.hpp"
+#include "treska/engine2/string_machine_engine.hpp"
 #include "treska/engine2/wave_terrain_engine.hpp"
 #include "treska/fm/banks.hpp"
 #include "treska/utils/pitch.hpp"
@@ -22,17 +29,26 @@ namespace {
 
 using namespace treska;
 
+constexpr unsigned CHIP_MODEL = 7;
+
 std::unique_ptr<SynthEngine> make_engine(std::size_t model, std::size_t block_size) {
     switch (model) {
     case 0: return std::make_unique<VirtualAnalogVcfEngine>();
     case 1: return std::make_unique<PhaseDistortionEngine>(block_size);
     case 2: return std::make_unique<SixOpEngine>();
     case 5: return std::make_unique<WaveTerrainEngine>(block_size);
+    case 6: return std::make_unique<StringMachineEngine>();
+    case 7: return std::make_unique<ChiptuneEngine>();
     case 8: return std::make_unique<VirtualAnalogEngine>(block_size);
     case 9: return std::make_unique<WaveshapingEngine>();
     case 10: return std::make_unique<TwoOpFmEngine>();
+    case 11: return std::make_unique<GranularEngine>();
+    case 12: return std::make_unique<AdditiveEngine>();
     case 13: return std::make_unique<WavetableEngine>();
     case 14: return std::make_unique<ChordEngine>();
+    case 16: return std::make_unique<SwarmEngine>();
+    case 17: return std::make_unique<NoiseEngine>(block_size);
+    case 18: return std::make_unique<ParticleEngine>(block_size);
     default: return std::make_unique<SilentEngine>();
     }
 }
@@ -168,6 +184,7 @@ void Voice::render(const Patch& patch, float trigger, float level, std::span<flo
     p.trigger = trigger_byte;
 
     const EngineSlot slot = engine_slot(model);
+    if (model == CHIP_MODEL) static_cast<treska::ChiptuneEngine*>(slot.engine)->set_decay(0.05f);
     std::uint8_t already_enveloped = slot.already_enveloped;
     slot.engine->render(p, out.data(), n, aux.data(), n, already_enveloped);
 

@@ -41,9 +41,15 @@ enum class Need : std::uint8_t {
                 // absent, a missing element is "invalid length"
 };
 
+// Whether a writer leaves a field out. AtDefault: the field is not written
+// while it holds its type's empty value (false, 0, an empty text or list, an
+// absent optional value); the reader then takes its default.
+enum class Skip : std::uint8_t { Never, AtDefault };
+
 struct Field {
     std::string_view name;
     Need need = Need::Required;
+    Skip skip = Skip::Never;
 };
 
 // Reads one record named `type` with the given fields (at most 64), as an

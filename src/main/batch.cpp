@@ -1,17 +1,20 @@
 #include "main/batch.hpp"
 
 #include "cli/parse_command_line.hpp"
+#include "render/render_wav.hpp"
 
 namespace quill {
 
-std::optional<std::string> run_batch_mode(const CliOptions& options) {
+std::optional<std::string> run_batch_mode(const CliOptions& options, SampleLoader& loader) {
     switch (cli_batch_mode(options)) {
         case CliBatchMode::MakeFactory:
             return std::string("--make-factory is not available in this build");
         case CliBatchMode::HelpHtml:
             return std::string("--help-html is not available in this build");
         case CliBatchMode::RenderWav:
-            return std::string("--render-wav is not available in this build");
+            if (auto status = render_wav_main(options, *options.render_wav, loader); !status)
+                return status.error();
+            return std::nullopt;
         case CliBatchMode::None:
             break;
     }

@@ -5,6 +5,7 @@
 #include "cli/parse_command_line.hpp"
 #include "main/batch.hpp"
 #include "model/migrate.hpp"
+#include "sample/referenced_samples.hpp"
 
 int main(int argc, char** argv) {
     quill::migrate_settings_dir();
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
     const auto& options = std::get<quill::CliOptions>(parsed);
 
     if (quill::cli_batch_mode(options) != quill::CliBatchMode::None) {
-        if (auto error = quill::run_batch_mode(options)) {
+        // Sample files are decoded; "factory:" references do not resolve until the
+        // factory library can be read, so those slots stay silent.
+        quill::DecodingSampleLoader loader;
+        if (auto error = quill::run_batch_mode(options, loader)) {
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;
         }

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/pattern_setup.hpp"
 #include "model/track.hpp"
 #include "params/counts.hpp"
+#include "util/result.hpp"
 
 namespace quill {
 
@@ -49,6 +51,13 @@ struct Pattern {
 
     // This pattern's kit with an empty default sequence (clearing the sequence data).
     Pattern kit_only() const;
+
+    // The compact JSON record: the payload of a pattern SysEx dump.
+    std::string to_json_compact() const;
+
+    // Reads one pattern record (one JSON value, only white space around it); its
+    // tracks hold exactly STEP_COUNT trigs, nothing else is completed or clamped.
+    static Result<Pattern> from_json(std::string_view text);
 };
 
 }  // namespace quill

@@ -42,6 +42,9 @@ struct Preset {
     // A preset of working track `track`: its machine, values and slices, and the
     // sample of its SAMP slot when that slot holds one. `track` must be valid.
     static Preset from_track(const Project& project, std::size_t track, std::string name);
+
+    // The compact JSON record: the payload of a preset SysEx dump.
+    std::string to_json_compact() const;
 };
 
 struct KitTrack {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/pattern.hpp"
@@ -18,8 +19,11 @@
 #include "model/sample_source.hpp"
 #include "model/song.hpp"
 #include "model/track.hpp"
+#include "util/result.hpp"
 
 namespace quill {
+
+struct CliOptions;
 
 struct Metronome {
     bool on = false;
@@ -75,6 +79,17 @@ struct Project {
     // bounded fields. Idempotent. Thread: UI
     void normalize();
 
+    // --- JSON texts (Thread: UI) ---
+
+    // The whole record: pretty (project files) or compact (SysEx payload).
+    std::string to_json_pretty() const;
+    std::string to_json_compact() const;
+
+    // Reads one project record (one JSON value, only white space around it).
+    // The result is as read, not normalised; the error text ends with
+    // " at line {line} column {column}".
+    static Result<Project> from_json(std::string_view text);
+
     // --- Sample slots (Thread: UI) ---
 
     // Puts a reference (or nothing) into slot 1..MAX_SAMPLE_SLOT; other slots are
@@ -121,6 +136,27 @@ struct Project {
 
     // Empties every trig of every working track whose index is not in `keep`.
     void clear_trigs_except(const std::vector<std::size_t>& keep);
+
+    // --- Command-line edits (Thread: UI) ---
+
+    // Applies the command line's edits to the working pattern, in this order:
+    // --only-trigs, --untrig, --mute, --samp (each a new slot after the last one,
+    // named after the file; none past the last possible slot), then the edit list
+    // in command-line order. Tracks, steps, ids and fx indexes that do not exist
+    // are skipped; nothing fails.
+    void apply_cli_edits(const CliOptions& options);
+
+    // Working track `track`'s parameter `id` = value limited to the parameter's
+    // range. An id outside the parameter table changes nothing.
+    void set_track_value(std::size_t track, std::size_t id, std::int16_t value);
+
+    // Switches the working trig on and sets its lock of `id` (in place when it has
+    // one, else appended) to value limited to the parameter's range.
+    void lock_step(std::size_t track, std::size_t step, std::size_t id, std::int16_t value);
+
+private:
+    // The working trig, or nullptr when the track or step does not exist.
+    Trig* working_trig(std::size_t track, std::size_t step) noexcept;
 };
 
 }  // namespace quill

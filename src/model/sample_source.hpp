@@ -21,6 +21,9 @@ namespace quill {
 struct SampleData {
     std::vector<float> left;
     std::vector<float> right;
+    // The file name without its extension, "sample" when there is none, "RECORDING"
+    // for a take.
+    std::string name{};
 };
 
 using SharedSample = std::shared_ptr<const SampleData>;

@@ -31,7 +31,7 @@ std::unique_ptr<PlaySnapshot> boxed(const PlaySnapshot& s) {
     return std::make_unique<PlaySnapshot>(s);
 }
 
-float row_seconds(const PlaySnapshot& s) {
+float row_seconds(const PlaySnapshot& s) noexcept {
     const std::uint64_t steps = s.stop_at_end ? s.row_len * s.row_count : s.length;
     return 60.0f / fmax_nan(s.bpm, 1.0f) * 0.25f * static_cast<float>(steps);
 }
@@ -68,15 +68,19 @@ StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t 
     return out;
 }
 
+float song_render_cap_seconds(const std::vector<PlaySnapshot>& rows) noexcept {
+    float total = 0.0f;
+    for (const auto& s : rows) total += row_seconds(s);
+    return total * 1.1f + 1.0f;
+}
+
 StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate,
                                  float tail_seconds) {
     StereoRender out;
     if (rows.empty()) return out;
     ScopedFlushDenormals ftz;
 
-    float total = 0.0f;
-    for (const auto& s : rows) total += row_seconds(s);
-    const float cap = total * 1.1f + 1.0f;
+    const float cap = song_render_cap_seconds(rows);
     const auto cap_frames = sat_cast<std::uint64_t>(cap * static_cast<float>(rate));
 
     auto link = connect_engine(boxed(rows.front()), rate, OFFLINE_COMMAND_RING_CAPACITY, false);

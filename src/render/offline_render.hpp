@@ -43,6 +43,10 @@ void render_offline_frames(std::span<float> interleaved, Engine& engine, std::ve
 StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate,
                                     float seconds);
 
+// The most a song render of these rows plays before its tail, in seconds: the
+// rows' lengths at their tempos, plus a tenth, plus one second.
+float song_render_cap_seconds(const std::vector<PlaySnapshot>& rows) noexcept;
+
 // Plays the rows in order, each cued when the previous one has started, until
 // the engine stops at the end of a non-looping song or a cap derived from the
 // rows' lengths is reached, then `tail_seconds` more.

@@ -233,25 +233,24 @@ TEST(WaveTerrain, RepeatsAtTheNoteFrequencyOnEveryTerrain) {
 TEST(ChordBank, RatiosSelectionAndSorting) {
     ChordBank bank;
     bank.init();
-    bank.reset();
     const float octave[] = {1.0f, 1.0004513f, 1.9986467f, 2.0f};
     const float fifth[] = {1.0f, 1.4989834f, 1.4983071f, 2.0f};
     for (std::size_t n = 0; n < 4; ++n) {
-        EXPECT_FLOAT_EQ(bank.ratios(0)[n], octave[n]);
-        EXPECT_FLOAT_EQ(bank.ratios(1)[n], fifth[n]);
+        EXPECT_FLOAT_EQ(bank.ratios[0][n], octave[n]);
+        EXPECT_FLOAT_EQ(bank.ratios[1][n], fifth[n]);
     }
-    EXPECT_EQ(bank.choose(0.0f), 0u);
-    EXPECT_EQ(bank.choose(1.0f), 10u);
+    EXPECT_EQ(bank.select(0.0f), 0);
+    EXPECT_EQ(bank.select(1.0f), 10);
     // Hysteresis: hovering at the boundary between chords 4 and 5 keeps the chord.
     const float boundary = 5.0f / 11.0f / 1.02f;
-    EXPECT_EQ(bank.choose(boundary - 0.05f), 4u);
-    EXPECT_EQ(bank.choose(boundary + 0.004f), 4u);
-    EXPECT_EQ(bank.choose(boundary + 0.01f), 5u);
-    EXPECT_EQ(bank.choose(boundary - 0.004f), 5u);
+    EXPECT_EQ(bank.select(boundary - 0.05f), 4);
+    EXPECT_EQ(bank.select(boundary + 0.004f), 4);
+    EXPECT_EQ(bank.select(boundary + 0.01f), 5);
+    EXPECT_EQ(bank.select(boundary - 0.004f), 5);
     bank.sort_current();
-    const auto& sorted = bank.sorted_ratios();  // minor ninth: 0, 3, 10, 14 -> 14 folds down
+    const auto& sorted = bank.sorted_ratios;  // minor ninth: 0, 3, 10, 14 -> 14 folds down
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
-    EXPECT_FLOAT_EQ(sorted[1], bank.ratios(5)[3] * 0.5f);
+    EXPECT_FLOAT_EQ(sorted[1], bank.ratios[5][3] * 0.5f);
     for (float r : sorted) EXPECT_LE(r, 2.0f);
 }
 
@@ -307,7 +306,7 @@ TEST(ChordEngine, OrganAndWavetableHalvesAndTheRootOnAux) {
     engine.init(48000.0f);
     render(engine, engine_parameters(60.0f, 0.5f, 0.5f, 0.5f), 10);
     engine.reset();
-    EXPECT_EQ(engine.bank().sorted_ratios()[0], 1.0f);
+    EXPECT_EQ(engine.bank().sorted_ratios[0], 1.0f);
 }
 
 }  // namespace

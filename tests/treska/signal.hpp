@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "treska/voice.hpp"
@@ -31,6 +32,35 @@ inline std::vector<float> render_held(Voice& voice, const Patch& patch, float le
         if (aux_out) aux_out->insert(aux_out->end(), aux_block.begin(), aux_block.end());
     }
     return out;
+}
+
+// Renders `blocks` blocks of 24 frames straight from an engine; the first
+// block carries `first_trigger`, the others `held_trigger`.
+inline std::vector<float> render_engine(SynthEngine& engine, EngineParameters p, std::size_t blocks,
+                                        std::vector<float>* aux_out = nullptr,
+                                        std::uint8_t first_trigger = TRIGGER_LOW,
+                                        std::uint8_t held_trigger = TRIGGER_LOW) {
+    constexpr std::size_t block = 24;
+    std::vector<float> out(blocks * block), aux(blocks * block);
+    std::uint8_t flag = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        p.trigger = b == 0 ? first_trigger : held_trigger;
+        engine.render(p, out.data() + b * block, block, aux.data() + b * block, block, flag);
+    }
+    if (aux_out) *aux_out = std::move(aux);
+    return out;
+}
+
+inline double mean(const std::vector<float>& x, std::size_t from) {
+    double s = 0.0;
+    for (std::size_t i = from; i < x.size(); ++i) s += x[i];
+    return s / static_cast<double>(x.size() - from);
+}
+
+inline double rms(const std::vector<float>& x, std::size_t from) {
+    double s = 0.0;
+    for (std::size_t i = from; i < x.size(); ++i) s += static_cast<double>(x[i]) * x[i];
+    return std::sqrt(s / static_cast<double>(x.size() - from));
 }
 
 // Fundamental frequency in cycles per sample from the rising zero crossings

@@ -236,16 +236,12 @@ TEST_F(VoiceFixture, SelfShapedModelsSkipTheGate) {
     EXPECT_EQ(voice.lpg_level(), 0.0f);
 }
 
-EngineParameters parameters(float note, float harmonics, float timbre, float morph) {
-    return test::engine_parameters(note, harmonics, timbre, morph);
-}
-
 TEST(VoiceEngines, CloneContinuesExactlyWhereTheOriginalIs) {
     Voice voice(BLOCK, 48000.0f);
     voice.init();
     for (std::size_t model : {0u, 1u, 5u, 8u, 9u, 10u, 13u, 14u}) {
         SynthEngine* engine = voice.engine_slot(model).engine;
-        EngineParameters p = parameters(55.0f, 0.8f, 0.7f, 0.3f);
+        EngineParameters p = test::engine_parameters(55.0f, 0.8f, 0.7f, 0.3f);
         std::array<float, BLOCK> a{}, b{}, a_aux{}, b_aux{};
         std::uint8_t flag = 0;
         for (int i = 0; i < 10; ++i) engine->render(p, a.data(), BLOCK, a_aux.data(), BLOCK, flag);
@@ -265,7 +261,7 @@ TEST(VoiceEngines, PhaseDistortionWithoutDepthIsACosineAndAConstantAux) {
     Voice voice(BLOCK, 48000.0f);
     voice.init();
     SynthEngine* engine = voice.engine_slot(1).engine;
-    const EngineParameters p = parameters(69.0f, 0.7f, 0.0f, 0.0f);
+    const EngineParameters p = test::engine_parameters(69.0f, 0.7f, 0.0f, 0.0f);
     std::vector<float> out;
     std::array<float, BLOCK> o{}, a{};
     std::uint8_t flag = 0;
@@ -286,7 +282,7 @@ TEST(VoiceEngines, VirtualAnalogWithoutTimbreIsTheVariableSawAlone) {
     Voice voice(BLOCK, 48000.0f);
     voice.init();
     SynthEngine* engine = voice.engine_slot(8).engine;
-    const EngineParameters p = parameters(60.0f, 0.5f, 0.0f, 0.0f);
+    const EngineParameters p = test::engine_parameters(60.0f, 0.5f, 0.0f, 0.0f);
     std::array<float, BLOCK> o{}, a{};
     std::uint8_t flag = 0;
     float peak = 0.0f;

@@ -7,31 +7,47 @@
 
 namespace quill::treska {
 
+const std::array<std::array<float, CHORD_NOTES>, CHORD_COUNT> CHORD_INTERVALS = {{
+    {0.0f, 0.01f, 11.99f, 12.0f},  // octave
+    {0.0f, 7.01f, 7.0f, 12.0f},    // fifth
+    {0.0f, 5.0f, 7.0f, 12.0f},     // suspended fourth
+    {0.0f, 3.0f, 7.0f, 12.0f},     // minor triad
+    {0.0f, 3.0f, 7.0f, 10.0f},     // minor seventh
+    {0.0f, 3.0f, 10.0f, 14.0f},    // minor ninth voicing
+    {0.0f, 3.0f, 10.0f, 17.0f},    // minor eleventh voicing
+    {0.0f, 2.0f, 9.0f, 16.0f},     // six-nine voicing
+    {0.0f, 4.0f, 11.0f, 14.0f},    // major ninth voicing
+    {0.0f, 4.0f, 7.0f, 11.0f},     // major seventh
+    {0.0f, 4.0f, 7.0f, 12.0f},     // major triad
+}};
+
 void ChordBank::init() noexcept {
     quantizer_.init(static_cast<std::int32_t>(CHORD_COUNT), 0.075f, false);
+    reset();
 }
 
 void ChordBank::reset() noexcept {
-    for (std::size_t c = 0; c < CHORD_COUNT; ++c) {
-        for (std::size_t n = 0; n < CHORD_NOTES; ++n) {
-            ratios_[c][n] = semitones_to_ratio(CHORD_INTERVALS[c][n]);
+    for (std::size_t chord = 0; chord < CHORD_COUNT; ++chord) {
+        for (std::size_t note = 0; note < CHORD_NOTES; ++note) {
+            ratios[chord][note] = semitones_to_ratio(CHORD_INTERVALS[chord][note]);
         }
-        note_counts_[c] = CHORD_NOTE_COUNTS[c];
     }
+    note_counts = CHORD_NOTE_COUNTS;
     sort_current();
 }
 
 void ChordBank::sort_current() noexcept {
-    sorted_ratios_ = ratios_[current()];
-    for (float& r : sorted_ratios_) {
+    const auto chord = static_cast<std::size_t>(clamp_int<std::int32_t>(current(), 0, 10));
+    for (std::size_t note = 0; note < CHORD_NOTES; ++note) {
+        float r = ratios[chord][note];
         while (r > 2.0f) r *= 0.5f;
+        sorted_ratios[note] = r;
     }
-    std::sort(sorted_ratios_.begin(), sorted_ratios_.end());
+    std::sort(sorted_ratios.begin(), sorted_ratios.end());
 }
 
-std::size_t ChordBank::choose(float harmonics) noexcept {
-    const std::int32_t index = quantizer_.process(1.02f * harmonics);
-    return static_cast<std::size_t>(clamp_int<std::int32_t>(index, 0, CHORD_COUNT - 1));
+std::int32_t ChordBank::select(float harmonics) noexcept {
+    return clamp_int<std::int32_t>(quantizer_.process(1.02f * harmonics), 0, 10);
 }
 
 ChordVoicing chord_voicing(const std::array<float, CHORD_NOTES>& ratios, float c) noexcept {

@@ -20,7 +20,6 @@ void ChordEngine::init(float) {
     for (auto& w : wavetables_) w.init();
     morph_smooth_ = timbre_smooth_ = 0.0f;
     bank_.init();
-    bank_.reset();
 }
 
 void ChordEngine::reset() { bank_.reset(); }
@@ -29,18 +28,12 @@ void ChordEngine::render(const EngineParameters& p, float* out, std::size_t out_
                          std::size_t aux_size, std::uint8_t&) {
     one_pole(morph_smooth_, p.morph, 0.1f);
     one_pole(timbre_smooth_, p.timbre, 0.1f);
-    const std::size_t chord = bank_.choose(p.harmonics);
+    const auto chord = static_cast<std::size_t>(bank_.select(p.harmonics));
 
-    const float e = 6.999f * std::fmax(1.0f - 2.15f * morph_smooth_, 0.0f);
-    const auto row = static_cast<std::size_t>(clamp_int<std::int32_t>(sat_cast<std::int32_t>(e), 0, 6));
-    const float blend = e - static_cast<float>(row);
-    OrganRegistration registration{};
-    for (std::size_t k = 0; k < 6; ++k) {
-        const float a = CHORD_REGISTRATIONS[row][k], b = CHORD_REGISTRATIONS[row + 1][k];
-        registration[k] = a + (b - a) * blend;
-    }
+    const Registration registration =
+        blend_registrations(CHORD_REGISTRATIONS, 6.999f * fmax_nan(1.0f - 2.15f * morph_smooth_, 0.0f));
 
-    const ChordVoicing voicing = chord_voicing(bank_.ratios(chord), timbre_smooth_);
+    const ChordVoicing voicing = chord_voicing(bank_.ratios[chord], timbre_smooth_);
 
     std::fill(out, out + out_size, 0.0f);
     std::fill(aux, aux + aux_size, 0.0f);

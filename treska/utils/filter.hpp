@@ -51,6 +51,10 @@ struct Svf {
     }
 };
 
+// The coefficients several models give their filters at rest: a cutoff of
+// 0.01 cycle per sample (dirty approximation) with a resonance of 100.
+inline constexpr Svf SVF_AT_REST = {0.03142751f, 0.01f, 0.9986998f, 0.0f, 0.0f};
+
 struct OnePoleOutputs {
     float low, high;
 };

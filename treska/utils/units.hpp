@@ -35,6 +35,7 @@ public:
     }
 
     float value() const noexcept { return value_; }
+    float increment() const noexcept { return increment_; }
 
 private:
     float value_;

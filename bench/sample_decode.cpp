@@ -1,0 +1,59 @@
+// Decoding speed of whole sample files, in times real time: a one-minute stereo
+// FLAC and a one-minute MP3 at 44100 Hz, loaded at their own rate (decoding only)
+// and at 48000 Hz (decoding and resampling). The files are made with ffmpeg first.
+#include "sample/load_sample.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quill;
+
+constexpr double SECONDS = 60.0;
+
+// Folder holding minute.flac and minute.mp3 (removed at exit).
+const fs::path& bench_files() {
+    static const struct Files {
+        fs::path dir = fs::temp_directory_path() / ("quill-bench-decode-" + std::to_string(::getpid()));
+        Files() {
+            fs::create_directories(dir);
+            const std::string signal =
+                "aevalsrc=0.4*sin(2*PI*220*t)+0.1*random(0)|0.4*sin(2*PI*330*t)+0.1*random(1):s=44100:d=60";
+            const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i '" + signal +
+                                        "' -c:a flac '" + (dir / "minute.flac").string() +
+                                        "' -c:a libmp3lame -b:a 192k '" + (dir / "minute.mp3").string() + "'";
+            if (std::system(command.c_str()) != 0) std::abort();
+        }
+        ~Files() { fs::remove_all(dir); }
+    } files;
+    return files.dir;
+}
+
+void decode(benchmark::State& state, const char* file) {
+    const fs::path path = bench_files() / file;
+    const auto rate = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        auto sample = load_sample_file(path, rate);
+        if (!sample) {
+            state.SkipWithError(sample.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(sample->left.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(SECONDS * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+
+void BM_DecodeFlacMinute(benchmark::State& state) { decode(state, "minute.flac"); }
+void BM_DecodeMp3Minute(benchmark::State& state) { decode(state, "minute.mp3"); }
+BENCHMARK(BM_DecodeFlacMinute)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeMp3Minute)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "model/project_files.hpp"
+
+#include <cassert>
+
+#include "json/reader.hpp"
+#include "model/project_slots.hpp"
+#include "util/atomic_file.hpp"
+#include "util/text_file.hpp"
+
+namespace quill {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::string_view UNTITLED = "UNTITLED";
+}
+
+Result<Project> load_project_file(const fs::path& path) {
+    Result<std::string> text = read_text_file(path);
+    if (!text) return Error{text.error()};
+    Result<Project> project = Project::from_json(*text);
+    if (project) project->normalize();
+    return project;
+}
+
+Result<Project> load_project_slot(std::size_t slot) { return load_project_file(project_slot_path(slot)); }
+
+Status save_project_file(const fs::path& path, const Project& project) {
+    if (Status st = create_folders(path.parent_path()); !st) return st;
+    return write_file_atomic(path, project.to_json_pretty());
+}
+
+Status delete_project_slot(std::size_t slot) { return remove_file(project_slot_path(slot)); }
+
+std::optional<ProjectSlotSummary> project_summary_of_text(std::string_view text) {
+    json::Reader r(text);
+    ProjectSlotSummary summary{std::string(UNTITLED), false};
+    if (r.peek_token() != '{') {
+        // Any other JSON value shows as an untitled, unprotected project.
+        if (r.skip_value() && r.finish()) return summary;
+        return std::nullopt;
+    }
+    if (!r.begin_object({})) return std::nullopt;
+    bool first = true;
+    std::string key;
+    // A key given twice counts with its last value, as in a generic JSON value.
+    while (r.next_key(first, key)) {
+        if (!r.read_colon()) return std::nullopt;
+        const int c = r.peek_token();
+        if (key == "name" && c == '"') {
+            std::string name;
+            if (!r.read_string(name)) return std::nullopt;
+            summary.name = name.empty() ? std::string(UNTITLED) : std::move(name);
+        } else if (key == "protected" && (c == 't' || c == 'f')) {
+            if (!r.read_bool(summary.protected_)) return std::nullopt;
+        } else {
+            if (key == "name") summary.name = UNTITLED;
+            if (key == "protected") summary.protected_ = false;
+            if (!r.skip_value()) return std::nullopt;
+        }
+    }
+    if (!r.ok() || !r.end_object() || !r.finish()) return std::nullopt;
+    return summary;
+}
+
+void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,
+                                 std::size_t end) {
+    assert(end <= out.size() && "the summaries hold every slot asked for");
+    for (std::size_t slot = first; slot < end; ++slot) {
+        const Result<std::string> text = read_text_file(project_slot_path(slot));
+        out[slot] = text ? project_summary_of_text(*text) : std::nullopt;
+    }
+}
+
+std::vector<std::optional<ProjectSlotSummary>> project_slot_summaries() {
+    std::vector<std::optional<ProjectSlotSummary>> out(PROJECT_SLOT_COUNT);
+    read_project_slot_summaries(out, 0, PROJECT_SLOT_COUNT);
+    return out;
+}
+
+}  // namespace quill

@@ -1,0 +1,53 @@
+// Project files: loading and saving a project file, deleting a slot file, and
+// the slot list's summaries.
+//
+// Errors are texts: the file system's ("No such file or directory (os error
+// 2)"), "stream did not contain valid UTF-8", or the JSON reader's message with
+// " at line {line} column {column}". Callers put their own words in front.
+// Thread: UI
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/project.hpp"
+#include "util/result.hpp"
+
+namespace quill {
+
+// What the slot list shows of a used slot.
+struct ProjectSlotSummary {
+    std::string name;        // the project's name, or "UNTITLED"
+    bool protected_ = false;
+
+    bool operator==(const ProjectSlotSummary&) const = default;
+};
+
+// Reads, parses and normalises a project file.
+Result<Project> load_project_file(const std::filesystem::path& path);
+Result<Project> load_project_slot(std::size_t slot);
+
+// Writes the project unchanged as pretty JSON, creating the parent folder with
+// its parents first. The file is replaced whole or not at all.
+Status save_project_file(const std::filesystem::path& path, const Project& project);
+
+// Removes the slot's file; a missing file is a failure.
+Status delete_project_slot(std::size_t slot);
+
+// PROJECT_SLOT_COUNT entries, entry i for slot i: nothing for a slot whose file
+// cannot be read or is not JSON; otherwise its "name" (when a non-empty string,
+// else "UNTITLED") and its "protected" flag (when a boolean, else false). The
+// file need not be a loadable project. Read anew on every call.
+std::vector<std::optional<ProjectSlotSummary>> project_slot_summaries();
+
+// Fills the entries of slots first .. end - 1 of `out` (which must hold them).
+void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,
+                                 std::size_t end);
+
+// The summary of one project text, or nothing when it is not JSON.
+std::optional<ProjectSlotSummary> project_summary_of_text(std::string_view text);
+
+}  // namespace quill

@@ -1,0 +1,136 @@
+#include "render/render_wav.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <span>
+
+#include "engine/build_play_snapshot.hpp"
+#include "render/offline_render.hpp"
+#include "render/project_samples.hpp"
+#include "render/song_snapshots.hpp"
+#include "util/num.hpp"
+#include "wav/wav_writer.hpp"
+
+namespace quill {
+
+namespace {
+
+constexpr const char* TOO_LONG = "render too long";
+constexpr auto RATE = static_cast<std::int32_t>(RENDER_RATE);
+
+// Frames of `seconds` at the render rate, as the offline drivers count them.
+std::uint64_t frames_of(float seconds) noexcept {
+    return sat_cast<std::uint64_t>(seconds * static_cast<float>(RENDER_RATE));
+}
+
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) noexcept {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// --hit N: only track N sounds, once, from step 1 of a 128-step pattern.
+void make_single_hit(Project& project, std::size_t track) {
+    for (std::size_t t = 0; t < project.tracks.size(); ++t) {
+        if (t != track) {
+            project.tracks[t].muted = true;
+            continue;
+        }
+        for (Trig& trig : project.tracks[t].steps) trig = Trig{};
+        if (!project.tracks[t].steps.empty()) project.tracks[t].steps[0].on = true;
+    }
+    project.length = STEP_COUNT;
+}
+
+// --chain: the active song becomes one pass of each listed pattern, ending after
+// the last.
+void make_chain_song(Project& project, const std::vector<std::size_t>& chain) {
+    project.store_pattern();
+    Song& song = project.songs[project.song];
+    song.rows.clear();
+    for (std::size_t entry : chain) {
+        Row row;
+        row.pattern = static_cast<std::uint16_t>(std::min<std::size_t>(entry, PATTERN_COUNT - 1));
+        row.for_pattern(project.patterns[row.pattern]);
+        row.count = 1;
+        row.label = 0;
+        song.rows.push_back(row);
+    }
+    song.bpm.reset();
+    song.end_loop = false;
+}
+
+// The pattern render's length before the tail: --loops passes of the pattern at
+// the tempo the snapshot plays, else --seconds, else 8 seconds.
+float pattern_seconds(const CliOptions& options, const PlaySnapshot& snapshot) {
+    if (options.loops) {
+        return static_cast<float>(*options.loops) * static_cast<float>(snapshot.length) * 60.0f /
+               fmax_nan(snapshot.bpm, 1.0f) * 0.25f;
+    }
+    return options.seconds.value_or(8.0f);
+}
+
+}  // namespace
+
+Result<Project> build_render_project(const CliOptions& options) {
+    if (options.stage) return Error{"--stage is not available in this build"};
+    if (!options.empty && options.demo_song) return Error{"--demo-song is not available in this build"};
+    Project project = options.empty ? Project::create() : Project::demo();
+
+    if (options.pattern) project.switch_pattern(*options.pattern);
+    project.apply_cli_edits(options);
+    if (options.hit) make_single_hit(project, *options.hit);
+    return project;
+}
+
+Result<RenderJob> prepare_render(const CliOptions& options, SampleLoader& loader) {
+    auto built = build_render_project(options);
+    if (!built) return Error{built.error()};
+    return plan_render(std::move(*built), options, loader);
+}
+
+Result<RenderJob> plan_render(Project project, const CliOptions& options, SampleLoader& loader) {
+    const DecodedSamples decoded = load_project_samples(project.samples, RENDER_RATE, loader);
+    RenderJob job;
+    job.mono = options.hit.has_value();
+    job.tail = options.tail && *options.tail > 0.0f ? *options.tail : 0.0f;
+
+    if (!options.chain.empty()) make_chain_song(project, options.chain);
+
+    if (options.chain.empty() && !options.song) {
+        PlaySnapshot snapshot = build_play_snapshot(project, decoded);
+        apply_track_filter(snapshot, options.tracks);
+        job.seconds = pattern_seconds(options, snapshot) + job.tail;
+        job.max_frames = frames_of(job.seconds);
+        job.snapshots.push_back(std::move(snapshot));
+    } else {
+        const Song& song = project.songs[project.song];
+        if (song.rows.empty()) return Error{fmt::format("song {} has no rows", project.song + 1)};
+        job.song = true;
+        job.snapshots = build_song_snapshots(project, decoded, song, song.rows.size() - 1, options.tracks);
+        // The song driver stops at its cap at the latest, finishing the chunk it is
+        // in, then renders the tail in whole chunks.
+        std::uint64_t frames = frames_of(song_render_cap_seconds(job.snapshots));
+        frames = add_sat(frames, frames_of(job.tail));
+        job.max_frames = add_sat(frames, 2 * SONG_CHUNK_FRAMES);
+    }
+
+    if (job.max_frames > MAX_RENDER_FRAMES) return Error{TOO_LONG};
+    return job;
+}
+
+Status render_wav_main(const CliOptions& options, const std::filesystem::path& path, SampleLoader& loader) {
+    auto job = prepare_render(options, loader);
+    if (!job) return Error{job.error()};
+
+    StereoRender audio = job->song ? render_song_offline(job->snapshots, RENDER_RATE, job->tail)
+                                   : render_pattern_offline(job->snapshots.front(), RENDER_RATE, job->seconds);
+
+    if (job->mono) {
+        const std::size_t n = std::min(audio.left.size(), audio.right.size());
+        std::vector<float> mono(n);
+        for (std::size_t i = 0; i < n; ++i) mono[i] = (audio.left[i] + audio.right[i]) * 0.5f;
+        return write_wav(path, mono, std::nullopt, RATE);
+    }
+    return write_wav(path, audio.left, std::span<const float>(audio.right), RATE);
+}
+
+}  // namespace quill

@@ -1,0 +1,57 @@
+// The --render-wav batch mode: the start project, the command line's edits, an
+// offline render at 48000 Hz and a WAV file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "cli/cli_options.hpp"
+#include "engine/play_snapshot.hpp"
+#include "model/project.hpp"
+#include "model/sample_source.hpp"
+#include "util/result.hpp"
+
+namespace quill {
+
+inline constexpr std::uint32_t RENDER_RATE = 48000;
+
+// The longest render written: a stereo WAV file's header counts at most 2^31 - 1
+// samples.
+inline constexpr std::uint64_t MAX_RENDER_FRAMES = (std::uint64_t{1} << 30) - 1;
+
+// The project a render plays, before its samples are loaded: the start project
+// (--stage, else --empty, else --demo-song, else the demo project), --pattern, the
+// command-line edits, then --hit's single trig. Tutorial projects and demo songs
+// do not exist in this build, so --stage and --demo-song (when they decide the
+// start project) fail with "--stage is not available in this build" or
+// "--demo-song is not available in this build".
+Result<Project> build_render_project(const CliOptions& options);
+
+// What an offline render plays.
+struct RenderJob {
+    std::vector<PlaySnapshot> snapshots;  // a pattern render: one; a song: one per row
+    bool song = false;
+    float seconds = 0.0f;  // pattern render: its length plus the tail
+    float tail = 0.0f;     // song render: seconds after the song ends
+    bool mono = false;     // --hit: one channel, (left + right) / 2
+    std::uint64_t max_frames = 0;  // the most frames the render can produce
+};
+
+// Everything up to the render itself for the project `build_render_project` gave:
+// its samples through `loader`, --chain's song, the snapshots and the length. Fails with "song {} has no rows" for a song render
+// of a song without rows, and with "render too long" when the render could reach
+// MAX_RENDER_FRAMES (huge or infinite --seconds, --tail or --loops), so that
+// nothing is rendered or allocated for it.
+// Thread: the batch run (blocking I/O)
+Result<RenderJob> plan_render(Project project, const CliOptions& options, SampleLoader& loader);
+
+// build_render_project, then plan_render.
+Result<RenderJob> prepare_render(const CliOptions& options, SampleLoader& loader);
+
+// The whole batch mode: prepare, render, and write the WAV file at `path` (the
+// write error's text on failure).
+// Thread: the batch run (blocking I/O)
+Status render_wav_main(const CliOptions& options, const std::filesystem::path& path, SampleLoader& loader);
+
+}  // namespace quill

@@ -1,0 +1,70 @@
+// The recorder's take: a finished recording turned into a sample, and its
+// 125-column view with the start and end markers of the part to keep.
+#pragma once
+
+#include "model/sample_source.hpp"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quill {
+
+// CHAN of the RECORDER screen: how the recorded channels become the take's.
+enum class RecordChannels : std::uint8_t { StereoLR = 0, MonoL = 1, MonoR = 2, MonoLR = 3 };
+
+struct SamplerView {
+    static constexpr int COLUMNS = 125;
+
+    SharedSample take;            // named "RECORDING"
+    std::uint64_t start = 0;      // start marker, frames
+    std::uint64_t end = 0;        // end marker, exclusive; start < end <= length
+    double centre = 0.5;          // frames
+    std::uint8_t preview_mode = 0;  // 0-3, set by the controller
+    std::int32_t sample_rate = 0;   // the recording's rate
+    std::int32_t zoom = 0;
+    std::int32_t amp_zoom = 0;    // 0-3
+    bool stereo = false;          // two lanes (CHAN was STEREO L R)
+
+    std::uint64_t frames() const noexcept { return take ? take->left.size() : 0; }
+
+    // As TrimView::scroll, over 125 columns.
+    // Thread: UI
+    void scroll(std::int32_t detents);
+
+    // One zoom step in or out within 0..the largest zoom; the centre stays (kept inside).
+    // Thread: UI
+    void change_zoom(std::int32_t detents);
+
+    // Centres the view on the start (0) or the end marker (any other value).
+    // Thread: UI
+    void jump_to_marker(int marker);
+
+    // Moves both markers by round(detents × max(W, 1)) frames, keeping the kept
+    // length and staying inside the take.
+    // Thread: UI
+    void move_range(std::int32_t detents);
+
+    // The 125 column peaks of the left (channel 0) or right channel, every frame examined.
+    // Thread: UI
+    std::vector<float> column_peaks(int channel) const;
+};
+
+// Turns a finished recording into a take: channels chosen by `mode` (mono modes use
+// one signal for both; L+R mixes at half level over the shorter length), normalised
+// so the loudest point reaches full level (unless the peak is at most 1e-9). The view
+// shows the whole take with both markers at its ends.
+// Thread: UI
+SamplerView convert_channels(std::span<const float> left, std::span<const float> right,
+                             RecordChannels mode, std::int32_t sample_rate);
+
+struct TakeChannels {
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// The frames from the start marker up to min(end marker, length) of both channels.
+// Thread: UI
+TakeChannels take_recorded_range(const SamplerView& view);
+
+}  // namespace quill

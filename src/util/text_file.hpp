@@ -1,0 +1,29 @@
+// Reading whole text files, and the texts of file-system failures.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "util/result.hpp"
+
+namespace quill {
+
+// "{system message} (os error {code})", e.g. "No such file or directory (os error 2)".
+std::string os_error_text(const std::error_code& ec);
+std::string os_error_text(int errno_value);
+
+// The whole content of a file as UTF-8 text. A failure of the file system
+// gives os_error_text; bytes that are not UTF-8 give
+// "stream did not contain valid UTF-8".
+// Thread: any (blocking I/O; never the audio thread)
+Result<std::string> read_text_file(const std::filesystem::path& path);
+
+// Creates `folder` with every missing parent (nothing when it exists or is
+// empty). Thread: any (blocking I/O; never the audio thread)
+Status create_folders(const std::filesystem::path& folder);
+
+// Removes one file; a missing file is a failure.
+Status remove_file(const std::filesystem::path& path);
+
+}  // namespace quill

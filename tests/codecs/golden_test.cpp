@@ -1,0 +1,111 @@
+// Golden files: the pretty texts of the empty and the demo project, a preset
+// and the default settings, written byte for byte and read back equal; random
+// normalised projects round-trip through the pretty and the compact form.
+//
+// QUILL_WRITE_GOLDEN=1 rewrites the fixtures from the current writers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "model/library_files.hpp"
+#include "model/project.hpp"
+#include "model/settings.hpp"
+#include "random_project.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quill {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path GOLDEN = fs::path(QUILL_TEST_DATA) / "golden";
+
+struct Golden {
+    const char* file;
+    std::function<std::string()> write;
+    // Reads the text and tells whether it gives back the value written.
+    std::function<bool(const std::string&)> reads_back;
+};
+
+Preset golden_preset() { return Preset::from_track(Project::create(), 0, "T1"); }
+
+std::vector<Golden> goldens() {
+    return {
+        {"project_new.json", [] { return Project::create().to_json_pretty(); },
+         [](const std::string& t) {
+             auto p = Project::from_json(t);
+             return p && *p == Project::create();
+         }},
+        {"project_demo.json", [] { return Project::demo(true).to_json_pretty(); },
+         [](const std::string& t) {
+             auto p = Project::from_json(t);
+             return p && *p == Project::demo(true);
+         }},
+        {"preset_default.json", [] { return preset_to_json_pretty(golden_preset()); },
+         [](const std::string& t) {
+             auto p = preset_from_json(t);
+             return p && *p == golden_preset();
+         }},
+        {"settings_default.json", [] { return settings_to_json_pretty(Settings::defaults()); },
+         [](const std::string& t) {
+             auto s = settings_from_json(t);
+             return s && *s == Settings::defaults();
+         }},
+    };
+}
+
+TEST(Golden, WrittenByteForByteAndReadBackEqual) {
+    const bool rewrite = std::getenv("QUILL_WRITE_GOLDEN") != nullptr;
+    for (const Golden& g : goldens()) {
+        const std::string text = g.write();
+        if (rewrite) std::ofstream(GOLDEN / g.file, std::ios::binary) << text;
+        const std::string stored = test_support::read_whole_file(GOLDEN / g.file);
+        EXPECT_EQ(text, stored) << g.file;
+        EXPECT_TRUE(g.reads_back(stored)) << g.file;
+    }
+}
+
+TEST(Golden, PrettyFormShape) {
+    // Two spaces per level, ": " after keys, one element per line, "[]" when
+    // empty, no line feed after the last brace.
+    const std::string text = test_support::read_whole_file(GOLDEN / "project_new.json");
+    EXPECT_TRUE(text.starts_with("{\n  \"version\": 3,\n  \"bpm\": 120.0,\n  \"swing\": 50,\n"));
+    EXPECT_NE(text.find("\n  \"samples\": [],\n  \"patterns\": [\n    null,\n    null,\n"), std::string::npos);
+    EXPECT_NE(text.find("\n      \"steps\": []\n    },\n"), std::string::npos);
+    EXPECT_NE(text.find("\n  \"name\": \"\"\n}"), std::string::npos);
+    EXPECT_EQ(text.back(), '}');
+}
+
+TEST(RoundTrip, RandomNormalisedProjectsPrettyAndCompact) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        const Project p = testing::random_project(seed);
+        for (const std::string& text : {p.to_json_pretty(), p.to_json_compact()}) {
+            const Result<Project> back = Project::from_json(text);
+            ASSERT_TRUE(back) << back.error();
+            EXPECT_TRUE(*back == p) << "seed " << seed;
+        }
+        // The compact form is the pretty form without its white space.
+        std::string squeezed;
+        const std::string pretty = p.to_json_pretty();
+        bool in_string = false;
+        for (std::size_t i = 0; i < pretty.size(); ++i) {
+            const char c = pretty[i];
+            if (in_string) {
+                squeezed += c;
+                if (c == '\\') squeezed += pretty[++i];
+                else if (c == '"') in_string = false;
+                continue;
+            }
+            if (c == ' ' || c == '\n') continue;
+            in_string = c == '"';
+            squeezed += c;
+        }
+        EXPECT_EQ(squeezed, p.to_json_compact()) << "seed " << seed;
+    }
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,183 @@
+// The built program run from outside, as a user or a script runs it: exit codes,
+// standard error and the WAV files it writes. Every run gets its own APPDATA.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace quill {
+namespace {
+
+using test_support::read_whole_file;
+
+struct RunResult {
+    int exit_code = -1;
+    std::string err;
+};
+
+// The fields of a WAV file's header that a render decides.
+struct WavInfo {
+    std::uint16_t format = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t rate = 0;
+    std::uint16_t bits = 0;
+    std::uint32_t frames = 0;
+};
+
+std::uint32_t le(const std::string& b, std::size_t at, std::size_t n) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v |= std::uint32_t(static_cast<unsigned char>(b[at + i])) << (8 * i);
+    return v;
+}
+
+// Reads a file of exactly a RIFF header, "fmt " and "data", as the renderer writes.
+std::optional<WavInfo> read_wav(const std::filesystem::path& p) {
+    const std::string b = read_whole_file(p);
+    if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0 ||
+        b.compare(12, 4, "fmt ") != 0 || b.compare(36, 4, "data") != 0)
+        return std::nullopt;
+    WavInfo w;
+    w.format = std::uint16_t(le(b, 20, 2));
+    w.channels = std::uint16_t(le(b, 22, 2));
+    w.rate = le(b, 24, 4);
+    w.bits = std::uint16_t(le(b, 34, 2));
+    const std::uint32_t data = le(b, 40, 4);
+    if (w.channels == 0 || w.bits != 16 || b.size() != 44u + data || le(b, 4, 4) != 36u + data)
+        return std::nullopt;
+    if (le(b, 28, 4) != w.rate * w.channels * 2 || le(b, 32, 2) != w.channels * 2u) return std::nullopt;
+    w.frames = data / (w.channels * 2u);
+    return w;
+}
+
+class Program : public test_support::TempDirTest {
+protected:
+    // Runs the program with the arguments, APPDATA in the test's folder and the
+    // working folder there too; standard error is collected.
+    RunResult run(const std::vector<std::string>& args) {
+        const std::filesystem::path appdata = dir_ / "appdata";
+        std::filesystem::create_directories(appdata);
+        const std::string err_file = (dir_ / "stderr.txt").string();
+
+        std::vector<std::string> env_text;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "APPDATA=", 8) != 0) env_text.emplace_back(*e);
+        env_text.push_back("APPDATA=" + appdata.string());
+        std::vector<char*> envp;
+        for (auto& s : env_text) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        std::string program = QUILLBEAT_PROGRAM;
+        std::vector<std::string> argv_text{program};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : argv_text) argv.push_back(s.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+        pid_t pid = 0;
+        RunResult out;
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
+            return out;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
+        out.err = read_whole_file(err_file);
+        return out;
+    }
+};
+
+TEST_F(Program, HelpAndBadOptions) {
+    const RunResult help = run({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(help.err.starts_with("Usage: quillbeat [options]\n\n")) << help.err;
+    EXPECT_TRUE(help.err.ends_with("  -h, --help            Show this text\n"));
+
+    const RunResult bad = run({"--nope"});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_TRUE(bad.err.starts_with("unknown option --nope\n\nUsage: quillbeat [options]\n")) << bad.err;
+    EXPECT_TRUE(bad.err.ends_with("Show this text\n"));
+}
+
+TEST_F(Program, RendersWavFiles) {
+    struct Case {
+        std::vector<std::string> args;
+        std::uint16_t channels;
+        std::uint32_t frames;
+    };
+    const Case cases[] = {
+        {{}, 2, 384000},                                  // 8 s of the demo project
+        {{"--empty", "--loops", "2"}, 2, 192000},          // 2 x 16 steps at 120 BPM
+        {{"--hit", "3"}, 1, 384000},                       // one hit, mono
+        {{"--seconds", "1", "--tail", "0.5"}, 2, 72000},
+        {{"--samp", "1=missing.wav", "--seconds", "0.5"}, 2, 24000},  // the slot stays silent
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto file = dir_ / "render" / "out.wav";  // the folder is made
+        std::filesystem::remove_all(dir_ / "render");
+        std::vector<std::string> args{"--render-wav", file.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = run(args);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        const auto wav = read_wav(file);
+        ASSERT_TRUE(wav);
+        EXPECT_EQ(wav->format, 1);  // PCM
+        EXPECT_EQ(wav->rate, 48000u);
+        EXPECT_EQ(wav->channels, c.channels);
+        EXPECT_EQ(wav->frames, c.frames);
+    }
+}
+
+TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--song"}, "song 1 has no rows\n"},
+        {{"--seconds", "inf"}, "render too long\n"},
+        {{"--seconds", "1e30"}, "render too long\n"},
+        {{"--tail", "1e9"}, "render too long\n"},
+        {{"--loops", "4294967295"}, "render too long\n"},
+        {{"--chain", "A01,A02", "--tail", "inf"}, "render too long\n"},
+        {{"--stage", "2"}, "--stage is not available in this build\n"},
+    };
+    for (const auto& [extra, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(extra));
+        std::vector<std::string> args{"--render-wav", "out.wav"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RunResult r = run(args);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, message);
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "out.wav"));
+    }
+
+    // A file where the folder should be: the write error's text, and exit code 1.
+    { std::ofstream(dir_ / "blocker") << "x"; }
+    const RunResult r = run({"--render-wav", (dir_ / "blocker" / "out.wav").string(), "--seconds", "0.1"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_TRUE(r.err.ends_with("\n"));
+}
+
+}  // namespace
+}  // namespace quill
