@@ -28,6 +28,8 @@
 #include "engine/record_buffer.hpp"
 #include "engine/thread_check.hpp"
 #include "engine/track_voice.hpp"
+#include "engine/mix_block.hpp"
+#include "fx/fx_state.hpp"
 #include "params/counts.hpp"
 
 namespace quill {
@@ -126,6 +128,18 @@ public:
     // Thread: audio
     double frames_per_step() const noexcept;
 
+    // ---- step sequencer and voice triggering --------------------------------
+
+    // Whether the trig of `step` on track `t` plays now: fill, condition,
+    // probability (drawing from `rng`) and mute. Updates the condition memory.
+    // Thread: audio
+    bool trig_condition(std::size_t t, std::size_t step, std::uint32_t cycle, bool last) noexcept;
+
+    // Plays one step's trig: a lock trig only loads its locks into the
+    // voice, any other trig starts a note.
+    // Thread: audio
+    void play_step(std::size_t t, std::size_t step) noexcept;
+
     // ---- state (the audio thread's own; tests read it between calls) ----
     std::optional<SharedSample> lock_sample;  // present only while TriggerWithLocks applies
     std::array<std::array<PendingTrig, PENDING_TRIG_SLOTS>, TRACK_COUNT> pending_trigs{};
@@ -174,6 +188,11 @@ public:
     bool fill = false;
     std::uint8_t fill_armed = 0;  // 0 off, 1 armed, 2 active for the current cycle
 
+    // ---- the mix: send-effect lines and compressor, built with the engine
+    // (after `rate`, which sizes the lines) ----
+    FxState fx_state{rate};
+    CompState comp_state;
+
 private:
     // Checks in debug builds that the audio entry points run on one thread.
     ThreadCheck audio_thread_;
@@ -216,6 +235,30 @@ private:
     void update_meters(const BlockBuffer& left, const BlockBuffer& right, bool has_tap,
                        const BlockBuffer& tap_l, const BlockBuffer& tap_r) noexcept;
     void read_input(StereoConsumer* ring, BlockBuffer& l, BlockBuffer& r) noexcept;
+
+    // ---- step sequencer (sequencer.cpp) and voice triggering (trigger.cpp) ----
+    void count_in_block(bool& start_now) noexcept;
+    void sequence_block() noexcept;
+    // One step of the pattern clock; false when the pattern stopped at the
+    // end of a song row, which ends the block's sequencing.
+    bool pattern_clock_step() noexcept;
+    void restart_track(std::size_t t) noexcept;
+    void track_clock_step(std::size_t t) noexcept;
+    // Delays a trig by micro timing; plays it at once when no slot is free.
+    void schedule_trig(std::size_t t, std::size_t step, double delay) noexcept;
+    void fire_pending_trigs() noexcept;
+    void fire_retrigs() noexcept;
+    std::int32_t effective_micro(std::size_t t, std::int8_t micro) const noexcept;
+    // Pitch, envelopes, retrig and source of a note on a sound machine.
+    void start_sound(std::size_t track, bool from_step, std::size_t step) noexcept;
+    void start_sample_source(std::size_t track, std::int32_t note, double pitch) noexcept;
+    // Frames of a 0..127 time parameter value.
+    double param_time(std::int32_t v) const noexcept;
+    // Plays a whole sample in BARS bars of the current tempo at pitch 0.
+    double bars_factor(std::size_t track, double frames) const noexcept;
+    // ---- block render: the mix around the tracks ----
+    void mix_input(MixBlock& bus) noexcept;
+    void select_sidechain(MixBlock& bus, int scs) noexcept;
 };
 
 }  // namespace quill

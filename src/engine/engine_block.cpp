@@ -2,13 +2,19 @@
 //
 // [SECTIONS]
 //   process_block   clocks and trigs, then the render
-//   render_block    MIDI clock, tracks, inputs, mix, taps, click, output,
-//                   meters, recording
+//   render_block    MIDI clock, tracks, inputs, send effects, compressor,
+//                   master, taps, click, output, meters, recording
+//   mix_input       the external input into the mixer, or dry monitoring
+//   select_sidechain the compressor's sidechain source
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "engine/engine.hpp"
+#include "engine/track_lfos.hpp"
+#include "engine/track_render.hpp"
+#include "fx/mixer.hpp"
+#include "fx/send_effects.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -24,6 +30,13 @@ constexpr bool usb_in_monitored(std::uint32_t io) noexcept { return (io >> 11) &
 constexpr std::uint32_t usb_monitor_db(std::uint32_t io) noexcept { return (io >> 12) & 0x1F; }
 constexpr bool main_to_output(std::uint32_t io) noexcept { return (io >> 17) & 1; }
 
+void add_into(StereoBus& to, const StereoBus& from) noexcept {
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+        to.l[i] += from.l[i];
+        to.r[i] += from.r[i];
+    }
+}
+
 float peak(const BlockBuffer& b) noexcept {
     float p = 0.0f;
     for (float x : b) p = std::max(p, std::fabs(x));
@@ -34,8 +47,16 @@ float peak(const BlockBuffer& b) noexcept {
 
 void Engine::process_block() noexcept {
     audio_thread_.check();
-    // The count-in, the pattern and track clocks, delayed trigs and retrigs
-    // run here before the render once the step sequencer is in place.
+    // Clocks and trigs (sequencer.cpp): the count-in and the step clocks run
+    // only while playing; delayed trigs and retrigs also when stopped, so
+    // that what was scheduled still sounds.
+    if (running) {
+        bool start_now = count_in_steps == 0;
+        if (!start_now) count_in_block(start_now);
+        if (start_now) sequence_block();
+    }
+    fire_pending_trigs();
+    fire_retrigs();
     store(shared->fill_active, std::uint8_t(fill || fill_armed == 2 ? 1 : 0));
     BlockBuffer left{}, right{};
     render_block(left, right);
@@ -59,66 +80,78 @@ void Engine::read_input(StereoConsumer* ring, BlockBuffer& l, BlockBuffer& r) no
 }
 
 void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
-    // `left`/`right` are the compressor bus and, after the compressor, the
-    // main mix.
-    left.fill(0.0f);
-    right.fill(0.0f);
-    BlockBuffer direct_l{}, direct_r{};
-    BlockBuffer tap_l{}, tap_r{};
-    BlockBuffer input_l{}, input_r{}, usb_in_l{}, usb_in_r{};
-    BlockBuffer usb_out_l{}, usb_out_r{};
+    MixBlock bus;
 
     const std::uint32_t io = load(shared->routing);
+    const MixRouting mix{load(shared->routing_masks)};
     const RecordSource source = recording && recording->source_mode != RECORD_NONE
                                     ? RecordSource{recording->source_mode, recording->source_index}
                                     : record_source;
+    const FxValues& fx = current->fx;
+    const TrackRouting routing{mix,
+                               io,
+                               static_cast<std::uint16_t>(fx[fxid::COMP_TRK]),
+                               fx[fxid::SCS],
+                               source.mode,
+                               source.index,
+                               usb_out_ring != nullptr};
+    const unsigned comp_oth = static_cast<std::uint16_t>(fx[fxid::COMP_OTH]);
     const float main_volume = float(current->master) / 100.0f;
     const float main_gain = main_volume * main_volume;
 
     midi_clock();
 
-    // Tracks. A MIDI-machine track sends its controller changes and due
-    // note-offs and makes no sound. Sound tracks render their voices here
-    // (sources, envelope, filters, effects, pan, sends and the track taps)
-    // once those renderers exist; until then they are silent.
+    // Tracks. A MIDI-machine track runs its LFOs, sends its controller
+    // changes and due note-offs and makes no sound.
     for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
-        if (current->tracks[t].machine != Machine::Midi) continue;
+        if (current->tracks[t].machine != Machine::Midi) {
+            render_track(*this, t, routing, bus);
+            continue;
+        }
+        step_lfos(*voices[t], current->tracks[t], rate, tempo());
         midi_machine_output(t, false);
         midi_note_off_queue(*voices[t]);
     }
 
-    // Inputs. Mixing the external input into the buses (and its dry
-    // monitoring) belongs to the send-effect stage.
-    read_input(input_ring.get(), input_l, input_r);
-    if (source.mode == RECORD_INPUT) tap_l = input_l, tap_r = input_r;
-    if (usb_out_mode(io) == 2) usb_out_l = input_l, usb_out_r = input_r;
-    read_input(usb_in_ring.get(), usb_in_l, usb_in_r);
-    if (source.mode == RECORD_USB_IN) tap_l = usb_in_l, tap_r = usb_in_r;
+    // External input: taps, then the mixer (or dry monitoring).
+    read_input(input_ring.get(), bus.input.l, bus.input.r);
+    if (source.mode == RECORD_INPUT) bus.record_tap = bus.input;
+    if (usb_out_mode(io) == 2) bus.usb_out = bus.input;
+    if (input_ring) mix_input(bus);
+    read_input(usb_in_ring.get(), bus.usb_in.l, bus.usb_in.r);
+    if (source.mode == RECORD_USB_IN) bus.record_tap = bus.usb_in;
 
-    // Send effects, the compressor and the master stage join here; the main
-    // mix is the compressor bus plus the direct bus.
-    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-        left[i] += direct_l[i];
-        right[i] += direct_r[i];
-    }
+    // Send effects and their returns.
+    EffectOutputs effects;
+    run_send_effects(fx_state, fx, tempo(), mix, bus.sends, effects, bus.returns);
+    StereoBus& returns_to = (comp_oth >> 2) & 1 ? bus.compressor : bus.direct;
+    add_into(returns_to, bus.returns);
+
+    // Compressor, then the direct bus joins: the main mix.
+    select_sidechain(bus, fx[fxid::SCS]);
+    const float reduction = run_compressor(comp_state, fx, rate, bus.sidechain, bus.compressor);
+    store(shared->comp_reduction, std::max(reduction, 0.9f * load(shared->comp_reduction)));
+    StereoBus& main = bus.compressor;
+    add_into(main, bus.direct);
+    run_master(fx, main);
 
     if (source.mode == RECORD_MAIN) {
         const float m = main_gain * 0.5f;
         for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-            tap_l[i] = std::tanh(left[i] * m);
-            tap_r[i] = std::tanh(right[i] * m);
+            bus.record_tap.l[i] = std::tanh(main.l[i] * m);
+            bus.record_tap.r[i] = std::tanh(main.r[i] * m);
         }
     }
 
     if (usb_out_mode(io) == 1) {
         for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-            usb_out_l[i] = std::tanh(0.5f * left[i]);
-            usb_out_r[i] = std::tanh(0.5f * right[i]);
+            bus.usb_out.l[i] = std::tanh(0.5f * main.l[i]);
+            bus.usb_out.r[i] = std::tanh(0.5f * main.r[i]);
         }
     }
     if (usb_out_ring) {
         for (std::size_t i = 0; i < BLOCK_FRAMES; ++i)
-            (void)usb_out_ring->push(StereoFrame{usb_out_l[i], usb_out_r[i]});
+            (void)usb_out_ring->push(StereoFrame{bus.usb_out.l[i], bus.usb_out.r[i]});
     }
 
     // Metronome click, on the main mix only.
@@ -127,8 +160,8 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
         const float decay = std::exp(-1.0f / (rate * 0.012f));
         for (std::size_t i = 0; i < BLOCK_FRAMES && click_amp > CLICK_FLOOR; ++i) {
             const float c = std::sin(click_phase) * click_amp;
-            left[i] += c;
-            right[i] += c;
+            main.l[i] += c;
+            main.r[i] += c;
             click_phase += step;
             click_amp *= decay;
         }
@@ -140,12 +173,50 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
                         ? std::pow(10.0f, float(usb_monitor_db(io)) / 20.0f) * main_gain
                         : 0.0f;
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-        left[i] = std::tanh(usb_in_l[i] * d + left[i] * s);
-        right[i] = std::tanh(usb_in_r[i] * d + right[i] * s);
+        left[i] = std::tanh(bus.usb_in.l[i] * d + main.l[i] * s);
+        right[i] = std::tanh(bus.usb_in.r[i] * d + main.r[i] * s);
     }
 
-    update_meters(left, right, source.mode != RECORD_NONE, tap_l, tap_r);
-    record_block(tap_l, tap_r);
+    update_meters(left, right, source.mode != RECORD_NONE, bus.record_tap.l, bus.record_tap.r);
+    record_block(bus.record_tap.l, bus.record_tap.r);
+}
+
+void Engine::mix_input(MixBlock& bus) noexcept {
+    const FxValues& fx = current->fx;
+    if (load(shared->input_monitor)) {
+        // Dry monitoring: straight to the direct bus; the input channels stay
+        // silent.
+        const float in = std::max<float>(fx[fxid::IN], 0.0f) / 127.0f;
+        const float g = in * in;
+        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+            bus.direct.l[i] += bus.input.l[i] * g;
+            bus.direct.r[i] += bus.input.r[i] * g;
+        }
+        return;
+    }
+    mix_external_input(fx, MixRouting{load(shared->routing_masks)}, bus.input,
+                       InputTargets{bus.compressor, bus.direct, bus.sends, bus.input_1, bus.input_2});
+}
+
+void Engine::select_sidechain(MixBlock& bus, int scs) noexcept {
+    switch (scs) {
+        case SCS_COMPRESSOR_BUS: bus.sidechain = bus.compressor; break;
+        case SCS_DIRECT_BUS: bus.sidechain = bus.direct; break;
+        case SCS_MAIN:
+            bus.sidechain = bus.compressor;
+            add_into(bus.sidechain, bus.direct);
+            break;
+        case SCS_INPUTS:
+        case SCS_INPUT_1:
+        case SCS_INPUT_2:
+            for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+                const float x = (scs != SCS_INPUT_2 ? bus.input_1[i] : 0.0f) +
+                                (scs != SCS_INPUT_1 ? bus.input_2[i] : 0.0f);
+                bus.sidechain.l[i] = bus.sidechain.r[i] = x;
+            }
+            break;
+        default: break;  // a track: filled by the track itself
+    }
 }
 
 void Engine::update_meters(const BlockBuffer& left, const BlockBuffer& right, bool has_tap,

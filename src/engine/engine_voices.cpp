@@ -59,9 +59,7 @@ void Engine::trigger_voice(std::size_t track, bool from_step, std::size_t step,
     if (velocity) v.locks[VEL] = LockSlot{true, *velocity};
 
     if (pattern_track.machine != Machine::Midi) {
-        // Pitch, envelopes, LFOs, retrigs and the source machines start here
-        // once the voice renderers exist; until then a sound track keeps its
-        // locks and stays silent.
+        start_sound(track, from_step, step);  // trigger.cpp
         return;
     }
 

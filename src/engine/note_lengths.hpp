@@ -13,4 +13,9 @@ inline constexpr std::array<double, 22> NOTE_LENGTHS{
     std::numeric_limits<double>::infinity(),
 };
 
+// Retrigs per 16 steps, by the retrig RATE value 0..16.
+inline constexpr std::array<double, 17> RETRIG_RATES{
+    1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64, 80,
+};
+
 }  // namespace quill

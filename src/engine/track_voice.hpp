@@ -10,6 +10,8 @@
 #include <limits>
 #include <memory>
 
+#include "dsp/filter_state.hpp"
+#include "dsp/lfo.hpp"
 #include "engine/envelope_state.hpp"
 #include "model/sample_source.hpp"
 #include "params/counts.hpp"
@@ -117,6 +119,13 @@ struct TrackVoice {
          loop_from_param = false, ended = false, gate_on = false, retrigger = false,
          has_played = false;
     Machine machine = Machine::Oneshot;
+
+    // ---- the renderers' own state: filter machine per channel, base-width
+    // filter, the three LFOs ----
+    FilterState filter_l;
+    FilterState filter_r;
+    BaseWidthFilter base_width;
+    std::array<LfoState, 3> lfos = seeded_lfos();
 
     void clear_locks() noexcept {
         for (auto& l : locks) l = LockSlot{};

@@ -92,11 +92,15 @@ TEST(EngineMidiMachine, SendsControllerChangesOnlyWhenTheyChange) {
     h.blocks(5);
     EXPECT_TRUE(h.midi().empty());
 
-    // A value moved by modulation goes out again when its rounded value changes.
-    h.voice(0).modulation[159] = 0.4f;
+    // A value moved by modulation goes out again when its rounded value changes:
+    // the modulation wheel drives MW (LFO destination 51) at full depth, 127
+    // units per unit of the wheel.
+    h.engine().current->tracks[0].values[137] = 51;
+    h.engine().current->tracks[0].values[141] = 64;
+    h.apply(cmd::SetPerformValue{0.4f / 127.0f, 0, 4});
     h.blocks(1);
     EXPECT_TRUE(h.midi().empty());
-    h.voice(0).modulation[159] = 2.6f;
+    h.apply(cmd::SetPerformValue{2.6f / 127.0f, 0, 4});
     h.blocks(1);
     EXPECT_EQ(h.midi(), std::vector<PackedMidi>{PackedMidi::three(0xB2, 1, 43)});
 

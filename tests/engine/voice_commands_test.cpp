@@ -88,11 +88,11 @@ TEST(EngineNotes, WithoutLegatoReleasingTheSoundingNoteClosesTheGate) {
     TrackVoice& v = h.voice(1);
     h.apply(cmd::NoteOn{60, 100, 1});
     h.apply(cmd::NoteOn{62, 100, 1});
-    v.note = 62.0f;  // the voice sounds 62
+    EXPECT_EQ(v.note, 62.0f);  // the voice sounds 62
     h.apply(cmd::NoteOff{60, 1});  // not sounding: the gate stays
     EXPECT_EQ(v.gate_left, GATE_FOREVER);
     h.apply(cmd::NoteOn{60, 100, 1});
-    h.apply(cmd::NoteOff{62, 1});  // sounding: the gate closes though 60 is held
+    h.apply(cmd::NoteOff{60, 1});  // sounding: the gate closes though 62 is held
     EXPECT_EQ(v.gate_left, 0.0);
     EXPECT_EQ(v.held_count, 1u);
 }

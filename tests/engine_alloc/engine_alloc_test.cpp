@@ -7,6 +7,7 @@
 
 #include "counting_new.hpp"
 #include "engine/engine_harness.hpp"
+#include "engine/sounding_tracks.hpp"
 
 namespace quill {
 namespace {
@@ -111,6 +112,114 @@ TEST(EngineAllocation, DrainingEveryCommandAndRenderingAllocateNothing) {
     EXPECT_EQ(load(h.shared().retire_overflows), 0u);
     EXPECT_FALSE(h.retired().empty());
     EXPECT_FALSE(h.midi().empty());
+}
+
+// Every machine, trigs on every step with micro timing, conditions,
+// probability, retrigs, lock trigs and sample locks; swing, track speeds and
+// page selection; a count-in and cued pattern changes.
+std::unique_ptr<PlaySnapshot> busy_pattern(std::uint64_t pattern) {
+    auto s = snapshot(pattern);
+    s->length = 32;
+    s->swing = 60;
+    s->metro_on = true;
+    s->setup.per_track = true;
+    s->setup.reset = 32;
+    s->setup.change = 16;
+    s->samples = {sample_of(4000), sample_of(9000)};
+    const Machine machines[] = {Machine::Oneshot, Machine::Repitch, Machine::Grid, Machine::Slice,
+                                Machine::Stretch, Machine::Werp,    Machine::Treska, Machine::Midi};
+    for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
+        EngineTrack& track = s->tracks[t];
+        track.machine = machines[t % 8];
+        track.values[pid::SAMP] = 1;
+        track.sample = s->samples[0];
+        track.slices = {{0, 1000, 0}, {1000, 4000, 1500}};
+        track.values[pid::CHAN] = std::int16_t(t % 16 + 1);
+        track.values[pid::PROB] = std::int16_t(t % 3 == 0 ? 60 : 100);
+        track.values[pid::COND] = std::int16_t(t % 5 == 1 ? 9 : 0);
+        track.values[pid::RTRG] = std::int16_t(t % 4 == 2 ? 1 : 0);
+        track.values[pid::LEN] = 4;
+        s->setup.tlen[t] = std::uint8_t(12 + t);
+        s->setup.tspeed[t] = std::uint8_t(t % 7);
+        track.steps.resize(STEP_COUNT);
+        for (std::size_t i = 0; i < STEP_COUNT; ++i) {
+            Trig& trig = track.steps[i];
+            trig.on = true;
+            trig.micro = std::int8_t(int(i % 7) * 9 - 27);
+            trig.lock_trig = i % 11 == 5;
+            trig.set_lock(pid::SAMP, std::int16_t(1 + i % 3));
+            trig.set_lock(pid::NOTE, std::int16_t(40 + i));
+        }
+    }
+    return s;
+}
+
+TEST(EngineAllocation, PlayingAPatternAllocatesNothing) {
+    Harness h(busy_pattern(0));
+    store(h.shared().page_mask, 0b01u);
+    std::vector<EngineCommand> commands;
+    commands.emplace_back(cmd::SetPreroll{1});
+    commands.emplace_back(cmd::StartOrPause{});
+    for (std::uint64_t p = 1; p <= 4; ++p) commands.emplace_back(cmd::QueuePattern{busy_pattern(p)});
+    commands.emplace_back(cmd::ArmFill{});
+    commands.emplace_back(cmd::NoteOn{60, 100, 6});
+    commands.emplace_back(cmd::SkipStep{0, 3});
+
+    test::AllocationCounts total;
+    std::size_t next_command = 0;
+    for (int chunk = 0; chunk < 40; ++chunk) {
+        if (next_command < commands.size()) {
+            ASSERT_TRUE(h.send(std::move(commands[next_command++])));
+        }
+        {
+            CountAllocations guard;
+            h.engine().drain_commands();
+            for (int i = 0; i < 500; ++i) h.engine().process_block();
+            const auto counts = guard.counts();
+            total.allocations += counts.allocations;
+            total.frees += counts.frees;
+        }
+        // The user interface's side: empty the rings.
+        h.retired();
+        h.midi();
+    }
+    EXPECT_EQ(total.allocations, 0u);
+    EXPECT_EQ(total.frees, 0u);
+    EXPECT_EQ(load(h.shared().retire_overflows), 0u);
+    EXPECT_EQ(load(h.shared().playing_pattern), 4);
+}
+
+TEST(EngineAllocation, SixteenSoundingTracksWithEffectsAllocateNothing) {
+    Harness h(test::sounding_snapshot());
+    test::start_sounding_voices(h.engine());
+    store(h.shared().input_monitor, std::uint8_t{0});
+    auto input = new_stereo(4096);
+    auto usb = new_stereo(4096);
+    h.apply(cmd::SetInputRing{std::make_unique<StereoConsumer>(std::move(input.consumer))});
+    h.apply(cmd::SetUsbOutRing{std::make_unique<StereoProducer>(std::move(usb.producer))});
+    store(h.shared().routing, ROUTING_MAIN_OUT_BIT | 3u | (2u << 2) | (5u << 6));
+    h.apply(cmd::SetRecordSource{RECORD_TRACK, 4});
+    h.apply(cmd::StartRecording{record_buffer(100000)});
+    h.engine().current->fx[fxid::SCS] = 5;
+    h.engine().current->fx[fxid::IN] = 100;
+    h.blocks(10);  // the synthesis voices settle their models first
+
+    test::AllocationCounts counts;
+    {
+        CountAllocations guard;
+        for (int i = 0; i < 2000; ++i) {
+            for (int k = 0; k < 24; ++k) (void)input.producer.push(StereoFrame{0.1f, -0.1f});
+            h.engine().process_block();
+            while (usb.consumer.pop()) {
+            }
+        }
+        counts = guard.counts();
+    }
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.frees, 0u);
+    EXPECT_GT(load(h.shared().output_level), 0.0f);
+    EXPECT_GT(load(h.shared().comp_reduction), 0.0f);
+    for (float x : h.engine().out_left) EXPECT_TRUE(std::isfinite(x));
 }
 
 TEST(EngineAllocation, OnlyTheRetireOverflowFreesOnTheAudioThread) {

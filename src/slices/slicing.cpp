@@ -1,4 +1,4 @@
-#include "sample/slicing.hpp"
+#include "slices/slicing.hpp"
 
 #include "util/num.hpp"
 
@@ -113,7 +113,7 @@ std::vector<Slice> detect_slices(const SampleData& sample, std::uint32_t request
 }
 
 SliceRange slice_range(std::span<const Slice> slices, std::int32_t slice_number, std::int32_t span,
-                       std::int32_t note, std::uint64_t n) {
+                       std::int32_t note, std::uint64_t n) noexcept {
     if (slices.empty()) return {0, n, 0};
     const auto count = static_cast<std::int64_t>(slices.size());
     const std::int64_t first = slice_index(slice_number, note, count);

@@ -1,4 +1,4 @@
-#include "sample/slice_edit.hpp"
+#include "slices/slice_edit.hpp"
 
 #include "util/num.hpp"
 

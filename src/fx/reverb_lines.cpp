@@ -1,4 +1,4 @@
-#include "engine/reverb_lines.hpp"
+#include "fx/reverb_lines.hpp"
 
 #include "util/num.hpp"
 

@@ -1,4 +1,4 @@
-#include "sample/slicing.hpp"
+#include "slices/slicing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -39,7 +39,7 @@ std::vector<Slice> detect_slices(const SampleData& sample, std::uint32_t request
 // the number is below 1, for a note (note 12 plays the first slice, wrapping), over
 // `span` slices (at least 1, stopping at the last). Without slices: the whole sample.
 SliceRange slice_range(std::span<const Slice> slices, std::int32_t slice_number, std::int32_t span,
-                       std::int32_t note, std::uint64_t n);
+                       std::int32_t note, std::uint64_t n) noexcept;
 
 // The grid position of a slice as fractions of the sample: (g / c, min(1, (g + span) / c))
 // with c = count limited to 1..64, g chosen like slice_range's index and span limited to 1..64.

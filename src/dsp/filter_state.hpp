@@ -1,0 +1,130 @@
+// The filters of a track voice: the filter machine (one FilterState per
+// channel, any of six machines) and the fixed base-width filter built from
+// state-variable stages.
+//
+// Coefficients are computed once per block; process() runs once per frame
+// and uses only multiplications and additions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace quill {
+
+inline constexpr std::size_t COMB_LINE_FRAMES = 8192;
+inline constexpr float COMB_MAX_DELAY = 8190.0f;
+
+// One step of a trapezoidal state-variable filter: advances the two
+// integrators and returns the mix of its low-, band- and high-pass outputs
+// by the weights, or x when bypassed.
+inline float svf_step(float& ic1, float& ic2, float a1, float a2, float a3, float k, float lp,
+                      float bp, float hp, bool bypass, float x) noexcept {
+    const float d = x - ic2;
+    const float b = a1 * ic1 + a2 * d;
+    const float l = ic2 + a2 * ic1 + a3 * d;
+    ic1 = 2.0f * b - ic1;
+    ic2 = 2.0f * l - ic2;
+    if (bypass) return x;
+    const float kb = k * b;
+    return (x - kb - l) * hp + kb * bp + l * lp;
+}
+
+enum FilterMachine : std::uint64_t {
+    FILTER_MULTI_MODE = 0,
+    FILTER_LOWPASS_4 = 1,
+    FILTER_EQ = 2,
+    FILTER_COMB_MINUS = 3,
+    FILTER_COMB_PLUS = 4,
+    FILTER_LEGACY = 5,
+};
+
+struct FilterState {
+    std::vector<float> comb_line = std::vector<float>(COMB_LINE_FRAMES, 0.0f);
+    std::uint64_t comb_write = 0;
+    float comb_delay = 1.0f;
+    float comb_feedback = 0.0f;
+    float comb_damp = 0.0f;
+    float comb_damp_coef = 1.0f;
+    bool comb_damp_on = false;
+    float svf_ic1 = 0.0f, svf_ic2 = 0.0f;
+    float svf_a1 = 0.0f, svf_a2 = 0.0f, svf_a3 = 0.0f;
+    float svf_k = 0.0f;
+    float svf_lp = 0.0f, svf_bp = 0.0f, svf_hp = 0.0f;
+    bool svf_bypass = false;
+    std::uint64_t machine = FILTER_MULTI_MODE;
+    std::array<float, 4> ladder_s{};
+    float ladder_g = 0.0f;
+    float ladder_k = 0.0f;
+    bool ladder_bypass = false;
+    float eq_b0 = 0.0f, eq_b1 = 0.0f, eq_b2 = 0.0f, eq_a1 = 0.0f, eq_a2 = 0.0f;
+    float eq_z1 = 0.0f, eq_z2 = 0.0f;
+
+    // `cutoff` is the effective FREQ position 0..127, `f` and `g` the values
+    // of the machine's knobs F and G. A new machine silences the state first.
+    // Thread: audio
+    void set_coefficients(std::uint64_t machine_number, float cutoff, float f, float g,
+                          float rate) noexcept;
+
+    // Thread: audio
+    float process(float x) noexcept {
+        switch (machine) {
+            case FILTER_LOWPASS_4: return process_ladder(x);
+            case FILTER_EQ: return process_eq(x);
+            case FILTER_COMB_MINUS:
+            case FILTER_COMB_PLUS: return process_comb(x);
+            default: return process_svf(x);
+        }
+    }
+
+private:
+    float process_svf(float x) noexcept {
+        return svf_step(svf_ic1, svf_ic2, svf_a1, svf_a2, svf_a3, svf_k, svf_lp, svf_bp, svf_hp,
+                        svf_bypass, x);
+    }
+    float process_ladder(float x) noexcept;
+    float process_eq(float x) noexcept {
+        const float y = eq_b0 * x + eq_z1;
+        eq_z1 = eq_b1 * x - eq_a1 * y + eq_z2;
+        eq_z2 = eq_b2 * x - eq_a2 * y;
+        return y;
+    }
+    float process_comb(float x) noexcept;
+};
+
+// One state-variable stage of the base-width filter: a pure high-pass or
+// low-pass at a fixed damping.
+struct SvfStage {
+    float ic1 = 0.0f, ic2 = 0.0f;
+    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    float k = 0.0f;
+    float lp = 0.0f, bp = 0.0f, hp = 0.0f;
+    bool bypass = false;
+
+    // Thread: audio
+    void set(float hz, float damping, bool high_pass, float rate) noexcept;
+
+    // Thread: audio
+    float process(float x) noexcept { return svf_step(ic1, ic2, a1, a2, a3, k, lp, bp, hp, bypass, x); }
+};
+
+// The base-width filter's stages and switches: index 0 left, 1 right.
+struct BaseWidthFilter {
+    std::array<SvfStage, 2> high{};
+    std::array<SvfStage, 2> low{};
+    std::array<bool, 2> base_on{};   // high-pass active
+    std::array<bool, 2> width_on{};  // low-pass active
+
+    // From BASE and WIDTH (0..127 each, modulation included).
+    // Thread: audio
+    void set(float base, float width, float rate) noexcept;
+
+    // Thread: audio
+    float process(std::size_t channel, float x) noexcept {
+        if (base_on[channel]) x = high[channel].process(x);
+        if (width_on[channel]) x = low[channel].process(x);
+        return x;
+    }
+};
+
+}  // namespace quill

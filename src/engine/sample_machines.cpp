@@ -1,0 +1,197 @@
+#include "engine/sample_machines.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "util/num.hpp"
+
+namespace quill {
+
+namespace {
+
+constexpr double FADE_FRAMES = 32.0;
+
+// Reads both channels at a fractional position, the index kept inside the
+// sample.
+struct Reader {
+    const float* l;
+    const float* r;
+    std::size_t last;  // index of the last frame
+    float gain;
+
+    void read(double p, float& out_l, float& out_r, float weight = 1.0f) const noexcept {
+        const double fl = std::floor(p);
+        const std::size_t i = std::min(sat_cast<std::size_t>(fl), last);
+        const std::size_t j = std::min(i + 1, last);
+        const auto f = float(p - fl);
+        const float a = l[i] + (l[j] - l[i]) * f;
+        const float b = r[i] + (r[j] - r[i]) * f;
+        out_l = a * gain * weight;
+        out_r = b * gain * weight;
+    }
+};
+
+// Frames the whole sample lasts when it spans `bars` bars of four beats.
+double bars_frames(int bars, float tempo, float rate) noexcept {
+    return double(bars) * 4.0 * 60.0 / double(tempo) * double(rate);
+}
+
+void update_loop_point(TrackVoice& v, const SampleBlockValues& p, double frames) noexcept {
+    if (!v.loop_from_param) return;
+    const float loop = clamp_nan(std::round(p.loop), 0.0f, 127.0f);
+    v.loop_start = std::floor(double(loop) / 127.0 * frames);
+}
+
+bool loop_active(const TrackVoice& v) noexcept { return v.looping && v.end - 1.0 > v.loop_start; }
+
+void play_loop(TrackVoice& v, const Reader& rd, std::span<float, BLOCK_FRAMES> out_l,
+               std::span<float, BLOCK_FRAMES> out_r) noexcept {
+    const bool active = loop_active(v);
+    const double last = v.end - 1.0;
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+        double p = v.pos;
+        if (active && !v.reverse && p >= last) p = v.loop_start;
+        if (active && v.reverse && p < v.loop_start) p = last;
+        if (p < 0.0 || (!v.reverse && p >= last) || (v.reverse && !active && p < v.start) ||
+            std::isnan(p)) {
+            v.playing = false;
+            return;
+        }
+        rd.read(p, out_l[i], out_r[i]);
+        v.pos = v.reverse ? p - v.rate_ratio : p + v.rate_ratio;
+    }
+}
+
+void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValues& p,
+             std::span<float, BLOCK_FRAMES> out_l, std::span<float, BLOCK_FRAMES> out_r) noexcept {
+    const double grain = stretch_grain_frames(p.rate);
+    v.stretch_speed = frames / bars_frames(p.bars, p.tempo, p.rate);
+    const double dir = v.reverse ? -1.0 : 1.0;
+    const bool active = loop_active(v);
+    const double last = v.end - 1.0;
+    const double loop_len = last - v.loop_start;
+    const double floor_pos = std::max(std::min(v.start, v.loop_start), 0.0);
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+        if (!v.ended) {
+            if (v.grain_countdown <= 0.0) {
+                v.grains[v.grain_next & 1] = Grain{v.pos, 0.0, true};
+                v.grain_next = (v.grain_next + 1) & 1;
+                v.grain_countdown += grain / 2.0;
+            }
+            v.grain_countdown -= 1.0;
+            v.pos += dir * v.stretch_speed;
+            if (active) {
+                if (dir > 0.0 && v.pos > last) v.pos -= loop_len;
+                if (dir < 0.0 && v.pos < v.loop_start) v.pos += loop_len;
+            } else if (v.pos >= last || v.pos < v.start) {
+                v.ended = true;
+            }
+        }
+        bool any = false;
+        float sum_l = 0.0f, sum_r = 0.0f;
+        for (Grain& g : v.grains) {
+            if (!g.active) continue;
+            any = true;
+            double r = g.start + dir * g.age * v.rate_ratio;
+            if (active && loop_len >= 1.0) {
+                if (r >= last) r = v.loop_start + std::fmod(r - last, loop_len);
+                else if (dir < 0.0 && r < v.loop_start)
+                    r = last - std::fmod(v.loop_start - r, loop_len);
+            }
+            if (r >= floor_pos && r < last) {
+                const double s = std::sin(std::numbers::pi * g.age / grain);
+                float l = 0.0f, rr = 0.0f;
+                rd.read(r, l, rr, float(s * s));
+                sum_l += l;
+                sum_r += rr;
+            }
+            g.age += 1.0;
+            if (g.age >= grain) g.active = false;
+        }
+        if (!any && v.ended) {
+            v.playing = false;
+            return;
+        }
+        out_l[i] = sum_l;
+        out_r[i] = sum_r;
+    }
+}
+
+void werp(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValues& p,
+          std::span<float, BLOCK_FRAMES> out_l, std::span<float, BLOCK_FRAMES> out_r) noexcept {
+    const int seg = clamp_int(p.segment, 0, 6);
+    const double f = double(1 << seg) / 64.0;
+    const double slot = f * 4.0 * 60.0 / double(p.tempo) * double(p.rate);
+    const double size = f * frames / double(p.bars);
+    const double range = v.end - v.start;
+    if (!(size >= 1.0) || !(slot >= 1.0) || !(range >= 1.0)) {
+        v.playing = false;
+        return;
+    }
+    const auto n = std::max<std::int64_t>(sat_cast<std::int64_t>(std::ceil(range / size)), 1);
+    const int play = clamp_int(p.play, 0, 3);
+    const int mode = clamp_int(p.mode, 0, 3);
+    const double fade_speed = FADE_FRAMES * std::max(v.rate_ratio, 0.000001);
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+        const double c = v.werp_clock;
+        const auto k = sat_cast<std::int64_t>(std::floor(c / slot));
+        std::int64_t index = k;
+        if (play & 2) {
+            index = euclid_mod(k, n);
+        } else if (k >= n) {
+            v.playing = false;
+            return;
+        }
+        if (play & 1) index = n - 1 - index;
+        const double a = c - double(k) * slot;
+        double gain = std::min(1.0, (slot - a) / FADE_FRAMES);
+        if (k > 0) gain = std::min(gain, a / FADE_FRAMES);
+        const double b = v.start + double(index) * size;
+        const double e = std::min(v.end, b + size);
+        const double m = std::max(e - b, 1.0);
+        double o = a * v.rate_ratio;
+        if (mode & 2) {
+            o = std::fmod(o, m);
+        } else if (o >= m - 1.0) {
+            gain = 0.0;
+        } else {
+            gain = std::min(gain, (m - 1.0 - o) / fade_speed);
+        }
+        const double pos = (mode & 1) ? e - 1.0 - o : b + o;
+        v.werp_clock += 1.0;
+        if (gain > 0.0 && pos >= 0.0) rd.read(pos, out_l[i], out_r[i], float(gain));
+    }
+}
+
+}  // namespace
+
+double stretch_grain_frames(float rate) noexcept { return std::max(0.04 * double(rate), 64.0); }
+
+void render_sample_machine(TrackVoice& v, const SampleBlockValues& p,
+                           std::span<float, BLOCK_FRAMES> left,
+                           std::span<float, BLOCK_FRAMES> right) noexcept {
+    if (!v.playing || !v.sample) return;
+    // Held for the block, so that the frames stay alive whatever the voice's
+    // reference does meanwhile.
+    const SharedSample held = v.sample;
+    const std::size_t length = std::min(held->left.size(), held->right.size());
+    if (length == 0) {
+        v.playing = false;
+        return;
+    }
+    const auto frames = double(held->left.size());
+    const Reader rd{held->left.data(), held->right.data(), length - 1, p.gain};
+    if (v.machine == Machine::Repitch)
+        v.rate_ratio = frames / bars_frames(p.bars, p.tempo, p.rate) * std::exp2(p.pitch / 12.0);
+    update_loop_point(v, p, frames);
+    switch (v.machine) {
+        case Machine::Stretch: stretch(v, rd, frames, p, left, right); break;
+        case Machine::Werp: werp(v, rd, frames, p, left, right); break;
+        case Machine::Treska:
+        case Machine::Midi: break;
+        default: play_loop(v, rd, left, right); break;
+    }
+}
+
+}  // namespace quill

@@ -1,0 +1,84 @@
+#include "engine/track_lfos.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "params/page_map.hpp"
+#include "params/param_defs.hpp"
+#include "util/num.hpp"
+
+namespace quill {
+
+namespace {
+
+constexpr std::size_t LFO_FIRST_ID = 33;
+constexpr std::size_t LFO_STRIDE = 8;
+constexpr int LFO_DEST_ROWS = 69;
+constexpr int LFO_FIELD_ROWS_PER_LFO = 7;  // rows 1..7 name LFO 1, 8..14 LFO 2
+constexpr std::size_t PERFORM_DEST_ID = 105;
+constexpr std::size_t PERFORM_DEP_ID = 109;
+
+float value_of(const TrackVoice& v, const EngineTrack& track, std::size_t id) noexcept {
+    const LockSlot& lock = v.locks[id];
+    const float base = lock.set ? float(lock.value) : float(track.values[id]);
+    const ParamDef& def = PARAM_DEFS[id];
+    return clamp_nan(base + v.modulation[id], float(def.min), float(def.max));
+}
+
+// Full depth swings a wide parameter by 127 units and a narrow one by its
+// whole range.
+float depth_span(std::size_t id) noexcept {
+    const ParamDef& def = PARAM_DEFS[id];
+    return float(std::min(int(def.max) - int(def.min), 127));
+}
+
+std::optional<std::uint8_t> destination(int d, const EngineTrack& track) noexcept {
+    if (d >= LFO_DEST_ROWS) return std::nullopt;
+    return lfo_dest_param(d, track.machine, track.values);
+}
+
+}  // namespace
+
+LfoValues lfo_param_value(const TrackVoice& v, const EngineTrack& track, std::size_t n) noexcept {
+    const std::size_t first = LFO_FIRST_ID + LFO_STRIDE * n;
+    return LfoValues{value_of(v, track, first + 0), value_of(v, track, first + 1),
+                     value_of(v, track, first + 2), value_of(v, track, first + 3),
+                     value_of(v, track, first + 4), value_of(v, track, first + 5),
+                     value_of(v, track, first + 6), value_of(v, track, first + 7)};
+}
+
+void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo) noexcept {
+    v.modulation.fill(0.0f);
+    for (std::size_t n = 0; n < LFO_COUNT; ++n) {
+        const LfoValues values = lfo_param_value(v, track, n);
+        const float out = lfo_step(v.lfos[n], values, tempo, rate);
+        const int d = std::max(round_sat<int>(values.dest), 0);
+        // An LFO modulates only the parameters of an earlier LFO.
+        if (d >= 1 && d <= 2 * LFO_FIELD_ROWS_PER_LFO &&
+            std::size_t((d - 1) / LFO_FIELD_ROWS_PER_LFO) >= n)
+            continue;
+        const auto id = destination(d, track);
+        if (!id) continue;
+        v.modulation[*id] += out * values.dep / 64.0f * depth_span(*id);
+    }
+
+    const float key = clamp_nan((v.note - 60.0f) / 64.0f, -1.0f, 1.0f);
+    for (std::size_t j = 0; j < PERFORM_SOURCES; ++j) {
+        const float source = j == 0 ? key : j == 1 ? v.velocity_mod : v.perform[j];
+        if (source == 0.0f) continue;
+        for (std::size_t s = 0; s < 4; ++s) {
+            const int dep = track.values[PERFORM_DEP_ID + LFO_STRIDE * j + s];
+            const int d = std::max<int>(track.values[PERFORM_DEST_ID + LFO_STRIDE * j + s], 0);
+            if (dep == 0 || d > 68) continue;
+            const auto id = destination(d, track);
+            if (!id) continue;
+            v.modulation[*id] += float(dep) * source / 64.0f * depth_span(*id);
+        }
+    }
+}
+
+void lfo_trig_restart(TrackVoice& v, const EngineTrack& track) noexcept {
+    for (std::size_t n = 0; n < LFO_COUNT; ++n) lfo_restart(v.lfos[n], lfo_param_value(v, track, n));
+}
+
+}  // namespace quill

@@ -1,0 +1,32 @@
+#include "fx/fx_state.hpp"
+
+#include "util/num.hpp"
+
+namespace quill {
+
+namespace {
+
+// Every line holds a few frames even at rates far below the supported ones,
+// so that its read positions stay defined.
+constexpr std::size_t MIN_LINE_FRAMES = 4;
+
+std::size_t frames(double seconds, float rate) {
+    const auto n = sat_cast<std::size_t>(seconds * double(rate));
+    return n < MIN_LINE_FRAMES ? MIN_LINE_FRAMES : n;
+}
+
+}  // namespace
+
+FxState::FxState(float rate_hz)
+    : delay_line_l(frames(8.5, rate_hz), 0.0f),
+      delay_line_r(frames(8.5, rate_hz), 0.0f),
+      predelay_line(frames(0.5, rate_hz) + 1, 0.0f),
+      combs_l(make_comb_lines(REVERB_COMB_TUNING, 0, rate_hz / 44100.0f)),
+      combs_r(make_comb_lines(REVERB_COMB_TUNING, REVERB_STEREO_SPREAD, rate_hz / 44100.0f)),
+      allpasses_l(make_allpass_lines(REVERB_ALLPASS_TUNING, 0, rate_hz / 44100.0f)),
+      allpasses_r(make_allpass_lines(REVERB_ALLPASS_TUNING, REVERB_STEREO_SPREAD, rate_hz / 44100.0f)),
+      chorus_line_l(frames(0.05, rate_hz), 0.0f),
+      chorus_line_r(frames(0.05, rate_hz), 0.0f),
+      rate(rate_hz) {}
+
+}  // namespace quill

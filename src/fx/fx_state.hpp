@@ -1,0 +1,52 @@
+// The state of the three send effects (delay, reverb, chorus) and of the
+// compressor. Built once with the engine; the lines keep ringing across
+// pattern changes and transport stops.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "fx/reverb_lines.hpp"
+
+namespace quill {
+
+inline constexpr std::size_t REVERB_COMBS = 8;
+inline constexpr std::size_t REVERB_ALLPASSES = 4;
+// Comb and all-pass lengths in frames at 44100 Hz; the right channel adds 23.
+inline constexpr std::array<std::uint32_t, REVERB_COMBS> REVERB_COMB_TUNING{
+    1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+inline constexpr std::array<std::uint32_t, REVERB_ALLPASSES> REVERB_ALLPASS_TUNING{556, 441, 341,
+                                                                                  225};
+inline constexpr std::uint32_t REVERB_STEREO_SPREAD = 23;
+
+struct FxState {
+    // Thread: UI (allocates every line)
+    explicit FxState(float rate);
+
+    std::vector<float> delay_line_l, delay_line_r;  // 8.5 s
+    std::vector<float> predelay_line;               // 0.5 s + 1 frame
+    std::vector<Comb> combs_l, combs_r;
+    std::vector<Allpass> allpasses_l, allpasses_r;
+    std::vector<float> chorus_line_l, chorus_line_r;  // 50 ms
+    std::uint64_t delay_write = 0;
+    float delay_hp_l = 0.0f, delay_hp_coef_l = 0.0f, delay_hp_r = 0.0f, delay_hp_coef_r = 0.0f;
+    float delay_lp_l = 0.0f, delay_lp_coef_l = 0.0f, delay_lp_r = 0.0f, delay_lp_coef_r = 0.0f;
+    std::uint64_t predelay_write = 0;
+    float reverb_hp = 0.0f, reverb_hp_coef = 0.0f, reverb_lp = 0.0f, reverb_lp_coef = 0.0f;
+    std::uint64_t chorus_write = 0;
+    float chorus_hp = 0.0f, chorus_hp_coef = 0.0f;
+    float rate = 48000.0f;
+    float delay_time = 0.0f;  // smoothed, in frames
+    float chorus_phase = 0.0f;
+};
+
+// The compressor's sidechain filters and gain reduction (dB).
+struct CompState {
+    float sc_lp_l = 0.0f, sc_lp_coef_l = 0.0f, sc_lp_r = 0.0f, sc_lp_coef_r = 0.0f;
+    float sc_hp_l = 0.0f, sc_hp_coef_l = 0.0f, sc_hp_r = 0.0f, sc_hp_coef_r = 0.0f;
+    float reduction = 0.0f;
+    float slow_reduction = 0.0f;  // for the automatic release
+};
+
+}  // namespace quill

@@ -1,0 +1,138 @@
+// The filter machines and the base-width filter: open settings pass audio
+// unchanged, sine measurements give each machine's response, the combs ring
+// at their delay.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "dsp/filter_state.hpp"
+
+namespace quill {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+// The FREQ position of a frequency.
+float cutoff_of(float hz) { return 127.0f * std::log10(hz / 20.0f) / 3.0f; }
+
+// Gain of a filter for a sine at `hz`, after the filter has settled.
+template <class F>
+float gain_at(F&& process, float hz) {
+    const std::size_t settle = 48000, measure = 48000;
+    double in = 0.0, out = 0.0;
+    for (std::size_t i = 0; i < settle + measure; ++i) {
+        const float x = std::sin(2.0f * std::numbers::pi_v<float> * hz * float(i % 480000) / RATE);
+        const float y = process(x);
+        if (i >= settle) in += double(x) * x, out += double(y) * y;
+    }
+    return float(std::sqrt(out / in));
+}
+
+float machine_gain(std::uint64_t machine, float cutoff, float f, float g, float hz) {
+    FilterState s;
+    s.set_coefficients(machine, cutoff, f, g, RATE);
+    return gain_at([&](float x) { return s.process(x); }, hz);
+}
+
+TEST(FilterMachines, OpenMultiModeAndLowpass4PassAudioUnchanged) {
+    for (std::uint64_t m : {FILTER_MULTI_MODE, FILTER_LOWPASS_4}) {
+        FilterState s;
+        s.set_coefficients(m, 127.0f, 0.0f, 0.0f, RATE);
+        for (int i = 0; i < 5000; ++i) {
+            const float x = std::sin(float(i) * 0.37f) * 0.9f + (i % 7 == 0 ? 0.3f : 0.0f);
+            ASSERT_EQ(s.process(x), x) << m << " frame " << i;
+        }
+    }
+}
+
+TEST(FilterMachines, SineResponseAtAFewPoints) {
+    const float c1k = cutoff_of(1000.0f);
+    struct Case {
+        const char* name;
+        std::uint64_t machine;
+        float cutoff, f, g, hz;
+        float want, tolerance;  // gain
+    };
+    const Case cases[] = {
+        {"multi-mode low-pass, an octave down", FILTER_MULTI_MODE, c1k, 0, 0, 100.0f, 1.0f, 0.01f},
+        {"multi-mode low-pass at the cutoff: Q 0.707", FILTER_MULTI_MODE, c1k, 0, 0, 1000.0f, 0.707f, 0.01f},
+        {"multi-mode low-pass a decade up: -40 dB", FILTER_MULTI_MODE, c1k, 0, 0, 10000.0f, 0.0085f, 0.003f},
+        {"multi-mode band-pass at TYPE 64", FILTER_MULTI_MODE, c1k, 0, 63.5f, 1000.0f, 1.0f, 0.01f},
+        {"multi-mode high-pass at TYPE 127", FILTER_MULTI_MODE, c1k, 0, 127, 10000.0f, 1.0f, 0.01f},
+        {"multi-mode resonance peak", FILTER_MULTI_MODE, c1k, 127, 0, 1000.0f, 19.8f, 0.5f},
+        {"lowpass 4 at the cutoff: four poles", FILTER_LOWPASS_4, c1k, 0, 0, 1000.0f, 0.25f, 0.01f},
+        {"lowpass 4 passes the bass", FILTER_LOWPASS_4, c1k, 0, 0, 50.0f, 1.0f, 0.01f},
+        {"EQ +18 dB at the centre", FILTER_EQ, c1k, 64, 64, 1000.0f, 7.94f, 0.08f},
+        {"EQ far from the centre", FILTER_EQ, c1k, 64, 127, 50.0f, 1.0f, 0.02f},
+        {"EQ GAIN 0 is flat", FILTER_EQ, c1k, 0, 127, 1000.0f, 1.0f, 0.001f},
+        {"legacy TYPE 1 is a high-pass even at FREQ 127", FILTER_LEGACY, 127, 0, 1, 1000.0f, 0.0003f, 0.0002f},
+        {"legacy low-pass", FILTER_LEGACY, c1k, 0, 0, 10000.0f, 0.0085f, 0.003f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(machine_gain(c.machine, c.cutoff, c.f, c.g, c.hz), c.want, c.tolerance);
+    }
+}
+
+// FREQ at 480 Hz: a delay of 100 frames. COMB+ peaks at multiples of 480 Hz
+// and dips between them; COMB- the other way round.
+TEST(FilterMachines, CombPeaksFallAtTheDelay) {
+    const float c = cutoff_of(480.0f);
+    FilterState s;
+    s.set_coefficients(FILTER_COMB_PLUS, c, 127.0f, 127.0f, RATE);
+    EXPECT_NEAR(s.comb_delay, 100.0f, 0.01f);
+    EXPECT_FLOAT_EQ(s.comb_feedback, 0.99f);
+    std::vector<float> out;
+    for (int i = 0; i < 400; ++i) out.push_back(s.process(i == 0 ? 1.0f : 0.0f));
+    EXPECT_EQ(out[0], 1.0f);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_NEAR(out[std::size_t(100 * k)], std::pow(0.99f, float(k)), 0.01f);
+        EXPECT_NEAR(out[std::size_t(100 * k - 50)], 0.0f, 1e-6f);
+    }
+
+    // (A full-scale sine at the peak reaches the output's limit of 8.)
+    EXPECT_GT(machine_gain(FILTER_COMB_PLUS, c, 127, 127, 480.0f),
+              20.0f * machine_gain(FILTER_COMB_PLUS, c, 127, 127, 240.0f));
+    EXPECT_GT(machine_gain(FILTER_COMB_MINUS, c, 127, 127, 240.0f),
+              20.0f * machine_gain(FILTER_COMB_MINUS, c, 127, 127, 480.0f));
+}
+
+TEST(FilterMachines, CombStaysBoundedAndAMachineChangeSilencesIt) {
+    FilterState s;
+    s.set_coefficients(FILTER_COMB_MINUS, 40.0f, 127.0f, 127.0f, RATE);
+    EXPECT_FLOAT_EQ(s.comb_feedback, -0.99f);
+    float largest = 0.0f;
+    for (int i = 0; i < 48000; ++i) largest = std::max(largest, std::fabs(s.process(i % 50 < 25 ? 4.0f : -4.0f)));
+    EXPECT_LE(largest, 8.0f);
+    // FREQ 0: 20 Hz is a delay of 2400 frames.
+    s.set_coefficients(FILTER_COMB_PLUS, 0.0f, 64.0f, 127.0f, RATE);
+    EXPECT_FLOAT_EQ(s.comb_delay, 2400.0f);
+    for (int i = 0; i < 2400; ++i) s.process(1.0f);
+    s.set_coefficients(FILTER_COMB_PLUS, 0.0f, 64.0f, 127.0f, RATE);  // same machine: rings on
+    EXPECT_NE(s.process(0.0f), 0.0f);
+    s.set_coefficients(FILTER_MULTI_MODE, 127.0f, 0.0f, 0.0f, RATE);
+    s.set_coefficients(FILTER_COMB_PLUS, 0.0f, 64.0f, 127.0f, RATE);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(s.process(0.0f), 0.0f);
+}
+
+TEST(BaseWidthFilter, StagesFollowBaseAndWidth) {
+    BaseWidthFilter f;
+    f.set(0.0f, 127.0f, RATE);  // both off
+    EXPECT_FALSE(f.base_on[0] || f.width_on[0] || f.base_on[1] || f.width_on[1]);
+    EXPECT_EQ(f.process(0, 0.3f), 0.3f);
+
+    f.set(cutoff_of(1000.0f), 127.0f, RATE);  // high-pass only
+    EXPECT_TRUE(f.base_on[1]);
+    EXPECT_FALSE(f.width_on[1]);
+    EXPECT_NEAR(gain_at([&](float x) { return f.process(0, x); }, 100.0f), 0.01f, 0.002f);
+
+    BaseWidthFilter g;
+    g.set(0.0f, cutoff_of(1000.0f), RATE);  // low-pass only
+    EXPECT_NEAR(gain_at([&](float x) { return g.process(1, x); }, 10000.0f), 0.01f, 0.003f);
+    EXPECT_NEAR(gain_at([&](float x) { return g.process(1, x); }, 100.0f), 1.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace quill

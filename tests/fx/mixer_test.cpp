@@ -1,0 +1,188 @@
+// The compressor's static curve and its mix, the master stage and the
+// external input's channels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "fx/mixer.hpp"
+#include "params/fx_defs.hpp"
+
+namespace quill {
+namespace {
+
+constexpr float RATE = 48000.0f;
+
+StereoBus steady(float x) {
+    StereoBus b;
+    b.l.fill(x);
+    b.r.fill(x);
+    return b;
+}
+
+// Runs the compressor on a steady level until it settles; returns the gain
+// of the last frame.
+float settled_gain(const FxValues& fx, float level, float* reduction = nullptr) {
+    CompState s;
+    StereoBus bus;
+    float red = 0.0f;
+    for (int b = 0; b < 20000; ++b) {
+        bus = steady(level);
+        red = run_compressor(s, fx, RATE, steady(level), bus);
+    }
+    if (reduction) *reduction = red;
+    return bus.l[23] / level;
+}
+
+TEST(Compressor, StaticCurveHolds) {
+    struct Case {
+        std::int16_t thr, rat, mup;
+        float level;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 0.5f},    // -48 dB, 4:1
+        {64, 1, 0, 0.9f},   // about -20.8 dB, 2:1
+        {127, 7, 0, 0.5f},  // +6 dB: below threshold, no reduction
+        {30, 0, 64, 0.25f}, // 1.5:1 with make-up
+    };
+    for (const auto& c : cases) {
+        FxValues fx = default_fx();
+        fx[fxid::THR] = c.thr;
+        fx[fxid::RAT] = c.rat;
+        fx[fxid::MUP] = c.mup;
+        fx[fxid::REL] = 0;
+        const float t = float(c.thr) * 54.0f / 127.0f - 48.0f;
+        const float over = std::max(0.0f, (20.0f * std::log10(c.level) - t) * (1.0f - 1.0f / COMP_RATIOS[std::size_t(c.rat)]));
+        const float makeup = std::pow(10.0f, float(c.mup) / 127.0f * 24.0f / 20.0f);
+        float red = 0.0f;
+        const float gain = settled_gain(fx, c.level, &red);
+        SCOPED_TRACE(testing::Message() << "THR " << c.thr << " RAT " << c.rat);
+        EXPECT_NEAR(red, over, 1e-3f);
+        EXPECT_NEAR(gain, std::pow(10.0f, -over / 20.0f) * makeup, 1e-4f);
+    }
+}
+
+TEST(Compressor, MixZeroIsTheIdentity) {
+    FxValues fx = default_fx();
+    fx[fxid::THR] = 0;
+    fx[fxid::RAT] = 7;
+    fx[fxid::MUP] = 127;
+    fx[fxid::MIX] = 0;
+    CompState s;
+    for (int b = 0; b < 500; ++b) {
+        StereoBus bus;
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+            bus.l[i] = std::sin(float(b * 24 + int(i)) * 0.01f);
+            bus.r[i] = -0.3f * bus.l[i];
+        }
+        const StereoBus in = bus;
+        const float red = run_compressor(s, fx, RATE, in, bus);
+        if (b > 10) {
+            EXPECT_GT(red, 10.0f);
+        }
+        ASSERT_EQ(bus.l, in.l);
+        ASSERT_EQ(bus.r, in.r);
+    }
+}
+
+TEST(Compressor, AutomaticReleaseHoldsSeventyPercentOfTheSlowValue) {
+    FxValues fx = default_fx();
+    fx[fxid::THR] = 0;
+    fx[fxid::REL] = 7;  // A2
+    CompState s;
+    for (int b = 0; b < 20000; ++b) {
+        StereoBus bus = steady(0.5f);
+        run_compressor(s, fx, RATE, steady(0.5f), bus);
+    }
+    const float held = s.slow_reduction;
+    StereoBus bus;
+    for (int b = 0; b < 200; ++b) run_compressor(s, fx, RATE, StereoBus{}, bus);  // 0.1 s of silence
+    EXPECT_GE(s.reduction, 0.7f * s.slow_reduction - 1e-4f);
+    EXPECT_GT(s.reduction, 0.6f * held);
+}
+
+TEST(Compressor, NonFiniteReductionResetsTheState) {
+    FxValues fx = default_fx();
+    fx[fxid::THR] = 0;
+    CompState s;
+    StereoBus bus = steady(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(run_compressor(s, fx, RATE, bus, bus), 0.0f);
+    EXPECT_EQ(s.reduction, 0.0f);
+    EXPECT_EQ(s.slow_reduction, 0.0f);
+}
+
+TEST(Compressor, SidechainFilterShapesTheDetector) {
+    FxValues fx = default_fx();
+    fx[fxid::THR] = 0;
+    fx[fxid::SCF] = 63;  // high-pass near 20 kHz: a steady level barely registers
+    float red = 0.0f;
+    settled_gain(fx, 0.5f, &red);
+    EXPECT_LT(red, 0.01f);
+}
+
+TEST(Master, OverdriveAndVolume) {
+    FxValues fx = default_fx();
+    fx[fxid::VOL] = 127;
+    StereoBus b = steady(0.1f);
+    run_master(fx, b);
+    EXPECT_FLOAT_EQ(b.l[0], 0.1f * 1.27f * 1.27f);
+    fx[fxid::VOL] = 100;
+    fx[fxid::MOVD] = 127;
+    b = steady(0.1f);
+    run_master(fx, b);
+    const float k = std::pow(10.0f, 1.5f);
+    EXPECT_FLOAT_EQ(b.r[5], std::tanh(k * 0.1f) / std::pow(k, 0.35f));
+}
+
+TEST(ExternalInput, BalanceDualChannelsAndRouting) {
+    StereoBus input = steady(0.5f);
+    const MixRouting all{0xFFFFull | (0x1Full << 16) | (0xFFFFull << 24) | (0x0Full << 40)};
+    struct Out {
+        StereoBus comp, direct;
+        SendBuses sends;
+        FxBuffer ch1{}, ch2{};
+        InputTargets targets() { return {comp, direct, sends, ch1, ch2}; }
+    };
+
+    FxValues fx = default_fx();
+    fx[fxid::IN] = 127;
+    fx[fxid::BAL] = -64;
+    fx[fxid::IN_DEL] = 127;
+    fx[fxid::COMP_OTH] = 0;  // inputs bypass the compressor
+    Out a;
+    mix_external_input(fx, all, input, a.targets());
+    EXPECT_EQ(a.direct.l[0], 0.5f);
+    EXPECT_EQ(a.direct.r[0], 0.0f);
+    EXPECT_EQ(a.comp.l[0], 0.0f);
+    EXPECT_EQ(a.ch1[0], 0.5f);
+    EXPECT_EQ(a.sends.delay.l[0], 0.5f);
+    EXPECT_EQ(a.sends.reverb.l[0], 0.0f);
+
+    // DUAL: input L hard left on channel 1, input R centred on channel 2,
+    // channel 2 through the compressor.
+    fx[fxid::DUAL] = 1;
+    fx[fxid::IN_L] = 127;
+    fx[fxid::PAN_L] = -64;
+    fx[fxid::IN_R] = 127;
+    fx[fxid::PAN_R] = 0;
+    fx[fxid::COMP_OTH] = 2;
+    input.r.fill(0.25f);
+    Out b;
+    mix_external_input(fx, all, input, b.targets());
+    EXPECT_FLOAT_EQ(b.direct.l[0], 0.5f * std::sqrt(2.0f));
+    EXPECT_NEAR(b.direct.r[0], 0.0f, 1e-7f);
+    EXPECT_FLOAT_EQ(b.comp.l[0], 0.25f);
+    EXPECT_FLOAT_EQ(b.comp.r[0], 0.25f);
+    EXPECT_FLOAT_EQ(b.ch2[0], 0.5f);
+
+    // Nothing to the main mix or the sends without their routing bits.
+    Out c;
+    mix_external_input(fx, MixRouting{0}, input, c.targets());
+    EXPECT_EQ(c.direct.l[0], 0.0f);
+    EXPECT_EQ(c.comp.l[0], 0.0f);
+    EXPECT_EQ(c.sends.delay.l[0], 0.0f);
+    EXPECT_FLOAT_EQ(c.ch1[0], 0.5f * std::sqrt(2.0f));  // the sidechain still hears it
+}
+
+}  // namespace
+}  // namespace quill
