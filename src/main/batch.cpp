@@ -2,13 +2,15 @@
 
 #include "cli/parse_command_line.hpp"
 #include "render/render_wav.hpp"
+#include "factory/make_factory_samples.hpp"
 
 namespace quill {
 
 std::optional<std::string> run_batch_mode(const CliOptions& options, SampleLoader& loader) {
     switch (cli_batch_mode(options)) {
         case CliBatchMode::MakeFactory:
-            return std::string("--make-factory is not available in this build");
+            if (auto made = make_factory_samples(*options.make_factory); !made) return made.error();
+            return std::nullopt;
         case CliBatchMode::HelpHtml:
             return std::string("--help-html is not available in this build");
         case CliBatchMode::RenderWav:
