@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -145,13 +146,21 @@ int run_program(const fs::path& root, const std::string& args, const std::string
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// One full run of the program, twice: both runs write the same bytes.
+// One full run of the program, twice (side by side): both runs write the
+// same bytes.
 TEST_F(MakeFactory, ProgramWritesEveryRenderedRowTheSameWayTwice) {
     const fs::path first = dir_ / "first", second = dir_ / "second";
     fs::create_directories(first);
     fs::create_directories(second);
-    ASSERT_EQ(run_program(dir_, "--make-factory '" + first.string() + "'", "a"), 0);
-    ASSERT_EQ(run_program(dir_, "--make-factory '" + second.string() + "'", "b"), 0);
+    const fs::path other_root = dir_ / "other";  // its own data folder
+    fs::create_directories(other_root);
+    int second_code = -1;
+    std::thread other(
+        [&] { second_code = run_program(other_root, "--make-factory '" + second.string() + "'", "b"); });
+    const int first_code = run_program(dir_, "--make-factory '" + first.string() + "'", "a");
+    other.join();
+    ASSERT_EQ(first_code, 0);
+    ASSERT_EQ(second_code, 0);
     EXPECT_EQ(test_support::read_whole_file(dir_ / "a.err"), "");
 
     const auto lines = lines_of(test_support::read_whole_file(dir_ / "a.out"));
