@@ -59,6 +59,12 @@ void reset_gate(LpgState& gate) noexcept {
 
 }  // namespace
 
+bool synth_model_built(std::size_t model) {
+    if (model >= SYNTH_MODEL_COUNT) return false;
+    const auto engine = make_engine(model, 24);
+    return dynamic_cast<const SilentEngine*>(engine.get()) == nullptr;
+}
+
 // ---- construction and init ------------------------------------------------
 
 Voice::Voice(std::size_t block_size, float sample_rate)

@@ -51,6 +51,11 @@ struct EngineSlot {
     float aux_gain = 0.0f;
 };
 
+// Whether `model` (0..23) has an engine of its own in this build; the others
+// render silence.
+// Thread: UI (allocates)
+bool synth_model_built(std::size_t model);
+
 class Voice {
 public:
     // Builds every engine with its buffers for blocks of `block_size` frames.
