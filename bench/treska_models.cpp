@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 
 #include "treska/voice.hpp"
 
@@ -33,7 +34,7 @@ void BM_Model(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::DoNotOptimize(aux.data());
     }
-    state.SetLabel(SYNTH_MODEL_NAMES[patch.model]);
+    state.SetLabel(std::string(SYNTH_MODEL_NAMES[patch.model]));
     // Seconds per output frame, shown with an SI prefix ("40n" is 40 ns).
     state.counters["per_sample"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * 24.0,

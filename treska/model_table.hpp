@@ -1,4 +1,4 @@
-// The 24 synthesis models of the voice: names shown for MODL, output gains
+// The 24 synthesis models of the voice: output gains
 // (negative: the channel goes through the limiter at that drive) and whether
 // the engine shapes its own amplitude.
 #pragma once
@@ -7,15 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "params/value_tables.hpp"
+
 namespace quill {
 
-inline constexpr std::size_t SYNTH_MODEL_COUNT = 24;
-
-inline constexpr std::array<const char*, SYNTH_MODEL_COUNT> SYNTH_MODEL_NAMES = {
-    "VA VCF", "PHS DST", "6OP A", "6OP B", "6OP C",  "TERRAIN", "STR MCH", "CHIP",
-    "VA",     "WSHAPE",  "FM",    "GRAIN", "ADDITV", "WTABLE",  "CHORD",   "SPEECH",
-    "SWARM",  "NOISE",   "PARTCL", "STRING", "MODAL", "BD",     "SD",      "HH",
-};
+// The names shown for MODL are the parameter tables' own.
+inline constexpr std::size_t SYNTH_MODEL_COUNT = SYNTH_MODEL_NAMES.size();
 
 struct ModelRow {
     float out_gain;

@@ -7,6 +7,7 @@
 #include "treska/drums/hihat.hpp"
 #include "treska/drums/snare_drum_engine.hpp"
 #include "treska/engine/additive_engine.hpp"
+#include "treska/engine/chord_engine.hpp"
 #include "treska/engine/fm_engine.hpp"
 #include "treska/engine/grain_engine.hpp"
 #include "treska/engine/noise_engine.hpp"
@@ -18,8 +19,13 @@
 #include "treska/engine/swarm_engine.hpp"
 #include "treska/engine/virtual_analog_engine.hpp"
 #include "treska/engine/virtual_analog_vcf_engine.hpp"
+#include "treska/engine/waveshaping_engine.hpp"
+#include "treska/engine/wavetable_engine.hpp"
 #include "treska/engine2/chiptune_engine.hpp"
+#include "treska/engine2/six_op_engine.hpp"
 #include "treska/engine2/string_machine_engine.hpp"
+#include "treska/engine2/wave_terrain_engine.hpp"
+#include "treska/fm/banks.hpp"
 #include "treska/physical_modelling/modal_voice.hpp"
 #include "treska/utils/pitch.hpp"
 #include "util/num.hpp"
@@ -36,12 +42,17 @@ std::unique_ptr<SynthEngine> make_engine(std::size_t model, std::size_t block_si
     switch (model) {
     case 0: return std::make_unique<VirtualAnalogVcfEngine>();
     case 1: return std::make_unique<PhaseDistortionEngine>(block_size);
+    case 2: return std::make_unique<SixOpEngine>();
+    case 5: return std::make_unique<WaveTerrainEngine>(block_size);
     case 6: return std::make_unique<StringMachineEngine>();
     case 7: return std::make_unique<ChiptuneEngine>();
     case 8: return std::make_unique<VirtualAnalogEngine>(block_size);
+    case 9: return std::make_unique<WaveshapingEngine>();
     case 10: return std::make_unique<TwoOpFmEngine>();
     case 11: return std::make_unique<GranularEngine>();
     case 12: return std::make_unique<AdditiveEngine>();
+    case 13: return std::make_unique<WavetableEngine>();
+    case 14: return std::make_unique<ChordEngine>();
     case 15: return std::make_unique<SpeechEngine>(block_size);
     case 16: return std::make_unique<SwarmEngine>();
     case 17: return std::make_unique<NoiseEngine>(block_size);
@@ -61,6 +72,12 @@ void reset_gate(LpgState& gate) noexcept {
 
 }  // namespace
 
+bool synth_model_built(std::size_t model) {
+    if (model >= SYNTH_MODEL_COUNT) return false;
+    const auto engine = make_engine(model, 24);
+    return dynamic_cast<const SilentEngine*>(engine.get()) == nullptr;
+}
+
 // ---- construction and init ------------------------------------------------
 
 Voice::Voice(std::size_t block_size, float sample_rate)
@@ -72,6 +89,11 @@ Voice::Voice(std::size_t block_size, float sample_rate)
         auto& engine = engines_[engine_object_of(model)];
         if (!engine) engine = make_engine(model, block_size);
     }
+    six_op_ = dynamic_cast<SixOpEngine*>(engines_[engine_object_of(2)].get());
+    terrain_ = dynamic_cast<WaveTerrainEngine*>(engines_[engine_object_of(5)].get());
+    wavetable_ = dynamic_cast<WavetableEngine*>(engines_[engine_object_of(13)].get());
+    if (terrain_) saved_terrain_ = terrain_->user_terrain();
+    if (wavetable_) saved_waves_ = wavetable_->waves();
     model_quantizer_.init(static_cast<std::int32_t>(SYNTH_MODEL_COUNT), 0.05f, true);
 }
 
@@ -120,6 +142,9 @@ std::uint8_t Voice::delay_and_detect_trigger(float trigger) noexcept {
 }
 
 void Voice::switch_model(unsigned model) noexcept {
+    if (model >= 2 && model <= 4 && six_op_) six_op_->load_fm_bank(FM_BANKS[model - 2]);
+    if (model == 5 && terrain_) terrain_->set_user_terrain(saved_terrain_);
+    if (model == 13 && wavetable_) wavetable_->set_waves(saved_waves_);
     engine_slot(model).engine->reset();
     out_gate_.peak = 0.5f;
     current_model_ = model;

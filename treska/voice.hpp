@@ -25,6 +25,12 @@
 
 namespace quill {
 
+namespace treska {
+class SixOpEngine;
+class WaveTerrainEngine;
+class WavetableEngine;
+}  // namespace treska
+
 // The sound settings of one track voice for one block.
 struct Patch {
     unsigned model = 0;       // 0..23
@@ -44,6 +50,11 @@ struct EngineSlot {
     std::uint8_t already_enveloped = 2;
     float aux_gain = 0.0f;
 };
+
+// Whether `model` (0..23) has an engine of its own in this build; the others
+// render silence.
+// Thread: UI (allocates)
+bool synth_model_built(std::size_t model);
 
 class Voice {
 public:
@@ -88,6 +99,13 @@ private:
     float a0_;
 
     std::array<std::unique_ptr<SynthEngine>, ENGINE_OBJECT_COUNT> engines_;
+    // The engines that take something from the voice on selection: the FM
+    // bank of the model, the terrain and the wave bank saved at construction.
+    treska::SixOpEngine* six_op_ = nullptr;
+    treska::WaveTerrainEngine* terrain_ = nullptr;
+    treska::WavetableEngine* wavetable_ = nullptr;
+    const float* saved_terrain_ = nullptr;
+    const std::int16_t* saved_waves_ = nullptr;
 
     unsigned current_model_ = 0;
     treska::HysteresisQuantizer model_quantizer_;

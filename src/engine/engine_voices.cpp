@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/engine.hpp"
-#include "engine/note_lengths.hpp"
+#include "params/value_tables.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -71,7 +71,7 @@ void Engine::trigger_voice(std::size_t track, bool from_step, std::size_t step,
     const std::int32_t root = param_int(track, NOTE, 0, 127);
     const std::int32_t vel = param_int(track, VEL, 1, 127);
     const std::int32_t len = param_int(track, LEN, 0, 21);
-    const double duration = NOTE_LENGTHS[std::size_t(len)] * frames_per_step();
+    const double duration = double(NOTE_LENGTHS[std::size_t(len)]) * frames_per_step();
 
     std::array<std::uint8_t, 4> notes{};
     std::size_t count = 0;

@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include "engine/engine.hpp"
-#include "engine/note_lengths.hpp"
+#include "engine/envelopes.hpp"
+#include "engine/sample_machines.hpp"
+#include "engine/track_lfos.hpp"
 #include "slices/slicing.hpp"
 #include "params/param_defs.hpp"
+#include "params/value_tables.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -83,7 +86,7 @@ void Engine::start_sound(std::size_t track, bool from_step, std::size_t step) no
     v.velocity_mod = vel;
     v.note = float(note);
     v.velocity_gain = velocity_curve(param_int(track, VEL_TO_VOL, 0, 4), vel);
-    v.gate_left = NOTE_LENGTHS[std::size_t(param_int(track, pid::LEN, 0, 21))] * f;
+    v.gate_left = double(NOTE_LENGTHS[std::size_t(param_int(track, pid::LEN, 0, 21))]) * f;
     v.machine = machine;
 
     const double glide = param_int(track, STYLE, 0, 1) == 1 ? std::round(v.glide) : v.glide;
@@ -110,7 +113,8 @@ void Engine::start_sound(std::size_t track, bool from_step, std::size_t step) no
     v.amp_env.adsr = param_int(track, AMP_MODE, 0, 1) == 1 ? 1 : 0;
     v.amp_env.stage = ENV_ATTACK;
     const std::int32_t hold = param_int(track, HOLD, 0, 127);
-    v.amp_env.hold_left = hold >= 1 && hold <= 126 ? float(param_time(hold)) : 0.0f;
+    // Frames, by the same law and precision as the block render's envelopes.
+    v.amp_env.hold_left = hold >= 1 && hold <= 126 ? envelope_time(float(hold)) * rate : 0.0f;
     v.amp_env.hold_forever = hold == 127 ? 1 : 0;
 
     // Filter envelope: starts after its delay.
@@ -120,18 +124,18 @@ void Engine::start_sound(std::size_t track, bool from_step, std::size_t step) no
             v.filter_env.stage = ENV_IDLE;
         }
         const std::int32_t delay = param_int(track, FLT_DEL, 0, 127);
-        v.filter_env_delay_left = delay == 0 ? 0.0f : float(param_time(delay));
+        v.filter_env_delay_left = delay == 0 ? 0.0f : envelope_time(float(delay)) * rate;
         v.filter_env_pending = true;
     }
 
-    // LFO restart when LFO.T is on: the LFO state joins the voice with the
-    // LFO renderer, which restarts its phases here.
+    // LFOs restart with the trig when LFO.T is on.
+    if (param_int(track, pid::LFO_T, 0, 1) == 1) lfo_trig_restart(v, current->tracks[track]);
 
     // Retrig of a step's trig.
     if (from_step && param_int(track, pid::RTRG, 0, 1) == 1) {
-        const double length = NOTE_LENGTHS[std::size_t(param_int(track, pid::RLEN, 0, 21))] * f;
+        const double length = double(NOTE_LENGTHS[std::size_t(param_int(track, pid::RLEN, 0, 21))]) * f;
         const double interval =
-            f * 16.0 / RETRIG_RATES[std::size_t(param_int(track, pid::RATE, 0, 16))];
+            f * 16.0 / double(RETRIG_DIVISORS[std::size_t(param_int(track, pid::RATE, 0, 16))]);
         const float fade = clamp_nan(param_value(track, pid::VFAD), -64.0f, 64.0f) / 64.0f;
         v.retrig = Retrig{step, interval, 0.0, length, interval, fade, true};
         if (std::isfinite(length) && fade >= 0.0f) v.velocity_gain *= 1.0f - fade;
@@ -231,7 +235,7 @@ void Engine::start_sample_source(std::size_t track, std::int32_t note, double pi
         v.rate_ratio *= bars_factor(track, n);
     } else if (machine == Machine::Stretch) {
         v.stretch_speed = bars_factor(track, n);
-        const double h = std::max(0.04 * double(rate), 64.0) * 0.5;
+        const double h = stretch_grain_frames(rate) * 0.5;
         const double offset = h * v.rate_ratio;
         v.grains[0] = Grain{v.reverse ? v.pos + offset : v.pos - offset, h, true};
         v.grains[1].active = false;

@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 
 #include "engine/build_play_snapshot.hpp"
-#include "engine/note_lengths.hpp"
 #include "engine/record_buffer.hpp"
-#include "factory/convert_channels_left.hpp"
 #include "factory/factory_take.hpp"
 #include "params/param_defs.hpp"
+#include "params/value_tables.hpp"
 #include "render/offline_render.hpp"
+#include "sample/sampler_view.hpp"
 #include "util/num.hpp"
 #include "wav/wav_writer.hpp"
 
@@ -43,7 +43,7 @@ std::optional<std::string> missing_folder_reason(const std::filesystem::path& di
 
 std::optional<std::int16_t> factory_len_for_steps(float steps) {
     for (std::size_t i = 0; i < NOTE_LENGTHS.size(); ++i)
-        if (static_cast<double>(steps) == NOTE_LENGTHS[i]) return static_cast<std::int16_t>(i);
+        if (static_cast<double>(steps) == double(NOTE_LENGTHS[i])) return static_cast<std::int16_t>(i);
     return std::nullopt;
 }
 
@@ -90,8 +90,14 @@ Result<std::string> record_factory_sound(const FactorySound& row, const std::fil
     const std::size_t count =
         std::min<std::uint64_t>(recording->written, recording->left.size());
     const std::span<const float> raw(recording->left.data(), count);
+    const std::span<const float> raw_right(recording->right.data(),
+                                           std::min(count, recording->right.size()));
 
-    const std::vector<float> sound = trim_factory_sound(convert_channels_left(raw));
+    // The recorder's own conversion, its left channel on both sides; the take
+    // is normalised, the printed peak is the recording's.
+    const SamplerView view =
+        convert_channels(raw, raw_right, RecordChannels::MonoL, static_cast<std::int32_t>(FACTORY_RATE));
+    const std::vector<float> sound = trim_factory_sound(view.take->left);
 
     if (auto written = write_wav(path, sound, std::nullopt, static_cast<std::int32_t>(FACTORY_RATE));
         !written)

@@ -87,7 +87,7 @@ float run_compressor(CompState& s, const FxValues& fx, float rate, const StereoB
     const float threshold = float(clamp_int<int>(fx[fxid::THR], 0, 127)) * 54.0f / 127.0f - 48.0f;
     const float ratio = COMP_RATIOS[std::size_t(clamp_int<int>(fx[fxid::RAT], 0, 7))];
     const float attack = std::max(
-        COMP_ATTACK_MS[std::size_t(clamp_int<int>(fx[fxid::ATK], 0, 6))] / 1000.0f * rate, 1.0f);
+        COMP_ATTACK_TIMES[std::size_t(clamp_int<int>(fx[fxid::ATK], 0, 6))] / 1000.0f * rate, 1.0f);
     const int rel = clamp_int<int>(fx[fxid::REL], 0, 7);
     const float release = std::max(COMP_RELEASE_S[std::size_t(rel)] * rate, 1.0f);
     const bool auto_release = rel >= 6;

@@ -5,6 +5,7 @@
 #include "fx/fx_ids.hpp"
 #include "fx/fx_state.hpp"
 #include "fx/mix_buses.hpp"
+#include "params/value_tables.hpp"
 
 namespace quill {
 
@@ -38,9 +39,9 @@ void run_master(const FxValues& fx, StereoBus& main) noexcept;
 inline constexpr int SCS_COMPRESSOR_BUS = 0, SCS_DIRECT_BUS = 1, SCS_MAIN = 2, SCS_TRACK_1 = 3,
                      SCS_INPUTS = 19, SCS_INPUT_1 = 20, SCS_INPUT_2 = 21;
 
-// The compressor tables.
-inline constexpr std::array<float, 8> COMP_RATIOS{1.5f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 16.0f, 20.0f};
-inline constexpr std::array<float, 7> COMP_ATTACK_MS{0.03f, 0.1f, 0.3f, 1.0f, 3.0f, 10.0f, 30.0f};
+// The compressor's ratios (COMP_RATIOS) and attack times in ms
+// (COMP_ATTACK_TIMES) are the parameter tables'; its release times in seconds
+// cover every REL value.
 inline constexpr std::array<float, 8> COMP_RELEASE_S{0.1f, 0.2f, 0.4f, 0.6f, 1.0f, 2.0f, 0.08f, 0.2f};
 
 }  // namespace quill

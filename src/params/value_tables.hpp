@@ -15,7 +15,9 @@ inline constexpr std::array<std::string_view, 12> NOTE_NAMES{
     "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B",
 };
 
-// Note lengths in sixteenth notes, by the LEN (trig) value 0..21; the last is endless.
+// Note lengths in sixteenth notes, by the LEN (trig) value 0..21; the last is
+// endless. Every length is a binary fraction, so the engine reads them as
+// double exactly.
 inline constexpr std::array<float, 22> NOTE_LENGTHS{
     0.125f, 0.1875f, 0.25f, 0.375f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f,
     6.0f, 8.0f, 12.0f, 16.0f, 24.0f, 32.0f, 48.0f, 64.0f, 96.0f, 128.0f,
@@ -30,6 +32,7 @@ inline constexpr std::array<std::string_view, 5> LFO_MODE_NAMES{"FRE", "TRG", "H
 
 inline constexpr std::array<std::string_view, 7> SEGMENT_NAMES{"1/64", "1/32", "1/16", "1/8", "1/4", "1/2", "1/1"};
 
+// Retrigs per 16 steps, by the retrig RATE value 0..16 (shown as 1/n).
 inline constexpr std::array<std::uint8_t, 17> RETRIG_DIVISORS{1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64, 80};
 
 inline constexpr std::array<std::string_view, 24> SYNTH_MODEL_NAMES{

@@ -10,6 +10,7 @@
 
 #include "model/project.hpp"
 #include "random_project.hpp"
+#include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quill {
@@ -57,7 +58,10 @@ TEST(CorruptProject, ValueOrErrorNeverACrash) {
     small.pool.resize(4);
     // The full texts are few: every null pattern reads as a full default one.
     const std::pair<std::string, int> seeds[] = {
-        {demo, 20}, {fresh, 40}, {small.to_json_compact(), 200}, {small.to_json_pretty(), 200}};
+        {demo, test_support::sized(20, 6)},
+        {fresh, test_support::sized(40, 12)},
+        {small.to_json_compact(), test_support::sized(200, 60)},
+        {small.to_json_pretty(), test_support::sized(200, 60)}};
 
     std::mt19937 rng(424242);
     for (const auto& [seed, count] : seeds)

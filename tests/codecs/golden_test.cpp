@@ -14,6 +14,7 @@
 #include "model/project.hpp"
 #include "model/settings.hpp"
 #include "random_project.hpp"
+#include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quill {
@@ -80,7 +81,7 @@ TEST(Golden, PrettyFormShape) {
 }
 
 TEST(RoundTrip, RandomNormalisedProjectsPrettyAndCompact) {
-    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    for (std::uint32_t seed = 1; seed <= test_support::sized(12u, 4u); ++seed) {
         const Project p = testing::random_project(seed);
         for (const std::string& text : {p.to_json_pretty(), p.to_json_compact()}) {
             const Result<Project> back = Project::from_json(text);

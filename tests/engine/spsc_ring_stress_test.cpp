@@ -2,6 +2,7 @@
 // release/acquire pair shows up as a data race on the slots; in every build
 // a lost, doubled or reordered element fails the sequence check.
 #include "engine/spsc_ring.hpp"
+#include "support/sanitized.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,7 @@ private:
     int spins_ = 0;
 };
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t STRESS_ITEMS = 1'000'000;
-#else
-constexpr std::uint64_t STRESS_ITEMS = 4'000'000;
-#endif
+constexpr std::uint64_t STRESS_ITEMS = test_support::sized<std::uint64_t>(4'000'000, 250'000);
 
 // The producer pushes 0..n-1 and drops its end; the consumer stops only when
 // it saw the ring closed and then found it empty, the way the MIDI output

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <variant>
 
+#include "dsp/lfo.hpp"
+#include "engine/envelopes.hpp"
 #include "engine/sequencer_probe.hpp"
 #include "slices/slicing.hpp"
 
@@ -240,6 +242,53 @@ TEST(TriggerVoice, EnvelopeHoldAndFilterEnvelopeStart) {
     h.engine().current->tracks[0].values[HOLD] = 0;
     trigger(h, 0);
     EXPECT_EQ(v.amp_env.hold_forever, 0);
+
+    // A timed hold is the one the block render gives an idle envelope.
+    h.engine().current->tracks[0].values[HOLD] = 64;
+    trigger(h, 0);
+    EnvelopeState idle;
+    set_amp_envelope(idle, 0.0f, 64.0f, 64.0f, 0.0f, 64.0f, 0.0f, float(RATE));
+    EXPECT_EQ(v.amp_env.hold_left, idle.hold_left);
+    EXPECT_GT(v.amp_env.hold_left, 0.0f);
+}
+
+// LFO 1 restarts at its start phase, LFO 2 holds the wave's value where it
+// stands, LFO 3 runs freely; only the fades start again. LFO.T off leaves them.
+TEST(TriggerVoice, LfosRestartWithTheTrigWhenLfoTIsOn) {
+    constexpr std::size_t L1_SPH = 38, L1_MODE = 39, L2_WAVE = 45, L2_MODE = 47, L3_MODE = 55;
+    auto s = sound_pattern(Machine::Oneshot);
+    auto& values = s->tracks[0].values;
+    values[L1_SPH] = 64;
+    values[L1_MODE] = 1;  // TRG
+    values[L2_WAVE] = 1;  // SIN
+    values[L2_MODE] = 2;  // HLD
+    values[L3_MODE] = 0;  // FRE
+    Harness h(std::move(s));
+    TrackVoice& v = h.voice(0);
+    auto scramble = [&] {
+        for (LfoState& l : v.lfos) {
+            l.phase = 0.3f;
+            l.travelled = 2.0f;
+            l.fade = 0.5f;
+            l.done = true;
+        }
+    };
+    scramble();
+    trigger(h, 0);
+    EXPECT_EQ(v.lfos[0].phase, 0.5f);
+    EXPECT_EQ(v.lfos[0].travelled, 0.0f);
+    EXPECT_FALSE(v.lfos[0].done);
+    EXPECT_EQ(v.lfos[1].phase, 0.3f);
+    EXPECT_EQ(v.lfos[1].held, lfo_wave(1, 0.3f, v.lfos[1].smooth));
+    EXPECT_EQ(v.lfos[2].phase, 0.3f);
+    for (const LfoState& l : v.lfos) EXPECT_EQ(l.fade, 0.0f);
+
+    h.engine().current->tracks[0].values[pid::LFO_T] = 0;
+    scramble();
+    trigger(h, 0);
+    EXPECT_EQ(v.lfos[0].phase, 0.3f);
+    EXPECT_EQ(v.lfos[0].fade, 0.5f);
+    EXPECT_TRUE(v.lfos[0].done);
 }
 
 TEST(TriggerVoice, SampleComesFromTheSlotAndTheOldOneIsRetired) {

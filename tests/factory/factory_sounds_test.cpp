@@ -45,7 +45,7 @@ TEST(FactorySounds, OneRowPerModelInModelOrder) {
         const FactorySound& row = FACTORY_SOUNDS[16 + m];
         char prefix[8];
         std::snprintf(prefix, sizeof prefix, "P%02zu ", m + 1);
-        EXPECT_EQ(std::string(row.name), std::string(prefix) + SYNTH_MODEL_NAMES[m]);
+        EXPECT_EQ(std::string(row.name), std::string(prefix) + std::string(SYNTH_MODEL_NAMES[m]));
         EXPECT_EQ(row.model, static_cast<int>(m));
     }
 }

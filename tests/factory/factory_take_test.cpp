@@ -1,4 +1,3 @@
-#include "factory/convert_channels_left.hpp"
 #include "factory/factory_take.hpp"
 
 #include <gtest/gtest.h>
@@ -9,21 +8,6 @@
 
 namespace quill {
 namespace {
-
-TEST(FactoryTake, ConversionNormalisesTheLeftChannel) {
-    EXPECT_EQ(convert_channels_left(std::vector<float>{0.25f, -0.125f, 0.0f}),
-              (std::vector<float>{1.0f, -0.5f, 0.0f}));
-    // A negative peak counts by its magnitude; louder than full level comes down.
-    EXPECT_EQ(convert_channels_left(std::vector<float>{-2.0f, 1.0f}), (std::vector<float>{-1.0f, 0.5f}));
-    // NaN does not count towards the peak.
-    const auto with_nan = convert_channels_left(
-        std::vector<float>{std::numeric_limits<float>::quiet_NaN(), 0.5f});
-    EXPECT_TRUE(std::isnan(with_nan[0]));
-    EXPECT_EQ(with_nan[1], 1.0f);
-    // Silence, or anything not above 1e-9, stays as it is.
-    EXPECT_EQ(convert_channels_left(std::vector<float>{0.0f, 1e-9f}), (std::vector<float>{0.0f, 1e-9f}));
-    EXPECT_TRUE(convert_channels_left(std::vector<float>{}).empty());
-}
 
 TEST(FactoryTake, TrimCutsAfterTheLastAudibleSample) {
     std::vector<float> mono(1000, 0.0f);

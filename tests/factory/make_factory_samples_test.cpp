@@ -1,6 +1,7 @@
 #include "factory/make_factory_samples.hpp"
 
 #include "support/temp_dir.hpp"
+#include "treska/voice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -109,16 +111,18 @@ TEST_F(MakeFactory, ErrorsNameTheRowOrTheFile) {
     EXPECT_EQ(not_dir.error(), (dir_ / "file" / "KICK.wav").string() + ": Not a directory");
 }
 
-// The sounds of the models the voice plays are audible, finite and, being
-// normalised, reach full level. Waits for the engine to render track voices
-// and run the step sequencer: until then every recording is silent.
-TEST_F(MakeFactory, DISABLED_BuiltModelsAreAudible) {
-    for (const char* name : {"P01 VA VCF", "P02 PHS DST", "P09 VA", "P11 FM"}) {
-        SCOPED_TRACE(name);
-        const FactorySound* row = nullptr;
-        for (const FactorySound& r : FACTORY_SOUNDS)
-            if (std::string(r.name) == name) row = &r;
-        ASSERT_TRUE(row);
+// The sound of every model the voice plays is audible, finite and, being
+// normalised, reaches full level: one row per built model (the first that
+// uses it). The models without an engine in this build are left out.
+TEST_F(MakeFactory, BuiltModelsAreAudible) {
+    std::size_t checked = 0;
+    for (std::size_t model = 0; model < SYNTH_MODEL_COUNT; ++model) {
+        if (!synth_model_built(model)) continue;
+        const auto row = std::find_if(FACTORY_SOUNDS.begin(), FACTORY_SOUNDS.end(),
+                                      [&](const FactorySound& r) { return r.model == int(model); });
+        ASSERT_NE(row, FACTORY_SOUNDS.end()) << "model " << model;
+        SCOPED_TRACE(row->name);
+        ++checked;
         const auto line = record_factory_sound(*row, dir_);
         ASSERT_TRUE(line) << line.error();
         const auto report = parse_line(line->substr(0, line->size() - 1));
@@ -126,10 +130,11 @@ TEST_F(MakeFactory, DISABLED_BuiltModelsAreAudible) {
         EXPECT_GT(report->db, -60.0);
         EXPECT_GT(report->seconds, 0.1);
         int loudest = 0;
-        for (std::int16_t s : mono_samples(dir_ / (std::string(name) + ".wav")))
+        for (std::int16_t s : mono_samples(dir_ / (std::string(row->name) + ".wav")))
             loudest = std::max(loudest, std::abs(int(s)));
         EXPECT_EQ(loudest, 32767);
     }
+    EXPECT_GE(checked, 4u);
 }
 
 // Runs the built program with a private data folder; returns its exit code.
@@ -141,13 +146,21 @@ int run_program(const fs::path& root, const std::string& args, const std::string
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// One full run of the program, twice: both runs write the same bytes.
+// One full run of the program, twice (side by side): both runs write the
+// same bytes.
 TEST_F(MakeFactory, ProgramWritesEveryRenderedRowTheSameWayTwice) {
     const fs::path first = dir_ / "first", second = dir_ / "second";
     fs::create_directories(first);
     fs::create_directories(second);
-    ASSERT_EQ(run_program(dir_, "--make-factory '" + first.string() + "'", "a"), 0);
-    ASSERT_EQ(run_program(dir_, "--make-factory '" + second.string() + "'", "b"), 0);
+    const fs::path other_root = dir_ / "other";  // its own data folder
+    fs::create_directories(other_root);
+    int second_code = -1;
+    std::thread other(
+        [&] { second_code = run_program(other_root, "--make-factory '" + second.string() + "'", "b"); });
+    const int first_code = run_program(dir_, "--make-factory '" + first.string() + "'", "a");
+    other.join();
+    ASSERT_EQ(first_code, 0);
+    ASSERT_EQ(second_code, 0);
     EXPECT_EQ(test_support::read_whole_file(dir_ / "a.err"), "");
 
     const auto lines = lines_of(test_support::read_whole_file(dir_ / "a.out"));

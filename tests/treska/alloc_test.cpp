@@ -54,6 +54,21 @@ TEST(VoiceAllocation, RenderingEveryModelAndSwitchingAllocatesNothing) {
     EXPECT_EQ(allocations, 0u);
 }
 
+TEST(VoiceAllocation, SwitchingSixOperatorModelsUnpacksBanksWithoutAllocating) {
+    Voice voice(24, 48000.0f);
+    voice.init();
+    std::array<float, 24> out{}, aux{};
+    Patch patch;
+    counting = true;
+    allocations = 0;
+    for (unsigned model : {2u, 3u, 4u, 2u, 4u, 3u}) {
+        patch.model = model;
+        for (int b = 0; b < 20; ++b) voice.render(patch, b % 5 == 0 ? 0.0f : 1.0f, 1.0f, out, aux);
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0u);
+}
+
 TEST(VoiceAllocation, CounterSeesAnAllocation) {
     counting = true;
     allocations = 0;

@@ -10,6 +10,17 @@
 
 namespace quill::test {
 
+// The record a model renders from, at 48 kHz with no gate.
+inline EngineParameters engine_parameters(float note, float harmonics, float timbre, float morph) {
+    EngineParameters p;
+    p.note = note;
+    p.harmonics = harmonics;
+    p.timbre = timbre;
+    p.morph = morph;
+    p.a0 = 55.0f / 48000.0f;
+    return p;
+}
+
 // Renders `blocks` blocks of one patch with the gate held at `level`.
 inline std::vector<float> render_held(Voice& voice, const Patch& patch, float level,
                                       std::size_t blocks, std::vector<float>* aux_out = nullptr) {
@@ -21,17 +32,6 @@ inline std::vector<float> render_held(Voice& voice, const Patch& patch, float le
         if (aux_out) aux_out->insert(aux_out->end(), aux_block.begin(), aux_block.end());
     }
     return out;
-}
-
-// The record a model renders from at 48 kHz, no gate.
-inline EngineParameters engine_parameters(float note, float harmonics, float timbre, float morph) {
-    EngineParameters p;
-    p.note = note;
-    p.harmonics = harmonics;
-    p.timbre = timbre;
-    p.morph = morph;
-    p.a0 = 55.0f / 48000.0f;
-    return p;
 }
 
 // Renders `blocks` blocks of 24 frames straight from an engine; the first

@@ -41,6 +41,9 @@ TEST(VoicePitch, Note69PlaysAt440HzOnEveryBuiltModel) {
         {1, 0.5f, 0.0f, 0.0f},   // PHS DST: plain cosine
         {8, 0.5f, 0.0f, 0.0f},   // VA: variable saw as a triangle
         {10, 0.3f, 0.0f, 0.5f},  // FM: unmodulated carrier
+        {5, 0.0f, 0.0f, 0.5f},   // TERRAIN: small orbit on the first terrain
+        {9, 0.5f, 0.0f, 0.5f},   // WSHAPE: unshaped slope, barely folded
+        {13, 0.0f, 0.0f, 0.0f},  // WTABLE: the sine of the first wave
     };
     for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
         for (const auto& c : cases) {
@@ -236,7 +239,7 @@ TEST_F(VoiceFixture, SelfShapedModelsSkipTheGate) {
 TEST(VoiceEngines, CloneContinuesExactlyWhereTheOriginalIs) {
     Voice voice(BLOCK, 48000.0f);
     voice.init();
-    for (std::size_t model : {0u, 1u, 8u, 10u}) {
+    for (std::size_t model : {0u, 1u, 5u, 8u, 9u, 10u, 13u, 14u}) {
         SynthEngine* engine = voice.engine_slot(model).engine;
         EngineParameters p = test::engine_parameters(55.0f, 0.8f, 0.7f, 0.3f);
         std::array<float, BLOCK> a{}, b{}, a_aux{}, b_aux{};

@@ -1,5 +1,6 @@
 // The eleven four-note chords shared by the chord, string machine and
-// chiptune models, and the chord chosen from HARM.
+// chiptune models, the chord chosen from HARM, and the five-voice voicing
+// with inversions.
 #pragma once
 
 #include <array>
@@ -43,5 +44,18 @@ public:
 private:
     HysteresisQuantizer quantizer_;
 };
+
+inline constexpr std::size_t CHORD_VOICES = 5;
+
+struct ChordVoicing {
+    std::array<float, CHORD_VOICES> ratio{};
+    std::array<float, CHORD_VOICES> amplitude{};
+    std::array<bool, CHORD_VOICES> root{};  // the voices that play note 0
+};
+
+// Spreads a chord (ratios in stored order) over five voices. As the inversion
+// control c (0..1) rises, notes move up an octave one by one; the note being
+// moved sounds on two voices an octave apart, crossfaded.
+ChordVoicing chord_voicing(const std::array<float, CHORD_NOTES>& ratios, float c) noexcept;
 
 }  // namespace quill::treska

@@ -37,16 +37,7 @@ float coarse_sine(std::uint32_t phase) noexcept {
 }  // namespace
 
 Registration string_machine_registration(float morph) noexcept {
-    const float h = 9.999f * fmax_nan(morph, 0.0f);
-    const auto i = static_cast<std::size_t>(clamp_int<std::int32_t>(sat_cast<std::int32_t>(h), 0, 9));
-    const float t = h - static_cast<float>(i);
-    Registration r{};
-    for (std::size_t k = 0; k < 6; ++k) {
-        const float a = STRING_MACHINE_REGISTRATIONS[i][k];
-        const float b = STRING_MACHINE_REGISTRATIONS[i + 1][k];
-        r[k] = a + (b - a) * t;
-    }
-    return r;
+    return blend_registrations(STRING_MACHINE_REGISTRATIONS, 9.999f * fmax_nan(morph, 0.0f));
 }
 
 void StringMachineEngine::init(float) {

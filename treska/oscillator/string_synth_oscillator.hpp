@@ -7,11 +7,31 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "util/num.hpp"
+
 namespace quill::treska {
 
 // Amplitudes of the 8' saw, 8' square, 4' saw, 4' square, 2' saw, 2' square
 // and one spare slot that octave shifts move into.
 using Registration = std::array<float, 7>;
+
+// The registration at `position` along a table of six-slot rows: row
+// trunc(position) crossfaded into the next one by the fraction. Positions
+// outside the table hold at its ends; the spare slot stays empty.
+template <std::size_t N>
+Registration blend_registrations(const std::array<std::array<float, 6>, N>& rows,
+                                 float position) noexcept {
+    static_assert(N >= 2);
+    const auto row = static_cast<std::size_t>(
+        clamp_int<std::int32_t>(sat_cast<std::int32_t>(position), 0, static_cast<std::int32_t>(N) - 2));
+    const float blend = position - static_cast<float>(row);
+    Registration r{};
+    for (std::size_t k = 0; k < 6; ++k) {
+        const float a = rows[row][k], b = rows[row + 1][k];
+        r[k] = a + (b - a) * blend;
+    }
+    return r;
+}
 
 class StringSynthOscillator {
 public:

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "treska/utils/hermite.hpp"
 #include "util/num.hpp"
 
 namespace quill::treska {
@@ -40,15 +41,8 @@ public:
         const std::size_t i = sat_cast<std::uint32_t>(delay);
         const float t = delay - static_cast<float>(i);
         const std::size_t base = write_ + i % N + N;
-        const float xm1 = line_[(base - 1) % N];
-        const float x0 = line_[base % N];
-        const float x1 = line_[(base + 1) % N];
-        const float x2 = line_[(base + 2) % N];
-        const float c = (x1 - xm1) * 0.5f;
-        const float v = x0 - x1;
-        const float w = c + v;
-        const float a = w + v + (x2 - x0) * 0.5f;
-        return ((a * t - (w + a)) * t + c) * t + x0;
+        return hermite(line_[(base - 1) % N], line_[base % N], line_[(base + 1) % N],
+                       line_[(base + 2) % N], t);
     }
 
     // All-pass section around the whole delay `delay`.

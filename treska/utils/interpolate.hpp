@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "treska/utils/dsp_tables.hpp"
+#include "treska/utils/hermite.hpp"
 #include "util/num.hpp"
 
 namespace quill::treska {
@@ -31,13 +32,7 @@ inline float interpolate_hermite(const float* table, float x, float size) noexce
     const float idx = x * size;
     const std::size_t i = sat_cast<std::uint32_t>(idx);
     const float t = idx - static_cast<float>(i);
-    const float xm1 = table[i], x0 = table[i + 1], x1 = table[i + 2], x2 = table[i + 3];
-    const float c = (x1 - xm1) * 0.5f;
-    const float v = x0 - x1;
-    const float w = c + v;
-    const float a = w + v + (x2 - x0) * 0.5f;
-    const float b = w + a;
-    return ((a * t - b) * t + c) * t + x0;
+    return hermite(table[i], table[i + 1], table[i + 2], table[i + 3], t);
 }
 
 // Sine of a phase in cycles.
