@@ -7,6 +7,8 @@ TSAN      := build/tsan
 TSAN_TESTS := engine
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_COMMON := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# Clones in other folders share the compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: run test setup build build-asan build-tsan clean
 
