@@ -41,7 +41,14 @@ inline constexpr int SCS_COMPRESSOR_BUS = 0, SCS_DIRECT_BUS = 1, SCS_MAIN = 2, S
 
 // The compressor's ratios (COMP_RATIOS) and attack times in ms
 // (COMP_ATTACK_TIMES) are the parameter tables'; its release times in seconds
-// cover every REL value.
-inline constexpr std::array<float, 8> COMP_RELEASE_S{0.1f, 0.2f, 0.4f, 0.6f, 1.0f, 2.0f, 0.08f, 0.2f};
+// cover every REL value: the parameter table's six, then the two automatic modes
+// A1 and A2.
+inline constexpr std::array<float, 8> COMP_RELEASE_S = [] {
+    std::array<float, 8> out{};
+    for (std::size_t i = 0; i < COMP_RELEASE_TIMES.size(); ++i) out[i] = COMP_RELEASE_TIMES[i];
+    out[6] = 0.08f;
+    out[7] = 0.2f;
+    return out;
+}();
 
 }  // namespace quill
