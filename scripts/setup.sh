@@ -8,6 +8,8 @@ PACKAGES=(
   libfmt-dev
   libavformat-dev libavcodec-dev libavutil-dev
   ffmpeg
+  librtaudio-dev librtmidi-dev  # audio devices and MIDI ports
+  jackd2  # the tests' sound server (dummy driver, no sound card needed)
   espeak-ng  # speaks the words of the LPC word banks; only their generator uses it
 )
 
