@@ -11,10 +11,7 @@ namespace quill {
 namespace {
 
 using namespace kit_track;
-using test::on_steps;
-using test::on_with;
-using test::step;
-using Steps = std::vector<std::size_t>;
+using namespace test;
 
 class DemoSong : public ::testing::Test {
 protected:
@@ -56,7 +53,9 @@ TEST_F(DemoSong, IntroOpensTheSongAndThePatternsMoveUp) {
             EXPECT_EQ(rows[i].count, row_counts[i]) << i;
             EXPECT_EQ(rows[i].label, t.songs[0].rows[i].label) << i;
             EXPECT_EQ(rows[i].mutes, t.songs[0].rows[i].mutes) << i;
-            if (i > 0) EXPECT_EQ(rows[i].len, 32u) << i;
+            if (i > 0) {
+                EXPECT_EQ(rows[i].len, 32u) << i;
+            }
         }
         EXPECT_EQ(rows[0].len, intro == 4 ? 64u : 32u);
         EXPECT_FALSE(rows[0].bpm || rows[0].swing);

@@ -11,10 +11,7 @@ namespace quill {
 namespace {
 
 using namespace kit_track;
-using test::on_steps;
-using test::on_with;
-using test::step;
-using Steps = std::vector<std::size_t>;
+using namespace test;
 
 static_assert(decode_trig_condition(TRIG_COND_LAST).kind == TrigCondKind::Last);
 static_assert(!decode_trig_condition(TRIG_COND_LAST).negated);

@@ -8,6 +8,9 @@
 
 namespace quill::test {
 
+// 1-based step numbers.
+using Steps = std::vector<std::size_t>;
+
 // The 1-based steps of the track that are on.
 inline std::vector<std::size_t> on_steps(const Track& t) {
     std::vector<std::size_t> out;
