@@ -64,7 +64,8 @@ inline constexpr std::array<const char*, 2> kStyle{"GLIDE", "GLISSANDO"};
 namespace pid {
 inline constexpr int NOTE = 0, VEL = 1, LEN = 2, PROB = 3, TUNE = 4, PLAY = 5, SAMP = 6,
                      STRT = 7, SLEN = 8, LEV = 9, MODL = 10, FREQ = 17, RESO = 18,
-                     PAN = 23, VOL = 24, LFO1_DEST = 36, LFO2_DEST = 44, LFO3_DEST = 52,
+                     PAN = 23, VOL = 24, OVER = 26, DEL = 29, REV = 30, LFO1_DEST = 36,
+                     LFO2_DEST = 44, LFO3_DEST = 52,
                      MACH = 72, LFO_T = 78, FLT_T = 79, FILL = 80, COND = 81, RTRG = 82,
                      VFAD = 83, RLEN = 84, RATE = 85, PTIM = 86, PORT = 87, SLICE = 90,
                      CHAN = 153, PB = 157, VAL1 = 164, SEL1 = 180;

@@ -8,6 +8,8 @@
 #include "render/offline_render.hpp"
 #include "render/project_samples.hpp"
 #include "render/song_snapshots.hpp"
+#include "series/demo_song.hpp"
+#include "series/series_project.hpp"
 #include "util/num.hpp"
 #include "wav/wav_writer.hpp"
 
@@ -70,10 +72,15 @@ float pattern_seconds(const CliOptions& options, const PlaySnapshot& snapshot) {
 
 }  // namespace
 
+Project render_start_project(const CliOptions& options) {
+    if (options.stage) return build_series_project(*options.stage);
+    if (options.empty) return Project::create();
+    if (options.demo_song) return build_demo_song(*options.demo_song);
+    return Project::demo();
+}
+
 Result<Project> build_render_project(const CliOptions& options) {
-    if (options.stage) return Error{"--stage is not available in this build"};
-    if (!options.empty && options.demo_song) return Error{"--demo-song is not available in this build"};
-    Project project = options.empty ? Project::create() : Project::demo();
+    Project project = render_start_project(options);
 
     if (options.pattern) project.switch_pattern(*options.pattern);
     project.apply_cli_edits(options);

@@ -20,12 +20,13 @@ inline constexpr std::uint32_t RENDER_RATE = 48000;
 // samples.
 inline constexpr std::uint64_t MAX_RENDER_FRAMES = (std::uint64_t{1} << 30) - 1;
 
-// The project a render plays, before its samples are loaded: the start project
-// (--stage, else --empty, else --demo-song, else the demo project), --pattern, the
-// command-line edits, then --hit's single trig. Tutorial projects and demo songs
-// do not exist in this build, so --stage and --demo-song (when they decide the
-// start project) fail with "--stage is not available in this build" or
-// "--demo-song is not available in this build".
+// The project a render starts from: the tutorial project of --stage, else the
+// empty project of --empty, else the demo song of --demo-song, else the demo
+// project.
+Project render_start_project(const CliOptions& options);
+
+// The project a render plays, before its samples are loaded: the start project,
+// --pattern, the command-line edits, then --hit's single trig.
 Result<Project> build_render_project(const CliOptions& options);
 
 // What an offline render plays.

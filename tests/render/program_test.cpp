@@ -132,6 +132,11 @@ TEST_F(Program, RendersWavFiles) {
         {{"--hit", "3"}, 1, 384000},                       // one hit, mono
         {{"--seconds", "1", "--tail", "0.5"}, 2, 72000},
         {{"--samp", "1=missing.wav", "--seconds", "0.5"}, 2, 24000},  // the slot stays silent
+        {{"--stage", "5", "--loops", "1"}, 2, 192000},     // 32 steps at 120 BPM
+        // The demo song: 17 passes of 32 steps at 120 BPM end at frame 3264000, the
+        // first frame of a 256-frame chunk. The engine stops in that chunk, and the
+        // driver sees it stopped when it next takes the commands: one chunk later.
+        {{"--demo-song", "1", "--song"}, 2, 3264000 + 2 * 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -159,7 +164,7 @@ TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
         {{"--tail", "1e9"}, "render too long\n"},
         {{"--loops", "4294967295"}, "render too long\n"},
         {{"--chain", "A01,A02", "--tail", "inf"}, "render too long\n"},
-        {{"--stage", "2"}, "--stage is not available in this build\n"},
+        {{"--stage", "5", "--song"}, "song 1 has no rows\n"},
     };
     for (const auto& [extra, message] : cases) {
         SCOPED_TRACE(::testing::PrintToString(extra));

@@ -14,6 +14,8 @@
 #include "render/project_samples.hpp"
 #include "render/render_wav.hpp"
 #include "render/song_snapshots.hpp"
+#include "series/demo_song.hpp"
+#include "series/series_project.hpp"
 #include "sample/referenced_samples.hpp"
 #include "support/temp_dir.hpp"
 #include "wav/wav_writer.hpp"
@@ -67,10 +69,13 @@ TEST(RenderProject, StartProjectByPrecedence) {
     // --empty comes before --demo-song.
     EXPECT_EQ(*build_render_project(options_of({"--demo-song", "2", "--empty"})), Project::create());
 
-    // Tutorials and demo songs do not exist yet; --stage wins over --empty.
-    EXPECT_EQ(error_of({"--stage", "3"}), "--stage is not available in this build");
-    EXPECT_EQ(error_of({"--stage", "3", "--empty"}), "--stage is not available in this build");
-    EXPECT_EQ(error_of({"--demo-song", "1"}), "--demo-song is not available in this build");
+    // --stage wins over --empty, which wins over --demo-song.
+    EXPECT_EQ(*build_render_project(options_of({"--stage", "3"})), build_series_project(3));
+    EXPECT_EQ(*build_render_project(options_of({"--empty", "--stage", "3", "--demo-song", "1"})),
+              build_series_project(3));
+    EXPECT_EQ(*build_render_project(options_of({"--stage", "1"})), Project::demo());
+    EXPECT_EQ(*build_render_project(options_of({"--demo-song", "1"})), build_demo_song(1));
+    EXPECT_EQ(*build_render_project(options_of({"--demo-song", "0"})), build_demo_song(0));
 
     const Project p = *build_render_project(options_of({"--empty", "--pattern", "B03", "--trig", "1:2"}));
     EXPECT_EQ(p.current, 18u);
@@ -139,6 +144,34 @@ TEST(RenderJobs, SongRendersTheActiveSongsRows) {
 
     p.song = 5;
     EXPECT_EQ(plan_render(p, options_of({"--song"}), loader).error(), "song 6 has no rows");
+}
+
+TEST(RenderJobs, TutorialAndDemoSongLengths) {
+    // One pass of the 32-step tutorial pattern at the demo's 120 BPM: 4 s.
+    const RenderJob stage = job_of({"--stage", "5", "--loops", "1"});
+    EXPECT_FALSE(stage.song);
+    EXPECT_EQ(stage.seconds, 4.0f);
+    EXPECT_EQ(stage.max_frames, 192000u);
+
+    // The demo song's nine rows: 17 passes of 32 steps, 68 s at 120 BPM.
+    const RenderJob song = job_of({"--demo-song", "1", "--song"});
+    ASSERT_TRUE(song.song);
+    ASSERT_EQ(song.snapshots.size(), 9u);
+    std::uint64_t steps = 0;
+    for (const PlaySnapshot& row : song.snapshots) {
+        EXPECT_EQ(row.bpm, 120.0f);
+        steps += row.row_len * row.row_count;
+    }
+    EXPECT_EQ(steps, 17u * 32u);
+    EXPECT_EQ(song.snapshots[0].pattern, 0u);  // the intro
+    EXPECT_EQ(song.snapshots[8].pattern, 4u);  // the outro, moved up to A05
+    EXPECT_EQ(muted(song.snapshots[5]), (std::vector<bool>{true, false, false, false, false, false, false, false,
+                                                           true, false, false, false, false, false, false, false}));
+    EXPECT_EQ(song_render_cap_seconds(song.snapshots), 68.0f * 1.1f + 1.0f);
+
+    // The tutorial has no song before its last episode.
+    EXPECT_EQ(error_of({"--stage", "7", "--song"}), "song 1 has no rows");
+    EXPECT_EQ(job_of({"--stage", "8", "--song"}).snapshots.size(), 9u);
 }
 
 TEST(RenderJobs, EditsReachTheSnapshot) {
