@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
@@ -139,6 +140,9 @@ TEST_F(Program, RendersWavFiles) {
         {{"--demo-song", "1", "--song"}, 2, 3264000 + 2 * 256},
     };
     for (const auto& c : cases) {
+        // A minute of song under the sanitizers costs minutes and checks nothing the
+        // optimised build does not; the song's length is also checked in-process.
+        if (test_support::SANITIZED && c.frames > 1000000) continue;
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const auto file = dir_ / "render" / "out.wav";  // the folder is made
         std::filesystem::remove_all(dir_ / "render");
