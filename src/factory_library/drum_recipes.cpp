@@ -38,9 +38,8 @@ struct SnareVoice {
 };
 
 LibrarySound snare(const SnareVoice& v, std::uint32_t seed) {
-    const std::size_t n = library_frames(v.seconds);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(v.seconds);
+    const std::size_t n = out.frames();
     synth::Noise noise(seed);
     FallingSine low{v.tone_hz, 0.4 * v.tone_hz, 0.012, 0.0, v.tone_tau};
     FallingSine high{1.78 * v.tone_hz, 0.3 * v.tone_hz, 0.010, 0.0, 0.7 * v.tone_tau};
@@ -61,9 +60,8 @@ LibrarySound snare(const SnareVoice& v, std::uint32_t seed) {
 }  // namespace
 
 LibrarySound round_kick() {
-    const std::size_t n = library_frames(0.9);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(0.9);
+    const std::size_t n = out.frames();
     // The body starts near 230 Hz and settles at 47 Hz within a few
     // hundredths of a second: the pitch drop that makes the thump.
     synth::Phase body{};
@@ -107,9 +105,8 @@ LibrarySound ghost_snare() {
 }
 
 LibrarySound low_tom() {
-    const std::size_t n = library_frames(1.2);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(1.2);
+    const std::size_t n = out.frames();
     FallingSine head{98.0, 34.0, 0.06, 0.0, 0.17};
     FallingSine overtone{155.0, 40.0, 0.04, 0.0, 0.07};
     synth::Noise noise(0x70a40004u);
@@ -128,10 +125,8 @@ LibrarySound wide_clap() {
     constexpr std::array<double, 4> LEFT_HANDS{0.0, 0.0095, 0.0205, 0.0310};
     constexpr std::array<double, 4> RIGHT_HANDS{0.0, 0.0110, 0.0190, 0.0318};
     constexpr std::array<double, 4> LEVELS{1.0, 0.95, 0.85, 1.0};
-    const std::size_t n = library_frames(0.85);
-    LibrarySound out;
-    out.left.resize(n);
-    out.right.resize(n);
+    LibrarySound out = blank_sound(0.85, true);
+    const std::size_t n = out.frames();
     auto channel = [&](std::vector<float>& dst, const std::array<double, 4>& hands, std::uint32_t seed) {
         synth::Noise noise(seed);
         SvfStage body = synth::make_filter(Pass::Band, 1150.0, 1.3);
@@ -155,9 +150,8 @@ LibrarySound wood_block() {
     constexpr std::array<double, 3> MODES_HZ{870.0, 2350.0, 4180.0};
     constexpr std::array<double, 3> LEVELS{1.0, 0.45, 0.2};
     constexpr std::array<double, 3> TAUS{0.03, 0.015, 0.008};
-    const std::size_t n = library_frames(0.25);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(0.25);
+    const std::size_t n = out.frames();
     std::array<synth::Phase, 3> modes{};
     synth::Noise noise(0x300d0007u);
     SvfStage knock = synth::make_filter(Pass::Band, 3000.0, 1.0);
@@ -174,9 +168,8 @@ LibrarySound wood_block() {
 LibrarySound shaker() {
     // One swish of beads: bright noise that swells for 18 ms and falls away,
     // with a grainy flutter from a slow random level.
-    const std::size_t n = library_frames(0.26);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(0.26);
+    const std::size_t n = out.frames();
     synth::Noise noise(0x5ea40008u);
     synth::Noise grains(0x5ea40009u);
     SvfStage low_cut = synth::make_filter(Pass::High, 4500.0);

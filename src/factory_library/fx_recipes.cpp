@@ -21,10 +21,8 @@ LibrarySound rising_sweep() {
     // sine that climbs four octaves beneath it, growing louder to the end.
     // Each channel has its own noise, so the riser is wide.
     constexpr double SECONDS = 2.0;
-    const std::size_t n = library_frames(SECONDS);
-    LibrarySound out;
-    out.left.resize(n);
-    out.right.resize(n);
+    LibrarySound out = blank_sound(SECONDS, true);
+    const std::size_t n = out.frames();
     synth::Noise noise_l(0x5fee0020u);
     synth::Noise noise_r(0x5fee0021u);
     SvfStage band_l{};
@@ -46,9 +44,8 @@ LibrarySound rising_sweep() {
 LibrarySound laser_zap() {
     // A tone that dives from about 3.3 kHz to 150 Hz in a tenth of a second,
     // its own second partial modulating it for a buzzing edge.
-    const std::size_t n = library_frames(0.45);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(0.45);
+    const std::size_t n = out.frames();
     synth::Phase carrier{};
     synth::Phase modulator{};
     for (std::size_t i = 0; i < n; ++i) {
@@ -64,9 +61,8 @@ LibrarySound laser_zap() {
 
 LibrarySound noise_burst() {
     // White noise with the extremes softened, falling away in half a second.
-    const std::size_t n = library_frames(0.6);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(0.6);
+    const std::size_t n = out.frames();
     synth::Noise noise(0x0b5e0022u);
     SvfStage top = synth::make_filter(Pass::Low, 14000.0);
     SvfStage bottom = synth::make_filter(Pass::High, 100.0);

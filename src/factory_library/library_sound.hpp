@@ -22,6 +22,9 @@ struct LibrarySound {
 // `seconds` at LIBRARY_RATE in frames, rounded (0 for anything not positive).
 std::size_t library_frames(double seconds) noexcept;
 
+// A silent sound `seconds` long, mono or stereo, for a recipe to fill.
+LibrarySound blank_sound(double seconds, bool stereo = false);
+
 // The time of frame `i` in seconds.
 inline double library_time(std::size_t i) noexcept { return double(i) / double(LIBRARY_RATE); }
 

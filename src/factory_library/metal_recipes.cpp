@@ -42,9 +42,8 @@ struct HatSource {
 };
 
 LibrarySound hat(double seconds, double tau, std::uint32_t seed) {
-    const std::size_t n = library_frames(seconds);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(seconds);
+    const std::size_t n = out.frames();
     HatSource source(seed);
     for (std::size_t i = 0; i < n; ++i) {
         const double t = library_time(i);
@@ -68,9 +67,8 @@ LibrarySound ride_cymbal() {
     constexpr std::array<double, 5> BELL_HZ{612.0, 1451.0, 2317.0, 3190.0, 4376.0};
     constexpr std::array<double, 5> BELL_LEVELS{0.5, 0.6, 0.45, 0.35, 0.25};
     constexpr std::array<double, 5> BELL_TAUS{0.35, 0.3, 0.24, 0.2, 0.16};
-    const std::size_t n = library_frames(1.5);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(1.5);
+    const std::size_t n = out.frames();
     std::array<synth::Phase, 5> bell{};
     Plate plate{};
     synth::Noise noise(0x41de0012u);

@@ -23,9 +23,8 @@ double held_note(double t, double length, double attack, double fall_tau, double
 LibrarySound sub_bass() {
     constexpr double SECONDS = 1.5;
     const double hz = synth::note_hz(SUB_BASS_NOTE);
-    const std::size_t n = library_frames(SECONDS);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(SECONDS);
+    const std::size_t n = out.frames();
     synth::Phase fundamental{};
     synth::Phase octave{};
     for (std::size_t i = 0; i < n; ++i) {
@@ -41,9 +40,8 @@ LibrarySound sub_bass() {
 LibrarySound saw_lead() {
     constexpr double SECONDS = 1.5;
     const double hz = synth::note_hz(SAW_LEAD_NOTE);
-    const std::size_t n = library_frames(SECONDS);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(SECONDS);
+    const std::size_t n = out.frames();
     synth::Saw saw{};
     synth::Saw upper{};
     SvfStage filter{};
@@ -68,9 +66,8 @@ LibrarySound minor_chord() {
     constexpr double SECONDS = 2.0;
     constexpr std::size_t HARMONICS = 6;
     constexpr std::array<double, HARMONICS> LEVELS{1.0, 0.45, 0.2, 0.1, 0.05, 0.03};
-    const std::size_t n = library_frames(SECONDS);
-    LibrarySound out;
-    out.left.resize(n);
+    LibrarySound out = blank_sound(SECONDS);
+    const std::size_t n = out.frames();
     std::array<std::array<synth::Phase, HARMONICS + 1>, 3> phases{};
     for (std::size_t i = 0; i < n; ++i) {
         const double t = library_time(i);
