@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
         // Sample files are decoded from their paths; "factory:" references come
         // from the installed factory library through the shared cache (a slot whose
         // file is missing stays silent).
-        quill::DecodingSampleLoader loader(
-            [](const std::string& reference, std::uint32_t rate) { return quill::load_sample_cached(reference, rate); });
+        quill::DecodingSampleLoader loader(quill::load_sample_cached);
         if (auto error = quill::run_batch_mode(options, loader)) {
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;
