@@ -1,10 +1,14 @@
 #include "factory/library/copy_folder.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <system_error>
 
-#include "util/atomic_file.hpp"
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "util/text_file.hpp"
 
 namespace quill {
@@ -21,10 +25,36 @@ bool same_size(const fs::path& a, const fs::path& b) {
     return !ea && !eb && size_a == size_b;
 }
 
+// Copies into a temporary file beside the destination and renames it over the
+// destination, so a failed copy leaves the old file as it was. Files are not
+// synced one by one: a library holds hundreds of them, and a copy that a crash
+// left short has another size (copied again next time) or lacks the stamp that
+// copy_folder writes after flushing the file system.
 Status copy_file_over(const fs::path& from, const fs::path& to) {
-    Result<std::string> bytes = read_binary_file(from);
-    if (!bytes) return Error{bytes.error()};
-    return write_file_atomic(to, *bytes);
+    static std::atomic<unsigned> counter{0};
+    const fs::path tmp = to.parent_path() / ("." + to.filename().string() + ".part" +
+                                             std::to_string(static_cast<long>(::getpid())) + "-" +
+                                             std::to_string(counter.fetch_add(1)));
+    std::error_code ec;
+    fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(tmp, to, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        return Error{os_error_text(ec)};
+    }
+    return {};
+}
+
+// Writes every copied file of the target's file system to disk.
+Status flush_file_system(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Error{os_error_text(errno)};
+    const bool synced = ::syncfs(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced) return Error{os_error_text(err)};
+    return {};
 }
 
 Status copy_entry(const fs::directory_entry& entry, const fs::path& target, bool skip_same) {
@@ -50,8 +80,10 @@ Status copy_folder(const fs::path& source, const fs::path& target, bool skip_sam
         if (Status copied = copy_entry(*it, target, skip_same); !copied) return copied;
     }
     if (ec) return Error{os_error_text(ec)};
-    if (last) return copy_entry(*last, target, skip_same);
-    return {};
+    if (!last) return {};
+    if (Status flushed = flush_file_system(target); !flushed) return flushed;
+    if (Status copied = copy_entry(*last, target, skip_same); !copied) return copied;
+    return flush_file_system(target);
 }
 
 }  // namespace quill
