@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "cli/parse_command_line.hpp"
-#include "factory/library/install_library.hpp"
-#include "factory/library/sample_cache.hpp"
+#include "factory/refs/install_library.hpp"
+#include "factory/refs/sample_cache.hpp"
 #include "main/batch.hpp"
 #include "model/migrate.hpp"
 #include "sample/referenced_samples.hpp"

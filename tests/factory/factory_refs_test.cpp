@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "factory/library/factory_refs.hpp"
+#include "factory/refs/factory_refs.hpp"
 #include "model/demo.hpp"
 #include "model/project.hpp"
 #include "model/data_folder_fixture.hpp"

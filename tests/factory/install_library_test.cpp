@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "factory/library/install_library.hpp"
+#include "factory/refs/install_library.hpp"
 #include "model/data_folder_fixture.hpp"
 
 namespace quill {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "factory/library/factory_refs.hpp"
+#include "factory/refs/factory_refs.hpp"
 #include "model/demo.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "factory/library/factory_refs.hpp"
-#include "factory/library/sample_cache.hpp"
+#include "factory/refs/factory_refs.hpp"
+#include "factory/refs/sample_cache.hpp"
 #include "model/data_folder_fixture.hpp"
 #include "model/demo.hpp"
 #include "wav/wav_writer.hpp"

@@ -1,9 +1,9 @@
-#include "factory/library/sample_cache.hpp"
+#include "factory/refs/sample_cache.hpp"
 
 #include <memory>
 #include <utility>
 
-#include "factory/library/factory_refs.hpp"
+#include "factory/refs/factory_refs.hpp"
 #include "sample/load_sample.hpp"
 
 namespace quill {

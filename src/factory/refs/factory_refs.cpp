@@ -1,4 +1,4 @@
-#include "factory/library/factory_refs.hpp"
+#include "factory/refs/factory_refs.hpp"
 
 #include <algorithm>
 #include <system_error>

@@ -1,10 +1,10 @@
-#include "factory/library/install_library.hpp"
+#include "factory/refs/install_library.hpp"
 
 #include <cstdio>
 #include <system_error>
 
-#include "factory/library/copy_folder.hpp"
-#include "factory/library/factory_refs.hpp"
+#include "factory/refs/copy_folder.hpp"
+#include "factory/refs/factory_refs.hpp"
 #include "model/folders.hpp"
 #include "util/atomic_file.hpp"
 #include "util/text_file.hpp"

@@ -1,4 +1,4 @@
-#include "factory/library/copy_folder.hpp"
+#include "factory/refs/copy_folder.hpp"
 
 #include <atomic>
 #include <cstdint>
