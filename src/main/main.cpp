@@ -1,8 +1,11 @@
-// Program entry: prepare the data folders, read the command line, run a batch mode
-// when one is asked for; otherwise open the window.
+// Program entry: prepare the data folders, install the sample library beside the
+// program, read the command line, run a batch mode when one is asked for;
+// otherwise open the window.
 #include <cstdio>
 
 #include "cli/parse_command_line.hpp"
+#include "factory/refs/install_library.hpp"
+#include "factory/refs/sample_cache.hpp"
 #include "main/batch.hpp"
 #include "model/migrate.hpp"
 #include "sample/referenced_samples.hpp"
@@ -10,6 +13,8 @@
 int main(int argc, char** argv) {
     quill::migrate_settings_dir();
     quill::migrate_old_project_files();
+    // Before the command line is read, so that --help runs install it as well.
+    quill::install_sample_library();
 
     const quill::CliParseResult parsed = quill::parse_command_line(argc, argv);
     if (auto early = quill::cli_early_exit(parsed)) {
@@ -19,9 +24,10 @@ int main(int argc, char** argv) {
     const auto& options = std::get<quill::CliOptions>(parsed);
 
     if (quill::cli_batch_mode(options) != quill::CliBatchMode::None) {
-        // Sample files are decoded; "factory:" references do not resolve until the
-        // factory library can be read, so those slots stay silent.
-        quill::DecodingSampleLoader loader;
+        // Sample files are decoded from their paths; "factory:" references come
+        // from the installed factory library through the shared cache (a slot whose
+        // file is missing stays silent).
+        quill::DecodingSampleLoader loader(quill::load_sample_cached);
         if (auto error = quill::run_batch_mode(options, loader)) {
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;

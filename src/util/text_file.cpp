@@ -17,7 +17,7 @@ std::string os_error_text(const std::error_code& ec) {
 
 std::string os_error_text(int errno_value) { return os_error_text(std::error_code(errno_value, std::generic_category())); }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
+Result<std::string> read_binary_file(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error{os_error_text(errno)};
     std::string text;
@@ -36,7 +36,12 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
         text.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (!valid_utf8(text)) return Error{"stream did not contain valid UTF-8"};
+    return text;
+}
+
+Result<std::string> read_text_file(const std::filesystem::path& path) {
+    Result<std::string> text = read_binary_file(path);
+    if (text && !valid_utf8(*text)) return Error{"stream did not contain valid UTF-8"};
     return text;
 }
 

@@ -1,4 +1,4 @@
-// Reading whole text files, and the texts of file-system failures.
+// Reading whole files, and the texts of file-system failures.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +12,10 @@ namespace quill {
 // "{system message} (os error {code})", e.g. "No such file or directory (os error 2)".
 std::string os_error_text(const std::error_code& ec);
 std::string os_error_text(int errno_value);
+
+// The whole content of a file as bytes. A failure of the file system gives
+// os_error_text. Thread: any (blocking I/O; never the audio thread)
+Result<std::string> read_binary_file(const std::filesystem::path& path);
 
 // The whole content of a file as UTF-8 text. A failure of the file system
 // gives os_error_text; bytes that are not UTF-8 give

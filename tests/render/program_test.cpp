@@ -10,25 +10,16 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "support/run_program.hpp"
 #include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace quill {
 namespace {
 
 using test_support::read_whole_file;
 
-struct RunResult {
-    int exit_code = -1;
-    std::string err;
-};
+using test_support::RunResult;
 
 // The fields of a WAV file's header that a render decides.
 struct WavInfo {
@@ -69,43 +60,7 @@ protected:
     // Runs the program with the arguments, APPDATA in the test's folder and the
     // working folder there too; standard error is collected.
     RunResult run(const std::vector<std::string>& args) {
-        const std::filesystem::path appdata = dir_ / "appdata";
-        std::filesystem::create_directories(appdata);
-        const std::string err_file = (dir_ / "stderr.txt").string();
-
-        std::vector<std::string> env_text;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "APPDATA=", 8) != 0) env_text.emplace_back(*e);
-        env_text.push_back("APPDATA=" + appdata.string());
-        std::vector<char*> envp;
-        for (auto& s : env_text) envp.push_back(s.data());
-        envp.push_back(nullptr);
-
-        std::string program = QUILLBEAT_PROGRAM;
-        std::vector<std::string> argv_text{program};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& s : argv_text) argv.push_back(s.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-        pid_t pid = 0;
-        RunResult out;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
-            return out;
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
-        out.err = read_whole_file(err_file);
-        return out;
+        return test_support::run_program(QUILLBEAT_PROGRAM, args, dir_ / "appdata", dir_, dir_ / "stderr.txt");
     }
 };
 
