@@ -4,14 +4,11 @@ namespace quill {
 
 namespace {
 
-constexpr std::uint8_t SYSEX_START = 0xF0;
-constexpr std::uint8_t NON_REAL_TIME = 0x7E;
-constexpr std::uint8_t SYSEX_END = 0xF7;
 constexpr std::size_t MAX_NAME_BYTES = 127;
 
 std::vector<std::uint8_t> handshake(std::uint8_t kind, std::uint8_t channel, std::uint8_t packet) {
-    return {SYSEX_START, NON_REAL_TIME, static_cast<std::uint8_t>(channel & 0x7F), kind,
-            static_cast<std::uint8_t>(packet & 0x7F), SYSEX_END};
+    return {SDS_START, SDS_NON_REAL_TIME, static_cast<std::uint8_t>(channel & 0x7F), kind,
+            static_cast<std::uint8_t>(packet & 0x7F), SDS_END};
 }
 
 }  // namespace
@@ -46,14 +43,14 @@ std::vector<std::uint8_t> sds_name_reply(std::uint8_t channel, std::uint16_t sam
     }
     std::vector<std::uint8_t> message;
     message.reserve(10 + kept.size());
-    for (const std::uint8_t b : {SYSEX_START, NON_REAL_TIME, static_cast<std::uint8_t>(channel & 0x7F),
+    for (const std::uint8_t b : {SDS_START, SDS_NON_REAL_TIME, static_cast<std::uint8_t>(channel & 0x7F),
                                  SDS_EXTENDED, SDS_NAME,
                                  static_cast<std::uint8_t>(sample_number & 0x7F),
                                  static_cast<std::uint8_t>((sample_number >> 7) & 0x7F),
                                  std::uint8_t{0}, static_cast<std::uint8_t>(kept.size())})
         message.push_back(b);
     for (const std::uint8_t b : kept) message.push_back(b);
-    message.push_back(SYSEX_END);
+    message.push_back(SDS_END);
     return message;
 }
 

@@ -10,6 +10,9 @@
 
 namespace quill {
 
+inline constexpr std::uint8_t SDS_START = 0xF0;          // start of System Exclusive
+inline constexpr std::uint8_t SDS_NON_REAL_TIME = 0x7E;  // universal non-real-time
+inline constexpr std::uint8_t SDS_END = 0xF7;            // end of System Exclusive
 inline constexpr std::uint8_t SDS_HEADER = 0x01;
 inline constexpr std::uint8_t SDS_DATA_PACKET = 0x02;
 inline constexpr std::uint8_t SDS_EXTENDED = 0x05;  // followed by a sub-id

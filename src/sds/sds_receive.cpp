@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint8_t SYSEX_START = 0xF0;
-constexpr std::uint8_t NON_REAL_TIME = 0x7E;
-constexpr std::uint8_t SYSEX_END = 0xF7;
-
 constexpr std::size_t MIN_HEADER = 13;
 constexpr std::size_t MIN_NAME_REQUEST = 7;
 constexpr std::size_t MIN_EXTENDED_HEADER = 33;
@@ -95,8 +91,8 @@ SdsResult sds_sample_name(SdsReceiveState& state, std::span<const std::uint8_t> 
 
 SdsResult sds_receive(SdsReceiveState& state, std::span<const std::uint8_t> message,
                       const std::optional<fs::path>& armed_folder, SdsClock::time_point now) {
-    if (message.size() <= 5 || message[0] != SYSEX_START || message[1] != NON_REAL_TIME) return {};
-    if (message.back() == SYSEX_END) message = message.first(message.size() - 1);
+    if (message.size() <= 5 || message[0] != SDS_START || message[1] != SDS_NON_REAL_TIME) return {};
+    if (message.back() == SDS_END) message = message.first(message.size() - 1);
     const std::size_t n = message.size();
     switch (message[3]) {
         case SDS_HEADER:
