@@ -1,0 +1,51 @@
+// The MIDI input callback: passes short messages on as they come, gathers
+// SysEx messages from F0 to F7, and hands every message to the user interface
+// through the incoming channel with the moment it arrived.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "audio/midi/midi_in_channel.hpp"
+
+namespace quill {
+
+// The longest SysEx message gathered: far above the largest dump the program
+// sends. A longer one is thrown away whole so that an F0 without its F7 cannot
+// swallow memory or later input.
+inline constexpr std::size_t SYSEX_GATHER_LIMIT = std::size_t{256} << 20;
+
+// Asks the window for a new frame at once (the frame drains the channel).
+using RepaintRequest = std::function<void()>;
+
+// Owned by the input connection; used only by midi_input_callback.
+struct MidiInputState {
+    MidiInSender sender;
+    RepaintRequest request_repaint;
+    // The SysEx message being gathered, from its F0 on; empty when idle.
+    std::vector<std::uint8_t> sysex;
+    // The rest of an over-long SysEx message is being skipped up to its F7.
+    bool skipping = false;
+    std::size_t sysex_limit = SYSEX_GATHER_LIMIT;
+};
+
+// Handles one delivery of the port layer:
+// - a lone real-time byte (F8-FF) is its own message, even inside a SysEx;
+// - a delivery that starts with F0 begins a SysEx message (dropping one that
+//   never ended); while one is being gathered, every delivery is appended, and
+//   one whose last byte is F7 completes it;
+// - any other delivery is one message as it came; an empty delivery passes on
+//   an empty message unless a SysEx is being gathered.
+// Each message goes into the channel (dropped when the receiver is gone),
+// then a repaint is requested. A SysEx message past `sysex_limit` bytes is
+// dropped with a `sysex_dropped` notice, and its remaining chunks are skipped.
+// `stamp` is the layer's own time stamp and is not used: the moment of
+// arrival is read from the steady clock.
+// Thread: the MIDI input thread
+void midi_input_callback(MidiInputState& state, double stamp,
+                         std::span<const std::uint8_t> bytes);
+
+}  // namespace quill

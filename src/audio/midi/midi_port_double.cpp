@@ -1,0 +1,141 @@
+#include "audio/midi/midi_port_double.hpp"
+
+#include <utility>
+
+namespace quill {
+
+struct MidiPortDouble::Shared {
+    mutable std::mutex mutex;
+    std::vector<std::optional<std::string>> inputs;
+    std::vector<std::optional<std::string>> outputs;
+    std::map<std::size_t, std::string> refused_outputs;
+    std::map<std::size_t, std::string> refused_inputs;
+    std::map<std::size_t, std::shared_ptr<MidiInHandler>> handlers;
+    std::vector<MidiDoubleEvent> events;
+    std::uint64_t connections = 0;
+
+    void record(MidiDoubleEvent event) {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(event));
+    }
+};
+
+namespace {
+
+class DoubleOut final : public MidiOutConnection {
+public:
+    DoubleOut(std::shared_ptr<MidiPortDouble::Shared> shared, std::size_t port, std::uint64_t id)
+        : shared_(std::move(shared)), port_(port), id_(id) {}
+    ~DoubleOut() override {
+        shared_->record({MidiDoubleEvent::Kind::Close, port_, id_, {}});
+    }
+    void send(std::span<const std::uint8_t> bytes) override {
+        shared_->record({MidiDoubleEvent::Kind::Send, port_, id_, {bytes.begin(), bytes.end()}});
+    }
+    void reset() override { shared_->record({MidiDoubleEvent::Kind::Reset, port_, id_, {}}); }
+
+private:
+    std::shared_ptr<MidiPortDouble::Shared> shared_;
+    std::size_t port_;
+    std::uint64_t id_;
+};
+
+class DoubleIn final : public MidiInConnection {
+public:
+    DoubleIn(std::shared_ptr<MidiPortDouble::Shared> shared, std::size_t port)
+        : shared_(std::move(shared)), port_(port) {}
+    ~DoubleIn() override {
+        std::lock_guard lock(shared_->mutex);
+        shared_->handlers.erase(port_);
+    }
+
+private:
+    std::shared_ptr<MidiPortDouble::Shared> shared_;
+    std::size_t port_;
+};
+
+}  // namespace
+
+MidiPortDouble::MidiPortDouble() : shared_(std::make_shared<Shared>()) {}
+
+void MidiPortDouble::set_inputs(std::vector<std::optional<std::string>> names) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->inputs = std::move(names);
+}
+
+void MidiPortDouble::set_outputs(std::vector<std::optional<std::string>> names) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->outputs = std::move(names);
+}
+
+void MidiPortDouble::refuse_output(std::size_t index, std::string text) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->refused_outputs[index] = std::move(text);
+}
+
+void MidiPortDouble::refuse_input(std::size_t index, std::string text) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->refused_inputs[index] = std::move(text);
+}
+
+bool MidiPortDouble::deliver(std::size_t index, std::span<const std::uint8_t> bytes,
+                             double stamp) {
+    std::shared_ptr<MidiInHandler> handler;
+    {
+        std::lock_guard lock(shared_->mutex);
+        const auto it = shared_->handlers.find(index);
+        if (it == shared_->handlers.end()) return false;
+        handler = it->second;
+    }
+    (*handler)(stamp, bytes);
+    return true;
+}
+
+bool MidiPortDouble::input_connected(std::size_t index) const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->handlers.count(index) != 0;
+}
+
+std::vector<MidiDoubleEvent> MidiPortDouble::events() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->events;
+}
+
+std::vector<std::vector<std::uint8_t>> MidiPortDouble::sent() const {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (auto& e : events())
+        if (e.kind == MidiDoubleEvent::Kind::Send) out.push_back(std::move(e.bytes));
+    return out;
+}
+
+std::vector<std::optional<std::string>> MidiPortDouble::input_ports() {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->inputs;
+}
+
+std::vector<std::optional<std::string>> MidiPortDouble::output_ports() {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->outputs;
+}
+
+Result<std::unique_ptr<MidiOutConnection>> MidiPortDouble::open_output(std::size_t index) {
+    std::lock_guard lock(shared_->mutex);
+    if (index >= shared_->outputs.size()) return Error{"no such port"};
+    if (const auto it = shared_->refused_outputs.find(index); it != shared_->refused_outputs.end())
+        return Error{it->second};
+    return std::unique_ptr<MidiOutConnection>(
+        std::make_unique<DoubleOut>(shared_, index, ++shared_->connections));
+}
+
+Result<std::unique_ptr<MidiInConnection>> MidiPortDouble::connect_input(std::size_t index,
+                                                                        MidiInHandler handler) {
+    std::lock_guard lock(shared_->mutex);
+    if (index >= shared_->inputs.size()) return Error{"no such port"};
+    if (const auto it = shared_->refused_inputs.find(index); it != shared_->refused_inputs.end())
+        return Error{it->second};
+    if (shared_->handlers.count(index)) return Error{"the port is in use"};
+    shared_->handlers[index] = std::make_shared<MidiInHandler>(std::move(handler));
+    return std::unique_ptr<MidiInConnection>(std::make_unique<DoubleIn>(shared_, index));
+}
+
+}  // namespace quill

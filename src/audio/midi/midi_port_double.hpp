@@ -1,0 +1,70 @@
+// An in-process MIDI port layer for tests: the test names the ports, pumps
+// deliveries into connected inputs and reads what was sent, reset and closed
+// on the outputs.
+//
+//   MidiPortDouble ports;
+//   ports.set_outputs({"Synth"});
+//   ... open_midi_ports(ports, "", "Synth", ...) ...
+//   ports.events()  // every send, reset and close, in order
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/midi/midi_port_layer.hpp"
+
+namespace quill {
+
+struct MidiDoubleEvent {
+    enum class Kind { Send, Reset, Close };
+    Kind kind;
+    std::size_t port;                 // output index at opening
+    std::uint64_t connection;         // 1 for the first connection opened, and so on
+    std::vector<std::uint8_t> bytes;  // what was sent (Send only)
+
+    bool operator==(const MidiDoubleEvent&) const = default;
+};
+
+class MidiPortDouble final : public MidiPortLayer {
+public:
+    MidiPortDouble();
+
+    // The ports listed from now on; nothing is an unreadable name.
+    // Thread: test
+    void set_inputs(std::vector<std::optional<std::string>> names);
+    void set_outputs(std::vector<std::optional<std::string>> names);
+    // Opening this output (or connecting this input) fails with `text`.
+    void refuse_output(std::size_t index, std::string text);
+    void refuse_input(std::size_t index, std::string text);
+
+    // Calls the handler of the input connected at `index` as the service
+    // would; false when that input is not connected.
+    // Thread: test (plays the service's input thread)
+    bool deliver(std::size_t index, std::span<const std::uint8_t> bytes, double stamp = 0.0);
+    bool input_connected(std::size_t index) const;
+
+    // Everything the outputs did so far, in order.
+    // Thread: any
+    std::vector<MidiDoubleEvent> events() const;
+    // The messages sent so far, in order, on any connection.
+    std::vector<std::vector<std::uint8_t>> sent() const;
+
+    std::vector<std::optional<std::string>> input_ports() override;
+    std::vector<std::optional<std::string>> output_ports() override;
+    Result<std::unique_ptr<MidiOutConnection>> open_output(std::size_t index) override;
+    Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t index,
+                                                            MidiInHandler handler) override;
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace quill

@@ -1,0 +1,69 @@
+// The MIDI port layer: what the program asks of the system's MIDI service.
+//
+// Ports are addressed by their position in the layer's current list. Output
+// connections send whole messages (a SysEx message of any length in one call);
+// input connections call a handler on the layer's own thread for every message
+// or SysEx chunk received, with nothing filtered out (SysEx, clock and active
+// sensing all arrive). Dropping a connection closes it.
+//
+// Two layers exist: the system's (midi_rtmidi.hpp) and an in-process double for
+// tests (midi_port_double.hpp).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace quill {
+
+// An open output connection. Closed when dropped.
+class MidiOutConnection {
+public:
+    virtual ~MidiOutConnection() = default;
+    // Sends one complete message; errors of the device are not reported.
+    // Thread: any, one at a time (callers serialise through MidiOutPort's mutex)
+    virtual void send(std::span<const std::uint8_t> bytes) = 0;
+    // Turns off every sounding note on the device side (before a close).
+    virtual void reset() = 0;
+};
+
+// An open input connection. Dropping it closes the port; the handler is not
+// called any more once the destructor has returned.
+class MidiInConnection {
+public:
+    virtual ~MidiInConnection() = default;
+};
+
+// Called on the layer's thread for every delivery: the layer's own time stamp
+// (seconds; its meaning differs between layers) and the bytes received, which
+// may be empty.
+using MidiInHandler = std::function<void(double stamp, std::span<const std::uint8_t> bytes)>;
+
+class MidiPortLayer {
+public:
+    virtual ~MidiPortLayer() = default;
+
+    // The ports in the layer's order; a port whose name cannot be read holds
+    // nothing but keeps its position.
+    // Thread: UI
+    virtual std::vector<std::optional<std::string>> input_ports() = 0;
+    virtual std::vector<std::optional<std::string>> output_ports() = 0;
+
+    // Opens the output port at `index` of output_ports(), or the layer's error text.
+    // Thread: UI
+    virtual Result<std::unique_ptr<MidiOutConnection>> open_output(std::size_t index) = 0;
+
+    // Connects the input port at `index` of input_ports() to `handler`, or the
+    // layer's error text.
+    // Thread: UI
+    virtual Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t index,
+                                                                    MidiInHandler handler) = 0;
+};
+
+}  // namespace quill

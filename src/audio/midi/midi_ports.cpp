@@ -1,0 +1,110 @@
+#include "audio/midi/midi_ports.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "audio/midi/midi_rtmidi.hpp"
+
+namespace quill {
+
+namespace {
+
+std::vector<std::string> readable(std::vector<std::optional<std::string>> ports) {
+    std::vector<std::string> names;
+    for (auto& p : ports)
+        if (p) names.push_back(std::move(*p));
+    return names;
+}
+
+std::optional<std::size_t> find_port(const std::vector<std::optional<std::string>>& ports,
+                                     std::string_view name) {
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        if (ports[i] && *ports[i] == name) return i;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void midi_port_send(MidiOutPort& port, std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(port.mutex);
+    if (port.connection) port.connection->send(bytes);
+}
+
+void replace_midi_out(MidiOutPort& port, std::unique_ptr<MidiOutConnection> next) {
+    std::lock_guard lock(port.mutex);
+    if (port.connection) {
+        port.connection->reset();
+        port.connection.reset();  // closes it before the new one is stored
+    }
+    port.connection = std::move(next);
+}
+
+std::vector<std::string> midi_input_names(MidiPortLayer& layer) {
+    return readable(layer.input_ports());
+}
+
+std::vector<std::string> midi_output_names(MidiPortLayer& layer) {
+    return readable(layer.output_ports());
+}
+
+std::vector<std::string> midi_input_names() { return midi_input_names(system_midi_layer()); }
+
+std::vector<std::string> midi_output_names() { return midi_output_names(system_midi_layer()); }
+
+MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
+                          std::string_view output_name, std::shared_ptr<MidiOutPort> port,
+                          RepaintRequest request_repaint) {
+    MidiPorts ports;
+    ports.input_name = std::string(input_name);
+    ports.output_name = std::string(output_name);
+
+    std::unique_ptr<MidiOutConnection> output;
+    if (!output_name.empty()) {
+        if (const auto index = find_port(layer.output_ports(), output_name)) {
+            auto opened = layer.open_output(*index);
+            if (opened) output = std::move(*opened);
+            else ports.status.push_back(fmt::format("MIDI OUT {}: {}", output_name, opened.error()));
+        } else {
+            ports.status.push_back(fmt::format("MIDI OUT {}: not found", output_name));
+        }
+    }
+
+    if (!input_name.empty()) {
+        if (const auto index = find_port(layer.input_ports(), input_name)) {
+            auto [sender, receiver] = midi_in_channel();
+            auto state = std::make_shared<MidiInputState>(
+                MidiInputState{std::move(sender), std::move(request_repaint), {}, false,
+                               SYSEX_GATHER_LIMIT});
+            auto connected = layer.connect_input(
+                *index, [state](double stamp, std::span<const std::uint8_t> bytes) {
+                    midi_input_callback(*state, stamp, bytes);
+                });
+            if (connected) {
+                ports.input = std::move(*connected);
+                ports.receiver.emplace(std::move(receiver));
+            } else {
+                ports.status.push_back(fmt::format("MIDI IN {}: {}", input_name, connected.error()));
+            }
+        } else {
+            ports.status.push_back(fmt::format("MIDI IN {}: not found", input_name));
+        }
+    }
+
+    if (!port) port = std::make_shared<MidiOutPort>();
+    replace_midi_out(*port, std::move(output));
+    ports.out = std::move(port);
+    return ports;
+}
+
+void midi_send(const MidiPorts& ports, std::span<const std::uint8_t> bytes) {
+    if (ports.out) midi_port_send(*ports.out, bytes);
+}
+
+bool midi_out_connected(const MidiPorts& ports) {
+    if (!ports.out) return false;
+    std::lock_guard lock(ports.out->mutex);
+    return ports.out->connection != nullptr;
+}
+
+}  // namespace quill

@@ -1,0 +1,81 @@
+// The program's MIDI ports: one output and one input port chosen by name.
+//
+// The output port (MidiOutPort) is shared by the user interface and the
+// "midi-out" thread; its mutex serialises every send, so a SysEx message sent
+// by the user interface is never interleaved with the engine's messages.
+// Having no connection is normal: sends then do nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/midi/midi_in_channel.hpp"
+#include "audio/midi/midi_input.hpp"
+#include "audio/midi/midi_port_layer.hpp"
+
+namespace quill {
+
+struct MidiOutPort {
+    std::mutex mutex;
+    std::unique_ptr<MidiOutConnection> connection;  // guarded by `mutex`
+};
+
+// Sends one complete message when a connection is open; errors are ignored.
+// Thread: UI or "midi-out" (takes the port's mutex)
+void midi_port_send(MidiOutPort& port, std::span<const std::uint8_t> bytes);
+
+// Resets (all notes off) and closes the open connection, if any, and keeps
+// `next` (which may be none) in its place.
+// Thread: UI (takes the port's mutex)
+void replace_midi_out(MidiOutPort& port, std::unique_ptr<MidiOutConnection> next);
+
+// What open_midi_ports returns; the App keeps one while ports are wanted.
+// Dropping it closes the input port (the output stays with the MidiOutPort).
+struct MidiPorts {
+    std::optional<MidiInReceiver> receiver;  // present when the input port opened
+    std::string input_name;                  // as asked for
+    std::string output_name;                 // as asked for
+    std::shared_ptr<MidiOutPort> out;
+    std::unique_ptr<MidiInConnection> input;
+    // One line per port that failed to open: output first, then input.
+    std::vector<std::string> status;
+};
+
+// Names of the ports in the layer's order, leaving out those whose name
+// cannot be read.
+// Thread: UI
+std::vector<std::string> midi_input_names(MidiPortLayer& layer);
+std::vector<std::string> midi_output_names(MidiPortLayer& layer);
+// The same on the system's MIDI service.
+std::vector<std::string> midi_input_names();
+std::vector<std::string> midi_output_names();
+
+// Opens the output port and the input port with these exact names (an empty
+// name: no port of that direction). The new output connection replaces the
+// port's old one, which is reset and closed first. The input, when it opens,
+// feeds midi_input_callback, whose messages come out of the receiver, and
+// `request_repaint` is called after each. A name that matches no port adds
+// "MIDI OUT {}: not found" (or "MIDI IN ..."); a port that does not open adds
+// "MIDI OUT {}: {}" with the layer's error text. One failing direction leaves
+// the other open.
+// Thread: UI
+MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
+                          std::string_view output_name, std::shared_ptr<MidiOutPort> port,
+                          RepaintRequest request_repaint);
+
+// Sends one complete message (1 to 3 bytes, or a whole SysEx message) on the
+// output port of these ports; nothing when no connection is open.
+// Thread: UI
+void midi_send(const MidiPorts& ports, std::span<const std::uint8_t> bytes);
+
+// True when an output connection is open.
+// Thread: UI
+bool midi_out_connected(const MidiPorts& ports);
+
+}  // namespace quill

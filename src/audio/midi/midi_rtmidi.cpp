@@ -1,0 +1,233 @@
+#include "audio/midi/midi_rtmidi.hpp"
+
+#include <RtMidi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace quill {
+
+namespace {
+
+// JACK carries each message as one event inside a process cycle's buffer of a
+// few tens of kilobytes; longer SysEx messages are sent in chunks of this
+// size, a millisecond apart, so that a cycle never takes more than it holds.
+constexpr std::size_t JACK_SYSEX_CHUNK = 4096;
+constexpr auto JACK_CHUNK_PAUSE = std::chrono::milliseconds(1);
+
+constexpr const char* OUT_PORT_NAME = "MIDI OUT";
+constexpr const char* IN_PORT_NAME = "MIDI IN";
+
+// RtMidi reports problems through this callback (it would otherwise throw or
+// print them); the last text is kept for the caller.
+struct ErrorSink {
+    std::mutex mutex;
+    std::string text;
+    bool any = false;
+
+    void clear() {
+        std::lock_guard lock(mutex);
+        text.clear();
+        any = false;
+    }
+    std::optional<std::string> take() {
+        std::lock_guard lock(mutex);
+        if (!any) return std::nullopt;
+        any = false;
+        return std::exchange(text, {});
+    }
+};
+
+void record_error(RtMidiError::Type, const std::string& text, void* user) {
+    auto* sink = static_cast<ErrorSink*>(user);
+    std::lock_guard lock(sink->mutex);
+    sink->text = text;
+    sink->any = true;
+}
+
+// Builds an RtMidi object on `api` with its errors going to `sink`, or the
+// error that prevented it.
+template <class Midi>
+Result<std::unique_ptr<Midi>> make_midi(RtMidi::Api api, ErrorSink& sink) {
+    try {
+        auto midi = std::make_unique<Midi>(api, MIDI_CLIENT_NAME);
+        midi->setErrorCallback(record_error, &sink);
+        return midi;
+    } catch (const RtMidiError& e) {
+        return Error{e.getMessage()};
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
+}
+
+bool compiled(RtMidi::Api api) {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    return std::find(apis.begin(), apis.end(), api) != apis.end();
+}
+
+// True when a JACK server takes clients now.
+bool jack_answers() {
+    if (!compiled(RtMidi::UNIX_JACK)) return false;
+    ErrorSink sink;
+    auto probe = make_midi<RtMidiOut>(RtMidi::UNIX_JACK, sink);
+    if (!probe) return false;
+    sink.clear();
+    (*probe)->getPortCount();  // connects again when the constructor could not
+    return !sink.take();
+}
+
+template <class Midi>
+std::vector<std::optional<std::string>> list_ports(RtMidi::Api api) {
+    ErrorSink sink;
+    auto midi = make_midi<Midi>(api, sink);
+    std::vector<std::optional<std::string>> ports;
+    if (!midi) return ports;
+    const unsigned count = (*midi)->getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+        sink.clear();
+        std::string name = (*midi)->getPortName(i);
+        if (sink.take() || name.empty()) ports.emplace_back();
+        else ports.emplace_back(std::move(name));
+    }
+    return ports;
+}
+
+class RtOutConnection final : public MidiOutConnection {
+public:
+    static Result<std::unique_ptr<MidiOutConnection>> open(RtMidi::Api api, std::size_t index) {
+        auto connection = std::unique_ptr<RtOutConnection>(new RtOutConnection(api));
+        auto midi = make_midi<RtMidiOut>(api, connection->errors_);
+        if (!midi) return Error{midi.error()};
+        connection->midi_ = std::move(*midi);
+        connection->errors_.clear();
+        connection->midi_->openPort(static_cast<unsigned>(index), OUT_PORT_NAME);
+        if (auto error = connection->errors_.take()) return Error{std::move(*error)};
+        if (!connection->midi_->isPortOpen()) return Error{"the port did not open"};
+        return std::unique_ptr<MidiOutConnection>(std::move(connection));
+    }
+
+    ~RtOutConnection() override {
+        if (midi_) midi_->closePort();
+    }
+
+    void send(std::span<const std::uint8_t> bytes) override {
+        if (bytes.empty()) return;
+        if (api_ != RtMidi::UNIX_JACK || bytes.size() <= JACK_SYSEX_CHUNK) {
+            send_now(bytes);
+            return;
+        }
+        for (std::size_t at = 0; at < bytes.size(); at += JACK_SYSEX_CHUNK) {
+            if (at > 0) std::this_thread::sleep_for(JACK_CHUNK_PAUSE);
+            send_now(bytes.subspan(at, std::min(JACK_SYSEX_CHUNK, bytes.size() - at)));
+        }
+    }
+
+    void reset() override {
+        // All Notes Off on every channel.
+        for (std::uint8_t channel = 0; channel < 16; ++channel) {
+            const std::uint8_t off[3] = {static_cast<std::uint8_t>(0xB0 | channel), 123, 0};
+            send_now(off);
+        }
+    }
+
+private:
+    explicit RtOutConnection(RtMidi::Api api) : api_(api) {}
+
+    void send_now(std::span<const std::uint8_t> bytes) {
+        try {
+            midi_->sendMessage(bytes.data(), bytes.size());
+        } catch (const std::exception&) {
+            // Send errors are not reported; the device may come back.
+        }
+        errors_.clear();
+    }
+
+    RtMidi::Api api_;
+    ErrorSink errors_;
+    std::unique_ptr<RtMidiOut> midi_;
+};
+
+class RtInConnection final : public MidiInConnection {
+public:
+    static Result<std::unique_ptr<MidiInConnection>> connect(RtMidi::Api api, std::size_t index,
+                                                            MidiInHandler handler) {
+        auto connection = std::unique_ptr<RtInConnection>(new RtInConnection(std::move(handler)));
+        auto midi = make_midi<RtMidiIn>(api, connection->errors_);
+        if (!midi) return Error{midi.error()};
+        connection->midi_ = std::move(*midi);
+        connection->errors_.clear();
+        connection->midi_->ignoreTypes(false, false, false);
+        connection->midi_->setCallback(deliver, connection.get());
+        connection->midi_->openPort(static_cast<unsigned>(index), IN_PORT_NAME);
+        if (auto error = connection->errors_.take()) return Error{std::move(*error)};
+        if (!connection->midi_->isPortOpen()) return Error{"the port did not open"};
+        return std::unique_ptr<MidiInConnection>(std::move(connection));
+    }
+
+    ~RtInConnection() override {
+        // Closing stops the service's thread from calling deliver before the
+        // handler goes away with this object.
+        if (midi_) {
+            midi_->closePort();
+            midi_->cancelCallback();
+            midi_.reset();
+        }
+    }
+
+private:
+    explicit RtInConnection(MidiInHandler handler) : handler_(std::move(handler)) {}
+
+    static void deliver(double stamp, std::vector<unsigned char>* message, void* user) {
+        auto* self = static_cast<RtInConnection*>(user);
+        if (message) self->handler_(stamp, std::span<const std::uint8_t>(*message));
+        else self->handler_(stamp, {});
+    }
+
+    MidiInHandler handler_;
+    ErrorSink errors_;
+    std::unique_ptr<RtMidiIn> midi_;
+};
+
+class RtMidiLayer final : public MidiPortLayer {
+public:
+    std::vector<std::optional<std::string>> input_ports() override {
+        api_ = choose_api();
+        return list_ports<RtMidiIn>(api_);
+    }
+
+    std::vector<std::optional<std::string>> output_ports() override {
+        api_ = choose_api();
+        return list_ports<RtMidiOut>(api_);
+    }
+
+    Result<std::unique_ptr<MidiOutConnection>> open_output(std::size_t index) override {
+        return RtOutConnection::open(api_, index);
+    }
+
+    Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t index,
+                                                            MidiInHandler handler) override {
+        return RtInConnection::connect(api_, index, std::move(handler));
+    }
+
+private:
+    static RtMidi::Api choose_api() {
+        if (jack_answers()) return RtMidi::UNIX_JACK;
+        if (compiled(RtMidi::LINUX_ALSA)) return RtMidi::LINUX_ALSA;
+        return RtMidi::UNSPECIFIED;
+    }
+
+    RtMidi::Api api_ = RtMidi::UNSPECIFIED;
+};
+
+}  // namespace
+
+MidiPortLayer& system_midi_layer() {
+    static RtMidiLayer layer;
+    return layer;
+}
+
+}  // namespace quill

@@ -1,0 +1,122 @@
+// The input callback's framing: short messages, SysEx gathered from chunks,
+// real-time bytes, empty deliveries and the gathering limit.
+#include "audio/midi/midi_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quill {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What came out of the channel: a message, or "dropped" for the notice.
+struct Out {
+    Bytes bytes;
+    bool dropped = false;
+    bool operator==(const Out&) const = default;
+};
+
+void PrintTo(const Out& o, std::ostream* os) {
+    if (o.dropped) { *os << "<dropped>"; return; }
+    *os << "[";
+    for (auto b : o.bytes) *os << std::hex << int(b) << " ";
+    *os << "]";
+}
+
+struct Case {
+    std::string name;
+    std::vector<Bytes> deliveries;
+    std::vector<Out> expected;
+    int repaints;
+    std::size_t limit = SYSEX_GATHER_LIMIT;
+};
+
+class Gathering : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Gathering, DeliveriesBecomeMessages) {
+    const Case& c = GetParam();
+    auto [tx, rx] = midi_in_channel();
+    int repaints = 0;
+    MidiInputState state{std::move(tx), [&] { ++repaints; }, {}, false, c.limit};
+    const auto before = std::chrono::steady_clock::now();
+    for (const Bytes& d : c.deliveries) midi_input_callback(state, 12.5, d);
+    const auto after = std::chrono::steady_clock::now();
+
+    std::vector<Out> got;
+    while (auto m = rx.try_recv()) {
+        EXPECT_GE(m->time, before);
+        EXPECT_LE(m->time, after);
+        got.push_back({m->bytes, m->sysex_dropped});
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(repaints, c.repaints);
+}
+
+const Bytes NOTE{0x90, 0x3C, 0x64};
+
+INSTANTIATE_TEST_SUITE_P(
+    Framing, Gathering,
+    ::testing::Values(
+        Case{"ShortMessagePassesAsIs", {NOTE, {0xC0, 0x05}}, {{NOTE}, {{0xC0, 0x05}}}, 2},
+        Case{"WholeSysexInOneChunk", {{0xF0, 0x01, 0x02, 0xF7}}, {{{0xF0, 0x01, 0x02, 0xF7}}}, 1},
+        Case{"ThreeChunksMakeOneMessageAndOneRepaint",
+             {{0xF0, 0x01}, {0x02, 0x03}, {0x04, 0xF7}},
+             {{{0xF0, 0x01, 0x02, 0x03, 0x04, 0xF7}}},
+             1},
+        Case{"ShortMessageWhileGatheringIsAppended",
+             {{0xF0, 0x01}, NOTE, {0xF7}},
+             {{{0xF0, 0x01, 0x90, 0x3C, 0x64, 0xF7}}},
+             1},
+        Case{"EmptyDeliveryPassesWhenIdle", {{}}, {{{}}}, 1},
+        Case{"EmptyDeliveryIgnoredWhileGathering",
+             {{0xF0, 0x01}, {}, {0xF7}},
+             {{{0xF0, 0x01, 0xF7}}},
+             1},
+        Case{"LoneRealTimeByteInsideSysexPassesOnItsOwn",
+             {{0xF0, 0x01}, {0xF8}, {0xFE}, {0x02, 0xF7}},
+             {{{0xF8}}, {{0xFE}}, {{0xF0, 0x01, 0x02, 0xF7}}},
+             3},
+        Case{"F0WhileGatheringRestarts",
+             {{0xF0, 0x01, 0x02}, {0xF0, 0x03, 0xF7}},
+             {{{0xF0, 0x03, 0xF7}}},
+             1},
+        Case{"LoneF7WhenIdleIsAMessage", {{0xF7}}, {{{0xF7}}}, 1},
+        Case{"SysexOfExactlyTheLimitIsKept",
+             {{0xF0, 0x01, 0x02}, {0x03, 0xF7}},
+             {{{0xF0, 0x01, 0x02, 0x03, 0xF7}}},
+             1,
+             5},
+        Case{"OverLongSysexInChunksIsDroppedAndItsTailSkipped",
+             {{0xF0, 0x01, 0x02}, {0x03, 0x04, 0x05}, {0x06, 0x07}, {0xF8}, {0x08, 0xF7}, NOTE},
+             {{{}, true}, {{0xF8}}, {NOTE}},
+             3,
+             5},
+        Case{"OverLongSysexInOneChunkIsDroppedAndInputGoesOn",
+             {{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7}, NOTE},
+             {{{}, true}, {NOTE}},
+             2,
+             5},
+        Case{"NewSysexEndsSkippingAnOverLongOne",
+             {{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05}, {0x06}, {0xF0, 0x09, 0xF7}},
+             {{{}, true}, {{0xF0, 0x09, 0xF7}}},
+             2,
+             5}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(GatheringChannel, MessagesAfterTheReceiverIsGoneAreDropped) {
+    auto [tx, rx] = midi_in_channel();
+    int repaints = 0;
+    MidiInputState state{std::move(tx), [&] { ++repaints; }, {}, false, SYSEX_GATHER_LIMIT};
+    { MidiInReceiver gone = std::move(rx); }
+    midi_input_callback(state, 0.0, NOTE);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_FALSE(state.sender.send(IncomingMidi{}));
+}
+
+}  // namespace
+}  // namespace quill
