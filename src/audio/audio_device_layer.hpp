@@ -61,7 +61,9 @@ struct StreamConfig {
     std::uint32_t rate = 0;
 };
 
-// A device of one host, valid while the host's device list stays the same.
+// A device of one host: its place in the host's device list as of the last
+// look-up of devices (devices() or a default device); the queries about a
+// device may answer from that look-up.
 struct AudioDevice {
     std::uint64_t id = 0;
     friend bool operator==(const AudioDevice&, const AudioDevice&) = default;

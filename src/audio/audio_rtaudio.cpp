@@ -298,9 +298,9 @@ public:
 
     Result<std::vector<AudioDevice>> devices() override {
         if (!query_) return Error{failure_};
+        refresh();
         std::vector<AudioDevice> out;
-        const unsigned n = count();
-        for (unsigned i = 0; i < n; ++i) out.push_back(AudioDevice{i});
+        for (std::size_t i = 0; i < probes_.size(); ++i) out.push_back(AudioDevice{i});
         return out;
     }
 
@@ -353,13 +353,33 @@ private:
         }
     }
 
+    // Probes every device anew. Each look-up of devices (the list or a default
+    // device) starts with this; the queries about one device then read what
+    // it found, so that opening a stream asks the system only a few times.
+    void refresh() {
+        probes_.clear();
+        probed_ = true;
+        const unsigned n = count();
+        for (unsigned i = 0; i < n; ++i) {
+            try {
+                auto info = query_->getDeviceInfo(i);
+                if (info.probed)
+                    probes_.push_back(std::move(info));
+                else
+                    probes_.push_back(Error{"the audio device cannot be probed"});
+            } catch (const std::exception& e) {
+                probes_.push_back(Error{e.what()});
+            }
+        }
+    }
+
     std::optional<AudioDevice> default_device(unsigned (RtAudio::*which)()) {
         if (!query_) return std::nullopt;
-        const unsigned n = count();
-        if (n == 0) return std::nullopt;
+        refresh();
+        if (probes_.empty()) return std::nullopt;
         try {
             const unsigned i = (query_.get()->*which)();
-            if (i < n) return AudioDevice{i};
+            if (i < probes_.size()) return AudioDevice{i};
         } catch (const std::exception&) {
         }
         return std::nullopt;
@@ -367,14 +387,9 @@ private:
 
     Result<RtAudio::DeviceInfo> info(AudioDevice device) {
         if (!query_) return Error{failure_};
-        if (device.id >= count()) return Error{"the audio device is gone"};
-        try {
-            auto i = query_->getDeviceInfo(unsigned(device.id));
-            if (!i.probed) return Error{"the audio device cannot be probed"};
-            return i;
-        } catch (const std::exception& e) {
-            return Error{e.what()};
-        }
+        if (!probed_) refresh();
+        if (device.id >= probes_.size()) return Error{"the audio device is gone"};
+        return probes_[device.id];
     }
 
     Result<DeviceConfig> default_config(AudioDevice device, bool output) {
@@ -424,6 +439,8 @@ private:
 
     std::unique_ptr<RtAudio> query_;
     RtAudio::Api api_ = RtAudio::UNSPECIFIED;
+    std::vector<Result<RtAudio::DeviceInfo>> probes_;  // by device id, from the last refresh
+    bool probed_ = false;
     std::string failure_ = "no audio system is available";
 };
 
