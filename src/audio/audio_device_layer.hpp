@@ -79,6 +79,7 @@ using InputBuffer = std::variant<std::span<const std::int16_t>, std::span<const 
 // buffers of the format it was built for only.
 class OutputCallback {
 public:
+    using Buffer = OutputBuffer;
     virtual ~OutputCallback() = default;
     // Thread: audio
     virtual void operator()(const OutputBuffer& buffer) noexcept = 0;
@@ -86,31 +87,34 @@ public:
 
 class InputCallback {
 public:
+    using Buffer = InputBuffer;
     virtual ~InputCallback() = default;
     // Thread: audio
     virtual void operator()(const InputBuffer& buffer) noexcept = 0;
 };
 
 // Wraps `f`, a callable taking a span of each stream format (a generic lambda),
-// as a data callback.
-template <class F>
-std::unique_ptr<OutputCallback> make_output_callback(F f) {
-    struct Impl final : OutputCallback {
+// as a data callback of kind `Base` (OutputCallback or InputCallback).
+template <class Base, class F>
+std::unique_ptr<Base> make_data_callback(F f) {
+    struct Impl final : Base {
         explicit Impl(F g) : f(std::move(g)) {}
-        void operator()(const OutputBuffer& buffer) noexcept override { std::visit(f, buffer); }
+        void operator()(const typename Base::Buffer& buffer) noexcept override {
+            std::visit(f, buffer);
+        }
         F f;
     };
     return std::make_unique<Impl>(std::move(f));
 }
 
 template <class F>
+std::unique_ptr<OutputCallback> make_output_callback(F f) {
+    return make_data_callback<OutputCallback>(std::move(f));
+}
+
+template <class F>
 std::unique_ptr<InputCallback> make_input_callback(F f) {
-    struct Impl final : InputCallback {
-        explicit Impl(F g) : f(std::move(g)) {}
-        void operator()(const InputBuffer& buffer) noexcept override { std::visit(f, buffer); }
-        F f;
-    };
-    return std::make_unique<Impl>(std::move(f));
+    return make_data_callback<InputCallback>(std::move(f));
 }
 
 // Called with the layer's text when a running stream fails.

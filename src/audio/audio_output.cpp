@@ -53,16 +53,18 @@ Result<AudioHandle> open_audio_output(AudioHost& host, std::unique_ptr<PlaySnaps
     chosen.channels = std::max<std::uint32_t>(chosen.channels, 1);
     chosen.rate = std::max<std::uint32_t>(chosen.rate, 1);
     if (chosen.rate != PREFERRED_ENGINE_RATE) {
-        if (auto ranges = host.output_ranges(*device)) chosen.rate = choose_output_rate(chosen, *ranges);
+        if (auto ranges = host.output_ranges(*device))
+            chosen.rate = choose_output_rate(chosen, *ranges);
     }
-    if (!is_stream_format(chosen.format))
-        return Error{fmt::format("unsupported sample format {}", sample_format_name(chosen.format))};
+    if (!is_stream_format(chosen.format)) {
+        return Error{
+            fmt::format("unsupported sample format {}", sample_format_name(chosen.format))};
+    }
 
     auto link = connect_engine(std::move(initial), chosen.rate, COMMAND_RING_CAPACITY, true);
     auto callback = make_output_callback(
-        [state = EngineOutput{std::move(link.engine), chosen.channels}](auto buffer) mutable noexcept {
-            engine_output_callback(state, buffer);
-        });
+        [state = EngineOutput{std::move(link.engine), chosen.channels}](
+            auto buffer) mutable noexcept { engine_output_callback(state, buffer); });
     auto stream = host.build_output_stream(*device, StreamConfig{chosen.channels, chosen.rate},
                                            chosen.format, std::move(callback),
                                            stream_error_callback(StreamRole::MainOutput));

@@ -49,7 +49,22 @@ std::optional<RtAudioFormat> rtaudio_format(SampleFormat format) {
 
 constexpr std::uint32_t MAX_DEFAULT_CHANNELS = 2;
 
-Result<std::uint32_t> default_rate(const RtAudio::DeviceInfo& info) {
+// What a probe of one device found.
+struct DeviceProbe {
+    std::string name;
+    unsigned outputChannels = 0;
+    unsigned inputChannels = 0;
+    std::vector<unsigned> sampleRates;
+    unsigned preferredSampleRate = 0;
+    RtAudioFormat nativeFormats = 0;
+};
+
+DeviceProbe probe_of(const RtAudio::DeviceInfo& info) {
+    return DeviceProbe{info.name,        info.outputChannels,        info.inputChannels,
+                       info.sampleRates, info.preferredSampleRate, info.nativeFormats};
+}
+
+Result<std::uint32_t> default_rate(const DeviceProbe& info) {
     if (info.preferredSampleRate > 0) return std::uint32_t(info.preferredSampleRate);
     const auto& rates = info.sampleRates;
     if (std::find(rates.begin(), rates.end(), 48000u) != rates.end()) return 48000u;
@@ -116,10 +131,14 @@ public:
     Status open(RtAudio::Api api, const std::string& device_name, unsigned hint,
                 std::uint32_t rate) {
         const auto bits = rtaudio_format(format_);
-        if (!bits) return Error{fmt::format("unsupported sample format {}", sample_format_name(format_))};
+        if (!bits) {
+            return Error{
+                fmt::format("unsupported sample format {}", sample_format_name(format_))};
+        }
         slot_ = claim_error_slot(this);
         if (!slot_) return Error{"too many audio streams are open"};
-        static constexpr auto FORWARDERS = error_forwarders(std::make_index_sequence<ERROR_SLOTS>{});
+        static constexpr auto FORWARDERS =
+            error_forwarders(std::make_index_sequence<ERROR_SLOTS>{});
         try {
             rt_ = std::make_unique<RtAudio>(api);
             rt_->showWarnings(false);
@@ -362,9 +381,9 @@ private:
         const unsigned n = count();
         for (unsigned i = 0; i < n; ++i) {
             try {
-                auto info = query_->getDeviceInfo(i);
+                const auto info = query_->getDeviceInfo(i);
                 if (info.probed)
-                    probes_.push_back(std::move(info));
+                    probes_.push_back(probe_of(info));
                 else
                     probes_.push_back(Error{"the audio device cannot be probed"});
             } catch (const std::exception& e) {
@@ -385,7 +404,7 @@ private:
         return std::nullopt;
     }
 
-    Result<RtAudio::DeviceInfo> info(AudioDevice device) {
+    Result<DeviceProbe> info(AudioDevice device) {
         if (!query_) return Error{failure_};
         if (!probed_) refresh();
         if (device.id >= probes_.size()) return Error{"the audio device is gone"};
@@ -428,9 +447,9 @@ private:
             return Error{"unsigned 16-bit streams are not available on this system"};
         auto i = info(device);
         if (!i) return Error{i.error()};
-        auto stream = std::make_unique<RtAudioStream>(format, std::max<std::uint32_t>(config.channels, 1),
-                                                      std::move(error), std::move(output),
-                                                      std::move(input));
+        auto stream = std::make_unique<RtAudioStream>(
+            format, std::max<std::uint32_t>(config.channels, 1), std::move(error),
+            std::move(output), std::move(input));
         if (auto opened = stream->open(api_, i->name, unsigned(device.id), config.rate); !opened)
             return Error{opened.error()};
         std::unique_ptr<AudioStream> out = std::move(stream);
@@ -439,7 +458,7 @@ private:
 
     std::unique_ptr<RtAudio> query_;
     RtAudio::Api api_ = RtAudio::UNSPECIFIED;
-    std::vector<Result<RtAudio::DeviceInfo>> probes_;  // by device id, from the last refresh
+    std::vector<Result<DeviceProbe>> probes_;  // by device id, from the last refresh
     bool probed_ = false;
     std::string failure_ = "no audio system is available";
 };

@@ -24,7 +24,8 @@ TestAudioStream::~TestAudioStream() {
 
 Status TestAudioStream::play() {
     if (host_) {
-        if (const TestDevice* d = host_->row(device); d && d->play_error) return Error{*d->play_error};
+        const TestDevice* d = host_->row(device);
+        if (d && d->play_error) return Error{*d->play_error};
     }
     playing = true;
     return {};

@@ -82,8 +82,10 @@ Result<UsbOutput> open_usb_output(AudioHost& host, std::string_view name,
     if (!config) return Error{config.error()};
     const std::uint32_t channels = std::max<std::uint32_t>(config->channels, 1);
     const std::uint32_t rate = std::max<std::uint32_t>(config->rate, 1);
-    if (!is_stream_format(config->format))
-        return Error{fmt::format("unsupported sample format {}", sample_format_name(config->format))};
+    if (!is_stream_format(config->format)) {
+        return Error{
+            fmt::format("unsupported sample format {}", sample_format_name(config->format))};
+    }
 
     // An engine rate of 0 would make a ring with no room at all.
     engine_rate = std::max<std::uint32_t>(engine_rate, 1);

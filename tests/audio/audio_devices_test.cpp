@@ -25,8 +25,8 @@ TestDevice device(std::optional<std::string> name, bool output, bool input) {
 
 TEST(AudioDevices, FindsByExactNameAmongDevicesOfTheDirection) {
     TestAudioHost host;
-    host.table = {device("USB", false, true), device("USB", true, false), device("Both", true, true),
-                  device(std::nullopt, true, true)};
+    host.table = {device("USB", false, true), device("USB", true, false),
+                  device("Both", true, true), device(std::nullopt, true, true)};
     EXPECT_EQ(find_audio_device(host, AudioDirection::Output, "USB"), AudioDevice{1});
     EXPECT_EQ(find_audio_device(host, AudioDirection::Input, "USB"), AudioDevice{0});
     EXPECT_EQ(find_audio_device(host, AudioDirection::Input, "Both"), AudioDevice{2});
@@ -43,8 +43,9 @@ TEST(AudioDevices, ListsNamesOnceInLayerOrder) {
     host.table = {device("B", true, false), device("", true, false), device("A", true, true),
                   device("B", true, false), device(std::nullopt, true, false),
                   device("In", false, true)};
-    EXPECT_EQ(list_audio_devices(host, AudioDirection::Output), (std::vector<std::string>{"B", "A"}));
-    EXPECT_EQ(list_audio_devices(host, AudioDirection::Input), (std::vector<std::string>{"A", "In"}));
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(list_audio_devices(host, AudioDirection::Output), (Names{"B", "A"}));
+    EXPECT_EQ(list_audio_devices(host, AudioDirection::Input), (Names{"A", "In"}));
     host.list_error = "no list";
     EXPECT_TRUE(list_audio_devices(host, AudioDirection::Output).empty());
 }

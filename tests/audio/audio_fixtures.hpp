@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/audio_devices.hpp"
 #include "audio/audio_output.hpp"
 #include "audio/audio_test_host.hpp"
 #include "engine/audio_handle.hpp"
@@ -21,22 +22,25 @@ inline void one_device(TestAudioHost& host, TestDevice device) {
     host.default_input = 0;
 }
 
-inline TestDevice output_device(DeviceConfig config, std::vector<ConfigRange> ranges = {}) {
+// "Speakers", an output device, or "Line In", an input device.
+inline TestDevice test_device(AudioDirection direction, DeviceConfig config,
+                              std::vector<ConfigRange> ranges) {
+    const bool input = direction == AudioDirection::Input;
     TestDevice d;
-    d.name = "Speakers";
-    d.output = true;
-    d.output_config = config;
-    d.output_ranges = std::move(ranges);
+    d.name = input ? "Line In" : "Speakers";
+    d.input = input;
+    d.output = !input;
+    (input ? d.input_config : d.output_config) = config;
+    (input ? d.input_ranges : d.output_ranges) = std::move(ranges);
     return d;
 }
 
+inline TestDevice output_device(DeviceConfig config, std::vector<ConfigRange> ranges = {}) {
+    return test_device(AudioDirection::Output, config, std::move(ranges));
+}
+
 inline TestDevice input_device(DeviceConfig config, std::vector<ConfigRange> ranges = {}) {
-    TestDevice d;
-    d.name = "Line In";
-    d.input = true;
-    d.input_config = config;
-    d.input_ranges = std::move(ranges);
-    return d;
+    return test_device(AudioDirection::Input, config, std::move(ranges));
 }
 
 // An engine with sixteen sounding tracks, so that every frame differs.

@@ -61,13 +61,20 @@ bool machine_overloaded() {
     return load > double(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-TEST(JackOutput, PlaysASixteenTrackPatternWithoutUnderflow) {
-    auto host = make_rtaudio_host(AudioBackend::Jack);
-    if (!host->default_output_device()) {
+// A host on the JACK server. Without a server the tests skip, unless the
+// test run requires one (QUILL_REQUIRE_JACK): then they fail.
+struct JackOutput : testing::Test {
+    std::unique_ptr<AudioHost> host = make_rtaudio_host(AudioBackend::Jack);
+
+    void SetUp() override {
+        if (host->default_output_device() && host->default_input_device()) return;
         if (std::getenv("QUILL_REQUIRE_JACK") != nullptr)
             FAIL() << "QUILL_REQUIRE_JACK is set but no JACK server answers";
         GTEST_SKIP() << "no JACK server";
     }
+};
+
+TEST_F(JackOutput, PlaysASixteenTrackPatternWithoutUnderflow) {
     EXPECT_FALSE(list_audio_devices(*host, AudioDirection::Output).empty());
 
     const bool overloaded = machine_overloaded();
@@ -105,13 +112,7 @@ TEST(JackOutput, PlaysASixteenTrackPatternWithoutUnderflow) {
     handle->stream.reset();
 }
 
-TEST(JackOutput, InputAndUsbOutputRunOnTheSameServer) {
-    auto host = make_rtaudio_host(AudioBackend::Jack);
-    if (!host->default_input_device()) {
-        if (std::getenv("QUILL_REQUIRE_JACK") != nullptr)
-            FAIL() << "QUILL_REQUIRE_JACK is set but no JACK server answers";
-        GTEST_SKIP() << "no JACK server";
-    }
+TEST_F(JackOutput, InputAndUsbOutputRunOnTheSameServer) {
     auto input = open_audio_input(*host, std::nullopt, 48000);
     ASSERT_TRUE(input) << input.error();
     const auto outputs = list_audio_devices(*host, AudioDirection::Output);
