@@ -9,7 +9,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev
   ffmpeg
   librtaudio-dev librtmidi-dev  # audio devices and MIDI ports
-  jackd2  # the tests' sound server (dummy driver, no sound card needed)
+  jackd2 libjack-jackd2-dev  # the tests' sound server (dummy driver, no sound card needed)
   espeak-ng  # speaks the words of the LPC word banks; only their generator uses it
 )
 

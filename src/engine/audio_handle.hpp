@@ -1,12 +1,14 @@
 // The user interface's side of an engine: its ends of the rings, the shared
-// atomics and the rate. The device stream that drives the engine joins it when
-// an output is opened on a device.
+// atomics and the rate, and, when the engine plays on a device, the stream
+// that drives it and the device's name.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "engine/audio_stream.hpp"
 #include "engine/engine.hpp"
 #include "engine/engine_rings.hpp"
 #include "engine/engine_shared.hpp"
@@ -20,6 +22,11 @@ struct AudioHandle {
     std::shared_ptr<EngineShared> shared;
     std::optional<MidiConsumer> midi;  // taken over by the "midi-out" thread
     std::uint32_t sample_rate = 48000;
+    std::string device_name{};
+    // The device stream that owns the engine; empty for an offline engine.
+    // Declared last so that it goes first: the engine stops before the user
+    // interface's ring ends are dropped.
+    std::unique_ptr<AudioStream> stream{};
 
     // Pushes a command into the command ring. False when the ring is full:
     // the command is then dropped here, and what it owns is released on the

@@ -1,0 +1,32 @@
+// Device names and look-ups shared by the main output, the USB output and the
+// inputs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/audio_device_layer.hpp"
+
+namespace quill {
+
+enum class AudioDirection : bool { Output, Input };
+
+// The device's name as the layer gives it; empty when it gives none.
+// Thread: UI
+std::string audio_device_name(AudioHost& host, AudioDevice device);
+
+// The first device of the layer's list that supports the direction and whose
+// name equals `name` byte for byte.
+// Thread: UI
+std::optional<AudioDevice> find_audio_device(AudioHost& host, AudioDirection direction,
+                                             std::string_view name);
+
+// The names of every device that supports the direction, in the layer's order,
+// without empty names and without repeats (the first stays). Empty when the
+// layer cannot list its devices.
+// Thread: UI
+std::vector<std::string> list_audio_devices(AudioHost& host, AudioDirection direction);
+
+}  // namespace quill

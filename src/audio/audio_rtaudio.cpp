@@ -1,0 +1,472 @@
+#include "audio/audio_rtaudio.hpp"
+
+#include <RtAudio.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace quill {
+
+namespace {
+
+// ---- the formats a device offers ------------------------------------------
+
+struct FormatBit {
+    SampleFormat format;
+    RtAudioFormat bit;
+};
+
+// The stream formats RtAudio can run, best first.
+constexpr std::array<FormatBit, 3> OFFERED_FORMATS = {{
+    {SampleFormat::F32, RTAUDIO_FLOAT32},
+    {SampleFormat::I32, RTAUDIO_SINT32},
+    {SampleFormat::I16, RTAUDIO_SINT16},
+}};
+
+std::vector<SampleFormat> offered_formats(RtAudioFormat native) {
+    std::vector<SampleFormat> out;
+    for (const auto& f : OFFERED_FORMATS) {
+        if ((native & f.bit) != 0) out.push_back(f.format);
+    }
+    if (out.empty()) out.push_back(SampleFormat::F32);  // RtAudio converts
+    return out;
+}
+
+std::optional<RtAudioFormat> rtaudio_format(SampleFormat format) {
+    for (const auto& f : OFFERED_FORMATS) {
+        if (f.format == format) return f.bit;
+    }
+    return std::nullopt;
+}
+
+constexpr std::uint32_t MAX_DEFAULT_CHANNELS = 2;
+
+// What a probe of one device found.
+struct DeviceProbe {
+    std::string name;
+    unsigned outputChannels = 0;
+    unsigned inputChannels = 0;
+    std::vector<unsigned> sampleRates;
+    unsigned preferredSampleRate = 0;
+    RtAudioFormat nativeFormats = 0;
+};
+
+DeviceProbe probe_of(const RtAudio::DeviceInfo& info) {
+    return DeviceProbe{info.name,        info.outputChannels,        info.inputChannels,
+                       info.sampleRates, info.preferredSampleRate, info.nativeFormats};
+}
+
+Result<std::uint32_t> default_rate(const DeviceProbe& info) {
+    if (info.preferredSampleRate > 0) return std::uint32_t(info.preferredSampleRate);
+    const auto& rates = info.sampleRates;
+    if (std::find(rates.begin(), rates.end(), 48000u) != rates.end()) return 48000u;
+    if (!rates.empty()) return std::uint32_t(*std::max_element(rates.begin(), rates.end()));
+    return Error{"the audio device reports no sample rate"};
+}
+
+// ---- error callbacks --------------------------------------------------------
+//
+// RtAudio's error callback carries no user data, so each open stream takes one
+// slot of a fixed table, and the slot's own callback forwards to it.
+
+class RtAudioStream;
+
+constexpr std::size_t ERROR_SLOTS = 16;
+std::array<std::atomic<RtAudioStream*>, ERROR_SLOTS> error_sinks{};
+
+std::optional<std::size_t> claim_error_slot(RtAudioStream* stream) noexcept {
+    for (std::size_t i = 0; i < ERROR_SLOTS; ++i) {
+        RtAudioStream* expected = nullptr;
+        if (error_sinks[i].compare_exchange_strong(expected, stream, std::memory_order_acq_rel))
+            return i;
+    }
+    return std::nullopt;
+}
+
+template <std::size_t I>
+void forward_error(RtAudioError::Type type, const std::string& text);
+
+template <std::size_t... I>
+constexpr std::array<RtAudioErrorCallback, ERROR_SLOTS> error_forwarders(
+    std::index_sequence<I...>) {
+    return {&forward_error<I>...};
+}
+
+// ---- streams ----------------------------------------------------------------
+
+class RtAudioStream final : public AudioStream {
+public:
+    RtAudioStream(SampleFormat format, std::uint32_t channels, StreamErrorCallback error,
+                  std::unique_ptr<OutputCallback> output, std::unique_ptr<InputCallback> input)
+        : format_(format),
+          channels_(channels),
+          error_(std::move(error)),
+          output_(std::move(output)),
+          input_(std::move(input)) {}
+
+    ~RtAudioStream() override {
+        closing_.store(true, std::memory_order_release);
+        if (rt_) {
+            try {
+                if (rt_->isStreamRunning()) rt_->abortStream();
+                if (rt_->isStreamOpen()) rt_->closeStream();
+            } catch (const std::exception&) {
+                // Dropping never fails; the device is released with rt_ below.
+            }
+            rt_.reset();  // no callback runs after this
+        }
+        if (slot_) error_sinks[*slot_].store(nullptr, std::memory_order_release);
+    }
+
+    // Opens the stream on the device named `device_name` (at `hint` in the
+    // host's list, looked up again by name when the list has changed).
+    Status open(RtAudio::Api api, const std::string& device_name, unsigned hint,
+                std::uint32_t rate) {
+        const auto bits = rtaudio_format(format_);
+        if (!bits) {
+            return Error{
+                fmt::format("unsupported sample format {}", sample_format_name(format_))};
+        }
+        slot_ = claim_error_slot(this);
+        if (!slot_) return Error{"too many audio streams are open"};
+        static constexpr auto FORWARDERS =
+            error_forwarders(std::make_index_sequence<ERROR_SLOTS>{});
+        try {
+            rt_ = std::make_unique<RtAudio>(api);
+            rt_->showWarnings(false);
+            const auto index = find_device(device_name, hint);
+            if (!index) return Error{fmt::format("the audio device \"{}\" is gone", device_name)};
+            RtAudio::StreamParameters params;
+            params.deviceId = *index;
+            params.nChannels = channels_;
+            params.firstChannel = 0;
+            RtAudio::StreamOptions options;
+            options.streamName = "Quillbeat";
+            unsigned frames = RTAUDIO_BUFFER_FRAMES;
+            const bool output = output_ != nullptr;
+            rt_->openStream(output ? &params : nullptr, output ? nullptr : &params, *bits, rate,
+                            &frames, output ? &on_output : &on_input, this, &options,
+                            FORWARDERS[*slot_]);
+        } catch (const std::exception& e) {
+            return Error{e.what()};
+        }
+        return {};
+    }
+
+    Status play() override {
+        if (!rt_) return Error{"the audio stream is not open"};
+        start_error_.clear();
+        capture_thread_.store(std::this_thread::get_id(), std::memory_order_release);
+        try {
+            rt_->startStream();
+        } catch (const std::exception& e) {
+            capture_thread_.store({}, std::memory_order_release);
+            return Error{e.what()};
+        }
+        capture_thread_.store({}, std::memory_order_release);
+        if (!start_error_.empty()) return Error{start_error_};
+        if (!rt_->isStreamRunning()) return Error{"the audio stream did not start"};
+        return {};
+    }
+
+    std::uint64_t underflows() const noexcept override {
+        return underflows_.load(std::memory_order_relaxed);
+    }
+
+    // An error reported by RtAudio: during play() it becomes play()'s result,
+    // later it goes to the stream's error callback.
+    // Thread: any
+    void report_error(RtAudioError::Type type, const std::string& text) {
+        if (closing_.load(std::memory_order_acquire) || type == RtAudioError::DEBUG_WARNING) return;
+        if (capture_thread_.load(std::memory_order_acquire) == std::this_thread::get_id()) {
+            start_error_ = text;
+            return;
+        }
+        if (error_) error_(text);
+    }
+
+private:
+    std::optional<unsigned> find_device(const std::string& name, unsigned hint) {
+        const unsigned count = rt_->getDeviceCount();
+        const auto name_at = [&](unsigned i) -> std::string {
+            try {
+                return rt_->getDeviceInfo(i).name;
+            } catch (const std::exception&) {
+                return {};
+            }
+        };
+        if (hint < count && name_at(hint) == name) return hint;
+        for (unsigned i = 0; i < count; ++i) {
+            if (name_at(i) == name) return i;
+        }
+        return std::nullopt;
+    }
+
+    // RtAudio's data callbacks: one interleaved buffer of `frames` frames.
+    // Thread: audio
+    static int on_output(void* out, void*, unsigned frames, double, RtAudioStreamStatus status,
+                         void* user) {
+        auto& s = *static_cast<RtAudioStream*>(user);
+        if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0)
+            s.underflows_.fetch_add(1, std::memory_order_relaxed);
+        if (out == nullptr) return 0;
+        const std::size_t n = std::size_t(frames) * s.channels_;
+        switch (s.format_) {
+            case SampleFormat::I16:
+                (*s.output_)(OutputBuffer(std::span(static_cast<std::int16_t*>(out), n)));
+                break;
+            case SampleFormat::I32:
+                (*s.output_)(OutputBuffer(std::span(static_cast<std::int32_t*>(out), n)));
+                break;
+            case SampleFormat::F32:
+                (*s.output_)(OutputBuffer(std::span(static_cast<float*>(out), n)));
+                break;
+            default: break;
+        }
+        return 0;
+    }
+
+    static int on_input(void*, void* in, unsigned frames, double, RtAudioStreamStatus,
+                        void* user) {
+        auto& s = *static_cast<RtAudioStream*>(user);
+        if (in == nullptr) return 0;
+        const std::size_t n = std::size_t(frames) * s.channels_;
+        switch (s.format_) {
+            case SampleFormat::I16:
+                (*s.input_)(InputBuffer(std::span(static_cast<const std::int16_t*>(in), n)));
+                break;
+            case SampleFormat::I32:
+                (*s.input_)(InputBuffer(std::span(static_cast<const std::int32_t*>(in), n)));
+                break;
+            case SampleFormat::F32:
+                (*s.input_)(InputBuffer(std::span(static_cast<const float*>(in), n)));
+                break;
+            default: break;
+        }
+        return 0;
+    }
+
+    const SampleFormat format_;
+    const std::uint32_t channels_;
+    StreamErrorCallback error_;
+    std::unique_ptr<OutputCallback> output_;
+    std::unique_ptr<InputCallback> input_;
+    // After the callbacks: reset first by the destructor, which stops them.
+    std::unique_ptr<RtAudio> rt_;
+    std::optional<std::size_t> slot_;
+    std::atomic<std::uint64_t> underflows_{0};
+    std::atomic<bool> closing_{false};
+    std::atomic<std::thread::id> capture_thread_{};
+    std::string start_error_;
+};
+
+template <std::size_t I>
+void forward_error(RtAudioError::Type type, const std::string& text) {
+    if (auto* stream = error_sinks[I].load(std::memory_order_acquire))
+        stream->report_error(type, text);
+}
+
+// ---- the host ---------------------------------------------------------------
+
+RtAudio::Api rtaudio_api(AudioBackend backend) {
+    switch (backend) {
+        case AudioBackend::Any: return RtAudio::UNSPECIFIED;
+        case AudioBackend::Jack: return RtAudio::UNIX_JACK;
+        case AudioBackend::Pulse: return RtAudio::LINUX_PULSE;
+        case AudioBackend::Alsa: return RtAudio::LINUX_ALSA;
+    }
+    return RtAudio::UNSPECIFIED;
+}
+
+class RtAudioHost final : public AudioHost {
+public:
+    explicit RtAudioHost(AudioBackend backend) {
+        try {
+            const auto api = rtaudio_api(backend);
+            if (api != RtAudio::UNSPECIFIED) {
+                std::vector<RtAudio::Api> compiled;
+                RtAudio::getCompiledApi(compiled);
+                if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) {
+                    failure_ = fmt::format("no {} support", RtAudio::getApiDisplayName(api));
+                    return;
+                }
+            }
+            query_ = std::make_unique<RtAudio>(api);
+            query_->showWarnings(false);
+            api_ = query_->getCurrentApi();
+        } catch (const std::exception& e) {
+            query_.reset();
+            failure_ = e.what();
+        }
+    }
+
+    std::optional<AudioDevice> default_output_device() override {
+        return default_device(&RtAudio::getDefaultOutputDevice);
+    }
+    std::optional<AudioDevice> default_input_device() override {
+        return default_device(&RtAudio::getDefaultInputDevice);
+    }
+
+    Result<std::vector<AudioDevice>> devices() override {
+        if (!query_) return Error{failure_};
+        refresh();
+        std::vector<AudioDevice> out;
+        for (std::size_t i = 0; i < probes_.size(); ++i) out.push_back(AudioDevice{i});
+        return out;
+    }
+
+    std::optional<std::string> device_name(AudioDevice device) override {
+        auto i = info(device);
+        if (!i || i->name.empty()) return std::nullopt;
+        return i->name;
+    }
+
+    bool is_output(AudioDevice device) override {
+        auto i = info(device);
+        return i && i->outputChannels > 0;
+    }
+    bool is_input(AudioDevice device) override {
+        auto i = info(device);
+        return i && i->inputChannels > 0;
+    }
+
+    Result<DeviceConfig> default_output_config(AudioDevice device) override {
+        return default_config(device, true);
+    }
+    Result<DeviceConfig> default_input_config(AudioDevice device) override {
+        return default_config(device, false);
+    }
+    Result<std::vector<ConfigRange>> output_ranges(AudioDevice device) override {
+        return ranges(device, true);
+    }
+    Result<std::vector<ConfigRange>> input_ranges(AudioDevice device) override {
+        return ranges(device, false);
+    }
+
+    Result<std::unique_ptr<AudioStream>> build_output_stream(
+        AudioDevice device, StreamConfig config, SampleFormat format,
+        std::unique_ptr<OutputCallback> data, StreamErrorCallback error) override {
+        return build(device, config, format, std::move(data), nullptr, std::move(error));
+    }
+
+    Result<std::unique_ptr<AudioStream>> build_input_stream(
+        AudioDevice device, StreamConfig config, SampleFormat format,
+        std::unique_ptr<InputCallback> data, StreamErrorCallback error) override {
+        return build(device, config, format, nullptr, std::move(data), std::move(error));
+    }
+
+private:
+    unsigned count() {
+        try {
+            return query_ ? query_->getDeviceCount() : 0;
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+
+    // Probes every device anew. Each look-up of devices (the list or a default
+    // device) starts with this; the queries about one device then read what
+    // it found, so that opening a stream asks the system only a few times.
+    void refresh() {
+        probes_.clear();
+        probed_ = true;
+        const unsigned n = count();
+        for (unsigned i = 0; i < n; ++i) {
+            try {
+                const auto info = query_->getDeviceInfo(i);
+                if (info.probed)
+                    probes_.push_back(probe_of(info));
+                else
+                    probes_.push_back(Error{"the audio device cannot be probed"});
+            } catch (const std::exception& e) {
+                probes_.push_back(Error{e.what()});
+            }
+        }
+    }
+
+    std::optional<AudioDevice> default_device(unsigned (RtAudio::*which)()) {
+        if (!query_) return std::nullopt;
+        refresh();
+        if (probes_.empty()) return std::nullopt;
+        try {
+            const unsigned i = (query_.get()->*which)();
+            if (i < probes_.size()) return AudioDevice{i};
+        } catch (const std::exception&) {
+        }
+        return std::nullopt;
+    }
+
+    Result<DeviceProbe> info(AudioDevice device) {
+        if (!query_) return Error{failure_};
+        if (!probed_) refresh();
+        if (device.id >= probes_.size()) return Error{"the audio device is gone"};
+        return probes_[device.id];
+    }
+
+    Result<DeviceConfig> default_config(AudioDevice device, bool output) {
+        auto i = info(device);
+        if (!i) return Error{i.error()};
+        const unsigned channels = output ? i->outputChannels : i->inputChannels;
+        if (channels == 0)
+            return Error{output ? "the audio device has no output channels"
+                                : "the audio device has no input channels"};
+        auto rate = default_rate(*i);
+        if (!rate) return Error{rate.error()};
+        return DeviceConfig{*rate, std::min(channels, MAX_DEFAULT_CHANNELS),
+                            offered_formats(i->nativeFormats).front()};
+    }
+
+    Result<std::vector<ConfigRange>> ranges(AudioDevice device, bool output) {
+        auto i = info(device);
+        if (!i) return Error{i.error()};
+        const unsigned channels =
+            std::min(output ? i->outputChannels : i->inputChannels, MAX_DEFAULT_CHANNELS);
+        std::vector<ConfigRange> out;
+        if (channels == 0) return out;
+        for (const unsigned r : i->sampleRates) {
+            for (const SampleFormat f : offered_formats(i->nativeFormats))
+                out.push_back(ConfigRange{f, channels, r, r});
+        }
+        return out;
+    }
+
+    Result<std::unique_ptr<AudioStream>> build(AudioDevice device, StreamConfig config,
+                                               SampleFormat format,
+                                               std::unique_ptr<OutputCallback> output,
+                                               std::unique_ptr<InputCallback> input,
+                                               StreamErrorCallback error) {
+        if (format == SampleFormat::U16)
+            return Error{"unsigned 16-bit streams are not available on this system"};
+        auto i = info(device);
+        if (!i) return Error{i.error()};
+        auto stream = std::make_unique<RtAudioStream>(
+            format, std::max<std::uint32_t>(config.channels, 1), std::move(error),
+            std::move(output), std::move(input));
+        if (auto opened = stream->open(api_, i->name, unsigned(device.id), config.rate); !opened)
+            return Error{opened.error()};
+        std::unique_ptr<AudioStream> out = std::move(stream);
+        return out;
+    }
+
+    std::unique_ptr<RtAudio> query_;
+    RtAudio::Api api_ = RtAudio::UNSPECIFIED;
+    std::vector<Result<DeviceProbe>> probes_;  // by device id, from the last refresh
+    bool probed_ = false;
+    std::string failure_ = "no audio system is available";
+};
+
+}  // namespace
+
+std::unique_ptr<AudioHost> make_rtaudio_host(AudioBackend backend) {
+    return std::make_unique<RtAudioHost>(backend);
+}
+
+}  // namespace quill

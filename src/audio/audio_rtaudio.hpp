@@ -1,0 +1,40 @@
+// The audio device layer on the system's audio service, through RtAudio.
+//
+// How RtAudio's device information maps onto the layer:
+// - a device is an output (input) endpoint when it has output (input) channels;
+// - its name is RtAudio's device name, when the device could be probed;
+// - the formats it offers are those of f32, i32 and i16 that the device takes
+//   natively, best first; f32 alone when it takes none of them natively
+//   (RtAudio converts). RtAudio has no unsigned 16-bit streams;
+// - its default configuration is the preferred rate (else 48000 Hz when
+//   listed, else the highest listed rate), the device's channel count capped
+//   at 2, and the best format offered;
+// - its ranges are one [r, r] per listed rate and offered format, with the
+//   same capped channel count;
+// - streams request a buffer of 512 frames (a JACK server uses its own period)
+//   and are connected to the device's ports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "audio/audio_device_layer.hpp"
+
+namespace quill {
+
+enum class AudioBackend : std::uint8_t {
+    Any,    // the first of JACK, PulseAudio and ALSA that has devices
+    Jack,
+    Pulse,
+    Alsa,
+};
+
+// Frames per buffer requested from the device.
+inline constexpr std::uint32_t RTAUDIO_BUFFER_FRAMES = 512;
+
+// A host on the given backend. A backend that cannot be used gives a host with
+// no devices.
+// Thread: UI
+std::unique_ptr<AudioHost> make_rtaudio_host(AudioBackend backend = AudioBackend::Any);
+
+}  // namespace quill

@@ -1,0 +1,127 @@
+// An audio device layer in memory, for tests: devices are rows of a table that
+// the test fills (names, directions, default configurations, ranges and the
+// failures to report), and the streams built on them run only when the test
+// pumps a buffer through their data callback.
+//
+//   TestAudioHost host;
+//   host.table.push_back({.name = "Out", .output = true});
+//   host.default_output = 0;
+//   auto handle = open_audio_output(host, snapshot);
+//   std::vector<float> buffer(256 * 2);
+//   host.streams.back()->pump(std::span<float>(buffer));
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/audio_device_layer.hpp"
+#include "audio/audio_samples.hpp"
+
+namespace quill {
+
+struct TestDevice {
+    std::optional<std::string> name;  // none: the layer gives no name
+    bool output = false;
+    bool input = false;
+    DeviceConfig output_config{48000, 2, SampleFormat::F32};
+    DeviceConfig input_config{48000, 2, SampleFormat::F32};
+    std::vector<ConfigRange> output_ranges{};
+    std::vector<ConfigRange> input_ranges{};
+    // Failures the layer reports, with their texts.
+    std::optional<std::string> config_error{};
+    std::optional<std::string> ranges_error{};
+    std::optional<std::string> build_error{};
+    std::optional<std::string> play_error{};
+};
+
+class TestAudioHost;
+
+class TestAudioStream final : public AudioStream {
+public:
+    TestAudioStream(TestAudioHost& host, AudioDevice device, StreamConfig config,
+                    SampleFormat format, std::unique_ptr<OutputCallback> output,
+                    std::unique_ptr<InputCallback> input, StreamErrorCallback error);
+    ~TestAudioStream() override;
+
+    Status play() override;
+    std::uint64_t underflows() const noexcept override { return 0; }
+
+    // Runs the data callback on `buffer` as the device would, when the stream
+    // plays and the buffer has its direction and format; false otherwise.
+    template <StreamSample T>
+    bool pump(std::span<T> buffer) {
+        if (!playing || !output_ || stream_format_of<T>() != format) return false;
+        (*output_)(OutputBuffer(buffer));
+        return true;
+    }
+    template <StreamSample T>
+    bool pump(std::span<const T> buffer) {
+        if (!playing || !input_ || stream_format_of<T>() != format) return false;
+        (*input_)(InputBuffer(buffer));
+        return true;
+    }
+
+    // Reports a device failure through the error callback.
+    void fail(const std::string& text) {
+        if (error_) error_(text);
+    }
+
+    const AudioDevice device;
+    const StreamConfig config;
+    const SampleFormat format;
+    bool playing = false;
+
+private:
+    friend class TestAudioHost;
+    TestAudioHost* host_;
+    std::unique_ptr<OutputCallback> output_;
+    std::unique_ptr<InputCallback> input_;
+    StreamErrorCallback error_;
+};
+
+class TestAudioHost final : public AudioHost {
+public:
+    TestAudioHost() = default;
+    TestAudioHost(const TestAudioHost&) = delete;
+    TestAudioHost& operator=(const TestAudioHost&) = delete;
+    ~TestAudioHost() override;
+
+    std::vector<TestDevice> table;          // the devices, by id
+    std::optional<std::size_t> default_output;
+    std::optional<std::size_t> default_input;
+    std::optional<std::string> list_error;  // the device list fails with it
+    std::vector<TestAudioStream*> streams;  // built and not yet dropped, oldest first
+
+    std::optional<AudioDevice> default_output_device() override;
+    std::optional<AudioDevice> default_input_device() override;
+    Result<std::vector<AudioDevice>> devices() override;
+    std::optional<std::string> device_name(AudioDevice device) override;
+    bool is_output(AudioDevice device) override;
+    bool is_input(AudioDevice device) override;
+    Result<DeviceConfig> default_output_config(AudioDevice device) override;
+    Result<DeviceConfig> default_input_config(AudioDevice device) override;
+    Result<std::vector<ConfigRange>> output_ranges(AudioDevice device) override;
+    Result<std::vector<ConfigRange>> input_ranges(AudioDevice device) override;
+    Result<std::unique_ptr<AudioStream>> build_output_stream(
+        AudioDevice device, StreamConfig config, SampleFormat format,
+        std::unique_ptr<OutputCallback> data, StreamErrorCallback error) override;
+    Result<std::unique_ptr<AudioStream>> build_input_stream(
+        AudioDevice device, StreamConfig config, SampleFormat format,
+        std::unique_ptr<InputCallback> data, StreamErrorCallback error) override;
+
+private:
+    friend class TestAudioStream;
+    const TestDevice* row(AudioDevice device) const;
+    Result<std::unique_ptr<AudioStream>> build(AudioDevice device, StreamConfig config,
+                                               SampleFormat format,
+                                               std::unique_ptr<OutputCallback> output,
+                                               std::unique_ptr<InputCallback> input,
+                                               StreamErrorCallback error);
+};
+
+}  // namespace quill
