@@ -33,10 +33,14 @@ LibrarySound rising_sweep() {
         const double centre = glide(180.0, 8000.0, u);
         synth::tune_filter(band_l, Pass::Band, centre, 2.0);
         synth::tune_filter(band_r, Pass::Band, centre, 2.0);
-        const double level = 0.15 + 0.85 * std::pow(u, 1.5);
+        // A band of fixed Q passes more noise the higher it sits: even that out, so
+        // the rise is the level curve's alone and the start is already heard when a
+        // track plays only its first fraction of a second.
+        const double band_gain = 3.0 * std::pow(1000.0 / centre, 0.25);
+        const double level = 0.3 + 0.7 * std::pow(u, 1.5);
         const double sine = 0.25 * tone.sine(glide(110.0, 1760.0, u));
-        out.left[i] = static_cast<float>(level * (3.0 * band_l.process(noise_l.next()) + sine));
-        out.right[i] = static_cast<float>(level * (3.0 * band_r.process(noise_r.next()) + sine));
+        out.left[i] = static_cast<float>(level * (band_gain * band_l.process(noise_l.next()) + sine));
+        out.right[i] = static_cast<float>(level * (band_gain * band_r.process(noise_r.next()) + sine));
     }
     return out;
 }

@@ -14,6 +14,7 @@
 
 #include "factory/refs/factory_refs.hpp"
 #include "model/demo.hpp"
+#include "model/project.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 #include "wav/wav_writer.hpp"
@@ -96,6 +97,47 @@ TEST_F(ProgramInstall, AFailedInstallationPrintsOneLineAndStartsNormally) {
     EXPECT_GT(line_end, prefix.size());  // the system's error text follows
     EXPECT_EQ(help.err.find(prefix, 1), std::string::npos);
     EXPECT_TRUE(help.err.substr(line_end + 1).starts_with("Usage: quillbeat")) << help.err;
+}
+
+// The program as built, beside the library the build made: every demo kit sample
+// plays, and each track of the demo beat is heard on its own.
+class BuiltLibrary : public test_support::TempDirTest {
+protected:
+    int peak(const std::vector<std::string>& extra) {
+        const fs::path out = dir_ / "out.wav";
+        std::vector<std::string> args{"--render-wav", out.string(), "--seconds", "2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RunResult r = test_support::run_program(QUILLBEAT_PROGRAM, args, dir_ / "appdata", dir_,
+                                                      dir_ / "stderr.txt");
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        return peak_of(out);
+    }
+};
+
+TEST_F(BuiltLibrary, EveryDemoKitSampleIsAudible) {
+    for (std::size_t t = 1; t <= DEMO_KIT.size(); ++t) {
+        SCOPED_TRACE(DEMO_KIT[t - 1].name);
+        EXPECT_GT(peak({"--hit", std::to_string(t)}), 1000);  // above -30 dBFS
+    }
+}
+
+TEST_F(BuiltLibrary, EveryTrackOfTheDemoBeatIsHeard) {
+    const Project demo = Project::demo();
+    int beat_tracks = 0;
+    for (std::size_t t = 0; t < demo.tracks.size(); ++t) {
+        const auto& steps = demo.tracks[t].steps;
+        const bool has_trigs = std::any_of(steps.begin(), steps.end(), [](const Trig& s) { return s.on; });
+        SCOPED_TRACE(demo.tracks[t].name);
+        const int p = peak({"--tracks", std::to_string(t + 1)});
+        if (has_trigs) {
+            ++beat_tracks;
+            EXPECT_GT(p, 1000);
+        } else {
+            EXPECT_EQ(p, 0);
+        }
+    }
+    EXPECT_GE(beat_tracks, 5);
 }
 
 }  // namespace
