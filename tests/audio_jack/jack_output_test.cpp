@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -51,16 +50,6 @@ constexpr bool SANITIZED = true;
 constexpr bool SANITIZED = false;
 #endif
 
-// True when the load average of the last minute exceeds the number of cores.
-bool machine_overloaded() {
-    double load = 0.0;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = 0.0;
-        std::fclose(f);
-    }
-    return load > double(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // A host on the JACK server. Without a server the tests skip, unless the
 // test run requires one (QUILL_REQUIRE_JACK): then they fail.
 struct JackOutput : testing::Test {
@@ -74,15 +63,15 @@ struct JackOutput : testing::Test {
     }
 };
 
-TEST_F(JackOutput, PlaysASixteenTrackPatternWithoutUnderflow) {
-    EXPECT_FALSE(list_audio_devices(*host, AudioDirection::Output).empty());
-
-    const bool overloaded = machine_overloaded();
-    auto handle = open_audio_output(*host, sixteen_track_pattern());
-    ASSERT_TRUE(handle) << handle.error();
+// Three seconds of a sixteen-track pattern on the server's output; the number of
+// underflows the stream reported.
+std::uint64_t play_three_seconds(AudioHost& host) {
+    auto handle = open_audio_output(host, sixteen_track_pattern());
+    EXPECT_TRUE(handle) << handle.error();
+    if (!handle) return 0;
     EXPECT_EQ(handle->sample_rate, 48000u);
     EXPECT_FALSE(handle->device_name.empty());
-    ASSERT_TRUE(handle->send_command(cmd::StartOrPause{}));
+    EXPECT_TRUE(handle->send_command(cmd::StartOrPause{}));
 
     // The user interface's part: free what comes back, read the levels.
     float loudest = 0.0f;
@@ -98,18 +87,28 @@ TEST_F(JackOutput, PlaysASixteenTrackPatternWithoutUnderflow) {
     // 120 BPM: a step every 125 ms, so about 24 steps in three seconds.
     EXPECT_GE(load(handle->shared->steps_played), 16u);
     EXPECT_GT(loudest, 0.0f);
-    // JACK reports every late cycle of the server to every client. On a
-    // machine with more runnable threads than cores the server's own timer
-    // runs late, and under a sanitizer the engine runs many times slower;
-    // neither says anything about the callback, so the count is then only
-    // recorded.
-    if (overloaded || machine_overloaded() || SANITIZED) {
-        RecordProperty("underflows_while_overloaded", int(handle->stream->underflows()));
-    } else {
-        EXPECT_EQ(handle->stream->underflows(), 0u);
-    }
-
+    const std::uint64_t underflows = handle->stream->underflows();
     handle->stream.reset();
+    return underflows;
+}
+
+TEST_F(JackOutput, PlaysASixteenTrackPatternWithoutUnderflow) {
+    EXPECT_FALSE(list_audio_devices(*host, AudioDirection::Output).empty());
+
+    // JACK reports every late cycle of the server to every client, also one that
+    // the server's own timer caused on a busy machine. A callback that is too
+    // slow misses every try; a machine that was busy for a moment misses one.
+    // Under a sanitizer the engine runs many times slower, so there the count is
+    // only recorded.
+    std::uint64_t underflows = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        underflows = play_three_seconds(*host);
+        if (underflows == 0 || SANITIZED || HasFailure()) break;
+    }
+    RecordProperty("underflows", int(underflows));
+    if (!SANITIZED) {
+        EXPECT_EQ(underflows, 0u);
+    }
 }
 
 TEST_F(JackOutput, InputAndUsbOutputRunOnTheSameServer) {

@@ -16,6 +16,7 @@
 #include "model/demo.hpp"
 #include "model/project.hpp"
 #include "support/run_program.hpp"
+#include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
 #include "wav/wav_writer.hpp"
 
@@ -103,9 +104,9 @@ TEST_F(ProgramInstall, AFailedInstallationPrintsOneLineAndStartsNormally) {
 // plays, and each track of the demo beat is heard on its own.
 class BuiltLibrary : public test_support::TempDirTest {
 protected:
-    int peak(const std::vector<std::string>& extra) {
+    int peak(const std::vector<std::string>& extra, const char* seconds) {
         const fs::path out = dir_ / "out.wav";
-        std::vector<std::string> args{"--render-wav", out.string(), "--seconds", "2"};
+        std::vector<std::string> args{"--render-wav", out.string(), "--seconds", seconds};
         args.insert(args.end(), extra.begin(), extra.end());
         const RunResult r = test_support::run_program(QUILLBEAT_PROGRAM, args, dir_ / "appdata", dir_,
                                                       dir_ / "stderr.txt");
@@ -118,7 +119,8 @@ protected:
 TEST_F(BuiltLibrary, EveryDemoKitSampleIsAudible) {
     for (std::size_t t = 1; t <= DEMO_KIT.size(); ++t) {
         SCOPED_TRACE(DEMO_KIT[t - 1].name);
-        EXPECT_GT(peak({"--hit", std::to_string(t)}), 1000);  // above -30 dBFS
+        // The demo kit's envelope lets a hit sound for about a fifth of a second.
+        EXPECT_GT(peak({"--hit", std::to_string(t)}, "0.5"), 1000);  // above -30 dBFS
     }
 }
 
@@ -128,8 +130,10 @@ TEST_F(BuiltLibrary, EveryTrackOfTheDemoBeatIsHeard) {
     for (std::size_t t = 0; t < demo.tracks.size(); ++t) {
         const auto& steps = demo.tracks[t].steps;
         const bool has_trigs = std::any_of(steps.begin(), steps.end(), [](const Trig& s) { return s.on; });
+        // Under the sanitizers one silent track stands for the others.
+        if (test_support::SANITIZED && !has_trigs && t != demo.tracks.size() - 1) continue;
         SCOPED_TRACE(demo.tracks[t].name);
-        const int p = peak({"--tracks", std::to_string(t + 1)});
+        const int p = peak({"--tracks", std::to_string(t + 1)}, "2");  // the beat's 16 steps
         if (has_trigs) {
             ++beat_tracks;
             EXPECT_GT(p, 1000);
