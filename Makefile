@@ -4,7 +4,7 @@ RELEASE   := build/release
 SANITIZE  := build/asan
 # The thread-sanitizer tree builds and runs only the tests of the threaded code.
 TSAN      := build/tsan
-TSAN_TESTS := engine
+TSAN_TESTS := threads
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_COMMON := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # Clones in other folders share the compiler cache.
@@ -15,14 +15,14 @@ export CCACHE_BASEDIR := $(CURDIR)
 setup:
 	@bash scripts/setup.sh
 
-$(RELEASE)/CMakeCache.txt:
-	cmake -S . -B $(RELEASE) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+$(RELEASE)/CMakeCache.txt: Makefile
+	cmake -S . -B $(RELEASE) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release && touch $@
 
-$(SANITIZE)/CMakeCache.txt:
-	cmake -S . -B $(SANITIZE) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUILL_SANITIZE=address,undefined
+$(SANITIZE)/CMakeCache.txt: Makefile
+	cmake -S . -B $(SANITIZE) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUILL_SANITIZE=address,undefined && touch $@
 
-$(TSAN)/CMakeCache.txt:
-	cmake -S . -B $(TSAN) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=thread -DQUILL_TESTS="$(TSAN_TESTS)"
+$(TSAN)/CMakeCache.txt: Makefile
+	cmake -S . -B $(TSAN) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=thread -DQUILL_TESTS="$(TSAN_TESTS)" && touch $@
 
 build: setup $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)

@@ -15,6 +15,7 @@ endfunction()
 
 # quill_test(NAME [DEPS ...] [PROPERTIES prop value ...]): one GoogleTest program from
 # every .cpp in tests/NAME; the PROPERTIES are set on each of its tests (a fixture, for one).
+# In a sanitizer tree the whole program is one test.
 # A tree configured with QUILL_TESTS (a list of names) gets only those programs.
 function(quill_test name)
   if(QUILL_TESTS AND NOT name IN_LIST QUILL_TESTS)
@@ -27,10 +28,21 @@ function(quill_test name)
     return()
   endif()
   add_executable(test_${name} ${srcs})
+  # A test program's sources are compiled several to a unit, so the test
+  # framework's headers are read once per unit rather than once per file. Names
+  # at file scope must therefore differ between the files of one program.
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${deps} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE QUILL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  if(QT_PROPERTIES)
+  if(QUILL_SANITIZE)
+    # Under a sanitizer starting a process costs more than most single tests:
+    # the program runs all its tests in one process.
+    add_test(NAME test_${name} COMMAND test_${name})
+    if(QT_PROPERTIES)
+      set_tests_properties(test_${name} PROPERTIES ${QT_PROPERTIES})
+    endif()
+  elseif(QT_PROPERTIES)
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ${QT_PROPERTIES})
   else()

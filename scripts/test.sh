@@ -11,7 +11,7 @@ export QUILL_REQUIRE_JACK=1
 status=0
 for tree in "$@"; do
   echo "== ctest in $tree"
-  if ! ctest --test-dir "$tree" -j "$(nproc)" --output-on-failure --timeout 300; then
+  if ! ctest --test-dir "$tree" -j "$(nproc)" --output-on-failure --timeout 900; then
     status=1
   fi
 done

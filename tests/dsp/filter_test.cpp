@@ -12,7 +12,7 @@
 namespace quill {
 namespace {
 
-constexpr float RATE = 48000.0f;
+constexpr float FILTER_RATE = 48000.0f;
 
 // The FREQ position of a frequency.
 float cutoff_of(float hz) { return 127.0f * std::log10(hz / 20.0f) / 3.0f; }
@@ -23,7 +23,7 @@ float gain_at(F&& process, float hz) {
     const std::size_t settle = 48000, measure = 48000;
     double in = 0.0, out = 0.0;
     for (std::size_t i = 0; i < settle + measure; ++i) {
-        const float x = std::sin(2.0f * std::numbers::pi_v<float> * hz * float(i % 480000) / RATE);
+        const float x = std::sin(2.0f * std::numbers::pi_v<float> * hz * float(i % 480000) / FILTER_RATE);
         const float y = process(x);
         if (i >= settle) in += double(x) * x, out += double(y) * y;
     }
@@ -32,14 +32,14 @@ float gain_at(F&& process, float hz) {
 
 float machine_gain(std::uint64_t machine, float cutoff, float f, float g, float hz) {
     FilterState s;
-    s.set_coefficients(machine, cutoff, f, g, RATE);
+    s.set_coefficients(machine, cutoff, f, g, FILTER_RATE);
     return gain_at([&](float x) { return s.process(x); }, hz);
 }
 
 TEST(FilterMachines, OpenMultiModeAndLowpass4PassAudioUnchanged) {
     for (std::uint64_t m : {FILTER_MULTI_MODE, FILTER_LOWPASS_4}) {
         FilterState s;
-        s.set_coefficients(m, 127.0f, 0.0f, 0.0f, RATE);
+        s.set_coefficients(m, 127.0f, 0.0f, 0.0f, FILTER_RATE);
         for (int i = 0; i < 5000; ++i) {
             const float x = std::sin(float(i) * 0.37f) * 0.9f + (i % 7 == 0 ? 0.3f : 0.0f);
             ASSERT_EQ(s.process(x), x) << m << " frame " << i;
@@ -81,7 +81,7 @@ TEST(FilterMachines, SineResponseAtAFewPoints) {
 TEST(FilterMachines, CombPeaksFallAtTheDelay) {
     const float c = cutoff_of(480.0f);
     FilterState s;
-    s.set_coefficients(FILTER_COMB_PLUS, c, 127.0f, 127.0f, RATE);
+    s.set_coefficients(FILTER_COMB_PLUS, c, 127.0f, 127.0f, FILTER_RATE);
     EXPECT_NEAR(s.comb_delay, 100.0f, 0.01f);
     EXPECT_FLOAT_EQ(s.comb_feedback, 0.99f);
     std::vector<float> out;
@@ -101,35 +101,35 @@ TEST(FilterMachines, CombPeaksFallAtTheDelay) {
 
 TEST(FilterMachines, CombStaysBoundedAndAMachineChangeSilencesIt) {
     FilterState s;
-    s.set_coefficients(FILTER_COMB_MINUS, 40.0f, 127.0f, 127.0f, RATE);
+    s.set_coefficients(FILTER_COMB_MINUS, 40.0f, 127.0f, 127.0f, FILTER_RATE);
     EXPECT_FLOAT_EQ(s.comb_feedback, -0.99f);
     float largest = 0.0f;
     for (int i = 0; i < 48000; ++i) largest = std::max(largest, std::fabs(s.process(i % 50 < 25 ? 4.0f : -4.0f)));
     EXPECT_LE(largest, 8.0f);
     // FREQ 0: 20 Hz is a delay of 2400 frames.
-    s.set_coefficients(FILTER_COMB_PLUS, 0.0f, 64.0f, 127.0f, RATE);
+    s.set_coefficients(FILTER_COMB_PLUS, 0.0f, 64.0f, 127.0f, FILTER_RATE);
     EXPECT_FLOAT_EQ(s.comb_delay, 2400.0f);
     for (int i = 0; i < 2400; ++i) s.process(1.0f);
-    s.set_coefficients(FILTER_COMB_PLUS, 0.0f, 64.0f, 127.0f, RATE);  // same machine: rings on
+    s.set_coefficients(FILTER_COMB_PLUS, 0.0f, 64.0f, 127.0f, FILTER_RATE);  // same machine: rings on
     EXPECT_NE(s.process(0.0f), 0.0f);
-    s.set_coefficients(FILTER_MULTI_MODE, 127.0f, 0.0f, 0.0f, RATE);
-    s.set_coefficients(FILTER_COMB_PLUS, 0.0f, 64.0f, 127.0f, RATE);
+    s.set_coefficients(FILTER_MULTI_MODE, 127.0f, 0.0f, 0.0f, FILTER_RATE);
+    s.set_coefficients(FILTER_COMB_PLUS, 0.0f, 64.0f, 127.0f, FILTER_RATE);
     for (int i = 0; i < 3000; ++i) ASSERT_EQ(s.process(0.0f), 0.0f);
 }
 
 TEST(BaseWidthFilter, StagesFollowBaseAndWidth) {
     BaseWidthFilter f;
-    f.set(0.0f, 127.0f, RATE);  // both off
+    f.set(0.0f, 127.0f, FILTER_RATE);  // both off
     EXPECT_FALSE(f.base_on[0] || f.width_on[0] || f.base_on[1] || f.width_on[1]);
     EXPECT_EQ(f.process(0, 0.3f), 0.3f);
 
-    f.set(cutoff_of(1000.0f), 127.0f, RATE);  // high-pass only
+    f.set(cutoff_of(1000.0f), 127.0f, FILTER_RATE);  // high-pass only
     EXPECT_TRUE(f.base_on[1]);
     EXPECT_FALSE(f.width_on[1]);
     EXPECT_NEAR(gain_at([&](float x) { return f.process(0, x); }, 100.0f), 0.01f, 0.002f);
 
     BaseWidthFilter g;
-    g.set(0.0f, cutoff_of(1000.0f), RATE);  // low-pass only
+    g.set(0.0f, cutoff_of(1000.0f), FILTER_RATE);  // low-pass only
     EXPECT_NEAR(gain_at([&](float x) { return g.process(1, x); }, 10000.0f), 0.01f, 0.003f);
     EXPECT_NEAR(gain_at([&](float x) { return g.process(1, x); }, 100.0f), 1.0f, 0.01f);
 }

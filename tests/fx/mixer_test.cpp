@@ -11,7 +11,7 @@
 namespace quill {
 namespace {
 
-constexpr float RATE = 48000.0f;
+constexpr float MIXER_RATE = 48000.0f;
 
 StereoBus steady(float x) {
     StereoBus b;
@@ -28,7 +28,7 @@ float settled_gain(const FxValues& fx, float level, float* reduction = nullptr) 
     float red = 0.0f;
     for (int b = 0; b < 20000; ++b) {
         bus = steady(level);
-        red = run_compressor(s, fx, RATE, steady(level), bus);
+        red = run_compressor(s, fx, MIXER_RATE, steady(level), bus);
     }
     if (reduction) *reduction = red;
     return bus.l[23] / level;
@@ -76,7 +76,7 @@ TEST(Compressor, MixZeroIsTheIdentity) {
             bus.r[i] = -0.3f * bus.l[i];
         }
         const StereoBus in = bus;
-        const float red = run_compressor(s, fx, RATE, in, bus);
+        const float red = run_compressor(s, fx, MIXER_RATE, in, bus);
         if (b > 10) {
             EXPECT_GT(red, 10.0f);
         }
@@ -92,11 +92,11 @@ TEST(Compressor, AutomaticReleaseHoldsSeventyPercentOfTheSlowValue) {
     CompState s;
     for (int b = 0; b < 20000; ++b) {
         StereoBus bus = steady(0.5f);
-        run_compressor(s, fx, RATE, steady(0.5f), bus);
+        run_compressor(s, fx, MIXER_RATE, steady(0.5f), bus);
     }
     const float held = s.slow_reduction;
     StereoBus bus;
-    for (int b = 0; b < 200; ++b) run_compressor(s, fx, RATE, StereoBus{}, bus);  // 0.1 s of silence
+    for (int b = 0; b < 200; ++b) run_compressor(s, fx, MIXER_RATE, StereoBus{}, bus);  // 0.1 s of silence
     EXPECT_GE(s.reduction, 0.7f * s.slow_reduction - 1e-4f);
     EXPECT_GT(s.reduction, 0.6f * held);
 }
@@ -106,7 +106,7 @@ TEST(Compressor, NonFiniteReductionResetsTheState) {
     fx[fxid::THR] = 0;
     CompState s;
     StereoBus bus = steady(std::numeric_limits<float>::infinity());
-    EXPECT_EQ(run_compressor(s, fx, RATE, bus, bus), 0.0f);
+    EXPECT_EQ(run_compressor(s, fx, MIXER_RATE, bus, bus), 0.0f);
     EXPECT_EQ(s.reduction, 0.0f);
     EXPECT_EQ(s.slow_reduction, 0.0f);
 }

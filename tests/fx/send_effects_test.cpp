@@ -10,7 +10,7 @@
 namespace quill {
 namespace {
 
-constexpr float RATE = 48000.0f;
+constexpr float SEND_RATE = 48000.0f;
 
 struct Frames {
     std::vector<float> l, r;
@@ -42,12 +42,12 @@ std::vector<std::size_t> nonzero(const std::vector<float>& v, float floor = 1e-6
 }
 
 TEST(Delay, TimeCountsHundredTwentyEighthsAtTheTempo) {
-    const std::size_t line = FxState(RATE).delay_line_l.size();
+    const std::size_t line = FxState(SEND_RATE).delay_line_l.size();
     EXPECT_EQ(line, 408000u);
-    EXPECT_EQ(delay_target_frames(32, 120, RATE, line), 24000.0);
-    EXPECT_EQ(delay_target_frames(128, 30, RATE, line), 384000.0);   // 8 s
-    EXPECT_EQ(delay_target_frames(128, 20, RATE, line), 407998.0);   // capped
-    EXPECT_EQ(delay_target_frames(0, 120, RATE, line), 750.0);       // at least 1
+    EXPECT_EQ(delay_target_frames(32, 120, SEND_RATE, line), 24000.0);
+    EXPECT_EQ(delay_target_frames(128, 30, SEND_RATE, line), 384000.0);   // 8 s
+    EXPECT_EQ(delay_target_frames(128, 20, SEND_RATE, line), 407998.0);   // capped
+    EXPECT_EQ(delay_target_frames(0, 120, SEND_RATE, line), 750.0);       // at least 1
 }
 
 TEST(Delay, EchoesFallExactlyOnTheDelayTime) {
@@ -55,7 +55,7 @@ TEST(Delay, EchoesFallExactlyOnTheDelayTime) {
     fx[fxid::TIME] = 32;
     fx[fxid::FDBK] = 64;
     fx[fxid::WID] = 0;
-    FxState s(RATE);
+    FxState s(SEND_RATE);
     const Frames out = run_delay_for(s, fx, 120.0f, 72000, {1.0f});
     const auto at = nonzero(out.l, 1e-3f);
     ASSERT_FALSE(at.empty());
@@ -73,21 +73,21 @@ TEST(Delay, PingPongAlternatesSidesAndFullFeedbackStaysBounded) {
     fx[fxid::X] = 1;
     fx[fxid::WID] = 63;
     fx[fxid::FDBK] = 127;
-    FxState s(RATE);
+    FxState s(SEND_RATE);
     const Frames out = run_delay_for(s, fx, 120.0f, 72000, {1.0f});
     EXPECT_GT(std::fabs(out.l[24000]), 0.3f);
     EXPECT_LT(std::fabs(out.r[24000]), 0.05f);
     EXPECT_GT(std::fabs(out.r[48000]) + std::fabs(out.r[48001]), 0.3f);
 
     // Full feedback on a loud input: the repeats never exceed the tanh bound.
-    FxState t(RATE);
+    FxState t(SEND_RATE);
     std::vector<float> loud(48000, 5.0f);
     const Frames o = run_delay_for(t, fx, 240.0f, 480000, loud);
     for (std::size_t i = 0; i < o.l.size(); ++i) ASSERT_LE(std::fabs(o.l[i]), 1.0f + 1e-6f);
 
     // X on with WID 0: both sides are the mid.
     fx[fxid::WID] = 0;
-    FxState u(RATE);
+    FxState u(SEND_RATE);
     const Frames m = run_delay_for(u, fx, 120.0f, 50000, {1.0f});
     for (std::size_t i = 0; i < m.l.size(); ++i) ASSERT_EQ(m.l[i], m.r[i]);
 }
@@ -105,7 +105,7 @@ TEST(Reverb, TailsStayFiniteAndDecay) {
         fx[fxid::FREQ] = c.freq;
         fx[fxid::GAIN] = c.gain;
         fx[fxid::PRE] = c.pre;
-        FxState s(RATE);
+        FxState s(SEND_RATE);
         StereoBus none;
         std::uint32_t seed = 1;
         double first = 0.0, last = 0.0;
@@ -135,7 +135,7 @@ TEST(Reverb, PreDelayHoldsTheInputBack) {
     FxValues fx = default_fx();
     fx[fxid::PRE] = 127;  // 0.3 s: 14400 frames
     fx[fxid::REV_HPF] = 0;
-    FxState s(RATE);
+    FxState s(SEND_RATE);
     StereoBus none;
     std::size_t first = 0;
     for (std::size_t b = 0; b < 1000 && first == 0; ++b) {
@@ -154,7 +154,7 @@ TEST(Chorus, WidthZeroIsMonoAndTheTapsSitEightToSixteenMillisecondsBack) {
     FxValues fx = default_fx();
     fx[fxid::WDTH] = 0;
     fx[fxid::DPTH] = 0;
-    FxState s(RATE);
+    FxState s(SEND_RATE);
     std::vector<float> l, r;
     for (std::size_t b = 0; b < 40; ++b) {
         StereoBus send, out;
@@ -173,7 +173,7 @@ TEST(SendEffects, ReturnsFollowTheRoutingAndTheirLevels) {
     FxValues fx = default_fx();
     fx[fxid::TIME] = 1;  // 750 frames
     fx[fxid::DEL_VOL] = 127;
-    FxState s(RATE);
+    FxState s(SEND_RATE);
     SendBuses sends;
     sends.delay.l[0] = 1.0f;
     EffectOutputs o;

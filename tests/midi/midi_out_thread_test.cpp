@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 // Waits up to 10 s for `done`.
 template <class F>
-bool eventually(F done) {
+bool soon(F done) {
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
@@ -66,7 +66,7 @@ TEST(MidiOutThread, DetachedThreadSendsWhatIsLeftAtShutDownAndLetsGoOfThePort) {
         expected.push_back({0xB0, 1, i});
     }
     { auto engine_gone = std::move(tx); }
-    ASSERT_TRUE(eventually([&] { return port.use_count() == 1; }));
+    ASSERT_TRUE(soon([&] { return port.use_count() == 1; }));
     EXPECT_EQ(layer.sent(), expected);
 }
 
@@ -79,11 +79,11 @@ TEST(MidiOutThread, MessagesPoppedWithoutAConnectionAreNotSentLater) {
     ASSERT_TRUE(spawn_midi_out_thread(std::move(rx), port));
 
     ASSERT_TRUE(tx.push(PackedMidi::one(MIDI_START)));  // no connection yet
-    ASSERT_TRUE(eventually([&] { return tx.push(PackedMidi::one(MIDI_CLOCK)); }));
+    ASSERT_TRUE(soon([&] { return tx.push(PackedMidi::one(MIDI_CLOCK)); }));
     replace_midi_out(*port, std::move(*layer.open_output(0)));
-    ASSERT_TRUE(eventually([&] { return tx.push(PackedMidi::one(MIDI_STOP)); }));
+    ASSERT_TRUE(soon([&] { return tx.push(PackedMidi::one(MIDI_STOP)); }));
     { auto engine_gone = std::move(tx); }
-    ASSERT_TRUE(eventually([&] { return port.use_count() == 1; }));
+    ASSERT_TRUE(soon([&] { return port.use_count() == 1; }));
 
     const auto sent = layer.sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), Bytes{MIDI_START}), 0);

@@ -11,13 +11,10 @@
 #include "params/fx_defs.hpp"
 #include "params/param_defs.hpp"
 #include "midimap/print_target.hpp"
+#include "midimap/machines.hpp"
 
 namespace quill {
 namespace {
-
-constexpr std::array<Machine, 7> kSampleAndSynthMachines{Machine::Oneshot, Machine::Treska, Machine::Repitch,
-                                                          Machine::Grid,    Machine::Slice,  Machine::Stretch,
-                                                          Machine::Werp};
 
 std::vector<std::int16_t> values_with(int mode, int mach) {
     std::vector<std::int16_t> v(PARAM_COUNT, 0);
@@ -136,7 +133,7 @@ TEST(MidiCcMap, ParametersFindTheirControlChange) {
 // Every row that reaches a parameter is the row that sends it back, on every
 // machine, filter machine and envelope mode.
 TEST(MidiCcMap, EveryRowRoundTrips) {
-    for (Machine m : kSampleAndSynthMachines) {
+    for (Machine m : test::SAMPLE_AND_SYNTH_MACHINES) {
         for (int mach = 0; mach <= 5; ++mach) {
             for (int mode = 0; mode <= 1; ++mode) {
                 const auto values = values_with(mode, mach);

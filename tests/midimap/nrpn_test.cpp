@@ -10,13 +10,10 @@
 #include "midimap/cc_map.hpp"
 #include "params/param_defs.hpp"
 #include "midimap/print_target.hpp"
+#include "midimap/machines.hpp"
 
 namespace quill {
 namespace {
-
-constexpr std::array<Machine, 7> kSampleAndSynthMachines{Machine::Oneshot, Machine::Treska, Machine::Repitch,
-                                                          Machine::Grid,    Machine::Slice,  Machine::Stretch,
-                                                          Machine::Werp};
 
 TEST(MidiNrpn, TargetsHaveTheirNumbers) {
     struct Case {
@@ -103,7 +100,7 @@ TEST(MidiNrpn, NumbersSelectTheFirstTarget) {
 // Every target's number selects that target again, except the two LFO 2 fields
 // whose numbers BASE and WIDTH reach first.
 TEST(MidiNrpn, EveryNumberRoundTrips) {
-    for (Machine m : kSampleAndSynthMachines) {
+    for (Machine m : test::SAMPLE_AND_SYNTH_MACHINES) {
         std::set<int> shadowed;
         for (const CcRow& row : MIDI_CC_MAP) {
             const auto n = target_nrpn(row.target, m);

@@ -20,7 +20,7 @@ namespace {
 
 using namespace treska;
 
-constexpr std::size_t BLOCK = 24;
+constexpr std::size_t FM_BLOCK = 24;
 
 std::string name_of(const FmPatch& p) { return std::string(p.name.begin(), p.name.end()); }
 
@@ -134,10 +134,10 @@ struct EngineFixture : ::testing::Test {
     }
     void block(const EngineParameters& p) {
         std::uint8_t flag = 1;
-        engine.render(p, out.data(), BLOCK, aux.data(), BLOCK, flag);
+        engine.render(p, out.data(), FM_BLOCK, aux.data(), FM_BLOCK, flag);
     }
     SixOpEngine engine;
-    std::array<float, BLOCK> out{}, aux{};
+    std::array<float, FM_BLOCK> out{}, aux{};
 };
 
 TEST_F(EngineFixture, HarmonicsChoosesThePatchOfTheLoadedBank) {
@@ -151,7 +151,7 @@ TEST_F(EngineFixture, HarmonicsChoosesThePatchOfTheLoadedBank) {
         e.load_fm_bank(FM_BANKS[2]);
         std::uint8_t flag = 1;
         const EngineParameters p = held(c.harmonics, TRIGGER_RISING_EDGE);
-        e.render(p, out.data(), BLOCK, aux.data(), BLOCK, flag);
+        e.render(p, out.data(), FM_BLOCK, aux.data(), FM_BLOCK, flag);
         EXPECT_EQ(e.patch_index(), static_cast<std::int32_t>(c.index)) << c.harmonics;
         EXPECT_EQ(e.voice(e.active_voice()).patch(), bank_patch(2, c.index)) << c.harmonics;
     }
@@ -179,7 +179,7 @@ TEST_F(EngineFixture, TriggersAlternateVoicesAndANewPatchCostsOneSilentBlock) {
     // A new patch marks the voice changed until its next render.
     EngineParameters p = held(0.0f, TRIGGER_RISING_EDGE);
     std::uint8_t flag = 1;
-    engine.render(p, out.data(), BLOCK, aux.data(), BLOCK, flag);
+    engine.render(p, out.data(), FM_BLOCK, aux.data(), FM_BLOCK, flag);
     EXPECT_EQ(engine.voice(1).patch(), bank_patch(1, 0));
     EXPECT_EQ(flag, 1);
 }
@@ -195,10 +195,10 @@ TEST_F(EngineFixture, LoadingABankClearsBothVoices) {
 }
 
 TEST(FmVoiceModels, EachModelLoadsItsBankOnEverySwitch) {
-    Voice voice(BLOCK, 48000.0f);
+    Voice voice(FM_BLOCK, 48000.0f);
     voice.init();
     auto& engine = dynamic_cast<SixOpEngine&>(*voice.engine_slot(2).engine);
-    std::array<float, BLOCK> out{}, aux{};
+    std::array<float, FM_BLOCK> out{}, aux{};
     Patch patch;
     auto play = [&](unsigned model, int blocks) {
         patch.model = model;
@@ -229,20 +229,20 @@ TEST(FmVoiceSound, EveryPatchDecaysToSilenceAfterTheNoteEnds) {
     const float rate = 16000.0f;
     for (unsigned model : {2u, 3u, 4u}) {
         for (std::size_t i = 0; i < FM_PATCHES_PER_BANK; ++i) {
-            Voice voice(BLOCK, rate);
+            Voice voice(FM_BLOCK, rate);
             voice.init();
             Patch patch;
             patch.model = model;
             patch.note = 60.0f;
             patch.harmonics = (static_cast<float>(i) + 0.5f) / 32.0f / 1.02f;
             patch.morph = 0.3f;  // the shortest release
-            std::array<float, BLOCK> out{}, aux{};
+            std::array<float, FM_BLOCK> out{}, aux{};
             float held_peak = 0.0f, tail_peak = 0.0f;
             for (int b = 0; b < 200; ++b) {
                 voice.render(patch, 1.0f, 1.0f, out, aux);
                 for (float x : out) held_peak = std::fmax(held_peak, std::fabs(x));
             }
-            const int release_blocks = static_cast<int>(5.0f * rate / BLOCK);
+            const int release_blocks = static_cast<int>(5.0f * rate / FM_BLOCK);
             for (int b = 0; b < release_blocks; ++b) {
                 voice.render(patch, 0.0f, 0.0f, out, aux);
                 if (b > release_blocks - 50) {
@@ -258,13 +258,13 @@ TEST(FmVoiceSound, EveryPatchDecaysToSilenceAfterTheNoteEnds) {
 TEST(FmVoiceSound, MiddleMorphStillReleasesAFactoryNote) {
     // The factory setting: MORP at its centre, a note of four steps.
     for (unsigned model : {2u, 3u, 4u}) {
-        Voice voice(BLOCK, 48000.0f);
+        Voice voice(FM_BLOCK, 48000.0f);
         voice.init();
         Patch patch;
         patch.model = model;
         patch.note = 60.0f;
         patch.harmonics = patch.timbre = patch.morph = 64.0f / 127.0f;
-        std::array<float, BLOCK> out{}, aux{};
+        std::array<float, FM_BLOCK> out{}, aux{};
         float peak = 0.0f, tail = 0.0f;
         for (int b = 0; b < 1000; ++b) {
             const float gate = b < 250 ? 1.0f : 0.0f;
@@ -318,7 +318,7 @@ TEST(FmVoiceSound, OperatorFrequencies) {
         FmVoice voice;
         voice.init(48000.0f);
         voice.set_patch(patch);
-        std::array<float, BLOCK> bus{};
+        std::array<float, FM_BLOCK> bus{};
         voice.render(bus);  // derives the patch
         EXPECT_NEAR(voice.operator_ratio(2), c.ratio, std::fabs(c.ratio) * 0.002f) << c.what;
     }

@@ -14,7 +14,7 @@
 namespace quill {
 namespace {
 
-constexpr std::size_t BLOCK = 24;
+constexpr std::size_t PERC_BLOCK = 24;
 
 // RMS of consecutive windows of `window` samples.
 std::vector<double> window_levels(const std::vector<float>& x, std::size_t window) {
@@ -61,16 +61,16 @@ TEST(PercussiveModels, EachTriggerSoundsOnceAndDecays) {
         {23, 60.0f, 0.5f, 0.5f, 0.3f},  // HH
     };
     for (float rate : {48000.0f, 8000.0f}) {
-        const auto blocks_per_note = static_cast<std::size_t>(1.5f * rate) / BLOCK;
+        const auto blocks_per_note = static_cast<std::size_t>(1.5f * rate) / PERC_BLOCK;
         const std::size_t window = static_cast<std::size_t>(rate) / 100;  // 10 ms
         for (const StrikeCase& c : cases) {
             SCOPED_TRACE(testing::Message() << "model " << c.model << " at " << rate);
             treska::reseed_random_for_tests();
-            Voice voice(BLOCK, rate);
+            Voice voice(PERC_BLOCK, rate);
             voice.init();
             const Patch patch{c.model, c.note, c.harmonics, c.timbre, c.morph, 0.5f, 0.5f};
             std::vector<float> out, aux;
-            std::vector<float> out_block(BLOCK), aux_block(BLOCK);
+            std::vector<float> out_block(PERC_BLOCK), aux_block(PERC_BLOCK);
             for (std::size_t note = 0; note < 2; ++note) {
                 for (std::size_t b = 0; b < blocks_per_note; ++b) {
                     const float gate = b < 4 ? 1.0f : 0.0f;
@@ -79,8 +79,8 @@ TEST(PercussiveModels, EachTriggerSoundsOnceAndDecays) {
                     aux.insert(aux.end(), aux_block.begin(), aux_block.end());
                 }
             }
-            const std::size_t note_windows = blocks_per_note * BLOCK / window;
-            const std::size_t first_window = 7 * BLOCK / window;
+            const std::size_t note_windows = blocks_per_note * PERC_BLOCK / window;
+            const std::size_t first_window = 7 * PERC_BLOCK / window;
             for (const auto* signal : {&out, &aux}) {
                 SCOPED_TRACE(signal == &out ? "out" : "aux");
                 ASSERT_TRUE(std::all_of(signal->begin(), signal->end(),
@@ -106,7 +106,7 @@ TEST(PercussiveModels, EachTriggerSoundsOnceAndDecays) {
 }
 
 TEST(StringModel, EachPluckMovesToTheNextStringWhileTheOthersRing) {
-    treska::StringEngine engine(BLOCK);
+    treska::StringEngine engine(PERC_BLOCK);
     engine.init(48000.0f);
     EXPECT_EQ(engine.active_voice(), 2u);
     auto p = test::engine_parameters(48.0f, 0.25f, 0.5f, 0.5f);
@@ -127,7 +127,7 @@ TEST(StringModel, EachPluckMovesToTheNextStringWhileTheOthersRing) {
 TEST(StringModel, NotesAboveAQuarterOfTheRateStillSound) {
     // 2637 Hz at 8000 Hz: the string ticks less than once per sample.
     treska::reseed_random_for_tests();
-    treska::StringEngine engine(BLOCK);
+    treska::StringEngine engine(PERC_BLOCK);
     engine.init(8000.0f);
     auto p = test::engine_parameters(100.0f, 0.25f, 0.8f, 0.8f);
     p.a0 = 55.0f / 8000.0f;
@@ -138,7 +138,7 @@ TEST(StringModel, NotesAboveAQuarterOfTheRateStillSound) {
 }
 
 TEST(ModalModel, WithoutStiffnessThePartialsAreWholeMultiples) {
-    treska::ModalEngine engine(BLOCK);
+    treska::ModalEngine engine(PERC_BLOCK);
     engine.init(48000.0f);
     // HARM 0.27 reads the zero-stiffness entries; let the smoothing settle.
     auto p = test::engine_parameters(36.0f, 0.27f, 0.7f, 0.8f);

@@ -22,7 +22,7 @@ namespace {
 
 using namespace treska;
 
-constexpr std::size_t BLOCK = 24;
+constexpr std::size_t SHAPED_BLOCK = 24;
 
 using test::engine_parameters;
 
@@ -30,10 +30,10 @@ using test::engine_parameters;
 std::vector<float> render(SynthEngine& engine, const EngineParameters& p, std::size_t blocks,
                           std::vector<float>* aux_out = nullptr) {
     std::vector<float> out;
-    std::array<float, BLOCK> o{}, a{};
+    std::array<float, SHAPED_BLOCK> o{}, a{};
     std::uint8_t flag = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
-        engine.render(p, o.data(), BLOCK, a.data(), BLOCK, flag);
+        engine.render(p, o.data(), SHAPED_BLOCK, a.data(), SHAPED_BLOCK, flag);
         EXPECT_EQ(flag, 0);
         out.insert(out.end(), o.begin(), o.end());
         if (aux_out) aux_out->insert(aux_out->end(), a.begin(), a.end());
@@ -181,12 +181,12 @@ TEST(Wavetable, EveryCornerOfTheControlsStaysInsideTheBank) {
     WavetableEngine engine;
     EXPECT_EQ(engine.waves(), WAVE_BANK.data());
     // The voice puts the bank back on selection.
-    Voice voice(BLOCK, 48000.0f);
+    Voice voice(SHAPED_BLOCK, 48000.0f);
     voice.init();
     auto& wt = dynamic_cast<WavetableEngine&>(*voice.engine_slot(13).engine);
     const std::int16_t other[WAVE_BANK_SIZE] = {};
     wt.set_waves(other);
-    std::array<float, BLOCK> out{}, aux{};
+    std::array<float, SHAPED_BLOCK> out{}, aux{};
     Patch patch;
     patch.model = 13;
     voice.render(patch, 0.0f, 0.0f, out, aux);
@@ -212,7 +212,7 @@ TEST(WaveTerrain, HeightsStayBoundedEvenOffTheTerrain) {
 
 TEST(WaveTerrain, RepeatsAtTheNoteFrequencyOnEveryTerrain) {
     for (float harmonics : {0.0f, 0.3f, 0.6f, 1.0f}) {
-        WaveTerrainEngine engine(BLOCK);
+        WaveTerrainEngine engine(SHAPED_BLOCK);
         engine.init(48000.0f);
         const auto out = render(engine, engine_parameters(57.0f, harmonics, 0.8f, 0.4f), 800);
         // Period of 220 Hz at 48 kHz: 218.18 samples; compare one period apart.

@@ -17,7 +17,7 @@
 namespace quill::treska {
 namespace {
 
-constexpr std::size_t BLOCK = 24;
+constexpr std::size_t SPEECH_BLOCK = 24;
 
 struct BankShape {
     std::size_t bytes, words, frames;
@@ -79,9 +79,9 @@ std::vector<float> speak_word(SpeechEngine& engine, int bank, std::size_t w) {
     auto p = test::engine_parameters(48.0f, bank_harmonics(bank), 0.5f, 0.0f);
     p.accent = 1.0f;
     // Load the bank, then aim at the middle of the word's share of MORP.
-    std::array<float, BLOCK> out{}, aux{};
+    std::array<float, SPEECH_BLOCK> out{}, aux{};
     std::uint8_t enveloped = 0;
-    engine.render(p, out.data(), BLOCK, aux.data(), BLOCK, enveloped);
+    engine.render(p, out.data(), SPEECH_BLOCK, aux.data(), SPEECH_BLOCK, enveloped);
     const std::size_t words = lpc.num_words();
     p.morph = (static_cast<float>(w) + 0.5f) / static_cast<float>(words);
     const std::size_t start = lpc.word_start(w), end = lpc.word_start(w + 1) - 1;
@@ -89,9 +89,9 @@ std::vector<float> speak_word(SpeechEngine& engine, int bank, std::size_t w) {
     std::vector<float> speech;
     std::vector<std::int32_t> visited;
     p.trigger = TRIGGER_RISING_EDGE;
-    const std::size_t frame_blocks = 48000 / 40 / BLOCK;  // 50 blocks per frame
+    const std::size_t frame_blocks = 48000 / 40 / SPEECH_BLOCK;  // 50 blocks per frame
     for (std::size_t b = 0; b < (end - start + 4) * frame_blocks; ++b) {
-        engine.render(p, out.data(), BLOCK, aux.data(), BLOCK, enveloped);
+        engine.render(p, out.data(), SPEECH_BLOCK, aux.data(), SPEECH_BLOCK, enveloped);
         EXPECT_EQ(enveloped, 1);
         p.trigger = TRIGGER_HIGH;
         speech.insert(speech.end(), out.begin(), out.end());
@@ -104,7 +104,7 @@ std::vector<float> speak_word(SpeechEngine& engine, int bank, std::size_t w) {
 }
 
 TEST(SpeechModel, EveryWordOfEveryBankPlaysItsFramesInOrder) {
-    SpeechEngine engine(BLOCK);
+    SpeechEngine engine(SPEECH_BLOCK);
     engine.init(48000.0f);
     for (int bank = 0; bank < static_cast<int>(LPC_WORD_BANK_COUNT); ++bank) {
         for (std::size_t w = 0; w < BANK_SHAPES[static_cast<std::size_t>(bank)].words; ++w) {
@@ -122,16 +122,16 @@ TEST(SpeechModel, EveryWordOfEveryBankPlaysItsFramesInOrder) {
 
 TEST(SpeechModel, MorphAtTheTopPlaysTheLastWord) {
     for (float morph : {0.99f, 1.0f}) {
-        SpeechEngine engine(BLOCK);
+        SpeechEngine engine(SPEECH_BLOCK);
         engine.init(48000.0f);
         auto p = test::engine_parameters(48.0f, bank_harmonics(0), 0.5f, morph);
         p.accent = 1.0f;
-        std::array<float, BLOCK> out{}, aux{};
+        std::array<float, SPEECH_BLOCK> out{}, aux{};
         std::uint8_t enveloped = 0;
-        engine.render(p, out.data(), BLOCK, aux.data(), BLOCK, enveloped);
+        engine.render(p, out.data(), SPEECH_BLOCK, aux.data(), SPEECH_BLOCK, enveloped);
         EXPECT_EQ(engine.lpc().playhead(), -1);  // scanning until a trigger
         p.trigger = TRIGGER_RISING_EDGE;
-        engine.render(p, out.data(), BLOCK, aux.data(), BLOCK, enveloped);
+        engine.render(p, out.data(), SPEECH_BLOCK, aux.data(), SPEECH_BLOCK, enveloped);
         EXPECT_EQ(engine.lpc().playhead(), static_cast<std::int32_t>(engine.lpc().word_start(6)) + 1);
     }
 }
@@ -151,14 +151,14 @@ TEST(SpeechModel, HarmonicsChoosesTheSynthesiserAndTheEnvelope) {
         {1.0f, 1, 22},
     };
     for (const Case& c : cases) {
-        SpeechEngine engine(BLOCK);
+        SpeechEngine engine(SPEECH_BLOCK);
         engine.init(48000.0f);
         auto p = test::engine_parameters(48.0f, c.harmonics, 0.5f, 0.5f);
         p.trigger = TRIGGER_RISING_EDGE;
         p.accent = 1.0f;
-        std::array<float, BLOCK> out{}, aux{};
+        std::array<float, SPEECH_BLOCK> out{}, aux{};
         std::uint8_t enveloped = 0;
-        engine.render(p, out.data(), BLOCK, aux.data(), BLOCK, enveloped);
+        engine.render(p, out.data(), SPEECH_BLOCK, aux.data(), SPEECH_BLOCK, enveloped);
         EXPECT_EQ(enveloped, c.enveloped) << "HARM " << c.harmonics;
         if (c.loaded_words >= 0) {
             EXPECT_EQ(engine.lpc().num_words(), static_cast<std::size_t>(c.loaded_words));
@@ -170,28 +170,28 @@ TEST(SpeechModel, CrossfadeEndsAreOneSynthesiserAlone) {
     // HARM 0: the formant synthesiser; HARM 1/3: the LPC vowels. Both are
     // rendered beside the engine from the same inputs.
     for (float harmonics : {0.0f, 1.0f / 3.0f}) {
-        SpeechEngine engine(BLOCK);
+        SpeechEngine engine(SPEECH_BLOCK);
         engine.init(48000.0f);
         NaiveSpeechSynth naive;
         naive.init(48000.0f);
         LpcSpeechSynthController lpc;
         lpc.init(48000.0f);
         auto p = test::engine_parameters(50.0f, harmonics, 0.3f, 0.6f);
-        std::array<float, BLOCK> out{}, aux{}, expected_out{}, expected_aux{}, scratch{};
+        std::array<float, SPEECH_BLOCK> out{}, aux{}, expected_out{}, expected_aux{}, scratch{};
         std::uint8_t enveloped = 0;
         for (std::uint32_t b = 0; b < 200; ++b) {
             p.trigger = b == 10 ? TRIGGER_RISING_EDGE : TRIGGER_HIGH;
             reseed_random_for_tests(b);
-            engine.render(p, out.data(), BLOCK, aux.data(), BLOCK, enveloped);
+            engine.render(p, out.data(), SPEECH_BLOCK, aux.data(), SPEECH_BLOCK, enveloped);
             reseed_random_for_tests(b);
             const float f0 = note_to_frequency(p.note, p.a0);
             const bool rising = p.trigger == TRIGGER_RISING_EDGE;
             if (harmonics == 0.0f) {
                 naive.render(rising, f0, p.morph, p.timbre, expected_aux.data(),
-                             expected_out.data(), scratch.data(), BLOCK);
+                             expected_out.data(), scratch.data(), SPEECH_BLOCK);
             } else {
                 lpc.render({false, rising, -1, f0, 0.0f, 0.0f, p.morph, p.timbre, 1.0f},
-                           expected_aux.data(), expected_out.data(), BLOCK);
+                           expected_aux.data(), expected_out.data(), SPEECH_BLOCK);
             }
             ASSERT_EQ(out, expected_out) << "HARM " << harmonics << " block " << b;
             ASSERT_EQ(aux, expected_aux) << "HARM " << harmonics << " block " << b;
@@ -203,13 +203,13 @@ TEST(SpeechModel, CrossfadeEndsAreOneSynthesiserAlone) {
 TEST(SpeechModel, VowelTableTriggerPlaysOneShortSoundThenScansAgain) {
     LpcSpeechSynthController lpc;
     lpc.init(48000.0f);
-    std::array<float, BLOCK> out{}, aux{};
+    std::array<float, SPEECH_BLOCK> out{}, aux{};
     LpcControls c{false, true, -1, 0.01f, 0.0f, 0.0f, 0.25f, 0.5f, 1.0f};
-    lpc.render(c, aux.data(), out.data(), BLOCK);
+    lpc.render(c, aux.data(), out.data(), SPEECH_BLOCK);
     // (7 x 0.01 + 3 x 0.5 + 0.25) x 8 = 14.56 -> 14 mod 10 = 4: sound 9, then scanning.
     EXPECT_EQ(lpc.playhead(), -1);
     c.trigger = false;
-    for (int b = 0; b < 49; ++b) lpc.render(c, aux.data(), out.data(), BLOCK);
+    for (int b = 0; b < 49; ++b) lpc.render(c, aux.data(), out.data(), SPEECH_BLOCK);
     EXPECT_EQ(lpc.playhead(), -1);
 }
 

@@ -13,7 +13,7 @@
 namespace quill {
 namespace {
 
-constexpr std::size_t BLOCK = 24;
+constexpr std::size_t SWEEP_BLOCK = 24;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 struct Controls {
@@ -56,9 +56,9 @@ TEST(VoiceSweep, EveryModelStaysFiniteAndBounded) {
     const float notes[] = {-119.0f, -24.0f, 0.0f, 48.0f, 69.0f, 100.0f, 120.0f, 1e9f, NaN};
     const float levels[] = {1.0f, 0.3f, 0.0f, 8.0f};
     for (float rate : rates) {
-        Voice voice(BLOCK, rate);
+        Voice voice(SWEEP_BLOCK, rate);
         voice.init();
-        std::array<float, BLOCK> out{}, aux{};
+        std::array<float, SWEEP_BLOCK> out{}, aux{};
         for (unsigned model = 0; model < SYNTH_MODEL_COUNT; ++model) {
             float peak = 0.0f;
             for (float note : notes) {
@@ -67,7 +67,7 @@ TEST(VoiceSweep, EveryModelStaysFiniteAndBounded) {
                     for (std::size_t b = 0; b < 8; ++b) {
                         const float level = levels[b % 4];
                         voice.render(patch, level > 0.0f ? 1.0f : 0.0f, level, out, aux);
-                        for (std::size_t i = 0; i < BLOCK; ++i) {
+                        for (std::size_t i = 0; i < SWEEP_BLOCK; ++i) {
                             ASSERT_TRUE(std::isfinite(out[i]) && std::isfinite(aux[i]))
                                 << "model " << model << " rate " << rate << " note " << note;
                             peak = std::fmax(peak, std::fmax(std::fabs(out[i]), std::fabs(aux[i])));

@@ -13,19 +13,19 @@ namespace {
 
 using test::render_held;
 
-constexpr std::size_t BLOCK = 24;
+constexpr std::size_t VOICE_BLOCK = 24;
 
 struct VoiceFixture : ::testing::Test {
-    explicit VoiceFixture(float rate = 48000.0f) : voice(BLOCK, rate) { voice.init(); }
+    explicit VoiceFixture(float rate = 48000.0f) : voice(VOICE_BLOCK, rate) { voice.init(); }
 
     // Renders one block with the given gate and level, returns out.
-    std::array<float, BLOCK> block(const Patch& patch, float trigger, float level) {
+    std::array<float, VOICE_BLOCK> block(const Patch& patch, float trigger, float level) {
         voice.render(patch, trigger, level, out, aux);
         return out;
     }
 
     Voice voice;
-    std::array<float, BLOCK> out{}, aux{};
+    std::array<float, VOICE_BLOCK> out{}, aux{};
 };
 
 // ---- pitch ----------------------------------------------------------------------
@@ -47,7 +47,7 @@ TEST(VoicePitch, Note69PlaysAt440HzOnEveryBuiltModel) {
     };
     for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
         for (const auto& c : cases) {
-            Voice voice(BLOCK, rate);
+            Voice voice(VOICE_BLOCK, rate);
             voice.init();
             Patch patch;
             patch.model = c.model;
@@ -55,7 +55,7 @@ TEST(VoicePitch, Note69PlaysAt440HzOnEveryBuiltModel) {
             patch.harmonics = c.harmonics;
             patch.timbre = c.timbre;
             patch.morph = c.morph;
-            const auto blocks = static_cast<std::size_t>(rate) / BLOCK;  // one second
+            const auto blocks = static_cast<std::size_t>(rate) / VOICE_BLOCK;  // one second
             const auto out = render_held(voice, patch, 1.0f, blocks);
             const double hz = test::rising_crossing_frequency(out, out.size() / 4) * rate;
             EXPECT_NEAR(hz, 440.0, 0.2) << "model " << c.model << " at " << rate;
@@ -66,7 +66,7 @@ TEST(VoicePitch, Note69PlaysAt440HzOnEveryBuiltModel) {
 TEST(VoicePitch, TwoOperatorFmWithoutTimbreIsAPureSineWithASubOctaveOnAux) {
     for (float harmonics : {0.0f, 0.5f, 1.0f}) {
         for (float morph : {0.0f, 0.5f, 1.0f}) {
-            Voice voice(BLOCK, 48000.0f);
+            Voice voice(VOICE_BLOCK, 48000.0f);
             voice.init();
             Patch patch;
             patch.model = 10;
@@ -122,7 +122,7 @@ TEST_F(VoiceFixture, TriggerReachesTheEngineSevenBlocksLateWithHysteresis) {
          join(seven_low, {1, 4, 4, 4, 4, 0})},
     };
     for (const auto& c : cases) {
-        Voice v(BLOCK, 48000.0f);
+        Voice v(VOICE_BLOCK, 48000.0f);
         v.init();
         ASSERT_EQ(c.gate.size(), c.expected.size()) << c.name;
         for (std::size_t b = 0; b < c.gate.size(); ++b) {
@@ -134,10 +134,10 @@ TEST_F(VoiceFixture, TriggerReachesTheEngineSevenBlocksLateWithHysteresis) {
 
 // ---- low-pass gate --------------------------------------------------------------------
 
-double rms(const std::array<float, BLOCK>& x) {
+double rms(const std::array<float, VOICE_BLOCK>& x) {
     double s = 0.0;
     for (float v : x) s += v * v;
-    return std::sqrt(s / BLOCK);
+    return std::sqrt(s / VOICE_BLOCK);
 }
 
 TEST_F(VoiceFixture, GateIsSilentWithoutLevelOpensWithItAndDecaysAfter) {
@@ -171,9 +171,9 @@ TEST_F(VoiceFixture, GateIsSilentWithoutLevelOpensWithItAndDecaysAfter) {
 
 TEST(VoiceGate, LongerDecayReleasesMoreSlowly) {
     auto blocks_to_fall = [](float decay, float colour) {
-        Voice voice(BLOCK, 48000.0f);
+        Voice voice(VOICE_BLOCK, 48000.0f);
         voice.init();
-        std::array<float, BLOCK> out{}, aux{};
+        std::array<float, VOICE_BLOCK> out{}, aux{};
         Patch patch;
         patch.model = 10;
         patch.decay = decay;
@@ -237,19 +237,19 @@ TEST_F(VoiceFixture, SelfShapedModelsSkipTheGate) {
 }
 
 TEST(VoiceEngines, CloneContinuesExactlyWhereTheOriginalIs) {
-    Voice voice(BLOCK, 48000.0f);
+    Voice voice(VOICE_BLOCK, 48000.0f);
     voice.init();
     for (std::size_t model : {0u, 1u, 5u, 8u, 9u, 10u, 13u, 14u}) {
         SynthEngine* engine = voice.engine_slot(model).engine;
         EngineParameters p = test::engine_parameters(55.0f, 0.8f, 0.7f, 0.3f);
-        std::array<float, BLOCK> a{}, b{}, a_aux{}, b_aux{};
+        std::array<float, VOICE_BLOCK> a{}, b{}, a_aux{}, b_aux{};
         std::uint8_t flag = 0;
-        for (int i = 0; i < 10; ++i) engine->render(p, a.data(), BLOCK, a_aux.data(), BLOCK, flag);
+        for (int i = 0; i < 10; ++i) engine->render(p, a.data(), VOICE_BLOCK, a_aux.data(), VOICE_BLOCK, flag);
         auto copy = engine->clone_box();
         p.timbre = 0.2f;
         for (int i = 0; i < 5; ++i) {
-            engine->render(p, a.data(), BLOCK, a_aux.data(), BLOCK, flag);
-            copy->render(p, b.data(), BLOCK, b_aux.data(), BLOCK, flag);
+            engine->render(p, a.data(), VOICE_BLOCK, a_aux.data(), VOICE_BLOCK, flag);
+            copy->render(p, b.data(), VOICE_BLOCK, b_aux.data(), VOICE_BLOCK, flag);
             EXPECT_EQ(a, b) << "model " << model;
             EXPECT_EQ(a_aux, b_aux) << "model " << model;
         }
@@ -258,15 +258,15 @@ TEST(VoiceEngines, CloneContinuesExactlyWhereTheOriginalIs) {
 }
 
 TEST(VoiceEngines, PhaseDistortionWithoutDepthIsACosineAndAConstantAux) {
-    Voice voice(BLOCK, 48000.0f);
+    Voice voice(VOICE_BLOCK, 48000.0f);
     voice.init();
     SynthEngine* engine = voice.engine_slot(1).engine;
     const EngineParameters p = test::engine_parameters(69.0f, 0.7f, 0.0f, 0.0f);
     std::vector<float> out;
-    std::array<float, BLOCK> o{}, a{};
+    std::array<float, VOICE_BLOCK> o{}, a{};
     std::uint8_t flag = 0;
     for (int i = 0; i < 400; ++i) {
-        engine->render(p, o.data(), BLOCK, a.data(), BLOCK, flag);
+        engine->render(p, o.data(), VOICE_BLOCK, a.data(), VOICE_BLOCK, flag);
         out.insert(out.end(), o.begin(), o.end());
         for (float x : a) ASSERT_EQ(x, 1.0f);
     }
@@ -279,15 +279,15 @@ TEST(VoiceEngines, PhaseDistortionWithoutDepthIsACosineAndAConstantAux) {
 TEST(VoiceEngines, VirtualAnalogWithoutTimbreIsTheVariableSawAlone) {
     // TIMB 0 gives the sync oscillator no gain; MORP 0 makes the saw a
     // triangle at gain 0.5.
-    Voice voice(BLOCK, 48000.0f);
+    Voice voice(VOICE_BLOCK, 48000.0f);
     voice.init();
     SynthEngine* engine = voice.engine_slot(8).engine;
     const EngineParameters p = test::engine_parameters(60.0f, 0.5f, 0.0f, 0.0f);
-    std::array<float, BLOCK> o{}, a{};
+    std::array<float, VOICE_BLOCK> o{}, a{};
     std::uint8_t flag = 0;
     float peak = 0.0f;
     for (int i = 0; i < 200; ++i) {
-        engine->render(p, o.data(), BLOCK, a.data(), BLOCK, flag);
+        engine->render(p, o.data(), VOICE_BLOCK, a.data(), VOICE_BLOCK, flag);
         if (i > 10) {
             for (float x : o) peak = std::fmax(peak, std::fabs(x));
         }
