@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::uint8_t MIDI_VAL_FIRST_CC = 70;
 constexpr std::uint8_t MIDI_VAL_LAST_CC = 77;
-constexpr std::uint8_t MUTE_CC = 94;
-constexpr std::uint8_t LEVEL_CC = 95;
 
 }  // namespace
 

@@ -25,10 +25,14 @@ constexpr CcRow cc_fltr(int cc, int knob) noexcept { return {static_cast<std::ui
 
 inline constexpr std::size_t MIDI_CC_ROW_COUNT = 68;
 
+// The track mute and level: the same numbers on every machine, MIDI included.
+inline constexpr std::uint8_t MUTE_CC = 94;
+inline constexpr std::uint8_t LEVEL_CC = 95;
+
 // Every machine but Midi; the Midi machine has its own short list (cc_to_param).
 inline constexpr std::array<CcRow, MIDI_CC_ROW_COUNT> MIDI_CC_MAP{{
-    {94, MidiTarget::mute()},
-    {95, MidiTarget::level()},
+    {MUTE_CC, MidiTarget::mute()},
+    {LEVEL_CC, MidiTarget::level()},
     // trig: NOTE, VEL, LEN; FLT.T, LFO.T, PTIM, PORT
     detail::cc_param(3, 0), detail::cc_param(4, 1), detail::cc_param(5, 2),
     detail::cc_param(13, 79), detail::cc_param(14, 78), detail::cc_param(9, 86), detail::cc_param(65, 87),

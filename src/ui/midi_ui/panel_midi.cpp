@@ -24,7 +24,6 @@ constexpr std::uint8_t CC_DATA_ENTRY = 6;
 constexpr std::uint8_t CC_DATA_ENTRY_LSB = 38;
 constexpr std::uint8_t CC_NRPN_LSB = 98;
 constexpr std::uint8_t CC_NRPN_MSB = 99;
-constexpr std::uint8_t CC_MUTE = 94;
 
 // Destinations of trig notes and mutes.
 constexpr std::uint8_t DEST_INT_EXT = 1;
@@ -128,7 +127,7 @@ bool send_mute_cc(MidiSink& sink, const Settings& settings, std::size_t track, b
     const bool internal = settings.mute_dest != DEST_EXT;
     if (!external) return internal;
     if (const std::optional<std::uint8_t> ch = panel_track_channel(settings, track))
-        send_cc(sink, *ch, CC_MUTE, muted ? 127 : 0);
+        send_cc(sink, *ch, MUTE_CC, muted ? 127 : 0);
     return internal;
 }
 
