@@ -147,6 +147,18 @@ TEST(Waveshaping, FullTimbreFoldsIntoOvertones) {
     for (float x : aux) EXPECT_LE(std::fabs(x), 1.1f);
 }
 
+TEST(Waveshaping, FoldGainFadesWithTheCubeOfTheShapingMeasure) {
+    // At note 76 with HARM 0 the shaping measure o is about 0.979; the fold
+    // measure takes o cubed, which leaves the fold gain at 0.0594.
+    const auto t = WaveshapingEngine::targets(engine_parameters(76.0f, 0.0f, 1.0f, 0.5f));
+    EXPECT_NEAR(t.wavefolder_gain, 0.0594f, 0.00005f);
+    EXPECT_NEAR(t.overtone_gain, 1.0f, 1e-6f);
+    // Low notes keep the whole fold depth and the full shape.
+    const auto low = WaveshapingEngine::targets(engine_parameters(24.0f, 0.0f, 1.0f, 0.5f));
+    EXPECT_NEAR(low.wavefolder_gain, 0.49f, 1e-6f);
+    EXPECT_NEAR(low.shape, 0.0f, 1e-6f);
+}
+
 // ---- wavetable ------------------------------------------------------------------------
 
 TEST(Wavetable, FirstWaveIsASineAndAuxIsQuantised) {

@@ -36,24 +36,29 @@ void WaveshapingEngine::init(float sample_rate) {
     triangle_.init(sample_rate);
 }
 
+WaveshapingEngine::Targets WaveshapingEngine::targets(const EngineParameters& p) {
+    const float f0 = note_to_frequency(p.note, p.a0);
+    const float a = 3.0f + 5.0f * std::fabs(p.morph - 0.5f);
+    const float m = p.harmonics - 0.5f;
+    const float o = clamp_nan(1.0f - (a * f0 - 0.03125f) / 0.46875f, 0.0f, 1.0f);
+    const float o3 = o * o * o;
+    const float c = clamp_nan(
+        1.0f - ((3.0f + 10.0f * std::fabs(m) * o3) * a * f0 - 0.041666668f) / 0.45833334f, 0.0f, 1.0f);
+    const float u = p.timbre * (2.0f - p.timbre);
+    return {0.5f + m * o3, 0.03f + 0.46f * p.timbre * c * c * c, u * (2.0f - u)};
+}
+
 void WaveshapingEngine::render(const EngineParameters& p, float* out, std::size_t out_size,
                                float* aux, std::size_t aux_size, std::uint8_t&) {
     const float f0 = note_to_frequency(p.note, p.a0);
     slope_.render(f0, 0.45f * p.morph + 0.5f, out, out_size, SLOPE);
     triangle_.render(f0, 0.5f, aux, aux_size, SLOPE);
 
-    const float a = 3.0f + 5.0f * std::fabs(p.morph - 0.5f);
-    const float m = p.harmonics - 0.5f;
-    const float o = clamp_nan(1.0f - (a * f0 - 0.03125f) / 0.46875f, 0.0f, 1.0f);
-    const float o3 = o * o * o;
-    const float c = clamp_nan(
-        1.0f - ((3.0f + 10.0f * std::fabs(m) * o) * a * f0 - 0.041666668f) / 0.45833334f, 0.0f, 1.0f);
-    const float u = p.timbre * (2.0f - p.timbre);
-
+    const Targets t = targets(p);
     const std::size_t size = std::min(out_size, aux_size);
-    ParameterInterpolator shape_m(shape_, 0.5f + m * o3, size);
-    ParameterInterpolator folder_m(wavefolder_gain_, 0.03f + 0.46f * p.timbre * c * c * c, size);
-    ParameterInterpolator overtone_m(overtone_gain_, u * (2.0f - u), size);
+    ParameterInterpolator shape_m(shape_, t.shape, size);
+    ParameterInterpolator folder_m(wavefolder_gain_, t.wavefolder_gain, size);
+    ParameterInterpolator overtone_m(overtone_gain_, t.overtone_gain, size);
 
     for (std::size_t i = 0; i < size; ++i) {
         const float shape = shape_m.next();

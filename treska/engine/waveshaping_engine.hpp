@@ -18,6 +18,14 @@ public:
     void render(const EngineParameters& parameters, float* out, std::size_t out_size, float* aux,
                 std::size_t aux_size, std::uint8_t& already_enveloped) override;
 
+    // What the shape, fold and overtone gains ramp towards over one block.
+    struct Targets {
+        float shape;
+        float wavefolder_gain;
+        float overtone_gain;
+    };
+    static Targets targets(const EngineParameters& parameters);
+
 private:
     float shape_ = 0.0f;
     float wavefolder_gain_ = 0.0f;
