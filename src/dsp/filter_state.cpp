@@ -163,11 +163,15 @@ void SvfStage::set(float hz, float damping, bool high_pass, float rate) noexcept
 void BaseWidthFilter::set(float base, float width, float rate) noexcept {
     const bool hp_on = base > 0.0f;
     const bool lp_on = base + width < 127.0f;
-    for (std::size_t c = 0; c < 2; ++c) {
-        base_on[c] = hp_on;
-        width_on[c] = lp_on;
-        if (hp_on) high[c].set(param_frequency(base), BASE_WIDTH_DAMPING, true, rate);
-        if (lp_on) low[c].set(param_frequency(base + width), BASE_WIDTH_DAMPING, false, rate);
+    base_on = {hp_on, hp_on};
+    width_on = {lp_on, lp_on};
+    if (hp_on) {
+        base_hp_l.set(param_frequency(base), BASE_WIDTH_DAMPING, true, rate);
+        base_hp_r.set(param_frequency(base), BASE_WIDTH_DAMPING, true, rate);
+    }
+    if (lp_on) {
+        width_lp_l.set(param_frequency(base + width), BASE_WIDTH_DAMPING, false, rate);
+        width_lp_r.set(param_frequency(base + width), BASE_WIDTH_DAMPING, false, rate);
     }
 }
 

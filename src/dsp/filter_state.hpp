@@ -108,10 +108,12 @@ struct SvfStage {
     float process(float x) noexcept { return svf_step(ic1, ic2, a1, a2, a3, k, lp, bp, hp, bypass, x); }
 };
 
-// The base-width filter's stages and switches: index 0 left, 1 right.
+// The base-width filter: a high-pass (BASE) and a low-pass (BASE + WIDTH)
+// stage per channel, each channel with its two switches (index 0 left, 1
+// right).
 struct BaseWidthFilter {
-    std::array<SvfStage, 2> high{};
-    std::array<SvfStage, 2> low{};
+    SvfStage base_hp_l, width_lp_l;
+    SvfStage base_hp_r, width_lp_r;
     std::array<bool, 2> base_on{};   // high-pass active
     std::array<bool, 2> width_on{};  // low-pass active
 
@@ -121,8 +123,8 @@ struct BaseWidthFilter {
 
     // Thread: audio
     float process(std::size_t channel, float x) noexcept {
-        if (base_on[channel]) x = high[channel].process(x);
-        if (width_on[channel]) x = low[channel].process(x);
+        if (base_on[channel]) x = (channel == 0 ? base_hp_l : base_hp_r).process(x);
+        if (width_on[channel]) x = (channel == 0 ? width_lp_l : width_lp_r).process(x);
         return x;
     }
 };

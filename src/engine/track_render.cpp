@@ -168,8 +168,8 @@ void render_treska(TrackVoice& v, const Reader& p, FxBuffer& l, FxBuffer& r) noe
     s.timbre = float(p.rounded(TIMB, 0, 127)) / 127.0f;
     s.morph = float(p.rounded(MORP, 0, 127)) / 127.0f;
     s.decay = float(p.rounded(SYN_DEC, 0, 127)) / 127.0f;
-    s.colour = float(p.rounded(LPG, 0, 127)) / 127.0f;
-    const Patch patch{unsigned(s.model), s.note, s.harmonics, s.timbre, s.morph, s.decay, s.colour};
+    s.lpg_colour = float(p.rounded(LPG, 0, 127)) / 127.0f;
+    const Patch patch{unsigned(s.model), s.note, s.harmonics, s.timbre, s.morph, s.decay, s.lpg_colour};
     v.voice->render(patch, v.synth_mod.trigger, v.synth_mod.level, v.synth_out, v.synth_aux);
     if (v.retrigger) {
         v.retrigger = false;

@@ -55,7 +55,7 @@ struct SynthPatch {
     std::uint64_t model = 0;
     float note = 48.0f, harmonics = 0.5f, timbre = 0.5f, morph = 0.5f;
     float frequency_mod_amount = 0.0f, timbre_mod_amount = 0.0f, morph_mod_amount = 0.0f;
-    float decay = 0.5f, colour = 0.5f;
+    float decay = 0.5f, lpg_colour = 0.5f;
 };
 
 struct Retrig {

@@ -14,10 +14,12 @@ namespace quill {
 inline constexpr std::size_t REVERB_COMBS = 8;
 inline constexpr std::size_t REVERB_ALLPASSES = 4;
 // Comb and all-pass lengths in frames at 44100 Hz; the right channel adds 23.
-inline constexpr std::array<std::uint32_t, REVERB_COMBS> REVERB_COMB_TUNING{
-    1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-inline constexpr std::array<std::uint32_t, REVERB_ALLPASSES> REVERB_ALLPASS_TUNING{556, 441, 341,
-                                                                                  225};
+struct ReverbTuning {
+    std::array<std::uint32_t, REVERB_COMBS> combs;
+    std::array<std::uint32_t, REVERB_ALLPASSES> allpasses;
+};
+inline constexpr ReverbTuning REVERB_TUNING{{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617},
+                                            {556, 441, 341, 225}};
 inline constexpr std::uint32_t REVERB_STEREO_SPREAD = 23;
 
 struct FxState {
