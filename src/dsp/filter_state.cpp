@@ -34,20 +34,45 @@ float resonance_damping(float f) noexcept { return 1.0f / (0.707f * std::pow(28.
 
 }  // namespace
 
+void FilterState::change_machine(std::uint64_t machine_number) noexcept {
+    machine = machine_number;
+    svf_ic1 = svf_ic2 = svf_a1 = svf_a2 = svf_a3 = svf_k = 0.0f;
+    svf_lp = svf_bp = svf_hp = 0.0f;
+    svf_bypass = false;
+    ladder_s.fill(0.0f);
+    ladder_g = ladder_k = 0.0f;
+    ladder_bypass = false;
+    eq_b0 = eq_b1 = eq_b2 = eq_a1 = eq_a2 = eq_z1 = eq_z2 = 0.0f;
+    std::fill(comb_line.begin(), comb_line.end(), 0.0f);
+    comb_damp = 0.0f;
+    inputs_valid_ = false;
+}
+
+void FilterState::copy_coefficients(const FilterState& other) noexcept {
+    if (other.machine != machine) change_machine(other.machine);
+    comb_delay = other.comb_delay;
+    comb_feedback = other.comb_feedback;
+    comb_damp_coef = other.comb_damp_coef;
+    comb_damp_on = other.comb_damp_on;
+    svf_a1 = other.svf_a1, svf_a2 = other.svf_a2, svf_a3 = other.svf_a3, svf_k = other.svf_k;
+    svf_lp = other.svf_lp, svf_bp = other.svf_bp, svf_hp = other.svf_hp;
+    svf_bypass = other.svf_bypass;
+    ladder_g = other.ladder_g, ladder_k = other.ladder_k, ladder_bypass = other.ladder_bypass;
+    eq_b0 = other.eq_b0, eq_b1 = other.eq_b1, eq_b2 = other.eq_b2;
+    eq_a1 = other.eq_a1, eq_a2 = other.eq_a2;
+    inputs_ = other.inputs_;
+    inputs_valid_ = other.inputs_valid_;
+}
+
 void FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, float f, float g,
                                    float rate) noexcept {
-    if (machine_number != machine) {
-        machine = machine_number;
-        svf_ic1 = svf_ic2 = svf_a1 = svf_a2 = svf_a3 = svf_k = 0.0f;
-        svf_lp = svf_bp = svf_hp = 0.0f;
-        svf_bypass = false;
-        ladder_s.fill(0.0f);
-        ladder_g = ladder_k = 0.0f;
-        ladder_bypass = false;
-        eq_b0 = eq_b1 = eq_b2 = eq_a1 = eq_a2 = eq_z1 = eq_z2 = 0.0f;
-        std::fill(comb_line.begin(), comb_line.end(), 0.0f);
-        comb_damp = 0.0f;
-    }
+    if (machine_number != machine) change_machine(machine_number);
+    const Inputs in{machine_number, std::bit_cast<std::uint32_t>(cutoff), std::bit_cast<std::uint32_t>(f),
+                    std::bit_cast<std::uint32_t>(g), std::bit_cast<std::uint32_t>(rate)};
+    if (inputs_valid_ && in == inputs_) return;
+    if (!inputs_valid_ || in.rate != inputs_.rate) comb_damp_ = {};  // depends on the rate too
+    inputs_ = in;
+    inputs_valid_ = true;
     const float fc = limited_cutoff(cutoff, rate);
     switch (machine) {
         case FILTER_LOWPASS_4: {
@@ -58,9 +83,8 @@ void FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, f
             return;
         }
         case FILTER_EQ: {
-            const float gain_db = f / 64.0f * 18.0f;
-            const float a = std::pow(10.0f, gain_db / 40.0f);
-            const float q = 0.5f * std::pow(40.0f, clamp_nan(g, 0.0f, 127.0f) / 127.0f);
+            const float a = eq_gain_.get(f, [](float v) { return std::pow(10.0f, v / 64.0f * 18.0f / 40.0f); });
+            const float q = eq_q_.get(g, [](float v) { return 0.5f * std::pow(40.0f, clamp_nan(v, 0.0f, 127.0f) / 127.0f); });
             const float w = 2.0f * PI * fc / rate;
             const float alpha = std::sin(w) / (2.0f * q);
             const float d = 1.0f + alpha / a;
@@ -77,11 +101,13 @@ void FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, f
             const float fb = std::min(0.99f * std::max(f / 127.0f, 1.0f / 128.0f), 0.99f);
             comb_feedback = machine == FILTER_COMB_MINUS ? -fb : fb;
             comb_damp_on = g < 127.0f;
-            comb_damp_coef = one_pole_coef(std::min(param_frequency(g), 0.45f * rate), rate);
+            comb_damp_coef = comb_damp_.get(g, [rate](float v) {
+                return one_pole_coef(std::min(param_frequency(v), 0.45f * rate), rate);
+            });
             return;
         }
         case FILTER_LEGACY: {
-            svf_k = resonance_damping(f);
+            svf_k = damping_.get(f, resonance_damping);
             const bool high = g >= 0.5f;
             svf_lp = high ? 0.0f : 1.0f;
             svf_bp = 0.0f;
@@ -90,7 +116,7 @@ void FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, f
             break;
         }
         default: {
-            svf_k = resonance_damping(f);
+            svf_k = damping_.get(f, resonance_damping);
             const float t = g / 127.0f;
             if (t < 0.5f) {
                 svf_lp = 1.0f - 2.0f * t;
@@ -148,6 +174,85 @@ float FilterState::process_comb(float x) noexcept {
     return y;
 }
 
+namespace {
+
+// One channel's state-variable filter as the block loops see it.
+struct SvfRef {
+    float& ic1;
+    float& ic2;
+    float a1, a2, a3, k, lp, bp, hp;
+    bool bypass;
+};
+
+// Both channels' state-variable filters over a block, in place; a bypassed
+// filter passes its input and its state still advances.
+void svf_pair(SvfRef a, SvfRef b, float* l, float* r, std::size_t frames) noexcept {
+    float s1l = a.ic1, s2l = a.ic2, s1r = b.ic1, s2r = b.ic2;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float yl = svf_step(s1l, s2l, a.a1, a.a2, a.a3, a.k, a.lp, a.bp, a.hp, a.bypass, l[i]);
+        const float yr = svf_step(s1r, s2r, b.a1, b.a2, b.a3, b.k, b.lp, b.bp, b.hp, b.bypass, r[i]);
+        l[i] = yl;
+        r[i] = yr;
+    }
+    a.ic1 = s1l, a.ic2 = s2l, b.ic1 = s1r, b.ic2 = s2r;
+}
+
+SvfRef ref(SvfStage& s) noexcept { return {s.ic1, s.ic2, s.a1, s.a2, s.a3, s.k, s.lp, s.bp, s.hp, s.bypass}; }
+
+}  // namespace
+
+void FilterState::process_pair(FilterState& left, FilterState& right, float* l, float* r,
+                               std::size_t frames) noexcept {
+    switch (left.machine) {
+        case FILTER_LOWPASS_4:
+            for (std::size_t i = 0; i < frames; ++i) {
+                l[i] = left.process_ladder(l[i]);
+                r[i] = right.process_ladder(r[i]);
+            }
+            return;
+        case FILTER_EQ:
+            for (std::size_t i = 0; i < frames; ++i) {
+                l[i] = left.process_eq(l[i]);
+                r[i] = right.process_eq(r[i]);
+            }
+            return;
+        case FILTER_COMB_MINUS:
+        case FILTER_COMB_PLUS:
+            for (std::size_t i = 0; i < frames; ++i) {
+                l[i] = left.process_comb(l[i]);
+                r[i] = right.process_comb(r[i]);
+            }
+            return;
+        default:
+            svf_pair({left.svf_ic1, left.svf_ic2, left.svf_a1, left.svf_a2, left.svf_a3, left.svf_k, left.svf_lp,
+                      left.svf_bp, left.svf_hp, left.svf_bypass},
+                     {right.svf_ic1, right.svf_ic2, right.svf_a1, right.svf_a2, right.svf_a3, right.svf_k,
+                      right.svf_lp, right.svf_bp, right.svf_hp, right.svf_bypass},
+                     l, r, frames);
+            return;
+    }
+}
+
+void BaseWidthFilter::process_block(float* l, float* r, std::size_t frames) noexcept {
+    // Both channels have the same switches (set()).
+    if (base_on[0] && base_on[1]) {
+        svf_pair(ref(base_hp_l), ref(base_hp_r), l, r, frames);
+    } else {
+        for (std::size_t i = 0; i < frames; ++i) {
+            if (base_on[0]) l[i] = base_hp_l.process(l[i]);
+            if (base_on[1]) r[i] = base_hp_r.process(r[i]);
+        }
+    }
+    if (width_on[0] && width_on[1]) {
+        svf_pair(ref(width_lp_l), ref(width_lp_r), l, r, frames);
+    } else {
+        for (std::size_t i = 0; i < frames; ++i) {
+            if (width_on[0]) l[i] = width_lp_l.process(l[i]);
+            if (width_on[1]) r[i] = width_lp_r.process(r[i]);
+        }
+    }
+}
+
 void SvfStage::set(float hz, float damping, bool high_pass, float rate) noexcept {
     k = damping;
     const SvfCoefficients c = svf_coefficients(std::min(hz, 0.45f * rate), k, rate);
@@ -161,17 +266,23 @@ void SvfStage::set(float hz, float damping, bool high_pass, float rate) noexcept
 }
 
 void BaseWidthFilter::set(float base, float width, float rate) noexcept {
+    const std::array<std::uint32_t, 3> in{std::bit_cast<std::uint32_t>(base), std::bit_cast<std::uint32_t>(width),
+                                          std::bit_cast<std::uint32_t>(rate)};
+    if (inputs_valid_ && in == inputs_) return;
+    inputs_ = in;
+    inputs_valid_ = true;
     const bool hp_on = base > 0.0f;
     const bool lp_on = base + width < 127.0f;
     base_on = {hp_on, hp_on};
     width_on = {lp_on, lp_on};
+    // Both channels take the same coefficients.
     if (hp_on) {
         base_hp_l.set(param_frequency(base), BASE_WIDTH_DAMPING, true, rate);
-        base_hp_r.set(param_frequency(base), BASE_WIDTH_DAMPING, true, rate);
+        base_hp_r.copy_coefficients(base_hp_l);
     }
     if (lp_on) {
         width_lp_l.set(param_frequency(base + width), BASE_WIDTH_DAMPING, false, rate);
-        width_lp_r.set(param_frequency(base + width), BASE_WIDTH_DAMPING, false, rate);
+        width_lp_r.copy_coefficients(width_lp_l);
     }
 }
 

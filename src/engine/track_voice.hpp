@@ -127,6 +127,12 @@ struct TrackVoice {
     BaseWidthFilter base_width;
     std::array<LfoState, 3> lfos = seeded_lfos();
 
+    // Block-rate values kept until their parameters change (track_render.cpp).
+    struct Memos {
+        EnvelopeMemo amp, filter;
+        FloatMemo pan_l, pan_r, quantum, drive, makeup;
+    } memos;
+
     void clear_locks() noexcept {
         for (auto& l : locks) l = LockSlot{};
     }

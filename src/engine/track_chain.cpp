@@ -1,0 +1,111 @@
+#include "engine/track_chain.hpp"
+
+#include <cmath>
+
+#include "engine/envelopes.hpp"
+
+namespace quill {
+
+namespace {
+
+constexpr std::size_t N = BLOCK_FRAMES;
+
+void quantise(FxBuffer& x, float q) noexcept {
+    for (std::size_t i = 0; i < N; ++i) x[i] = std::round(x[i] * q) / q;
+}
+
+// Sample-rate reduction: holds a frame for `hold` frames.
+void reduce_rate(TrackVoice& v, float hold, FxBuffer& l, FxBuffer& r) noexcept {
+    for (std::size_t i = 0; i < N; ++i) {
+        v.srr_count += 1.0f;
+        if (v.srr_count >= hold) {
+            v.srr_count -= hold;
+            v.srr_hold = {l[i], r[i]};
+        } else {
+            l[i] = v.srr_hold[0];
+            r[i] = v.srr_hold[1];
+        }
+    }
+}
+
+void overdrive(FxBuffer& x, const TrackMix& m) noexcept {
+    for (std::size_t i = 0; i < N; ++i) x[i] = std::tanh(m.drive * x[i]) / m.makeup;
+}
+
+void effects_before_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
+    if (m.quantum > 0.0f) quantise(l, m.quantum), quantise(r, m.quantum);
+    if (m.hold > 0.0f && !m.srr_after) reduce_rate(v, m.hold, l, r);
+    if (m.drive > 0.0f && !m.od_after) overdrive(l, m), overdrive(r, m);
+}
+
+void filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
+    if (m.machine_first) {
+        FilterState::process_pair(v.filter_l, v.filter_r, l.data(), r.data(), N);
+        v.base_width.process_block(l.data(), r.data(), N);
+    } else {
+        v.base_width.process_block(l.data(), r.data(), N);
+        FilterState::process_pair(v.filter_l, v.filter_r, l.data(), r.data(), N);
+    }
+}
+
+void effects_after_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
+    if (m.hold > 0.0f && m.srr_after) reduce_rate(v, m.hold, l, r);
+    if (m.drive > 0.0f && m.od_after) overdrive(l, m), overdrive(r, m);
+}
+
+void usb_taps(const FxBuffer& env, const TrackMix& m, const TrackTaps& taps, const FxBuffer& l,
+              const FxBuffer& r, StereoBus& usb) noexcept {
+    for (std::size_t i = 0; i < N; ++i) {
+        const float ul = env[i] * l[i] * m.usb_gain * m.pan_l;
+        const float ur = env[i] * r[i] * m.usb_gain * m.pan_r;
+        if (taps.usb_left && taps.usb_right) {
+            usb.l[i] = ul;
+            usb.r[i] = ur;
+        } else if (taps.usb_left) {
+            usb.l[i] = (ul + ur) / 2.0f;
+        } else {
+            usb.r[i] = (ul + ur) / 2.0f;
+        }
+    }
+}
+
+void add_scaled(FxBuffer& to, float gain, const FxBuffer& x) noexcept {
+    for (std::size_t i = 0; i < N; ++i) to[i] += gain * x[i];
+}
+
+void add(FxBuffer& to, const FxBuffer& x) noexcept {
+    for (std::size_t i = 0; i < N; ++i) to[i] += x[i];
+}
+
+}  // namespace
+
+void run_track_chain(TrackVoice& v, const TrackMix& m, const TrackTaps& taps, FxBuffer& l,
+                     FxBuffer& r, MixBlock& out) noexcept {
+    FxBuffer env;
+    if (v.env_bypass) env.fill(1.0f);
+    else advance_envelope(v.amp_env, N, env.data());
+
+    effects_before_filters(v, m, l, r);
+    filters(v, m, l, r);
+    effects_after_filters(v, m, l, r);
+
+    if (taps.usb_left || taps.usb_right) usb_taps(env, m, taps, l, r, out.usb_out);
+
+    // The track output o = e * g * x * pan.
+    FxBuffer ol, or_;
+    for (std::size_t i = 0; i < N; ++i) {
+        ol[i] = env[i] * m.gain * l[i] * m.pan_l;
+        or_[i] = env[i] * m.gain * r[i] * m.pan_r;
+    }
+    if (taps.to_main) add(taps.main_bus->l, ol), add(taps.main_bus->r, or_);
+    add_scaled(out.sends.delay.l, m.del, ol);
+    add_scaled(out.sends.delay.r, m.del, or_);
+    add_scaled(out.sends.reverb.l, m.rev, ol);
+    add_scaled(out.sends.reverb.r, m.rev, or_);
+    add_scaled(out.sends.chorus.l, m.chr, ol);
+    add_scaled(out.sends.chorus.r, m.chr, or_);
+    if (taps.record) out.record_tap.l = ol, out.record_tap.r = or_;
+    if (taps.sidechain) out.sidechain.l = ol, out.sidechain.r = or_;
+}
+
+}  // namespace quill
