@@ -234,15 +234,17 @@ void FilterState::process_pair(FilterState& left, FilterState& right, float* l, 
 }
 
 void BaseWidthFilter::process_block(float* l, float* r, std::size_t frames) noexcept {
+    if (!base_on[0] && !base_on[1] && !width_on[0] && !width_on[1]) return;  // fully open
     // Both channels have the same switches (set()).
     if (base_on[0] && base_on[1]) {
         svf_pair(ref(base_hp_l), ref(base_hp_r), l, r, frames);
-    } else {
+    } else if (base_on[0] || base_on[1]) {
         for (std::size_t i = 0; i < frames; ++i) {
             if (base_on[0]) l[i] = base_hp_l.process(l[i]);
             if (base_on[1]) r[i] = base_hp_r.process(r[i]);
         }
     }
+    if (!width_on[0] && !width_on[1]) return;
     if (width_on[0] && width_on[1]) {
         svf_pair(ref(width_lp_l), ref(width_lp_r), l, r, frames);
     } else {

@@ -26,6 +26,7 @@
 #include "engine/engine_shared.hpp"
 #include "engine/play_snapshot.hpp"
 #include "engine/record_buffer.hpp"
+#include "engine/sample_machines.hpp"
 #include "engine/thread_check.hpp"
 #include "engine/track_voice.hpp"
 #include "engine/mix_block.hpp"
@@ -192,6 +193,8 @@ public:
     // (after `rate`, which sizes the lines) ----
     FxState fx_state{rate};
     CompState comp_state;
+    // STRETCH's grain window at this rate (sample_machines.hpp).
+    const std::vector<double> stretch_window = grain_window(rate);
 
 private:
     // Checks in debug builds that the audio entry points run on one thread.

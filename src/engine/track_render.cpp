@@ -191,6 +191,7 @@ void render_source(TrackVoice& v, const Engine& e, const Reader& p, FxBuffer& l,
     s.pitch = current_pitch(v, p);
     s.tempo = e.tempo();
     s.rate = e.rate;
+    s.window = e.stretch_window;
     render_sample_machine(v, s, l, r);
 }
 

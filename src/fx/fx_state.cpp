@@ -1,5 +1,7 @@
 #include "fx/fx_state.hpp"
 
+#include <algorithm>
+
 #include "util/num.hpp"
 
 namespace quill {
@@ -27,6 +29,11 @@ FxState::FxState(float rate_hz)
       allpasses_r(make_allpass_lines(REVERB_TUNING.allpasses, REVERB_STEREO_SPREAD, rate_hz / 44100.0f)),
       chorus_line_l(frames(0.05, rate_hz), 0.0f),
       chorus_line_r(frames(0.05, rate_hz), 0.0f),
-      rate(rate_hz) {}
+      rate(rate_hz) {
+    for (const auto* lines : {&combs_l, &combs_r})
+        for (const Comb& c : *lines) tank_frames = std::max(tank_frames, c.buffer.size());
+    for (const auto* lines : {&allpasses_l, &allpasses_r})
+        for (const Allpass& a : *lines) tank_frames = std::max(tank_frames, a.buffer.size());
+}
 
 }  // namespace quill

@@ -41,6 +41,17 @@ struct FxState {
     float rate = 48000.0f;
     float delay_time = 0.0f;  // smoothed, in frames
     float chorus_phase = 0.0f;
+
+    // Frames since a value other than zero was last written into each
+    // effect's lines (counted in whole blocks, saturating): once a count
+    // reaches its line's length the line holds only zeros. With silent
+    // inputs and zero filter states the effect's output is then silence, and
+    // its block only moves the write positions and the smoothed values on.
+    // The lines start empty: quiet since ever.
+    static constexpr std::uint64_t QUIET_SINCE_EVER = UINT64_MAX / 2;
+    std::uint64_t chorus_quiet = QUIET_SINCE_EVER, delay_quiet = QUIET_SINCE_EVER,
+                  predelay_quiet = QUIET_SINCE_EVER, tank_quiet = QUIET_SINCE_EVER;
+    std::size_t tank_frames = 0;  // the longest comb or all-pass line
 };
 
 // The compressor's sidechain filters and gain reduction (dB).
