@@ -39,11 +39,13 @@ float lfo_wave(int wave, float p, float smooth) noexcept {
     }
 }
 
-float lfo_step(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept {
+namespace {
+
+// Everything of a block but the wave; returns the fade factor.
+float advance(LfoState& s, const LfoValues& v, float tempo, float rate, int mode) noexcept {
     const int m = clamp_int(round_sat<int>(v.mult), 0, 23);
     const float base = m <= 11 ? tempo / 15.0f : 8.0f;
     const float multiplier = float(1 << (m <= 11 ? m : m - 12));
-    const int mode = mode_of(v);
     const float block = 24.0f / rate;
 
     if (!s.done) {
@@ -77,12 +79,23 @@ float lfo_step(LfoState& s, const LfoValues& v, float tempo, float rate) noexcep
         s.fade = std::fmin(1.0f, s.fade + base * block / fade_len);
         factor = v.fade < 0.0f ? s.fade : 1.0f - s.fade;
     }
+    return factor;
+}
 
+}  // namespace
+
+float lfo_step(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept {
+    const int mode = mode_of(v);
+    const float factor = advance(s, v, tempo, rate, mode);
     const float wave = mode == LFO_HLD
                            ? s.held
                            : lfo_wave(clamp_int(round_sat<int>(v.wave), 0, 6), s.phase, s.smooth);
     s.value = factor * wave;
     return s.value;
+}
+
+void lfo_advance(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept {
+    (void)advance(s, v, tempo, rate, mode_of(v));
 }
 
 void lfo_restart(LfoState& s, const LfoValues& v) noexcept {

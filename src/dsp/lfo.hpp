@@ -33,7 +33,7 @@ struct LfoState {
     float random = 0.0f;
     std::int32_t step = -1;  // no value drawn yet
     std::uint32_t seed = LFO_SEEDS[0];
-    float value = 0.0f;
+    float value = 0.0f;  // output of the last block in which the LFO was heard
     bool done = false;
 };
 
@@ -45,6 +45,13 @@ float lfo_wave(int wave, float p, float smooth) noexcept;
 // `value` (-1..1), which it also returns.
 // Thread: audio
 float lfo_step(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept;
+
+// One block of an LFO that nothing hears (no depth or no destination): the
+// phase, the random value, the slew and the fade move exactly as in
+// lfo_step, so that the LFO sounds the same once it is heard again; the wave
+// is not formed and `value` keeps the output of the last block heard.
+// Thread: audio
+void lfo_advance(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept;
 
 // A trig with LFO.T on: the fade restarts; TRG, ONE and HLF restart the phase
 // at SPH/128, HLD samples the current wave.

@@ -18,7 +18,7 @@ constexpr int LFO_FIELD_ROWS_PER_LFO = 7;  // rows 1..7 name LFO 1, 8..14 LFO 2
 constexpr std::size_t PERFORM_DEST_ID = 105;
 constexpr std::size_t PERFORM_DEP_ID = 109;
 
-float value_of(const TrackVoice& v, const EngineTrack& track, std::size_t id) noexcept {
+[[gnu::always_inline]] inline float value_of(const TrackVoice& v, const EngineTrack& track, std::size_t id) noexcept {
     const LockSlot& lock = v.locks[id];
     const float base = lock.set ? float(lock.value) : float(track.values[id]);
     const ParamDef& def = PARAM_DEFS[id];
@@ -48,18 +48,25 @@ LfoValues lfo_param_value(const TrackVoice& v, const EngineTrack& track, std::si
 }
 
 void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo) noexcept {
-    v.modulation.fill(0.0f);
+    if (v.modulated) v.modulation.fill(0.0f);
+    v.modulated = false;
     for (std::size_t n = 0; n < LFO_COUNT; ++n) {
+        // No modulation reaches an LFO's own values before its step: only
+        // later LFOs and the performance matrix add to them.
         const LfoValues values = lfo_param_value(v, track, n);
-        const float out = lfo_step(v.lfos[n], values, tempo, rate);
         const int d = std::max(round_sat<int>(values.dest), 0);
         // An LFO modulates only the parameters of an earlier LFO.
-        if (d >= 1 && d <= 2 * LFO_FIELD_ROWS_PER_LFO &&
-            std::size_t((d - 1) / LFO_FIELD_ROWS_PER_LFO) >= n)
+        const bool allowed = !(d >= 1 && d <= 2 * LFO_FIELD_ROWS_PER_LFO &&
+                               std::size_t((d - 1) / LFO_FIELD_ROWS_PER_LFO) >= n);
+        const auto id = allowed && values.dep != 0.0f ? destination(d, track) : std::nullopt;
+        if (!id) {
+            // Nothing hears it (a depth of 0 adds exactly nothing).
+            lfo_advance(v.lfos[n], values, tempo, rate);
             continue;
-        const auto id = destination(d, track);
-        if (!id) continue;
+        }
+        const float out = lfo_step(v.lfos[n], values, tempo, rate);
         v.modulation[*id] += out * values.dep / 64.0f * depth_span(*id);
+        v.modulated = true;
     }
 
     const float key = clamp_nan((v.note - 60.0f) / 64.0f, -1.0f, 1.0f);
@@ -73,6 +80,7 @@ void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo)
             const auto id = destination(d, track);
             if (!id) continue;
             v.modulation[*id] += float(dep) * source / 64.0f * depth_span(*id);
+            v.modulated = true;
         }
     }
 }

@@ -98,6 +98,7 @@ struct TrackVoice {
     double werp_clock = 0.0;
     double gate_left = 0.0;  // infinite while a key holds the note
     std::array<float, PARAM_COUNT> modulation{};
+    bool modulated = false;  // some entry of `modulation` is not 0
     double base_pitch = 0.0, glide = 0.0, glide_step = 0.0, pitch_bend = 0.0, last_pitch_bend = 0.0;
     std::array<float, PERFORM_SOURCES> perform{};
     std::array<HeldNote, MAX_HELD_NOTES> held_notes{};  // oldest first

@@ -114,6 +114,14 @@ inline F wrap01(F x) noexcept {
 // Rounds half away from zero and saturates into T (NaN -> 0).
 template <std::integral T, std::floating_point F>
 inline T round_sat(F x) noexcept {
+    // Below 2^23 the truncation and the fraction are exact, so the rounding
+    // needs no library call; the result is std::round's.
+    if (std::fabs(x) < F(8388608)) {  // false for NaN
+        const auto i = static_cast<long long>(x);
+        const F frac = x - static_cast<F>(i);
+        const long long r = frac >= F(0.5) ? i + 1 : frac <= F(-0.5) ? i - 1 : i;
+        return sat_cast<T>(static_cast<F>(r));  // exact: std::round(x) is this value
+    }
     return sat_cast<T>(std::round(x));
 }
 

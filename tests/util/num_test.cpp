@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace quill {
 namespace {
@@ -61,6 +64,34 @@ TEST(Num, RoundingIsHalfAwayFromZero) {
     EXPECT_EQ(narrow_clamp<int8_t>(300), 127);
     EXPECT_EQ(narrow_clamp<uint8_t>(-3), 0);
     EXPECT_EQ(narrow_clamp<int16_t>(70000u), INT16_MAX);
+}
+
+// The inline rounding gives std::round's result for every kind of value:
+// halves and their neighbours, both signs, past 2^23, infinities and targets
+// that saturate.
+TEST(Num, RoundingMatchesTheLibrary) {
+    std::vector<float> xs{0.0f, -0.0f, 8388607.5f, 8388608.0f, -8388607.5f, 16777217.0f, 1e30f, -1e30f,
+                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::denorm_min(), 0.49999997f, -0.49999997f};
+    for (int k = -300; k <= 300; ++k) {
+        const float half = float(k) + 0.5f;
+        xs.insert(xs.end(), {half, std::nextafter(half, 1e9f), std::nextafter(half, -1e9f), float(k)});
+    }
+    std::uint32_t seed = 1;
+    for (int n = 0; n < 200000; ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        float x;
+        const std::uint32_t bits = (seed & 0x807FFFFFu) | ((seed >> 9) % 36 + 110) << 23;  // 2^-17 .. 2^25
+        std::memcpy(&x, &bits, sizeof x);
+        xs.push_back(x);
+    }
+    for (float x : xs) {
+        ASSERT_EQ(round_sat<int>(x), sat_cast<int>(std::round(x))) << x;
+        ASSERT_EQ(round_sat<std::int16_t>(x), sat_cast<std::int16_t>(std::round(x))) << x;
+        ASSERT_EQ(round_sat<std::uint8_t>(x), sat_cast<std::uint8_t>(std::round(x))) << x;
+        ASSERT_EQ(round_sat<std::size_t>(double(x)), sat_cast<std::size_t>(std::round(double(x)))) << x;
+        ASSERT_EQ(round_sat<int>(double(x) + 0.25), sat_cast<int>(std::round(double(x) + 0.25))) << x;
+    }
 }
 
 }  // namespace
