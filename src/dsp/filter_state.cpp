@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "dsp/freq_law.hpp"
+#include "dsp/lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -184,17 +185,39 @@ struct SvfRef {
     bool bypass;
 };
 
-// Both channels' state-variable filters over a block, in place; a bypassed
-// filter passes its input and its state still advances.
+// Both channels' state-variable filters over a block, in place, the left in
+// lane 0 and the right in lane 1; a bypassed filter passes its input and its
+// state still advances. Each lane does svf_step's arithmetic.
 void svf_pair(SvfRef a, SvfRef b, float* l, float* r, std::size_t frames) noexcept {
-    float s1l = a.ic1, s2l = a.ic2, s1r = b.ic1, s2r = b.ic2;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const float yl = svf_step(s1l, s2l, a.a1, a.a2, a.a3, a.k, a.lp, a.bp, a.hp, a.bypass, l[i]);
-        const float yr = svf_step(s1r, s2r, b.a1, b.a2, b.a3, b.k, b.lp, b.bp, b.hp, b.bypass, r[i]);
-        l[i] = yl;
-        r[i] = yr;
+    Lanes s1{a.ic1, b.ic1, 0.0f, 0.0f}, s2{a.ic2, b.ic2, 0.0f, 0.0f};
+    const Lanes a1{a.a1, b.a1, 0.0f, 0.0f}, a2{a.a2, b.a2, 0.0f, 0.0f}, a3{a.a3, b.a3, 0.0f, 0.0f};
+    const Lanes two = splat(2.0f);
+    if (a.bypass && b.bypass) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            const Lanes x{l[i], r[i], 0.0f, 0.0f};
+            const Lanes d = x - s2;
+            const Lanes band = a1 * s1 + a2 * d;
+            const Lanes low = s2 + a2 * s1 + a3 * d;
+            s1 = two * band - s1;
+            s2 = two * low - s2;
+        }
+    } else {
+        const Lanes k{a.k, b.k, 0.0f, 0.0f}, lp{a.lp, b.lp, 0.0f, 0.0f}, bp{a.bp, b.bp, 0.0f, 0.0f},
+            hp{a.hp, b.hp, 0.0f, 0.0f};
+        for (std::size_t i = 0; i < frames; ++i) {
+            const Lanes x{l[i], r[i], 0.0f, 0.0f};
+            const Lanes d = x - s2;
+            const Lanes band = a1 * s1 + a2 * d;
+            const Lanes low = s2 + a2 * s1 + a3 * d;
+            s1 = two * band - s1;
+            s2 = two * low - s2;
+            const Lanes kb = k * band;
+            const Lanes y = (x - kb - low) * hp + kb * bp + low * lp;
+            if (!a.bypass) l[i] = y[0];
+            if (!b.bypass) r[i] = y[1];
+        }
     }
-    a.ic1 = s1l, a.ic2 = s2l, b.ic1 = s1r, b.ic2 = s2r;
+    a.ic1 = s1[0], a.ic2 = s2[0], b.ic1 = s1[1], b.ic2 = s2[1];
 }
 
 SvfRef ref(SvfStage& s) noexcept { return {s.ic1, s.ic2, s.a1, s.a2, s.a3, s.k, s.lp, s.bp, s.hp, s.bypass}; }

@@ -83,6 +83,15 @@ struct FilterState {
     static void process_pair(FilterState& left, FilterState& right, float* l, float* r,
                              std::size_t frames) noexcept;
 
+    // A track's filters over a block in place: the filter machine (`left`,
+    // `right`, one machine) and the base-width filter, the machine first or
+    // last. Frame by frame the values of process() and
+    // BaseWidthFilter::process(); both channels run side by side
+    // (filter_chain.cpp).
+    // Thread: audio
+    static void process_chain(FilterState& left, FilterState& right, struct BaseWidthFilter& bw,
+                              bool machine_first, float* l, float* r, std::size_t frames) noexcept;
+
     // Thread: audio
     float process(float x) noexcept {
         switch (machine) {
@@ -121,6 +130,8 @@ private:
         return y;
     }
     float process_comb(float x) noexcept;
+
+    friend struct FilterLanes;
 };
 
 // One state-variable stage of the base-width filter: a pure high-pass or

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -11,6 +12,7 @@ namespace quill {
 namespace {
 
 constexpr double FADE_FRAMES = 32.0;
+static_assert(BLOCK_FRAMES % 4 == 0, "blocks are read four frames at a time");
 
 // Reads both channels at a fractional position, the index kept inside the
 // sample.
@@ -31,16 +33,18 @@ struct Reader {
         out_r = b * gain * weight;
     }
 
-    // `frames` frames from the whole position `first` on, one frame apart:
-    // read() at first, first + 1, ... with the fraction 0 (first + frames must
-    // not pass `last`). The interpolation is kept as it is, so that every
+    // A block from the whole position `first` on, one frame apart: read() at
+    // first, first + 1, ... with the fraction 0 (first + BLOCK_FRAMES must not
+    // pass `last`). The interpolation is kept as it is, so that every
     // value, the sign of a zero included, is read()'s.
-    void read_run(std::size_t first, std::size_t frames, float* out_l, float* out_r) const noexcept {
-        const float* a = l + first;
-        const float* b = r + first;
-        constexpr float f = 0.0f;
-        for (std::size_t k = 0; k < frames; ++k) out_l[k] = (a[k] + (a[k + 1] - a[k]) * f) * gain;
-        for (std::size_t k = 0; k < frames; ++k) out_r[k] = (b[k] + (b[k + 1] - b[k]) * f) * gain;
+    void read_run(std::size_t first, float* out_l, float* out_r) const noexcept {
+        const Lanes f = splat(0.0f), g = splat(gain);
+        for (std::size_t k = 0; k < BLOCK_FRAMES; k += 4) {
+            const Lanes a = load4(l + first + k), a1 = load4(l + first + k + 1);
+            const Lanes b = load4(r + first + k), b1 = load4(r + first + k + 1);
+            store4(out_l + k, (a + (a1 - a) * f) * g);
+            store4(out_r + k, (b + (b1 - b) * f) * g);
+        }
     }
 };
 
@@ -71,7 +75,7 @@ void play_loop(TrackVoice& v, const Reader& rd, std::span<float, BLOCK_FRAMES> o
     const double last = v.end - 1.0;
     if (direct_run(v, rd, last)) {
         // Every frame reads the next whole frame: no loop point, no end.
-        rd.read_run(std::size_t(v.pos), BLOCK_FRAMES, out_l.data(), out_r.data());
+        rd.read_run(std::size_t(v.pos), out_l.data(), out_r.data());
         v.pos += double(BLOCK_FRAMES);
         return;
     }

@@ -39,13 +39,7 @@ void effects_before_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuf
 }
 
 void filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
-    if (m.machine_first) {
-        FilterState::process_pair(v.filter_l, v.filter_r, l.data(), r.data(), N);
-        v.base_width.process_block(l.data(), r.data(), N);
-    } else {
-        v.base_width.process_block(l.data(), r.data(), N);
-        FilterState::process_pair(v.filter_l, v.filter_r, l.data(), r.data(), N);
-    }
+    FilterState::process_chain(v.filter_l, v.filter_r, v.base_width, m.machine_first, l.data(), r.data(), N);
 }
 
 void effects_after_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
