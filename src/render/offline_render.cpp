@@ -47,9 +47,12 @@ void render_offline_frames(std::span<float> interleaved, Engine& engine, std::ve
         interleaved[2 * i] = l;
         interleaved[2 * i + 1] = r;
     }
+    const std::size_t at = left.size();
+    left.resize(at + frames);
+    right.resize(at + frames);
     for (std::size_t i = 0; i < frames; ++i) {
-        left.push_back(interleaved[2 * i]);
-        right.push_back(interleaved[2 * i + 1]);
+        left[at + i] = interleaved[2 * i];
+        right[at + i] = interleaved[2 * i + 1];
     }
 }
 
@@ -60,6 +63,11 @@ StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t 
     (void)link.handle.send_command(cmd::StartOrPause{});
     const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
     StereoRender out;
+    // Room for every chunk up front, when the length is one a vector can hold.
+    if (wanted < out.left.max_size() - PATTERN_CHUNK_FRAMES) {
+        out.left.reserve(wanted + PATTERN_CHUNK_FRAMES);
+        out.right.reserve(wanted + PATTERN_CHUNK_FRAMES);
+    }
     std::vector<float> buffer(PATTERN_CHUNK_FRAMES * 2);
     while (out.left.size() < wanted)
         render_offline_frames(buffer, *link.engine, out.left, out.right);

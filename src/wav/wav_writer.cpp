@@ -61,9 +61,19 @@ std::vector<std::byte> encode(std::span<const float> left, std::span<const float
     w.u16(16);  // bits per sample
     w.tag("data");
     w.u32(data_size);
+    // The samples straight into the sized buffer, little-endian.
+    const std::size_t header = bytes.size();
+    bytes.resize(header + std::size_t{data_size});
+    std::byte* out = bytes.data() + header;
+    const auto put = [&out](float x) {
+        const auto v = static_cast<std::uint16_t>(to_pcm16(x));
+        out[0] = static_cast<std::byte>(v & 0xFF);
+        out[1] = static_cast<std::byte>(v >> 8);
+        out += 2;
+    };
     for (std::size_t i = 0; i < frames; ++i) {
-        w.u16(static_cast<std::uint16_t>(to_pcm16(left[i])));
-        if (channels == 2) w.u16(static_cast<std::uint16_t>(to_pcm16(right[i])));
+        put(left[i]);
+        if (channels == 2) put(right[i]);
     }
     return bytes;
 }
