@@ -32,6 +32,7 @@
 #include "engine/mix_block.hpp"
 #include "fx/fx_state.hpp"
 #include "params/counts.hpp"
+#include "util/num.hpp"
 
 namespace quill {
 
@@ -263,5 +264,22 @@ private:
     void mix_input(MixBlock& bus) noexcept;
     void select_sidechain(MixBlock& bus, int scs) noexcept;
 };
+
+// Read for every parameter of every block: inline.
+inline float voice_param_value(const TrackVoice& v, const EngineTrack& track, std::size_t id) noexcept {
+    const LockSlot& lock = v.locks[id];
+    const float base = lock.set ? float(lock.value) : float(track.values[id]);
+    return base + v.modulation[id];
+}
+
+inline float Engine::param_value(std::size_t track, std::size_t id) const noexcept {
+    return voice_param_value(*voices[track], current->tracks[track], id);
+}
+
+inline std::int32_t Engine::param_int(std::size_t track, std::size_t id, std::int32_t lo,
+                                      std::int32_t hi) const noexcept {
+    const float v = clamp_nan(param_value(track, id), float(lo), float(hi));
+    return round_sat<std::int32_t>(v);
+}
 
 }  // namespace quill

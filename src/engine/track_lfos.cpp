@@ -61,10 +61,10 @@ void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo)
         const auto id = allowed && values.dep != 0.0f ? destination(d, track) : std::nullopt;
         if (!id) {
             // Nothing hears it (a depth of 0 adds exactly nothing).
-            lfo_advance(v.lfos[n], values, tempo, rate);
+            lfo_advance(v.lfos[n], v.memos.lfos[n], values, tempo, rate);
             continue;
         }
-        const float out = lfo_step(v.lfos[n], values, tempo, rate);
+        const float out = lfo_step(v.lfos[n], v.memos.lfos[n], values, tempo, rate);
         v.modulation[*id] += out * values.dep / 64.0f * depth_span(*id);
         v.modulated = true;
     }

@@ -37,8 +37,10 @@ constexpr float OCTAVE_CUTOFF = 12.7436037f;  // cutoff units per octave
 struct Reader {
     const Engine& e;
     std::size_t t;
+    const TrackVoice& v = *e.voices[t];
+    const EngineTrack& track = e.current->tracks[t];
 
-    float raw(std::size_t id) const noexcept { return e.param_value(t, id); }
+    float raw(std::size_t id) const noexcept { return voice_param_value(v, track, id); }
     // Clamped to lo..hi.
     float get(std::size_t id, float lo, float hi) const noexcept {
         return clamp_nan(raw(id), lo, hi);
@@ -47,7 +49,9 @@ struct Reader {
     float ranged(std::size_t id) const noexcept {
         return get(id, float(PARAM_DEFS[id].min), float(PARAM_DEFS[id].max));
     }
-    int rounded(std::size_t id, int lo, int hi) const noexcept { return e.param_int(t, id, lo, hi); }
+    int rounded(std::size_t id, int lo, int hi) const noexcept {
+        return round_sat<int>(clamp_nan(raw(id), float(lo), float(hi)));
+    }
 };
 
 void note_end(TrackVoice& v, const Reader& p) noexcept {

@@ -132,6 +132,7 @@ struct TrackVoice {
     struct Memos {
         EnvelopeMemo amp, filter;
         FloatMemo pan_l, pan_r, quantum, drive, makeup;
+        std::array<LfoMemo, 3> lfos;
     } memos;
 
     void clear_locks() noexcept {
