@@ -5,6 +5,7 @@
 // by frame in one loop lets their recurrences overlap.
 #include <cmath>
 
+#include "dsp/deferred_svf.hpp"
 #include "dsp/filter_state.hpp"
 #include "dsp/lanes.hpp"
 
@@ -51,6 +52,7 @@ void store_stage(const SvfLanes& s, SvfStage& l, SvfStage& r) noexcept {
 // A stage that is off: the signal passes and nothing changes.
 struct NoStage {
     Lanes step(Lanes x) noexcept { return x; }
+    void store(FilterState&, FilterState&) const noexcept {}
 };
 
 }  // namespace
@@ -193,7 +195,7 @@ struct FilterLanes {
 };
 
 void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidthFilter& bw, bool machine_first,
-                                float* l, float* r, std::size_t frames) noexcept {
+                                float* l, float* r, std::size_t frames, DeferredSvf* defer) noexcept {
     if (left.machine != right.machine || bw.base_on[0] != bw.base_on[1] || bw.width_on[0] != bw.width_on[1]) {
         // Channels set apart: one stage after the other.
         if (machine_first) {
@@ -217,6 +219,20 @@ void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidth
             FilterLanes::with_machine(FilterLanes::Comb(left, right), left, right, bw, machine_first, l, r, frames);
             return;
         default:
+            if (left.svf_bypass && right.svf_bypass && defer && frames == DeferredSvf::FRAMES) {
+                // The machine passes the signal: its state advances later,
+                // with the other tracks', on the input it gets here.
+                if (machine_first) {
+                    if (defer->add(left, right, l, r)) {
+                        FilterLanes::with_machine(NoStage{}, left, right, bw, true, l, r, frames);
+                        return;
+                    }
+                } else {
+                    FilterLanes::with_machine(NoStage{}, left, right, bw, false, l, r, frames);
+                    if (!defer->add(left, right, l, r)) process_pair(left, right, l, r, frames);
+                    return;
+                }
+            }
             if (left.svf_bypass && right.svf_bypass)
                 FilterLanes::with_machine(FilterLanes::SvfBypassed(left, right), left, right, bw, machine_first, l, r,
                                           frames);

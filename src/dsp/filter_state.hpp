@@ -89,8 +89,12 @@ struct FilterState {
     // BaseWidthFilter::process(); both channels run side by side
     // (filter_chain.cpp).
     // Thread: audio
+    // A bypassed state-variable machine may leave its state update to
+    // `defer` (when given), which runs it after the block's tracks.
+    // Thread: audio
     static void process_chain(FilterState& left, FilterState& right, struct BaseWidthFilter& bw,
-                              bool machine_first, float* l, float* r, std::size_t frames) noexcept;
+                              bool machine_first, float* l, float* r, std::size_t frames,
+                              class DeferredSvf* defer = nullptr) noexcept;
 
     // Thread: audio
     float process(float x) noexcept {
@@ -132,6 +136,7 @@ private:
     float process_comb(float x) noexcept;
 
     friend struct FilterLanes;
+    friend class DeferredSvf;
 };
 
 // One state-variable stage of the base-width filter: a pure high-pass or

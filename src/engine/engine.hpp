@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "dsp/deferred_svf.hpp"
 #include "engine/engine_command.hpp"
 #include "engine/engine_rings.hpp"
 #include "engine/engine_shared.hpp"
@@ -196,6 +197,8 @@ public:
     CompState comp_state;
     // STRETCH's grain window at this rate (sample_machines.hpp).
     const std::vector<double> stretch_window = grain_window(rate);
+    // Bypassed filter machines of the block's tracks, advanced after them.
+    DeferredSvf deferred_svf;
 
 private:
     // Checks in debug builds that the audio entry points run on one thread.

@@ -38,8 +38,9 @@ void effects_before_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuf
     if (m.drive > 0.0f && !m.od_after) overdrive(l, m), overdrive(r, m);
 }
 
-void filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
-    FilterState::process_chain(v.filter_l, v.filter_r, v.base_width, m.machine_first, l.data(), r.data(), N);
+void filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r, DeferredSvf& defer) noexcept {
+    FilterState::process_chain(v.filter_l, v.filter_r, v.base_width, m.machine_first, l.data(), r.data(), N,
+                               &defer);
 }
 
 void effects_after_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
@@ -74,13 +75,13 @@ void add(FxBuffer& to, const FxBuffer& x) noexcept {
 }  // namespace
 
 void run_track_chain(TrackVoice& v, const TrackMix& m, const TrackTaps& taps, FxBuffer& l,
-                     FxBuffer& r, MixBlock& out) noexcept {
+                     FxBuffer& r, MixBlock& out, DeferredSvf& defer) noexcept {
     FxBuffer env;
     if (v.env_bypass) env.fill(1.0f);
     else advance_envelope(v.amp_env, N, env.data());
 
     effects_before_filters(v, m, l, r);
-    filters(v, m, l, r);
+    filters(v, m, l, r, defer);
     effects_after_filters(v, m, l, r);
 
     if (taps.usb_left || taps.usb_right) usb_taps(env, m, taps, l, r, out.usb_out);

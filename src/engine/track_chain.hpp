@@ -5,6 +5,7 @@
 // frame every value is the one the frame-by-frame chain gives.
 #pragma once
 
+#include "dsp/deferred_svf.hpp"
 #include "engine/mix_block.hpp"
 #include "engine/track_voice.hpp"
 
@@ -30,9 +31,10 @@ struct TrackTaps {
 };
 
 // Runs the chain on the source frames `l` and `r` (changed in place) and adds
-// the track's output to `out`.
+// the track's output to `out`. A bypassed state-variable filter machine
+// leaves its state update to `defer`.
 // Thread: audio
 void run_track_chain(TrackVoice& v, const TrackMix& m, const TrackTaps& taps, FxBuffer& l,
-                     FxBuffer& r, MixBlock& out) noexcept;
+                     FxBuffer& r, MixBlock& out, DeferredSvf& defer) noexcept;
 
 }  // namespace quill

@@ -230,7 +230,7 @@ void render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
     taps.main_bus = (routing.comp_trk >> t) & 1 ? &out.compressor : &out.direct;
     taps.record = routing.record_mode == RECORD_TRACK && routing.record_index == std::int64_t(t);
     taps.sidechain = routing.sidechain_source == int(3 + t);
-    run_track_chain(v, m, taps, src_l, src_r, out);
+    run_track_chain(v, m, taps, src_l, src_r, out, e.deferred_svf);
 }
 
 }  // namespace quill
