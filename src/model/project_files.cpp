@@ -3,6 +3,8 @@
 #include <cassert>
 
 #include "json/reader.hpp"
+#include "json/writer.hpp"
+#include "model/record_write.hpp"
 #include "model/project_slots.hpp"
 #include "util/atomic_file.hpp"
 #include "util/text_file.hpp"
@@ -27,7 +29,17 @@ Result<Project> load_project_slot(std::size_t slot) { return load_project_file(p
 
 Status save_project_file(const fs::path& path, const Project& project) {
     if (Status st = create_folders(path.parent_path()); !st) return st;
-    return write_file_atomic(path, project.to_json_pretty());
+    // The pretty text goes to the file as it is made, never whole in memory.
+    return write_file_atomic_with(path, [&project](AtomicFileWriter& file) {
+        struct ToFile final : json::TextSink {
+            AtomicFileWriter& file;
+            explicit ToFile(AtomicFileWriter& f) : file(f) {}
+            void write(std::string_view piece) override { file.write(piece); }
+        } sink(file);
+        json::Writer w(json::Form::Pretty, sink);
+        write_value(w, project);
+        w.finish();
+    });
 }
 
 Status delete_project_slot(std::size_t slot) { return remove_file(project_slot_path(slot)); }

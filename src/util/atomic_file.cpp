@@ -18,6 +18,8 @@ namespace {
 constexpr int MAX_LINK_HOPS = 40;
 // Attempts at a free temporary name before giving up.
 constexpr int MAX_NAME_TRIES = 100;
+// Bytes written between two hand-overs to the disk.
+constexpr std::uint64_t DISK_STEP = std::uint64_t{8} << 20;
 // Bytes of the target's name kept in the temporary name, so that the latter
 // stays within the usual 255-byte limit of a name.
 constexpr std::size_t MAX_NAME_PART = 200;
@@ -64,24 +66,40 @@ Status write_all(int fd, std::span<const std::byte> bytes) {
     return {};
 }
 
-// Writes, syncs and closes the temporary file; the descriptor is closed in every case.
-Status fill_temporary(int fd, const fs::path& target, std::span<const std::byte> bytes) {
-    // Keep the permission bits of the file being replaced. Some file systems
-    // refuse permission changes; the save must not fail because of that.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        (void)::fchmod(fd, old.st_mode & 07777);
-    }
-    Status st = write_all(fd, bytes);
+// Syncs and closes the temporary file after `st`; the descriptor is closed in
+// every case.
+Status close_temporary(int fd, Status st) {
     if (st && ::fsync(fd) != 0) st = errno_error(errno);
     // close() must not be retried on Linux, even after EINTR.
     if (::close(fd) != 0 && st) st = errno_error(errno);
     return st;
 }
 
+// Keeps the permission bits of the file being replaced. Some file systems
+// refuse permission changes; the save must not fail because of that.
+void keep_permissions(int fd, const fs::path& target) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+}
+
 }  // namespace
 
-Status write_file_atomic(const fs::path& path, std::span<const std::byte> bytes) {
+void AtomicFileWriter::write(std::span<const std::byte> bytes) {
+    if (!status_) return;
+    status_ = write_all(fd_, bytes);
+    written_ += bytes.size();
+    // A large file starts going to the disk while the rest is still being
+    // made, so that the final flush has little left to wait for.
+    if (written_ - flushed_ >= DISK_STEP) {
+        (void)::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                                SYNC_FILE_RANGE_WRITE);
+        flushed_ = written_;
+    }
+}
+
+Status write_file_atomic_with(const fs::path& path, const std::function<void(AtomicFileWriter&)>& produce) {
     Result<fs::path> target = resolve_links(path);
     if (!target) return Error{target.error()};
 
@@ -89,10 +107,17 @@ Status write_file_atomic(const fs::path& path, std::span<const std::byte> bytes)
     Result<int> fd = create_temporary(*target, tmp);
     if (!fd) return Error{fd.error()};
 
-    Status st = fill_temporary(*fd, *target, bytes);
+    keep_permissions(*fd, *target);
+    AtomicFileWriter file(*fd);
+    produce(file);
+    Status st = close_temporary(*fd, file.status_);
     if (st && ::rename(tmp.c_str(), target->c_str()) != 0) st = errno_error(errno);
     if (!st) ::unlink(tmp.c_str());
     return st;
+}
+
+Status write_file_atomic(const fs::path& path, std::span<const std::byte> bytes) {
+    return write_file_atomic_with(path, [bytes](AtomicFileWriter& file) { file.write(bytes); });
 }
 
 Status write_file_atomic(const fs::path& path, std::string_view text) {

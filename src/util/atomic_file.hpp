@@ -4,7 +4,9 @@
 #include "util/result.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -23,5 +25,28 @@ namespace quill {
 // Thread: any (blocking I/O; never the audio thread)
 Status write_file_atomic(const std::filesystem::path& path, std::span<const std::byte> bytes);
 Status write_file_atomic(const std::filesystem::path& path, std::string_view text);
+
+// The new content of a file, handed over piece by piece while it is made, so
+// that a large file is never held in memory whole. After a failed write the
+// rest is ignored and the failure is the result.
+class AtomicFileWriter {
+public:
+    void write(std::span<const std::byte> bytes);
+    void write(std::string_view text) { write(std::as_bytes(std::span(text.data(), text.size()))); }
+
+private:
+    friend Status write_file_atomic_with(const std::filesystem::path&,
+                                         const std::function<void(AtomicFileWriter&)>&);
+    explicit AtomicFileWriter(int fd) : fd_(fd) {}
+    int fd_;
+    Status status_{};
+    std::uint64_t written_ = 0, flushed_ = 0;  // bytes written, and handed to the disk
+};
+
+// write_file_atomic with the content that `produce` writes into the writer it
+// is given.
+// Thread: any (blocking I/O; never the audio thread)
+Status write_file_atomic_with(const std::filesystem::path& path,
+                              const std::function<void(AtomicFileWriter&)>& produce);
 
 }  // namespace quill

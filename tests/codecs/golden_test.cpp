@@ -10,7 +10,10 @@
 #include <fstream>
 #include <functional>
 
+#include <unistd.h>
+
 #include "model/library_files.hpp"
+#include "model/project_files.hpp"
 #include "model/project.hpp"
 #include "model/settings.hpp"
 #include "random_project.hpp"
@@ -162,6 +165,17 @@ TEST(Golden, LargeAndRandomProjectTextsUnchanged) {
         EXPECT_EQ(fingerprint(p.to_json_pretty()), c.pretty) << c.name << " pretty";
         EXPECT_EQ(fingerprint(p.to_json_compact()), c.compact) << c.name << " compact";
     }
+}
+
+// A project file written in pieces while it is made holds exactly the
+// pretty text, across many pieces.
+TEST(Golden, SavedFileIsThePrettyText) {
+    const fs::path dir = fs::temp_directory_path() / ("quill-golden-save-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const Project p = busy_project();
+    ASSERT_TRUE(save_project_file(dir / "001.quillbeat.json", p));
+    EXPECT_EQ(test_support::read_whole_file(dir / "001.quillbeat.json"), p.to_json_pretty());
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,21 @@ std::vector<std::string> names_in(const fs::path& dir) {
 }
 
 using AtomicFile = test_support::TempDirTest;
+
+// Runs `write` with files limited to 4096 bytes (a limit that binds root as
+// well), so that a write fails half way with "File too large".
+Status with_small_file_limit(const std::function<Status()>& write) {
+    rlimit saved{};
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0) return Error{"getrlimit"};
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return Error{"setrlimit"};
+    Status st = write();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    return st;
+}
 
 TEST_F(AtomicFile, WritesNewFileThenReplacesItWholeKeepingItsPermissions) {
     const fs::path file = dir_ / "song.json";
@@ -98,21 +114,40 @@ TEST_F(AtomicFile, FailureReturnsTheSystemTextAndLeavesTheOldFileAndNoTemporary)
     // The write itself fails half way (a file size limit binds root as well).
     put_file(dir_ / "old.json", "the old content");
     const std::string big(64 * 1024, 'n');
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    st = write_file_atomic(dir_ / "old.json", big);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    st = with_small_file_limit([&] { return write_file_atomic(dir_ / "old.json", big); });
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error(), "File too large");
     EXPECT_EQ(read_file(dir_ / "old.json"), "the old content");
 
     EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"folder", "loop1", "loop2", "old.json"}));
     EXPECT_EQ(names_in(dir_ / "folder"), std::vector<std::string>{"inside"});
+}
+
+// Content handed over in pieces arrives whole and in order; a piece that
+// fails makes the later ones count for nothing and keeps the old file.
+TEST_F(AtomicFile, ContentInPieces) {
+    const fs::path file = dir_ / "big.json";
+    std::string expected;
+    ASSERT_TRUE(write_file_atomic_with(file, [&](AtomicFileWriter& out) {
+                    for (int i = 0; i < 3000; ++i) {
+                        const std::string piece(std::size_t(i % 7000) + 1, char('a' + i % 26));
+                        expected += piece;
+                        out.write(piece);
+                    }
+                }).ok());
+    EXPECT_EQ(read_file(file), expected);
+
+    int pieces = 0;
+    const Status st = with_small_file_limit([&] {
+        return write_file_atomic_with(file, [&](AtomicFileWriter& out) {
+            for (int i = 0; i < 10; ++i, ++pieces) out.write(std::string(1000, 'z'));
+        });
+    });
+    EXPECT_EQ(pieces, 10);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error(), "File too large");
+    EXPECT_EQ(read_file(file), expected);
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"big.json"});
 }
 
 }  // namespace
