@@ -1,5 +1,6 @@
 #include "render/offline_render.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -22,10 +23,40 @@ std::pair<float, float> next_frame(Engine& engine) noexcept {
     return {engine.out_left[i], engine.out_right[i]};
 }
 
-void render_chunk(Engine& engine, std::size_t frames, StereoRender& out) {
-    std::vector<float> buffer(frames * 2);
-    render_offline_frames(buffer, engine, out.left, out.right);
+// A sink that appends to the vectors of `out`.
+RenderSink appending_to(StereoRender& out) {
+    return [&out](std::span<const float> l, std::span<const float> r) {
+        out.left.insert(out.left.end(), l.begin(), l.end());
+        out.right.insert(out.right.end(), r.begin(), r.end());
+    };
 }
+
+// One chunk pulled from the engine as render_offline_frames pulls it, handed
+// to the sink; returns the frames it holds.
+class Chunks {
+public:
+    Chunks(Engine& engine, const RenderSink& sink) : engine_(engine), sink_(sink) {}
+
+    // Pulls `frames` frames (at most CHUNK_MAX) and hands over the first
+    // `keep` of them.
+    std::size_t pull(std::size_t frames, std::size_t keep) {
+        engine_.drain_commands();
+        for (std::size_t i = 0; i < frames; ++i) {
+            const auto [l, r] = next_frame(engine_);
+            left_[i] = l;
+            right_[i] = r;
+        }
+        keep = std::min(keep, frames);
+        if (keep > 0) sink_(std::span<const float>(left_.data(), keep), std::span<const float>(right_.data(), keep));
+        return keep;
+    }
+
+private:
+    static constexpr std::size_t CHUNK_MAX = std::max(PATTERN_CHUNK_FRAMES, SONG_CHUNK_FRAMES);
+    Engine& engine_;
+    const RenderSink& sink_;
+    std::array<float, CHUNK_MAX> left_{}, right_{};
+};
 
 std::unique_ptr<PlaySnapshot> boxed(const PlaySnapshot& s) {
     return std::make_unique<PlaySnapshot>(s);
@@ -56,23 +87,29 @@ void render_offline_frames(std::span<float> interleaved, Engine& engine, std::ve
     }
 }
 
-StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate,
-                                    float seconds) {
+void render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate, float seconds,
+                            const RenderSink& sink) {
     ScopedFlushDenormals ftz;
     auto link = connect_engine(boxed(snapshot), rate, OFFLINE_COMMAND_RING_CAPACITY, false);
     (void)link.handle.send_command(cmd::StartOrPause{});
     const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
+    Chunks chunks(*link.engine, sink);
+    // Whole chunks are rendered; of the last one only what is wanted counts.
+    for (std::uint64_t done = 0; done < wanted;)
+        done += chunks.pull(PATTERN_CHUNK_FRAMES, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                       wanted - done, PATTERN_CHUNK_FRAMES)));
+}
+
+StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate,
+                                    float seconds) {
+    const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
     StereoRender out;
-    // Room for every chunk up front, when the length is one a vector can hold.
-    if (wanted < out.left.max_size() - PATTERN_CHUNK_FRAMES) {
-        out.left.reserve(wanted + PATTERN_CHUNK_FRAMES);
-        out.right.reserve(wanted + PATTERN_CHUNK_FRAMES);
+    // Room for every frame up front, when the length is one a vector can hold.
+    if (wanted < out.left.max_size()) {
+        out.left.reserve(wanted);
+        out.right.reserve(wanted);
     }
-    std::vector<float> buffer(PATTERN_CHUNK_FRAMES * 2);
-    while (out.left.size() < wanted)
-        render_offline_frames(buffer, *link.engine, out.left, out.right);
-    out.left.resize(wanted);
-    out.right.resize(wanted);
+    render_pattern_offline(snapshot, rate, seconds, appending_to(out));
     return out;
 }
 
@@ -82,10 +119,9 @@ float song_render_cap_seconds(const std::vector<PlaySnapshot>& rows) noexcept {
     return total * 1.1f + 1.0f;
 }
 
-StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate,
-                                 float tail_seconds) {
-    StereoRender out;
-    if (rows.empty()) return out;
+void render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate, float tail_seconds,
+                         const RenderSink& sink) {
+    if (rows.empty()) return;
     ScopedFlushDenormals ftz;
 
     const float cap = song_render_cap_seconds(rows);
@@ -95,13 +131,14 @@ StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uin
     Engine& engine = *link.engine;
     AudioHandle& ui = link.handle;
     (void)ui.send_command(cmd::StartOrPause{});
-    render_chunk(engine, SONG_CHUNK_FRAMES, out);
+    Chunks chunks(engine, sink);
+    std::uint64_t done = chunks.pull(SONG_CHUNK_FRAMES, SONG_CHUNK_FRAMES);
 
     std::size_t pending = 1;
     std::uint32_t next_tag = 2;
     std::uint32_t awaited = 0;
     bool awaiting_none = false;
-    while (out.left.size() < cap_frames && load(ui.shared->playing) != 0) {
+    while (done < cap_frames && load(ui.shared->playing) != 0) {
         if (!awaiting_none && (awaited == 0 || awaited == load(ui.shared->playing_tag))) {
             if (pending < rows.size()) {
                 auto row = boxed(rows[pending]);
@@ -115,12 +152,17 @@ StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uin
                 awaiting_none = true;
             }
         }
-        render_chunk(engine, SONG_CHUNK_FRAMES, out);
+        done += chunks.pull(SONG_CHUNK_FRAMES, SONG_CHUNK_FRAMES);
     }
 
-    const std::uint64_t end =
-        out.left.size() + sat_cast<std::uint64_t>(tail_seconds * static_cast<float>(rate));
-    while (out.left.size() < end) render_chunk(engine, SONG_CHUNK_FRAMES, out);
+    const std::uint64_t end = done + sat_cast<std::uint64_t>(tail_seconds * static_cast<float>(rate));
+    while (done < end) done += chunks.pull(SONG_CHUNK_FRAMES, SONG_CHUNK_FRAMES);
+}
+
+StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate,
+                                 float tail_seconds) {
+    StereoRender out;
+    render_song_offline(rows, rate, tail_seconds, appending_to(out));
     return out;
 }
 

@@ -128,16 +128,22 @@ Status render_wav_main(const CliOptions& options, const std::filesystem::path& p
     auto job = prepare_render(options, loader);
     if (!job) return Error{job.error()};
 
-    StereoRender audio = job->song ? render_song_offline(job->snapshots, RENDER_RATE, job->tail)
-                                   : render_pattern_offline(job->snapshots.front(), RENDER_RATE, job->seconds);
-
-    if (job->mono) {
-        const std::size_t n = std::min(audio.left.size(), audio.right.size());
-        std::vector<float> mono(n);
-        for (std::size_t i = 0; i < n; ++i) mono[i] = (audio.left[i] + audio.right[i]) * 0.5f;
-        return write_wav(path, mono, std::nullopt, RATE);
-    }
-    return write_wav(path, audio.left, std::span<const float>(audio.right), RATE);
+    // The frames go to the file as they are rendered.
+    const std::uint16_t channels = job->mono ? 1 : 2;
+    return write_wav_stream(path, channels, [&](WavFrames& file) {
+        std::vector<float> mono;
+        const RenderSink sink = [&](std::span<const float> l, std::span<const float> r) {
+            if (!job->mono) {
+                file.add(l, r);
+                return;
+            }
+            mono.resize(l.size());
+            for (std::size_t i = 0; i < l.size(); ++i) mono[i] = (l[i] + r[i]) * 0.5f;
+            file.add(mono);
+        };
+        if (job->song) render_song_offline(job->snapshots, RENDER_RATE, job->tail, sink);
+        else render_pattern_offline(job->snapshots.front(), RENDER_RATE, job->seconds, sink);
+    });
 }
 
 }  // namespace quill

@@ -99,6 +99,20 @@ void AtomicFileWriter::write(std::span<const std::byte> bytes) {
     }
 }
 
+void AtomicFileWriter::rewrite(std::uint64_t offset, std::span<const std::byte> bytes) {
+    if (!status_) return;
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            status_ = errno_error(errno);
+            return;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
 Status write_file_atomic_with(const fs::path& path, const std::function<void(AtomicFileWriter&)>& produce) {
     Result<fs::path> target = resolve_links(path);
     if (!target) return Error{target.error()};

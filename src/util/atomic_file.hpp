@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quill {
@@ -33,6 +34,13 @@ class AtomicFileWriter {
 public:
     void write(std::span<const std::byte> bytes);
     void write(std::string_view text) { write(std::as_bytes(std::span(text.data(), text.size()))); }
+    // Writes `bytes` again over content already written, from byte `offset`
+    // on (a header whose sizes are known only at the end).
+    void rewrite(std::uint64_t offset, std::span<const std::byte> bytes);
+    // Ends the content with a failure of the producer's own: nothing is kept.
+    void fail(std::string text) {
+        if (status_) status_ = Error{std::move(text)};
+    }
 
 private:
     friend Status write_file_atomic_with(const std::filesystem::path&,

@@ -42,11 +42,11 @@ std::int16_t to_pcm16(float x) {
     return round_sat<std::int16_t>(limited * 32767.0f);
 }
 
-std::vector<std::byte> encode(std::span<const float> left, std::span<const float> right,
-                              std::size_t frames, std::uint16_t channels) {
+// The 44 bytes before the samples.
+std::vector<std::byte> header(std::uint64_t frames, std::uint16_t channels) {
     const auto data_size = static_cast<std::uint32_t>(frames * channels * 2);
     std::vector<std::byte> bytes;
-    bytes.reserve(HEADER_SIZE + data_size);
+    bytes.reserve(HEADER_SIZE);
     ByteWriter w(bytes);
     w.tag("RIFF");
     w.u32(data_size + 36);
@@ -61,22 +61,32 @@ std::vector<std::byte> encode(std::span<const float> left, std::span<const float
     w.u16(16);  // bits per sample
     w.tag("data");
     w.u32(data_size);
-    // The samples straight into the sized buffer, little-endian.
-    const std::size_t header = bytes.size();
-    bytes.resize(header + std::size_t{data_size});
-    std::byte* out = bytes.data() + header;
-    const auto put = [&out](float x) {
-        const auto v = static_cast<std::uint16_t>(to_pcm16(x));
-        out[0] = static_cast<std::byte>(v & 0xFF);
-        out[1] = static_cast<std::byte>(v >> 8);
-        out += 2;
-    };
+    return bytes;
+}
+
+// Little-endian 16-bit samples at `out`; returns the end.
+std::byte* put_sample(std::byte* out, float x) {
+    const auto v = static_cast<std::uint16_t>(to_pcm16(x));
+    out[0] = static_cast<std::byte>(v & 0xFF);
+    out[1] = static_cast<std::byte>(v >> 8);
+    return out + 2;
+}
+
+std::vector<std::byte> encode(std::span<const float> left, std::span<const float> right,
+                              std::size_t frames, std::uint16_t channels) {
+    std::vector<std::byte> bytes = header(frames, channels);
+    // The samples straight into the sized buffer.
+    bytes.resize(HEADER_SIZE + frames * channels * 2);
+    std::byte* out = bytes.data() + HEADER_SIZE;
     for (std::size_t i = 0; i < frames; ++i) {
-        put(left[i]);
-        if (channels == 2) put(right[i]);
+        out = put_sample(out, left[i]);
+        if (channels == 2) out = put_sample(out, right[i]);
     }
     return bytes;
 }
+
+// Samples converted at a time by a stream.
+constexpr std::size_t STREAM_BYTES = std::size_t{1} << 16;
 
 // The channel at 48000 Hz: the input itself, or a resampled copy kept in `store`.
 Result<std::span<const float>> at_wav_rate(std::span<const float> in, std::int32_t rate,
@@ -89,6 +99,45 @@ Result<std::span<const float>> at_wav_rate(std::span<const float> in, std::int32
 }
 
 }  // namespace
+
+WavFrames::WavFrames(AtomicFileWriter& file, std::uint16_t channels)
+    : file_(file), channels_(channels), buffer_(STREAM_BYTES) {}
+
+void WavFrames::flush() {
+    file_.write(std::span<const std::byte>(buffer_.data(), used_));
+    used_ = 0;
+}
+
+void WavFrames::add(std::span<const float> left, std::span<const float> right) {
+    const std::size_t frames = channels_ == 2 ? std::min(left.size(), right.size()) : left.size();
+    const std::size_t frame_bytes = 2u * channels_;
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (used_ + frame_bytes > buffer_.size()) flush();
+        std::byte* out = put_sample(buffer_.data() + used_, left[i]);
+        if (channels_ == 2) put_sample(out, right[i]);
+        used_ += frame_bytes;
+    }
+    frames_ += frames;
+}
+
+Status write_wav_stream(const fs::path& path, std::uint16_t channels, const std::function<void(WavFrames&)>& produce) {
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) return Error{ec.message()};
+    }
+    return write_file_atomic_with(path, [&](AtomicFileWriter& file) {
+        file.write(header(0, channels));  // completed at the end
+        WavFrames frames(file, channels);
+        produce(frames);
+        frames.flush();
+        if (frames.frames_ >= MAX_SAMPLES / channels) {
+            file.fail("too long for a WAV file");
+            return;
+        }
+        file.rewrite(0, header(frames.frames_, channels));
+    });
+}
 
 Status write_wav(const fs::path& path, std::span<const float> left,
                  std::optional<std::span<const float>> right, std::int32_t rate) {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace quill {
 
@@ -27,5 +29,35 @@ inline constexpr std::int32_t WAV_RATE = 48000;
 // Thread: any (blocking I/O; never the audio thread)
 Status write_wav(const std::filesystem::path& path, std::span<const float> left,
                  std::optional<std::span<const float>> right, std::int32_t rate);
+
+class AtomicFileWriter;
+
+// The frames of a WAV file being written while they are made (wav_stream).
+class WavFrames {
+public:
+    // Appends frames at 48000 Hz: `left` alone for a mono file, `left` and
+    // `right` (the same count) for a stereo one.
+    void add(std::span<const float> left, std::span<const float> right = {});
+
+private:
+    friend Status write_wav_stream(const std::filesystem::path&, std::uint16_t,
+                                   const std::function<void(WavFrames&)>&);
+    WavFrames(AtomicFileWriter& file, std::uint16_t channels);
+    void flush();
+
+    AtomicFileWriter& file_;
+    std::uint16_t channels_;
+    std::uint64_t frames_ = 0;
+    std::vector<std::byte> buffer_;  // converted samples not yet written: the first used_
+    std::size_t used_ = 0;
+};
+
+// write_wav for frames that come in pieces (a long render that is never held
+// whole): `produce` adds them at 48000 Hz; the header is completed at the end.
+// The same bytes as write_wav of all the frames at once, the same errors
+// ("too long for a WAV file" once frames × channels reach 2^31).
+// Thread: any (blocking I/O; never the audio thread)
+Status write_wav_stream(const std::filesystem::path& path, std::uint16_t channels,
+                       const std::function<void(WavFrames&)>& produce);
 
 }  // namespace quill
