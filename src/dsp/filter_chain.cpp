@@ -4,6 +4,7 @@
 // FilterState::process() and SvfStage::process(); running the stages frame
 // by frame in one loop lets their recurrences overlap.
 #include <cmath>
+#include <type_traits>
 
 #include "dsp/deferred_svf.hpp"
 #include "dsp/filter_state.hpp"
@@ -187,7 +188,7 @@ struct FilterLanes {
         if (hp_on && lp_on) go(hp, lp);
         else if (hp_on) go(hp, none);
         else if (lp_on) go(none, lp);
-        else go(none, none);
+        else if constexpr (!std::is_same_v<M, NoStage>) go(none, none);  // else nothing to run
         m.store(left, right);
         if (hp_on) store_stage(hp, bw.base_hp_l, bw.base_hp_r);
         if (lp_on) store_stage(lp, bw.width_lp_l, bw.width_lp_r);

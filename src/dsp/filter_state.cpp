@@ -65,12 +65,12 @@ void FilterState::copy_coefficients(const FilterState& other) noexcept {
     inputs_valid_ = other.inputs_valid_;
 }
 
-void FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, float f, float g,
+bool FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, float f, float g,
                                    float rate) noexcept {
     if (machine_number != machine) change_machine(machine_number);
     const Inputs in{machine_number, std::bit_cast<std::uint32_t>(cutoff), std::bit_cast<std::uint32_t>(f),
                     std::bit_cast<std::uint32_t>(g), std::bit_cast<std::uint32_t>(rate)};
-    if (inputs_valid_ && in == inputs_) return;
+    if (inputs_valid_ && in == inputs_) return false;
     if (!inputs_valid_ || in.rate != inputs_.rate) comb_damp_ = {};  // depends on the rate too
     inputs_ = in;
     inputs_valid_ = true;
@@ -81,7 +81,7 @@ void FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, f
             ladder_g = t / (1.0f + t);
             ladder_k = 3.9f * clamp_nan(f / 127.0f, 0.0f, 1.0f);
             ladder_bypass = f <= 0.0f && cutoff >= 127.0f;
-            return;
+            return true;
         }
         case FILTER_EQ: {
             const float a = eq_gain_.get(f, [](float v) { return std::pow(10.0f, v / 64.0f * 18.0f / 40.0f); });
@@ -94,7 +94,7 @@ void FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, f
             eq_b2 = (1.0f - alpha * a) / d;
             eq_a1 = -2.0f * std::cos(w) / d;
             eq_a2 = (1.0f - alpha / a) / d;
-            return;
+            return true;
         }
         case FILTER_COMB_MINUS:
         case FILTER_COMB_PLUS: {
@@ -105,7 +105,7 @@ void FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, f
             comb_damp_coef = comb_damp_.get(g, [rate](float v) {
                 return one_pole_coef(std::min(param_frequency(v), 0.45f * rate), rate);
             });
-            return;
+            return true;
         }
         case FILTER_LEGACY: {
             svf_k = damping_.get(f, resonance_damping);
@@ -136,6 +136,7 @@ void FilterState::set_coefficients(std::uint64_t machine_number, float cutoff, f
     svf_a1 = c.a1;
     svf_a2 = c.a2;
     svf_a3 = c.a3;
+    return true;
 }
 
 float FilterState::process_ladder(float x) noexcept {

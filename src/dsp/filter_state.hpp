@@ -65,9 +65,10 @@ struct FilterState {
 
     // `cutoff` is the effective FREQ position 0..127, `f` and `g` the values
     // of the machine's knobs F and G. A new machine silences the state first.
-    // Unchanged arguments keep the coefficients as they are.
+    // Unchanged arguments keep the coefficients as they are; returns whether
+    // anything changed.
     // Thread: audio
-    void set_coefficients(std::uint64_t machine_number, float cutoff, float f, float g,
+    bool set_coefficients(std::uint64_t machine_number, float cutoff, float f, float g,
                           float rate) noexcept;
 
     // Takes the coefficients `other` computed for `machine_number` (the other

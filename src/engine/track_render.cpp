@@ -115,8 +115,10 @@ void set_filters(TrackVoice& v, const Engine& e, const Reader& p) noexcept {
         case FILTER_LEGACY: f = p.ranged(RESO), g = p.ranged(LEGACY_TYPE); break;
         default: f = p.ranged(RESO), g = p.ranged(TYPE); break;
     }
-    v.filter_l.set_coefficients(std::uint64_t(mach), cutoff, f, g, e.rate);
-    v.filter_r.copy_coefficients(v.filter_l);
+    // The right channel takes the left's coefficients when they changed.
+    if (v.filter_l.set_coefficients(std::uint64_t(mach), cutoff, f, g, e.rate) ||
+        v.filter_r.machine != v.filter_l.machine)
+        v.filter_r.copy_coefficients(v.filter_l);
     v.base_width.set(p.get(BASE, 0.0f, 127.0f), p.get(WIDTH, 0.0f, 127.0f), e.rate);
 }
 
@@ -185,14 +187,18 @@ void render_source(TrackVoice& v, const Engine& e, const Reader& p, FxBuffer& l,
         default: break;
     }
     if (!v.playing || !v.sample) return;
+    // Each machine reads only the values it uses.
+    const Machine m = v.machine;
     SampleBlockValues s;
     s.gain = p.get(LEV, 0.0f, 127.0f) / 100.0f * v.velocity_gain;
-    s.bars = p.rounded(BARS, 1, 16);
-    s.loop = p.raw(LOOP);
-    s.segment = p.rounded(SEG, 0, 6);
-    s.play = p.rounded(PLAY, 0, 3);
-    s.mode = p.rounded(WERP_MODE, 0, 3);
-    s.pitch = current_pitch(v, p);
+    if (m == Machine::Repitch || m == Machine::Stretch || m == Machine::Werp) s.bars = p.rounded(BARS, 1, 16);
+    if (v.loop_from_param) s.loop = p.raw(LOOP);
+    if (m == Machine::Werp) {
+        s.segment = p.rounded(SEG, 0, 6);
+        s.play = p.rounded(PLAY, 0, 3);
+        s.mode = p.rounded(WERP_MODE, 0, 3);
+    }
+    if (m == Machine::Repitch) s.pitch = current_pitch(v, p);
     s.tempo = e.tempo();
     s.rate = e.rate;
     s.window = e.stretch_window;
