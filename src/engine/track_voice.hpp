@@ -133,6 +133,12 @@ struct TrackVoice {
         EnvelopeMemo amp, filter;
         FloatMemo pan_l, pan_r, quantum, drive, makeup;
         std::array<LfoMemo, 3> lfos;
+        // The LFOs' own values (locks and track values of ids 33..56) of the
+        // last block and what they gave.
+        std::array<LockSlot, 24> lfo_locks{};
+        std::array<std::int16_t, 24> lfo_track_values{};
+        std::array<LfoValues, 3> lfo_values{};
+        bool lfo_values_valid = false;
     } memos;
 
     void clear_locks() noexcept {
