@@ -223,11 +223,14 @@ void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidth
             if (left.svf_bypass && right.svf_bypass && defer && frames == DeferredSvf::FRAMES) {
                 // The machine passes the signal: its state advances later,
                 // with the other tracks', on the input it gets here.
+                const bool stages = bw.base_on[0] || bw.width_on[0];
                 if (machine_first) {
                     if (defer->add(left, right, l, r)) {
-                        FilterLanes::with_machine(NoStage{}, left, right, bw, true, l, r, frames);
+                        if (stages) FilterLanes::with_machine(NoStage{}, left, right, bw, true, l, r, frames);
                         return;
                     }
+                } else if (!stages) {
+                    if (defer->add(left, right, l, r)) return;
                 } else {
                     FilterLanes::with_machine(NoStage{}, left, right, bw, false, l, r, frames);
                     if (!defer->add(left, right, l, r)) process_pair(left, right, l, r, frames);

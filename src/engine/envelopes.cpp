@@ -15,7 +15,7 @@ constexpr float FALL = -6.9f;  // a fall to 1/1000 over the time
 float fall_coef(float seconds, float rate) noexcept { return std::exp(FALL / (seconds * rate)); }
 
 float attack_step(float atk, float rate) noexcept {
-    return std::round(atk) == 0.0f ? 1.0f : 1.0f / (envelope_time(atk) * rate);
+    return round_float(atk) == 0.0f ? 1.0f : 1.0f / (envelope_time(atk) * rate);
 }
 
 // Forgets every kept coefficient when the rate is not the one they were
@@ -44,7 +44,7 @@ void set_amp_envelope(EnvelopeState& env, EnvelopeMemo& memo, float atk, float h
     env.decay_coef = memo.decay.get(dec, [rate](float d) { return fall_coef(envelope_time(d), rate); });
     env.release_coef = memo.release.get(rel, [rate](float r) { return fall_coef(envelope_time(r), rate); });
     env.sustain = clamp_nan(sus, 0.0f, 127.0f) / 127.0f;
-    env.adsr = std::round(clamp_nan(mode, 0.0f, 1.0f)) == 1.0f ? 1 : 0;
+    env.adsr = round_float(clamp_nan(mode, 0.0f, 1.0f)) == 1.0f ? 1 : 0;
     if (env.stage == ENV_IDLE) {
         env.hold_forever = hold >= 127.0f ? 1 : 0;
         env.hold_left = memo.hold.get(hold, [rate](float h) { return h == 0.0f ? 0.0f : envelope_time(h) * rate; });
@@ -128,12 +128,12 @@ void advance_envelope(EnvelopeState& env, std::size_t frames, float* levels) noe
 void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
                          const FilterEnvValues& v, float rate, std::size_t frames) noexcept {
     check_rate(memo, rate);
-    const float atk = std::round(clamp_nan(v.atk, 0.0f, 127.0f));
+    const float atk = round_float(clamp_nan(v.atk, 0.0f, 127.0f));
     env.attack_step = memo.attack.get(atk, [rate](float a) { return attack_step(a, rate); });
     env.decay_coef =
-        memo.decay.get(std::round(v.dec), [rate](float d) { return fall_coef(envelope_time(d), rate); });
+        memo.decay.get(round_float(v.dec), [rate](float d) { return fall_coef(envelope_time(d), rate); });
     env.release_coef =
-        memo.release.get(std::round(v.rel), [rate](float r) { return fall_coef(envelope_time(r), rate); });
+        memo.release.get(round_float(v.rel), [rate](float r) { return fall_coef(envelope_time(r), rate); });
     env.sustain = clamp_nan(v.sus, 0.0f, 127.0f) / 127.0f;
     env.adsr = 1;
     if (env.stage == ENV_IDLE) {

@@ -111,6 +111,17 @@ inline F wrap01(F x) noexcept {
     return r >= F(1) ? F(0) : r;
 }
 
+// std::round for floats, without the library call: half away from zero, the
+// sign of a zero kept, NaN and infinities as they are.
+inline float round_float(float x) noexcept {
+    if (!(std::fabs(x) < 8388608.0f)) return x;  // whole already, infinite or NaN
+    const auto i = static_cast<std::int32_t>(x);
+    const float t = static_cast<float>(i);
+    const float frac = x - t;  // exact below 2^23
+    const float r = frac >= 0.5f ? t + 1.0f : frac <= -0.5f ? t - 1.0f : t;
+    return std::copysign(r, x);
+}
+
 // Rounds half away from zero and saturates into T (NaN -> 0).
 template <std::integral T, std::floating_point F>
 inline T round_sat(F x) noexcept {

@@ -70,7 +70,7 @@ TEST(Num, RoundingIsHalfAwayFromZero) {
 // halves and their neighbours, both signs, past 2^23, infinities and targets
 // that saturate.
 TEST(Num, RoundingMatchesTheLibrary) {
-    std::vector<float> xs{0.0f, -0.0f, 8388607.5f, 8388608.0f, -8388607.5f, 16777217.0f, 1e30f, -1e30f,
+    std::vector<float> xs{0.0f, -0.0f, -0.3f, -0.5f, std::numeric_limits<float>::quiet_NaN(), 8388607.5f, 8388608.0f, -8388607.5f, 16777217.0f, 1e30f, -1e30f,
                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                           std::numeric_limits<float>::denorm_min(), 0.49999997f, -0.49999997f};
     for (int k = -300; k <= 300; ++k) {
@@ -86,6 +86,8 @@ TEST(Num, RoundingMatchesTheLibrary) {
         xs.push_back(x);
     }
     for (float x : xs) {
+        const float r = round_float(x), want = std::round(x);
+        ASSERT_EQ(std::memcmp(&r, &want, sizeof r), 0) << x;  // bit for bit, signed zeros too
         ASSERT_EQ(round_sat<int>(x), sat_cast<int>(std::round(x))) << x;
         ASSERT_EQ(round_sat<std::int16_t>(x), sat_cast<std::int16_t>(std::round(x))) << x;
         ASSERT_EQ(round_sat<std::uint8_t>(x), sat_cast<std::uint8_t>(std::round(x))) << x;
