@@ -221,9 +221,10 @@ void render_sample_machine(TrackVoice& v, const SampleBlockValues& p,
                            std::span<float, BLOCK_FRAMES> left,
                            std::span<float, BLOCK_FRAMES> right) noexcept {
     if (!v.playing || !v.sample) return;
-    // Held for the block, so that the frames stay alive whatever the voice's
-    // reference does meanwhile.
-    const SharedSample held = v.sample;
+    // Nothing replaces the voice's sample during the block (commands are taken
+    // between blocks), so its own reference keeps the frames alive: no second
+    // reference, and no atomic count, is needed.
+    const SampleData* held = v.sample.get();
     const std::size_t length = std::min(held->left.size(), held->right.size());
     if (length == 0) {
         v.playing = false;
