@@ -78,6 +78,26 @@ void advance_envelope(EnvelopeState& env, std::size_t frames, float* levels) noe
                 ++i;
                 break;
             case ENV_DECAY:
+                if (env.adsr && std::bit_cast<std::uint32_t>(env.sustain) == 0 && env.level >= 0.0f) {
+                    // Towards a sustain of exactly +0 from a level not below
+                    // it, (level - 0) * coef + 0 is level * coef, bit for bit,
+                    // and |level - 0| is level.
+                    const float coef = env.decay_coef;
+                    float level = env.level;
+                    for (; i < frames; ++i) {
+                        level *= coef;
+                        if (level < ENV_FLOOR) {
+                            level = 0.0f;
+                            env.stage = ENV_SUSTAIN;
+                            if (levels) levels[i] = level;
+                            ++i;
+                            break;
+                        }
+                        if (levels) levels[i] = level;
+                    }
+                    env.level = level;
+                    break;
+                }
                 if (env.adsr) {
                     const float sus = env.sustain, coef = env.decay_coef;
                     float level = env.level;
