@@ -125,5 +125,27 @@ TEST_F(WavWriter, ErrorsLeaveNothingBehindAndTheOldFileIntact) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// Frames handed over in pieces of every size give the bytes of the whole
+// write, mono and stereo, across the stream's own buffer.
+TEST_F(WavWriter, StreamedFramesGiveTheSameFile) {
+    std::vector<float> l, r;
+    for (int i = 0; i < 70000; ++i) {
+        l.push_back(std::sin(float(i) * 0.01f) * 1.3f);
+        r.push_back(i % 1000 == 7 ? std::numeric_limits<float>::quiet_NaN() : float(i % 9) / 4.0f - 1.0f);
+    }
+    for (const bool stereo : {false, true}) {
+        const fs::path whole = dir_ / "whole.wav", pieces = dir_ / "pieces.wav";
+        ASSERT_TRUE(write_wav(whole, l, stereo ? std::optional<std::span<const float>>(r) : std::nullopt, 48000));
+        ASSERT_TRUE(write_wav_stream(pieces, stereo ? 2 : 1, [&](WavFrames& out) {
+            for (std::size_t at = 0, n = 1; at < l.size(); at += n, n = n * 3 % 4097 + 1) {
+                const std::size_t k = std::min(n, l.size() - at);
+                out.add(std::span<const float>(l).subspan(at, k),
+                        stereo ? std::span<const float>(r).subspan(at, k) : std::span<const float>{});
+            }
+        }));
+        EXPECT_EQ(test_support::read_whole_file(pieces), test_support::read_whole_file(whole)) << stereo;
+    }
+}
+
 }  // namespace
 }  // namespace quill
