@@ -18,6 +18,8 @@ namespace {
 // in the caches; anything longer than the buffer is written through it in
 // parts.
 constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 18;
+// Where a kept text starts; it doubles as it needs.
+constexpr std::size_t KEPT_START = 256;
 constexpr std::size_t OPEN_CONTAINERS = 64;  // reserved nesting depth
 
 // A line end and the indentation of up to LINE_START_SIZE - 1 spaces, copied
@@ -82,27 +84,42 @@ void append_quoted(std::string& out, std::string_view text) {
     quote(text, [&](std::string_view s) { out.append(s); }, [&](char c) { out += c; });
 }
 
-Writer::Writer(Form form) : form_(form), buffer_(new char[BUFFER_SIZE]) {
+Writer::Writer(Form form) : form_(form) {
+    out_.resize(KEPT_START);
+    cur_ = out_.data();
+    end_ = cur_ + out_.size();
+    has_items_.reserve(OPEN_CONTAINERS);
+}
+
+Writer::Writer(Form form, TextSink& sink) : form_(form), sink_(&sink), buffer_(new char[BUFFER_SIZE]) {
     cur_ = buffer_.get();
     end_ = cur_ + BUFFER_SIZE;
     has_items_.reserve(OPEN_CONTAINERS);
 }
 
-Writer::Writer(Form form, TextSink& sink) : Writer(form) { sink_ = &sink; }
-
-void Writer::flush() const {
+void Writer::hand_over() {
     const std::string_view pending(buffer_.get(), static_cast<std::size_t>(cur_ - buffer_.get()));
-    if (pending.empty()) return;
-    if (sink_) sink_->write(pending);
-    else out_.append(pending);
+    if (!pending.empty()) sink_->write(pending);
     cur_ = buffer_.get();
+}
+
+void Writer::make_room(std::size_t n) {
+    if (sink_) {
+        assert(n <= BUFFER_SIZE && "asks for at most a buffer at once");
+        hand_over();
+        return;
+    }
+    const auto used = static_cast<std::size_t>(cur_ - out_.data());
+    out_.resize(std::max(out_.size() * 2, used + n));
+    cur_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
 }
 
 void Writer::put_long(std::string_view s) {
     while (!s.empty()) {
         const std::size_t free = static_cast<std::size_t>(end_ - cur_);
         if (free == 0) {
-            flush();
+            make_room(1);
             continue;
         }
         const std::size_t n = std::min(free, s.size());
@@ -118,16 +135,22 @@ void Writer::quoted_escaped(std::string_view s) {
 
 const std::string& Writer::text() const {
     assert(!sink_ && "a streamed text is not kept");
-    flush();
+    out_.resize(static_cast<std::size_t>(cur_ - out_.data()));
+    cur_ = end_ = out_.data() + out_.size();
     return out_;
 }
 
 std::string Writer::take() {
-    flush();
-    return std::move(out_);
+    (void)text();
+    std::string out = std::move(out_);
+    out_.clear();
+    cur_ = end_ = out_.data();
+    return out;
 }
 
-void Writer::finish() { flush(); }
+void Writer::finish() {
+    if (sink_) hand_over();
+}
 
 const char* Writer::line_start() noexcept { return LINE_START.data(); }
 

@@ -16,8 +16,9 @@
 // mark, the backslash and the control characters escaped; bytes that are not
 // valid UTF-8 are written as U+FFFD so that the text always reads back.
 //
-// The text is built in a buffer of fixed size, written through directly (no
-// allocation per value); a full buffer goes to the text or the sink.
+// The text is written straight into its storage (no allocation per value): a
+// kept text grows as it needs, a streamed one fills a buffer of fixed size
+// that goes to the sink whenever it is full.
 //
 // Thread: UI (one writer per text).
 #pragma once
@@ -134,10 +135,12 @@ private:
 
     // Room for `n` more characters at `cur_`.
     char* room(std::size_t n) {
-        if (static_cast<std::size_t>(end_ - cur_) < n) flush();
+        if (static_cast<std::size_t>(end_ - cur_) < n) make_room(n);
         return cur_;
     }
-    void flush() const;
+    // A kept text grows; a streamed one hands its buffer to the sink.
+    void make_room(std::size_t n);
+    void hand_over();
     void put(char c) { *room(1) = c, ++cur_; }
     void put(std::string_view s) {
         if (s.size() <= static_cast<std::size_t>(end_ - cur_)) {
@@ -196,10 +199,12 @@ private:
 
     Form form_;
     TextSink* sink_ = nullptr;
-    mutable std::string out_;                 // the kept text
-    std::unique_ptr<char[]> buffer_;          // the text not yet kept or handed over
+    // A kept text is written straight into out_: the text up to cur_, room
+    // after it. A streamed one goes through buffer_, of fixed size.
+    mutable std::string out_;
+    std::unique_ptr<char[]> buffer_;
     mutable char* cur_ = nullptr;
-    char* end_ = nullptr;
+    mutable char* end_ = nullptr;
     std::vector<std::uint8_t> has_items_;     // one per open container
     bool after_key_ = false;
 };
