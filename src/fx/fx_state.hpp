@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/float_memo.hpp"
 #include "fx/reverb_lines.hpp"
 
 namespace quill {
@@ -52,6 +53,7 @@ struct FxState {
     std::uint64_t chorus_quiet = QUIET_SINCE_EVER, delay_quiet = QUIET_SINCE_EVER,
                   predelay_quiet = QUIET_SINCE_EVER, tank_quiet = QUIET_SINCE_EVER;
     std::size_t tank_frames = 0;  // the longest comb or all-pass line
+    FloatMemo chorus_step_memo;   // the chorus LFO's step per frame, by SPD
 };
 
 // The compressor's sidechain filters and gain reduction (dB).

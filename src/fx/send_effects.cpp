@@ -1,6 +1,7 @@
 #include "fx/send_effects.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -78,8 +79,22 @@ void count_quiet(std::uint64_t& quiet, bool wrote_sound) noexcept {
     quiet = wrote_sound ? 0 : std::min<std::uint64_t>(quiet + FX_BLOCK_FRAMES, FxState::QUIET_SINCE_EVER);
 }
 
+// A line position `frames` on, wrapped; within a line the one subtraction
+// gives the remainder.
 std::uint64_t advance(std::uint64_t index, std::size_t frames, std::size_t n) noexcept {
-    return (index + frames) % n;
+    const std::uint64_t to = index + frames;
+    return to < n ? to : (to - n < n ? to - n : to % n);
+}
+
+// The delay time's glide over a block. An update that leaves the time as it
+// was leaves it so for the rest of the block (same time, same target).
+void glide_delay_time(float& time, float target) noexcept {
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+        const float before = time;
+        if (time < 1.0f) time = target;
+        else time += (target - time) * SMOOTHING;
+        if (std::bit_cast<std::uint32_t>(time) == std::bit_cast<std::uint32_t>(before)) return;
+    }
 }
 
 // The reverb's combs over a block, each comb through all frames before the
@@ -139,7 +154,9 @@ double delay_target_frames(float time, float tempo, float rate, std::size_t line
 }
 
 void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
-    const float phase_step = 0.005f * std::pow(200.0f, fx(v, fxid::SPD) / 127.0f) / s.rate;
+    const float rate = s.rate;
+    const float phase_step = s.chorus_step_memo.get(
+        fx(v, fxid::SPD), [rate](float spd) { return 0.005f * std::pow(200.0f, spd / 127.0f) / rate; });
     const std::size_t n = s.chorus_line_l.size();
     if (s.chorus_quiet >= n && is_zero(s.chorus_hp) && silent(send)) {
         // Zeros in, zeros in the lines: only the write position and the
@@ -184,10 +201,7 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
         is_zero(s.delay_lp_r) && silent(send) && (silent(chorus) || is_zero(chorus_gain))) {
         // Zeros in, zeros in the lines: the delay time glides on and the
         // write position moves.
-        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-            if (s.delay_time < 1.0f) s.delay_time = target;
-            else s.delay_time += (target - s.delay_time) * SMOOTHING;
-        }
+        glide_delay_time(s.delay_time, target);
         s.delay_write = advance(s.delay_write, FX_BLOCK_FRAMES, n);
         count_quiet(s.delay_quiet, false);
         out = StereoBus{};
