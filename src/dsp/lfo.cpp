@@ -75,7 +75,11 @@ float advance(LfoState& s, const LfoBlock& b) noexcept {
         s.phase = wrap01(s.phase);
     }
 
-    const auto sixteenth = sat_cast<std::int32_t>(std::floor(s.phase * 16.0f));
+    // Within [0, 16) the floor is the truncation.
+    const float sixteenths = s.phase * 16.0f;
+    const auto sixteenth = sixteenths >= 0.0f && sixteenths < 16.0f
+                               ? static_cast<std::int32_t>(sixteenths)
+                               : sat_cast<std::int32_t>(std::floor(sixteenths));
     if (sixteenth != s.step) {
         s.step = sixteenth;
         s.seed = xorshift32(s.seed);

@@ -106,6 +106,9 @@ constexpr T floor_div(T a, T b) noexcept {
 // Wraps x into [0, 1).
 template <std::floating_point F>
 inline F wrap01(F x) noexcept {
+    // Inside (0, 1) the floor is 0 and x - 0 is x itself: no floor to take.
+    // (A zero goes the long way: -0 - floor(-0) is +0.)
+    if (x > F(0) && x < F(1)) return x;
     F r = x - std::floor(x);
     // x - floor(x) can round up to exactly 1 for tiny negative x.
     return r >= F(1) ? F(0) : r;

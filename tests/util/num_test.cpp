@@ -53,6 +53,9 @@ TEST(Num, EuclideanModuloAndFloorDivision) {
     EXPECT_FLOAT_EQ(wrap01(-0.25f), 0.75f);
     EXPECT_FLOAT_EQ(wrap01(2.5), 0.5);
     EXPECT_LT(wrap01(-1e-30f), 1.0f);
+    EXPECT_FALSE(std::signbit(wrap01(-0.0f)));
+    for (const float x : {0.0f, 1e-30f, 0.3f, 0.99999994f, 1.0f, 3.7f, -2.25f, -1e-7f})
+        EXPECT_EQ(wrap01(x), x - std::floor(x) >= 1.0f ? 0.0f : x - std::floor(x)) << x;
 }
 
 TEST(Num, RoundingIsHalfAwayFromZero) {
