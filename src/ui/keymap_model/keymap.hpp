@@ -4,25 +4,44 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "params/machine.hpp"
 
 namespace quill {
 
-// A PC key combination. Key and Chord carry a text (a key name, or modifier
+// The modifier keys held with a key event.
+struct KeyModifiers {
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+};
+
+// A PC key combination. Key and Chord carry a name (a key name, or modifier
 // names and a key name joined by "+"); Shift, Ctrl and Alt are a modifier
 // pressed alone.
 struct KeyCombo {
     enum class Kind : std::uint8_t { Key = 0, Chord = 1, Shift = 2, Ctrl = 3, Alt = 4 };
     Kind kind = Kind::Key;
-    std::string text;  // Key and Chord only
+    std::string name;  // Key and Chord only
 
-    // Same kind and, for Key and Chord, the same text byte for byte.
+    static KeyCombo key(std::string name) { return KeyCombo{Kind::Key, std::move(name)}; }
+    static KeyCombo chord(std::string name) { return KeyCombo{Kind::Chord, std::move(name)}; }
+
+    bool has_name() const noexcept { return kind == Kind::Key || kind == Kind::Chord; }
+
+    // The combination of a key event: "Ctrl+", "Alt+" and "Shift+" for the held
+    // modifiers, in that order, before the key's name, as a Chord; the bare
+    // name as a Key when no modifier is held.
+    static KeyCombo from_key(KeyModifiers mods, std::string_view key);
+
+    // Same kind and, for Key and Chord, the same name byte for byte.
     friend bool operator==(const KeyCombo& a, const KeyCombo& b) noexcept {
         if (a.kind != b.kind) return false;
-        return (a.kind != Kind::Key && a.kind != Kind::Chord) || a.text == b.text;
+        return !a.has_name() || a.name == b.name;
     }
 };
 
@@ -71,8 +90,16 @@ struct KeyBinding {
 // The bindings in order (the first binding of a combo wins) and the version of
 // the map's layout.
 struct Keymap {
+    static constexpr std::uint32_t CURRENT_VERSION = 6;
+
     std::uint32_t version = 0;
     std::vector<KeyBinding> entries;
+
+    // The default map, at the current version.
+    static Keymap defaults();
+
+    // The action of the first binding of `combo`.
+    std::optional<Action> lookup(const KeyCombo& combo) const;
 
     bool operator==(const Keymap&) const = default;
 };

@@ -30,7 +30,7 @@ bool read_value(json::Reader& r, KeyCombo& out) {
     if (!json::read_enum(r, COMBO_NAMES, [&](json::Reader& rr, std::size_t i, bool payload) {
             combo.kind = static_cast<KeyCombo::Kind>(i);
             if (combo.kind == KeyCombo::Kind::Key || combo.kind == KeyCombo::Kind::Chord)
-                return payload ? rr.read_string(combo.text) : fail_missing_payload(rr, "newtype variant");
+                return payload ? rr.read_string(combo.name) : fail_missing_payload(rr, "newtype variant");
             return !payload || rr.read_unit();
         }))
         return false;
@@ -99,7 +99,7 @@ void write_value(json::ValueWriter& w, const KeyCombo& combo) {
     }
     w.begin_record("KeyCombo");
     w.field(name);
-    w.string(combo.text);
+    w.string(combo.name);
     w.end_record();
 }
 
