@@ -27,14 +27,15 @@ float overlap(float x, float a0, float a1) noexcept {
 }  // namespace
 
 OledPlacement oled_placement(const OledRect& rect, float pixels_per_point, std::uint32_t max_side) noexcept {
-    const double s = pixels_per_point;
-    const double fit = fmin_nan(double{rect.w} * s, 2.0 * double{rect.h} * s);
+    // The width in single precision, as the toolkit measures it.
+    const float fit = fmin_nan(rect.w * pixels_per_point, 2.0f * rect.h * pixels_per_point);
     const std::uint32_t w = sat_cast<std::uint32_t>(std::floor(fit));
 
     OledPlacement p;
     p.n = even_side(w, max_side);
     p.h = p.n / 2;
 
+    const double s = pixels_per_point;
     const double sp = (std::isfinite(s) && s > 0) ? s : 1.0;
     const double cx = (double{rect.x} + double{rect.w} / 2) * sp;
     const double cy = (double{rect.y} + double{rect.h} / 2) * sp;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -97,8 +99,11 @@ TEST(OledText, SameTextsDrawTheSamePixels) {
     for (const auto& [bytes, shown] : odd)
         EXPECT_EQ(drawn("A" + bytes + "B"), drawn("A" + shown + "B")) << ascii_dump(drawn("A" + bytes + "B"));
     // A lone lead byte at the end is one character; the text is never read past its end.
-    const std::string s = "AB\xF0";
-    EXPECT_EQ(drawn(std::string_view(s.data(), 3)), drawn("AB?"));
+    const auto exact = std::make_unique<char[]>(3);  // no terminator after the lead byte
+    std::memcpy(exact.get(), "AB\xF0", 3);
+    EXPECT_EQ(drawn(std::string_view(exact.get(), 3)), drawn("AB?"));
+    EXPECT_EQ(text_width(FONT_SMALL, std::string_view(exact.get(), 3)), 11);
+    EXPECT_EQ(fit_text(FONT_SMALL, std::string_view(exact.get(), 3), 100), std::string("AB\xF0"));
 }
 
 TEST(OledText, WidthsAndEndPositions) {
