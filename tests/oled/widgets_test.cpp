@@ -280,6 +280,13 @@ TEST(PopupList, WindowBoxAndCursor) {
     Oled::popup_list(buf, 0, "SORTING", items, 2);
     for (int k = 0; k < 6; ++k) EXPECT_TRUE(text_at(buf, 3, 20 + 7 * k, items[k], k == 2 ? 0 : 1)) << k;
 
+    // Item texts are not fitted: a long one runs on past the box to the screen's edge.
+    buf = {};
+    const std::vector<std::string> wide = {std::string(30, 'W')};
+    Oled::popup_list(buf, 0, "FILTER", wide, 1);
+    EXPECT_TRUE(text_at(buf, 3, 20, wide[0]));
+    EXPECT_GT(lit_count(buf, 88, 20, 40, 5), 0);
+
     // Empty: box and title only.
     buf = {};
     Oled::popup_list(buf, 0, "EMPTY", std::vector<std::string>{}, 0);
