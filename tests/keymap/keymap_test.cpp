@@ -74,5 +74,46 @@ TEST(KeyComboFromKey, ModifiersInOrder) {
     for (const Case& c : cases) EXPECT_EQ(KeyCombo::from_key(c.mods, c.name), c.want) << c.want.name;
 }
 
+TEST(KeymapRemove, KeepOrder) {
+    const KeyCombo shift{KeyCombo::Kind::Shift, ""};
+    const Keymap start{6,
+                       {{key("A"), Action::turn(0, false)},
+                        {key("Space"), Action::press({PK::Play, 0})},
+                        {key("A"), Action::press({PK::Trig, 3})},
+                        {shift, Action::press({PK::Trk, 0})},
+                        {key("ShiftLeft"), Action::turn(8, true)},
+                        {KeyCombo::chord("A"), Action::turn(7, true)},
+                        {key("P"), Action::press({PK::Play, 9})},
+                        {key("M"), Action::turn(9, false)}}};
+    auto names = [](const Keymap& m) {
+        std::string out;
+        for (const KeyBinding& b : m.entries) out += b.combo.text() + " ";
+        return out;
+    };
+    Keymap m = start;
+    m.remove_combo(key("A"));
+    EXPECT_EQ(names(m), "Space Shift ShiftLeft A P M ");
+    m = start;
+    m.remove_combo(shift);
+    EXPECT_EQ(names(m), "A Space A ShiftLeft A P M ");
+    m = start;
+    m.remove_action(Action::press({PK::Play, 3}));  // the index of PLAY is not compared
+    EXPECT_EQ(names(m), "A A Shift ShiftLeft A M ");
+    m = start;
+    m.remove_action(Action::press({PK::Trig, 4}));
+    EXPECT_EQ(m, start);
+    m.remove_combo_or_action(key("Space"), Action::turn(0, false));
+    EXPECT_EQ(names(m), "A Shift ShiftLeft A P M ");
+    m = start;
+    m.remove_data_knob_turns();
+    EXPECT_EQ(names(m), "Space A Shift ShiftLeft P M ");
+    m = start;
+    m.remove_keys_named(MODIFIER_KEY_NAMES);
+    EXPECT_EQ(names(m), "A Space A Shift A P M ");
+    const std::string_view some[] = {"A", "M"};
+    m.remove_keys_named(some);
+    EXPECT_EQ(names(m), "Space Shift A P ");
+}
+
 }  // namespace
 }  // namespace quill
