@@ -49,6 +49,7 @@
 #include "model/pattern.hpp"
 #include "model/project.hpp"
 #include "model/sample_source.hpp"
+#include "oled/painter.hpp"
 #include "params/machine.hpp"
 #include "sample/recorder_setup.hpp"
 #include "sample/sampler_view.hpp"
@@ -159,6 +160,7 @@ struct App {
     bool keep_message = false;
     std::optional<UiRect> panel_rect;
     std::optional<float> status_anchor_x;
+    OledTextureCache oled_cache;              // the device screen painter's, only
 
     // ================================================================ frame
     std::uint32_t last_queue_tag = 0;         // serial of the last cued snapshot, never 0 once used
