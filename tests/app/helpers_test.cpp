@@ -1,7 +1,10 @@
 // The small helpers of the App that the panel, screens and menus share.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "support/app_rig.hpp"
+#include "ui/app/pc_keys.hpp"
 
 namespace quill {
 namespace {
@@ -80,6 +83,17 @@ TEST(AppHelpers, StatusMessageAndConfirmation) {
     ASSERT_TRUE(app.settings_menu.confirm);
     EXPECT_EQ(app.settings_menu.confirm->prompt, "DELETE?");
     EXPECT_EQ(app.settings_menu.confirm->action.index(), 3u);
+}
+
+TEST(AppHelpers, KeyNamesCoverTheDefaultMap) {
+    const std::set<std::string_view> names(PC_KEY_NAMES.begin(), PC_KEY_NAMES.end());
+    EXPECT_EQ(names.size(), PC_KEY_NAMES.size());
+    for (const std::string_view m : MODIFIER_KEY_NAMES) EXPECT_TRUE(names.contains(m)) << m;
+    for (const KeyBinding& b : Keymap::defaults().entries) {
+        if (b.combo.kind != KeyCombo::Kind::Key) continue;
+        EXPECT_TRUE(is_pc_key_name(b.combo.name)) << b.combo.name;
+        EXPECT_FALSE(is_modifier_key(b.combo.name)) << b.combo.name;
+    }
 }
 
 }  // namespace

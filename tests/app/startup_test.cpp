@@ -135,6 +135,20 @@ TEST(AppStartup, MidiPortsOpenByTheirNames) {
     EXPECT_EQ(rig.status(), "MIDI IN Nowhere: not found");
 }
 
+TEST(AppStartup, KeyMapComesFromTheDataFolder) {
+    RigOptions o;
+    o.prepare = [](const std::filesystem::path& data) {
+        Keymap map = Keymap::defaults();
+        map.entries.insert(map.entries.begin(), KeyBinding{KeyCombo::key("1"), Action::press({PanelKind::Play, 0})});
+        ASSERT_TRUE(map.save(data));
+    };
+    AppRig rig(o);
+    rig.pc_down("1");
+    rig.frame();
+    ASSERT_EQ(rig.inputs().size(), 1u);
+    EXPECT_TRUE(rig.inputs()[0].is(PanelInput::Kind::Press, PanelKind::Play));
+}
+
 TEST(AppStartup, ScreenshotRunKeepsNoPathAndIsSilent) {
     RigOptions o;
     o.cli.screenshot.emplace("intro");

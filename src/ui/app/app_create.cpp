@@ -107,8 +107,7 @@ std::unique_ptr<App> App::create(AppContext context, const CliOptions& options) 
     app->midi_layer = context.midi_layer;
 
     start_engine(*app);
-    // Loading keymap.json and migrating older maps come with the key-map file.
-    app->keymap = Keymap::defaults();
+    app->keymap = Keymap::load();
     app->settings_menu = SettingsMenu::create();
     read_stored_flags(*app);
     aspect_setting = DEFAULT_ASPECT_SETTING;

@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "ui/keymap_model/keymap.hpp"
+
 namespace quill {
 
 inline constexpr std::array<std::string_view, 145> PC_KEY_NAMES{{
@@ -26,14 +28,10 @@ inline constexpr std::array<std::string_view, 145> PC_KEY_NAMES{{
     "Pause", "Menu", "Fn", "Eject", "Help", "Power", "Sleep", "Clear",
 }};
 
-// The eight modifier keys; their events never press a panel key themselves.
-inline constexpr std::array<std::string_view, 8> MODIFIER_KEYS{
-    "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight",
-    "AltLeft",   "AltRight",   "SuperLeft",   "SuperRight",
-};
-
+// The modifier keys (MODIFIER_KEY_NAMES of the key map) never press a panel
+// key themselves.
 constexpr bool is_modifier_key(std::string_view name) noexcept {
-    return std::find(MODIFIER_KEYS.begin(), MODIFIER_KEYS.end(), name) != MODIFIER_KEYS.end();
+    return std::find(MODIFIER_KEY_NAMES.begin(), MODIFIER_KEY_NAMES.end(), name) != MODIFIER_KEY_NAMES.end();
 }
 
 constexpr bool is_pc_key_name(std::string_view name) noexcept {
