@@ -1,4 +1,5 @@
 // Commands to the engine and the snapshots they carry.
+#include <algorithm>
 #include <utility>
 
 #include "engine/build_play_snapshot.hpp"
@@ -34,6 +35,7 @@ Project copy_without_store(Project& project) {
 }  // namespace
 
 PlaySnapshot App::pattern_snapshot(std::uint64_t n, bool from_song_row, std::uint64_t row) {
+    n = std::min<std::uint64_t>(n, PATTERN_COUNT - 1);
     PlaySnapshot snap;
     if (n == project.current || n >= project.patterns.size()) {
         snap = build_play_snapshot(project, sample_buffers);

@@ -49,6 +49,7 @@ void App::select_pattern(std::uint64_t n) {
 }
 
 void App::queue_pattern(std::uint64_t n, bool from_sequence, std::uint64_t position) {
+    n = std::min<std::uint64_t>(n, PATTERN_COUNT - 1);
     auto snapshot = std::make_unique<PlaySnapshot>(pattern_snapshot(n, song_mode && from_sequence, position));
     const std::uint32_t previous_tag = last_queue_tag;
     last_queue_tag = last_queue_tag == UINT32_MAX ? 1 : last_queue_tag + 1;
