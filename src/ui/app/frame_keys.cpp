@@ -79,13 +79,15 @@ void App::frame_pc_keys(const FrameInput& input) {
         }
 
         const KeyCombo combo = KeyCombo::from_key(key_modifiers(e.modifiers), key);
-        std::optional<Action> action = keymap.lookup(combo);
-        if (const int zoom = zoom_direction(e, key); zoom != 0 && !action) {
+        const std::optional<Action> chord_action =
+            combo.kind == KeyCombo::Kind::Chord ? keymap.lookup(combo) : std::nullopt;
+        if (const int zoom = zoom_direction(e, key); zoom != 0 && !chord_action) {
             if (window) window->zoom(zoom);
             continue;
         }
-        if (combo.kind == KeyCombo::Kind::Chord && action) {
-            suppressed_keys.clear();
+        std::optional<Action> action = chord_action;
+        if (action) {
+            // The chord acts alone: the panel keys of its modifiers read as up.
             const std::pair<bool, KeyCombo::Kind> held[] = {
                 {e.modifiers.shift, KeyCombo::Kind::Shift},
                 {e.modifiers.ctrl, KeyCombo::Kind::Ctrl},
