@@ -1,0 +1,106 @@
+// The session of the worst-case project (all 128 stored patterns full, see
+// tests/support/worst_case_project.hpp): its text written and read, and the
+// whole save that runs every 30 seconds on the user-interface thread (copy of
+// the project with the working pattern stored, the text, the storage file
+// written through a temporary file). Goal: under 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <unistd.h>
+
+#include "session/session.hpp"
+#include "session/storage_file.hpp"
+#include "support/worst_case_project.hpp"
+
+namespace quill {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Session& full_session(int locks_per_trig) {
+    static std::map<int, Session> made;
+    if (auto it = made.find(locks_per_trig); it != made.end()) return it->second;
+    Session& s = made[locks_per_trig];
+    s.project = test_support::worst_case_project(locks_per_trig);
+    s.path = "/home/user/.local/share/Quillbeat/drive/projects/001.quillbeat.json";
+    s.track = 3;
+    s.page = Page::Fx;
+    return s;
+}
+
+struct BenchDir {
+    fs::path path = fs::temp_directory_path() / ("quill-bench-session-" + std::to_string(::getpid()));
+    BenchDir() { fs::create_directories(path); }
+    ~BenchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+} bench_dir;
+
+void BM_WriteSession(benchmark::State& state) {
+    const Session& s = full_session(static_cast<int>(state.range(0)));
+    std::size_t size = 0;
+    for (auto _ : state) {
+        Result<std::string> text = write_session(s);
+        if (!text) state.SkipWithError(text.error().c_str());
+        size = text->size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_WriteSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSession(benchmark::State& state) {
+    const std::string text = *write_session(full_session(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        auto read = read_session(text);
+        if (!read) state.SkipWithError(read.error.text().c_str());
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ReadSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the save does: copy the project, store the working pattern into the
+// copy, write the text, put it with the two flags into the storage and write
+// the storage file.
+void BM_SaveSession(benchmark::State& state) {
+    const Session& live = full_session(static_cast<int>(state.range(0)));
+    StorageFile storage(bench_dir.path / "storage.json");
+    for (auto _ : state) {
+        Session s;
+        s.project = live.project;
+        s.project.patterns[s.project.current] = s.project.working_pattern();
+        s.path = live.path;
+        s.track = live.track;
+        s.page = live.page;
+        Result<std::string> text = write_session(s);
+        if (!text) state.SkipWithError(text.error().c_str());
+        storage.set("session", std::move(*text));
+        storage.set("tooltips", write_flag(true));
+        storage.set("mouse_focus", write_flag(false));
+        if (Status st = storage.write(); !st) state.SkipWithError(st.error().c_str());
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(storage.path()));
+}
+BENCHMARK(BM_SaveSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The start: the storage file read and its session read.
+void BM_RestoreSession(benchmark::State& state) {
+    StorageFile storage(bench_dir.path / "restore.json");
+    storage.set("session", *write_session(full_session(static_cast<int>(state.range(0)))));
+    if (Status st = storage.write(); !st) state.SkipWithError(st.error().c_str());
+    for (auto _ : state) {
+        const StorageFile loaded = StorageFile::load(storage.path());
+        auto read = read_session(loaded.get("session").value_or(""));
+        if (!read) state.SkipWithError(read.error.text().c_str());
+        benchmark::DoNotOptimize(read);
+    }
+}
+BENCHMARK(BM_RestoreSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quill
