@@ -40,16 +40,15 @@ struct BenchDir {
     }
 } bench_dir;
 
+// The text alone, into a buffer kept between saves.
 void BM_WriteSession(benchmark::State& state) {
     const Session& s = full_session(static_cast<int>(state.range(0)));
-    std::size_t size = 0;
+    std::string text;
     for (auto _ : state) {
-        Result<std::string> text = write_session(s);
-        if (!text) state.SkipWithError(text.error().c_str());
-        size = text->size();
+        if (Status st = write_session(s, text); !st) state.SkipWithError(st.error().c_str());
         benchmark::DoNotOptimize(text);
     }
-    state.counters["bytes"] = static_cast<double>(size);
+    state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_WriteSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -66,10 +65,11 @@ BENCHMARK(BM_ReadSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What the save does: copy the project, store the working pattern into the
 // copy, write the text, put it with the two flags into the storage and write
-// the storage file.
+// the storage file. The text's buffer and the storage are kept between saves.
 void BM_SaveSession(benchmark::State& state) {
     const Session& live = full_session(static_cast<int>(state.range(0)));
     StorageFile storage(bench_dir.path / "storage.json");
+    std::string text;
     for (auto _ : state) {
         Session s;
         s.project = live.project;
@@ -77,9 +77,8 @@ void BM_SaveSession(benchmark::State& state) {
         s.path = live.path;
         s.track = live.track;
         s.page = live.page;
-        Result<std::string> text = write_session(s);
-        if (!text) state.SkipWithError(text.error().c_str());
-        storage.set("session", std::move(*text));
+        if (Status st = write_session(s, text); !st) state.SkipWithError(st.error().c_str());
+        storage.set("session", text);
         storage.set("tooltips", write_flag(true));
         storage.set("mouse_focus", write_flag(false));
         if (Status st = storage.write(); !st) state.SkipWithError(st.error().c_str());

@@ -24,12 +24,12 @@ std::optional<std::string_view> StorageFile::get(std::string_view key) const {
     return std::string_view(it->second);
 }
 
-void StorageFile::set(std::string_view key, std::string text) {
+void StorageFile::set(std::string_view key, std::string_view text) {
     const auto it = values_.find(key);
     if (it != values_.end())
-        it->second = std::move(text);
+        it->second.assign(text);
     else
-        values_.emplace(std::string(key), std::move(text));
+        values_.emplace(std::string(key), std::string(text));
 }
 
 void StorageFile::remove(std::string_view key) {
@@ -37,15 +37,25 @@ void StorageFile::remove(std::string_view key) {
     if (it != values_.end()) values_.erase(it);
 }
 
-std::string StorageFile::to_json() const {
-    json::Writer w(json::Form::Pretty);
-    w.begin_object();
+// The object by hand, in the pretty form of json::Writer: a text of tens of
+// megabytes is escaped straight into `out`.
+void StorageFile::append_json(std::string& out) const {
+    out += '{';
+    bool first = true;
     for (const auto& [key, text] : values_) {
-        w.key(key);
-        w.string(text);
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        json::append_quoted(out, key);
+        out += ": ";
+        json::append_quoted(out, text);
     }
-    w.end_object();
-    return w.take();
+    out += first ? "}" : "\n}";
+}
+
+std::string StorageFile::to_json() const {
+    std::string out;
+    append_json(out);
+    return out;
 }
 
 std::optional<std::map<std::string, std::string, std::less<>>> StorageFile::parse(std::string_view text) {
@@ -63,9 +73,11 @@ std::optional<std::map<std::string, std::string, std::less<>>> StorageFile::pars
     return values;
 }
 
-Status StorageFile::write() const {
+Status StorageFile::write() {
     if (Status st = create_folders(path_.parent_path()); !st) return st;
-    return write_file_atomic(path_, to_json());
+    file_text_.clear();
+    append_json(file_text_);
+    return write_file_atomic(path_, file_text_);
 }
 
 }  // namespace quill

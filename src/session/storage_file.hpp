@@ -39,13 +39,15 @@ public:
 
     // The text stored under `key`, if any.
     std::optional<std::string_view> get(std::string_view key) const;
-    void set(std::string_view key, std::string text);
+    // Stores a copy of `text`; a key set again keeps its memory, so a large
+    // text stored at every save is not allocated anew.
+    void set(std::string_view key, std::string_view text);
     void remove(std::string_view key);
 
     // Writes every key to the file, creating its folder when missing. On
     // failure the file on disk stays as it was and the system's error text is
     // returned; the keys stay in memory.
-    Status write() const;
+    Status write();
 
     // The file's text for the keys held now.
     std::string to_json() const;
@@ -53,8 +55,11 @@ public:
     static std::optional<std::map<std::string, std::string, std::less<>>> parse(std::string_view json);
 
 private:
+    void append_json(std::string& out) const;
+
     std::filesystem::path path_;
     std::map<std::string, std::string, std::less<>> values_;
+    std::string file_text_;  // the last text written, kept for its memory
 };
 
 }  // namespace quill

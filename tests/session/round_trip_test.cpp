@@ -107,6 +107,11 @@ TEST(SessionRoundTrip, NonFiniteTemposReadBack) {
     EXPECT_EQ(back.project.pbpm, s.project.pbpm);
     ASSERT_TRUE(back.project.songs[0].bpm);
     EXPECT_TRUE(std::isnan(*back.project.songs[0].bpm));
+
+    Project mended = back.project;
+    mended.normalize();
+    EXPECT_EQ(mended.bpm, 120.0f);
+    EXPECT_FALSE(mended.pbpm);
 }
 
 TEST(SessionRoundTrip, AllDefaultPatternsReadAsDefaultPatterns) {
