@@ -150,6 +150,27 @@ TEST(SessionReaderTable, AcceptsAndRefusesWithTheErrorNumbers) {
         {"metronome without vol", project_with("metro:(on:true)"), 43},
         {"keyboard setup without fold", project_with("kb:(scale:0,root:0)"), 43},
         {"protected yes", project_with("protected:yes"), 8},
+        {"row label 256", project_with("songs:[(rows:[(label:256,pattern:0,count:1,len:16,mutes:0)])]"), 30},
+        {"row mutes 65536", project_with("songs:[(rows:[(label:0,pattern:0,count:1,len:16,mutes:65536)])]"), 30},
+        {"row swing Some(-1)", project_with("songs:[(rows:[(label:0,pattern:0,count:1,len:16,mutes:0,swing:Some(-1))])]"), 0},
+        {"slice end 4294967295, any order",
+         one_track("machine:Oneshot,values:[],level:1,muted:false,steps:[],slices:[(loop:0,end:4294967295,start:0)]"), 0},
+        {"slice end 4294967296", one_track("machine:Oneshot,values:[],level:1,muted:false,steps:[],slices:[(start:0,end:4294967296,loop:0)]"), 30},
+        {"slice without loop", one_track("machine:Oneshot,values:[],level:1,muted:false,steps:[],slices:[(start:0,end:1)]"), 43},
+        {"pattern without length", project_with("patterns:[Some((tracks:[]))]"), 43},
+        {"pattern without tracks", project_with("patterns:[Some(())]"), 43},
+        {"pattern slot without Some", project_with("patterns:[(tracks:[],length:16)]"), 15},
+        {"every record with its own name",
+         project_with("songs:[Song(rows:[Row(label:0,pattern:0,count:1,len:16,mutes:0)])],metro:Metronome(on:true,vol:1),"
+                      "kb:KbSetup(scale:0,root:0,fold:true),quant:Quant(trk:(" + repeat("0", 16) + "),ptn:0),"
+                      "setup:Setup(),"
+                      "pool:[Some(Preset(name:\"P\",machine:Midi,values:[],slices:[Slice(start:0,end:1,loop:0)]))]")
+             .replace(std::string("(project:").size() + PROJECT.find("samples:[]") + 8, 1, "[Some(SampleRef(name:\"a\",path:\"b\"))"),
+         0},
+        {"unknown fields in every record",
+         project_with("zz:1,songs:[(zz:[1],rows:[(zz:(1,2),label:0,pattern:0,count:1,len:16,mutes:0)])],"
+                      "metro:(zz:\"s\",on:true,vol:1),setup:(zz:{}),pool:[Some((zz:x,name:\"P\",machine:Midi,values:[]))]"),
+         0},
         // Floats.
         {"tempo forms", project_with("pbpm:Some(1.2e2f32)"), 0},
         {"tempo .5", project_with("pbpm:Some(.5)"), 0},
@@ -231,6 +252,13 @@ TEST(SessionReaderTable, ValuesOfTheWiderForms) {
     EXPECT_TRUE(three.project.tracks[0].steps[3].is_empty());
     EXPECT_EQ(read_ok(trig_steps(repeat("(on:true)", 130))).project.tracks[0].steps.size(), 128u);
 
+    // The written form with the leave-out fields written by hand, in another
+    // order, with comments and blanks, reads as the same session.
+    const std::string plain = with("path:Some(\"p\"),track:3,page:Fx");
+    const std::string loose = "Session ( page : Fx /* */ ,\n track:0x3 , path : Some ( r\"p\" , ) , project :" +
+                              PROJECT.substr(0, PROJECT.size() - 1) + ",protected:false,pname:\"\",kit_slot:None,)\n,)";
+    EXPECT_EQ(read_ok(loose), read_ok(plain));
+
     // Fields left out take their defaults.
     const Project p = read_ok(with("track:0,page:Trig")).project;
     EXPECT_TRUE(p.patterns.empty());
@@ -244,6 +272,24 @@ TEST(SessionReaderTable, ValuesOfTheWiderForms) {
     EXPECT_EQ(row.mutes, 65535);
     EXPECT_FALSE(row.bpm);
     EXPECT_FALSE(row.swing);
+
+    const Project records = read_ok(project_with(
+        "songs:[(),(end_loop:false)],setup:(),metro:(on:true,vol:9),patterns:[Some((tracks:[],length:16)),None],"
+        "pool:[Some((name:\"P\",machine:Treska,values:[1]))]")).project;
+    EXPECT_EQ(records.songs[0], Song{});
+    EXPECT_TRUE(records.songs[0].end_loop);
+    EXPECT_FALSE(records.songs[1].end_loop);
+    EXPECT_EQ(records.setup, quill::Setup{});
+    EXPECT_EQ(records.metro, (Metronome{true, 9, 4, 4, 0}));
+    ASSERT_EQ(records.patterns.size(), 2u);
+    EXPECT_EQ(records.patterns[0].euc, EuclidArray{});
+    EXPECT_EQ(records.patterns[0].fx.size(), 56u);
+    EXPECT_EQ(records.patterns[1], Pattern{});
+    ASSERT_TRUE(records.pool[0]);
+    EXPECT_EQ(records.pool[0]->version, 1u) << "a preset without version has the oldest layout";
+    EXPECT_EQ(records.pool[0]->machine, Machine::Treska);
+    EXPECT_TRUE(records.pool[0]->tags.empty());
+    EXPECT_FALSE(records.pool[0]->protected_);
 }
 
 TEST(SessionReaderTable, ErrorsCarryTheirLineAndColumn) {
@@ -264,6 +310,11 @@ TEST(SessionReaderTable, ErrorsCarryTheirLineAndColumn) {
     EXPECT_EQ(variant.error.message,
               "Unexpected variant `trig` of enum `Page`, expected one of `Trig`, `Src`, `Fltr`, `Amp`, `Fx`, `Mod`");
     EXPECT_EQ(read_session(with("track:0,track:1,page:Trig")).error.message, "Duplicate field `track` in struct `Session`");
+    // The first missing field in declaration order is named.
+    EXPECT_EQ(read_session("(project:(version:3,swing:50,length:16,master:100,samples:[]),track:0,page:Trig)").error.message,
+              "Missing field `bpm` in struct `Project`");
+    EXPECT_EQ(read_session(project_with("songs:[(rows:[(Label:1,pattern:0,count:1,len:16)])]")).error.message,
+              "Missing field `label` in struct `Row`");
     EXPECT_EQ(read_session(project_with("euc:(" + repeat(EUCLID, 15) + ")")).error.message,
               "Expected an array of length 16 but found length 15");
 }

@@ -42,6 +42,10 @@ TEST(SessionRoundTrip, WorstCaseProject) {
     // timing and a preset, and a full pool; lighter under the sanitizers.
     Session s;
     s.project = test_support::worst_case_project(test_support::sized(8, 1));
+    if (test_support::SANITIZED) {
+        s.project.patterns.resize(8);
+        s.project.pool.resize(8);
+    }
     s.track = 15;
     s.page = Page::Src;
     EXPECT_EQ(read_back(s), s);
@@ -56,7 +60,8 @@ TEST(SessionRoundTrip, EdgeValuesOfEveryKind) {
     p.length = std::numeric_limits<std::uint64_t>::max();
     p.master = 32767;
     p.current = 127;
-    p.name = std::string("A\0\t\n\r\"'\\ e\xCC\x81 \xC2\xA0 \xF0\x9F\x98\x80 \x7F", 24);
+    static constexpr char NAME[] = "A\0\t\n\r\"'\\ e\xCC\x81 \xC2\xA0 \xF0\x9F\x98\x80 \x7F";
+    p.name = std::string(NAME, sizeof NAME - 1);
     p.pname = "\xE2\x80\xA8";
     p.protected_ = true;
     p.kit_slot = 65535;
