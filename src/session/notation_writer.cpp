@@ -10,7 +10,6 @@
 namespace quill::session {
 namespace {
 
-
 void append_unicode_escape(std::string& out, char32_t c) {
     char buf[8];
     const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(c), 16);
@@ -92,8 +91,8 @@ void NotationWriter::field(std::string_view name) {
     room();
     if (has_items_.back()) put(',');
     has_items_.back() = 1;
-    if (name.size() + 2 > PIECE) flush();
     put(name);
+    room();
     put(':');
     after_field_ = true;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,9 @@
 
 namespace quill::session {
 
-// Records, lists, arrays and present optional values may nest this deep.
+// How deep values of the notation may nest. The writer counts records, lists,
+// fixed arrays and present optional values; the reader counts more (see
+// notation_reader.hpp), and a session uses a small part of either.
 inline constexpr int NESTING_BUDGET = 128;
 
 class NotationWriter final : public json::ValueWriter {
@@ -74,14 +77,19 @@ private:
     void room() {
         if (STAGE - used_ < PIECE) flush();
     }
+    // One character, after room().
     void put(char c) { stage_[used_++] = c; }
+    // Text of any length.
     void put(std::string_view s) {
-        if (s.size() > PIECE) {
+        if (s.size() > STAGE - used_) {
             flush();
-            out_.append(s);
-            return;
+            if (s.size() > STAGE) {
+                out_.append(s);
+                return;
+            }
         }
-        for (char c : s) stage_[used_++] = c;
+        std::memcpy(stage_ + used_, s.data(), s.size());
+        used_ += s.size();
     }
     void before_value() {
         room();

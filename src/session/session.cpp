@@ -32,11 +32,12 @@ bool read_value(Reader& r, PathField<std::optional<std::filesystem::path>> path)
 
 namespace {
 
-// An upper bound of the text's length, so that the text is allocated once: a
-// text of tens of megabytes copied each time it outgrows its buffer costs more
-// than writing it. Reserved memory that stays unused is never touched.
-// Bounds: a value ", -32768" 7 bytes, a lock ",(255,-32768)" 13, a trig
-// without its locks 64, a character of a name up to 10 escaped.
+// A bound of the text's length, so that the text is allocated once: a text of
+// tens of megabytes copied each time it outgrows its buffer costs more than
+// writing it. Reserved memory that stays unused is never touched, and the
+// writer still grows the text should the bound ever fall short.
+// Bounds: a value ",-32768" 7 bytes, a lock ",(255,-32768)" 13, a trig
+// without its locks 64, a row 112, a character of a name up to 10 escaped.
 constexpr std::size_t VALUE = 7;
 constexpr std::size_t LOCK = 13;
 constexpr std::size_t TRIG = 64;
@@ -72,7 +73,7 @@ std::size_t text_bound(const Session& s) {
              (preset->name.size() + (preset->sample ? preset->sample->name.size() + preset->sample->path.size() : 0)) * CHAR;
         for (const std::string& tag : preset->tags) n += 4 + tag.size() * CHAR;
     }
-    for (const Song& song : p.songs) n += RECORD + song.name.size() * CHAR + song.rows.size() * 96;
+    for (const Song& song : p.songs) n += RECORD + song.name.size() * CHAR + song.rows.size() * 112;
     return n;
 }
 
@@ -89,12 +90,18 @@ ReadResult<T> read_whole(std::string_view text, T value, ReadFn read) {
 }  // namespace session
 
 Status write_session(const Session& s, std::string& out) {
-    if (s.path && !valid_utf8(s.path->native())) return Error{"path contains invalid UTF-8 characters"};
+    if (s.path && !valid_utf8(s.path->native())) {
+        out.clear();
+        return Error{"path contains invalid UTF-8 characters"};
+    }
     session::NotationWriter w(std::move(out));
     w.reserve(session::text_bound(s));
     write_record(w, s);
     out = w.take();
-    if (w.too_deep()) return Error{"the session nests deeper than 128 levels"};
+    if (w.too_deep()) {
+        out.clear();
+        return Error{"the session nests deeper than 128 levels"};
+    }
     return {};
 }
 

@@ -192,6 +192,7 @@ TEST(SessionWrittenForms, APathThatIsNotUtf8IsAWriteError) {
 
     std::string buffer = "old";
     EXPECT_FALSE(write_session(s, buffer));
+    EXPECT_EQ(buffer, "");
 }
 
 TEST(SessionWrittenForms, FlagsAreBareBooleans) {
