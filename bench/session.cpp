@@ -1,8 +1,8 @@
 // The session of the worst-case project (all 128 stored patterns full, see
-// tests/support/worst_case_project.hpp): its text written and read, and the
-// whole save that runs every 30 seconds on the user-interface thread (copy of
-// the project with the working pattern stored, the text, the storage file
-// written through a temporary file). Goal: under 50 ms.
+// tests/support/worst_case_project.hpp) and of the demo song: its text written
+// and read, and the whole save that runs every 30 seconds on the user-interface
+// thread (copy of the project with the working pattern stored, the text, the
+// storage file written through a temporary file). Goal: under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "series/demo_song.hpp"
 #include "session/session.hpp"
 #include "session/storage_file.hpp"
 #include "support/worst_case_project.hpp"
@@ -20,11 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The argument of each benchmark: 8 locks on every trig is the worst case, 1 a
+// lighter full project, 0 the demo song (a project as musicians make them).
 const Session& full_session(int locks_per_trig) {
     static std::map<int, Session> made;
     if (auto it = made.find(locks_per_trig); it != made.end()) return it->second;
     Session& s = made[locks_per_trig];
-    s.project = test_support::worst_case_project(locks_per_trig);
+    s.project = locks_per_trig > 0 ? test_support::worst_case_project(locks_per_trig) : build_demo_song(1);
     s.path = "/home/user/.local/share/Quillbeat/drive/projects/001.quillbeat.json";
     s.track = 3;
     s.page = Page::Fx;
@@ -50,7 +53,7 @@ void BM_WriteSession(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_WriteSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSession)->Arg(8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSession(benchmark::State& state) {
     const std::string text = *write_session(full_session(static_cast<int>(state.range(0))));
@@ -61,7 +64,7 @@ void BM_ReadSession(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_ReadSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSession)->Arg(8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // What the save does: copy the project, store the working pattern into the
 // copy, write the text, put it with the two flags into the storage and write
@@ -85,7 +88,7 @@ void BM_SaveSession(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(storage.path()));
 }
-BENCHMARK(BM_SaveSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSession)->Arg(8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The start: the storage file read and its session read.
 void BM_RestoreSession(benchmark::State& state) {
@@ -99,7 +102,7 @@ void BM_RestoreSession(benchmark::State& state) {
         benchmark::DoNotOptimize(read);
     }
 }
-BENCHMARK(BM_RestoreSession)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreSession)->Arg(8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quill
