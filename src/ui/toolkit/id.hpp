@@ -43,6 +43,11 @@ constexpr Id make_id(std::string_view text, std::int64_t n) noexcept {
     return detail::nonzero(detail::fnv1a(static_cast<std::uint64_t>(n), detail::fnv1a(text, detail::FNV_OFFSET)));
 }
 
+// The id of two texts: "ctl" and a key's text form "Trig(4)".
+constexpr Id make_id(std::string_view text, std::string_view more) noexcept {
+    return detail::nonzero(detail::fnv1a(more, detail::fnv1a(text, detail::FNV_OFFSET) ^ 0xffu));
+}
+
 // The id of a text under a parent id ("map_tip" under a key's id, for example).
 constexpr Id child_id(Id parent, std::string_view text) noexcept {
     return detail::nonzero(detail::fnv1a(text, detail::fnv1a(parent, detail::FNV_OFFSET ^ 0x9e3779b97f4a7c15ull)));

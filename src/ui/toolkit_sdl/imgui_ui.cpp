@@ -217,6 +217,8 @@ Response ImguiUi::interact(const Rect& rect, Id id) {
     const ImGuiID iid = imgui_id(id);
     claimed_[iid] = id;
     const ImRect bb(iv(rect.min), iv(rect.max));
+    // A held widget stays held while it is claimed in every frame, wherever it lies.
+    ImGui::KeepAliveID(iid);
     if (!ImGui::ItemAdd(bb, iid)) return r;
     bool hovered = false;
     bool held = false;
@@ -361,8 +363,10 @@ ModalResponse ImguiUi::modal(Id id, const ModalStyle& style, FunctionRef<void()>
         ImGui::OpenPopupEx(mid);
         modals_open_.insert(mid);
     }
-    // The backdrop is drawn when the frame ends, with the colour in force then.
+    // The backdrop is drawn when the frame ends, with the colour in force then,
+    // at once at its full strength (ImGui would fade it in).
     ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = im_color4(style.backdrop);
+    GImGui->DimBgRatio = 1.0f;
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     StyleScope scope;
     scope.var(ImGuiStyleVar_WindowPadding, ImVec2(style.margin, style.margin))

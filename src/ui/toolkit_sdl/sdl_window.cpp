@@ -183,7 +183,6 @@ SdlWindow::~SdlWindow() {
         std::lock_guard lock(wake_->mutex);
         wake_->alive = false;
     }
-    if (capturing_) SDL_CaptureMouse(SDL_FALSE);
     ui_.reset();
     if (imgui_) {
         ImGui::SetCurrentContext(imgui_);
@@ -352,12 +351,6 @@ Ui& SdlWindow::begin_frame() {
     f.close_requested = close_requested_;
     f.screen_size = {static_cast<float>(w), static_cast<float>(h)};
     f.pixels_per_point = ppp > 0.0f ? ppp : 1.0f;
-
-    const bool any_down = buttons_[0] || buttons_[1] || buttons_[2];
-    if (any_down != capturing_) {
-        SDL_CaptureMouse(any_down ? SDL_TRUE : SDL_FALSE);
-        capturing_ = any_down;
-    }
 
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(f.screen_size.x, f.screen_size.y);

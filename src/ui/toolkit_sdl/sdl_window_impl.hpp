@@ -92,7 +92,6 @@ private:
     std::optional<Vec2> pointer_;
     std::array<bool, 3> buttons_{};
     std::array<bool, 3> latched_{};  // went down since the last frame (a click shorter than a frame counts)
-    bool capturing_ = false;
     bool close_requested_ = false;
 
     // The main-window procedure's values.

@@ -3,6 +3,8 @@
 #include "ui/toolkit_sdl/sdl_window_impl.hpp"
 #include "ui/toolkit_sdl/x11_hints.hpp"
 
+#include <cstdlib>
+
 namespace quill::toolkit::testing {
 
 namespace {
@@ -29,8 +31,13 @@ Uint16 sdl_mods(const Modifiers& m) {
 bool inject_key(Window& window, const InjectedKey& key) {
     const SDL_Keycode code = SDL_GetKeyFromName(key.key.c_str());
     if (code == SDLK_UNKNOWN) return false;
-    const SDL_Scancode scan =
-        key.scancode.empty() ? SDL_GetScancodeFromKey(code) : SDL_GetScancodeFromName(key.scancode.c_str());
+    SDL_Scancode scan = SDL_SCANCODE_UNKNOWN;
+    if (key.scancode.empty())
+        scan = SDL_GetScancodeFromKey(code);
+    else if (key.scancode.front() == '#')
+        scan = static_cast<SDL_Scancode>(std::atoi(key.scancode.c_str() + 1));
+    else
+        scan = SDL_GetScancodeFromName(key.scancode.c_str());
     if (!key.scancode.empty() && scan == SDL_SCANCODE_UNKNOWN) return false;
     SDL_Event e{};
     e.type = key.pressed ? SDL_KEYDOWN : SDL_KEYUP;

@@ -14,7 +14,7 @@ namespace quill::toolkit::testing {
 
 struct InjectedKey {
     std::string key;       // SDL's key name (the logical key)
-    std::string scancode;  // SDL's scan code name (the position); empty: the key's own
+    std::string scancode;  // SDL's scan code name (the position), or "#N" for scan code N; empty: the key's own
     bool pressed = true;
     bool repeat = false;
     Modifiers modifiers;
