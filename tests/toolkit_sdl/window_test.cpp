@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "support/display.hpp"
@@ -80,6 +82,30 @@ TEST_F(WindowState_, WidgetMemoryLastsUntilForgotten) {
         EXPECT_EQ(ui.memory(tip), std::nullopt);
         EXPECT_GE(ui.input().time, time);
     });
+}
+
+}  // namespace
+}  // namespace quill::toolkit
+
+namespace quill::toolkit {
+namespace {
+
+// Without a display the window does not open, and says why (SDL would fall
+// back to a driver that shows nothing).
+TEST(WindowOpening, WithoutADisplayItFailsWithAReason) {
+    const auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto display = saved("DISPLAY");
+    const auto wayland = saved("WAYLAND_DISPLAY");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const auto w = open_sdl_window(WindowOptions{});
+    if (display) ::setenv("DISPLAY", display->c_str(), 1);
+    if (wayland) ::setenv("WAYLAND_DISPLAY", wayland->c_str(), 1);
+    ASSERT_FALSE(w);
+    EXPECT_NE(w.error().find("no display"), std::string::npos) << w.error();
 }
 
 }  // namespace

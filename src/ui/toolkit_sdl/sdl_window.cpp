@@ -98,9 +98,15 @@ Result<std::unique_ptr<Window>> SdlWindow::open(const WindowOptions& options) {
 
 Status SdlWindow::init() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return Error{"a window is already open"};
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a click on the unfocused window acts at once
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // a desktop program: the screensaver stays on
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{sdl_error("cannot start the video system")};
     sdl_started_ = true;
+    // Without a display SDL falls back to drivers that show nothing; use them only when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+        return Error{"no display to open the window on (DISPLAY is not set or cannot be reached)"};
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
