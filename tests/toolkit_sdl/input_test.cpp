@@ -226,6 +226,47 @@ TEST_F(WindowInput, ModalWindowsAskToCloseOnEscapeOrAClickOutside) {
     EXPECT_TRUE(r.hovered);
 }
 
+TEST_F(WindowInput, PopUpMenusOpenCloseFromTheirBodyAndOnAClickOutside) {
+    const Id menu = make_id("episode_menu");
+    bool open = false;
+    bool chosen = false;
+    const auto show = [&](bool ask_open) {
+        frame([&](Ui& ui) {
+            if (ask_open) ui.open_popup(menu);
+            open = ui.popup(menu, {100, 100}, AreaStyle{true}, [&] {
+                ButtonStyle b;
+                b.min_size = {120, 26};
+                if (ui.button("Tutorial 3", b)) {
+                    chosen = true;
+                    ui.close_popup();
+                }
+            });
+        });
+    };
+    show(false);
+    EXPECT_FALSE(open);
+    show(true);
+    EXPECT_TRUE(open);
+    show(false);
+    EXPECT_TRUE(open) << "it stays open by itself";
+    // The button lies at the menu's top left, inside its margin.
+    press_at(120, 115);
+    show(false);
+    release_at(120, 115);
+    show(false);
+    EXPECT_TRUE(chosen);
+    show(false);
+    EXPECT_FALSE(open);
+    show(true);
+    show(false);
+    ASSERT_TRUE(open);
+    press_at(380, 280);
+    show(false);
+    release_at(380, 280);
+    show(false);
+    EXPECT_FALSE(open) << "a click outside closes it";
+}
+
 TEST_F(WindowInput, AWakerFromAnotherThreadEndsAWait) {
     frame();
     auto waker = window().waker();
