@@ -67,7 +67,7 @@ Status check_dump_size(const HeaderFields& h) {
     const std::uint64_t frames = (h.length + h.channels - 1) / h.channels;
     const Result<std::uint64_t> written = resampled_length(frames, h.rate, WAV_RATE);
     if (!written) return Error{written.error()};
-    if (*written > MAX_RESAMPLED_FRAMES) return Error{"sample too long after resampling"};
+    if (*written > MAX_SAMPLE_FRAMES) return Error{"sample too long after resampling"};
     const std::uint64_t wav_channels = h.channels >= 2 ? 2 : 1;
     if (*written * wav_channels >= WAV_SAMPLE_LIMIT) return Error{"too long for a WAV file"};
     return {};

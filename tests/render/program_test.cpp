@@ -2,7 +2,11 @@
 // standard error and the WAV files it writes. Every run gets its own APPDATA.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +145,56 @@ TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_TRUE(r.err.ends_with("\n"));
+}
+
+// A sample file of 32-bit floats at 48000 Hz, mono.
+void write_float_wav(const std::filesystem::path& p, const std::vector<float>& samples) {
+    std::string b = "RIFF";
+    const auto put = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto data = static_cast<std::uint32_t>(samples.size() * 4);
+    put(data + 36, 4);
+    b += "WAVEfmt ";
+    put(16, 4), put(3, 2), put(1, 2), put(48000, 4), put(48000 * 4, 4), put(4, 2), put(32, 2);
+    b += "data";
+    put(data, 4);
+    const std::size_t at = b.size();
+    b.resize(at + data);
+    std::memcpy(b.data() + at, samples.data(), data);
+    std::ofstream(p, std::ios::binary) << b;
+}
+
+// The largest magnitude of the 16-bit samples of a rendered file from `from`
+// (a sample index, both channels interleaved) on.
+int peak_from(const std::filesystem::path& p, std::size_t from) {
+    const std::string b = read_whole_file(p);
+    int peak = 0;
+    for (std::size_t i = 44 + 2 * from; i + 1 < b.size(); i += 2) {
+        const auto v = static_cast<std::int16_t>(le(b, i, 2));
+        peak = std::max(peak, std::abs(int(v)));
+    }
+    return peak;
+}
+
+TEST_F(Program, ASampleWithNonFiniteValuesSilencesNothingElse) {
+    std::vector<float> tone(24000), broken(24000, 0.5f);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(0.0576f * float(i));
+    broken[10] = std::numeric_limits<float>::quiet_NaN();
+    broken[20] = std::numeric_limits<float>::infinity();
+    broken[30] = -std::numeric_limits<float>::infinity();
+    write_float_wav(dir_ / "tone.wav", tone);
+    write_float_wav(dir_ / "broken.wav", broken);
+    // Track 1 plays the broken sample and sends it to every effect; track 2
+    // plays the tone on the first step of every pass: the second pass starts
+    // after 2 seconds.
+    const auto file = dir_ / "out.wav";
+    const RunResult r = run({"--render-wav", file.string(), "--empty", "--seconds", "4", "--samp", "1=broken.wav",
+                             "--samp", "2=tone.wav", "--trig", "1:1", "--trig", "2:1", "--tset", "1:29=127", "--tset", "1:30=127",
+                             "--tset", "1:31=127"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(read_wav(file));
+    EXPECT_GT(peak_from(file, 2 * 96000), 3000);
 }
 
 }  // namespace

@@ -331,7 +331,8 @@ TEST_F(SdsTest, DumpsThatCannotBeKeptAreRefusedBeforeAnythingIsAllocated) {
         {extended_header(1, 16, 48000, 0, (std::uint64_t{1} << 35) - 1, 1), "UPLOAD HERE failed: sample too long"},
         // 1 Hz: a million samples would make 48 billion at 48000 Hz.
         {extended_header(1, 16, 1, 0, 1000000, 1), "UPLOAD HERE failed: sample too long after resampling"},
-        {extended_header(1, 16, 1, 0, 2 * 30000, 2), "UPLOAD HERE failed: too long for a WAV file"},
+        // 1 Hz: 40800 samples would make 1.96 billion, more than a sample slot holds.
+        {extended_header(1, 16, 1, 0, 40800, 1), "UPLOAD HERE failed: sample too long after resampling"},
     };
     for (const Case& c : cases) {
         send(header(5, 16, PERIOD_48K, 100));  // a transfer in progress
