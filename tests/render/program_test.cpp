@@ -14,9 +14,17 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/run_program.hpp"
 #include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
+
+extern char** environ;
 
 namespace quill {
 namespace {
@@ -195,6 +203,64 @@ TEST_F(Program, ASampleWithNonFiniteValuesSilencesNothingElse) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(read_wav(file));
     EXPECT_GT(peak_from(file, 2 * 96000), 3000);
+}
+
+// The names in a folder, hidden ones included, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Program, AKilledRenderLeavesNothingBehind) {
+    const auto folder = dir_ / "renders";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "out.wav";
+    for (int run = 0; run < 3; ++run) {
+        // A long render, killed while it writes.
+        std::vector<std::string> argv_text{QUILLBEAT_PROGRAM, "--render-wav", file.string(), "--seconds", "600"};
+        std::vector<char*> argv;
+        for (auto& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        ::usleep(300000 + 100000 * run);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{}) << run;
+    }
+    // A half-written temporary file of a writer that was killed (as earlier
+    // versions left them) goes at the next render of the same target.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int child_status = 0;
+    ::waitpid(child, &child_status, 0);
+    std::ofstream(folder / (".out.wav.tmp" + std::to_string(child) + "-0")) << "half";
+    const RunResult r = run({"--render-wav", file.string(), "--seconds", "0.1"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"out.wav"});
+}
+
+TEST_F(Program, RendersOntoWhatIsNoWritableFileFailAndLeaveItAsItWas) {
+    const auto fifo = dir_ / "fifo.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const auto locked = dir_ / "locked.wav";
+    std::ofstream(locked) << "an old render";
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    std::filesystem::create_symlink("/dev/null", dir_ / "null.wav");
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {fifo, ": not a regular file"}, {dir_ / "null.wav", ": not a regular file"}, {locked, ": Permission denied"}};
+    for (const auto& [target, text] : cases) {
+        const RunResult r = run({"--render-wav", target.string(), "--seconds", "0.1"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, target.string() + text + "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(read_whole_file(locked), "an old render");
 }
 
 }  // namespace
