@@ -372,5 +372,34 @@ TEST_F(SdsTest, NumberedNamesWrapAtAThousand) {
     EXPECT_EQ(dump(1500, {1}).text, "UPLOAD HERE: SDS500 saved");
 }
 
+// Names are taken without ever replacing what exists: a folder or a dangling
+// link counts as taken, and when every name is taken the dump is refused.
+TEST_F(SdsTest, NothingIsEverWrittenOverAndEveryNameTakenRefusesTheDump) {
+    fs::create_directories(folder);
+    fs::create_directory(folder / "SDS005.wav");
+    fs::create_symlink(folder / "nowhere", folder / "SDS006.wav");
+    EXPECT_EQ(dump(5, {1}).text, "UPLOAD HERE: SDS007 saved");
+
+    for (int n = 0; n < 1000; ++n)
+        if (!fs::exists(fs::symlink_status(folder / numbered_name(n)))) std::ofstream(folder / numbered_name(n)) << "old";
+    const auto before = files_in(folder);
+    const SdsResult refused = dump(5, {1});
+    EXPECT_EQ(refused.text, "UPLOAD HERE failed: no free file name");
+    EXPECT_TRUE(refused.finished);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(files_in(folder), before);
+    EXPECT_EQ(test_support::read_whole_file(folder / "SDS000.wav"), "old");
+}
+
+TEST_F(SdsTest, ALateNameNeverRenamesOverAFile) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "snare.wav") << "someone else's";
+    EXPECT_EQ(dump(7, {1}).text, "UPLOAD HERE: SDS007 saved");
+    const SdsResult named = send(name_message(7, "snare"), t0 + 2s);
+    EXPECT_EQ(named.text, "UPLOAD HERE: snare_2 saved");
+    EXPECT_EQ(test_support::read_whole_file(folder / "snare.wav"), "someone else's");
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"snare.wav", "snare_2.wav"}));
+}
+
 }  // namespace
 }  // namespace quill
