@@ -6,6 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfmt-dev
+  libpng-dev  # PNG pictures of the device screen in tests (and screenshots)
   libavformat-dev libavcodec-dev libavutil-dev
   ffmpeg
   librtaudio-dev librtmidi-dev  # audio devices and MIDI ports

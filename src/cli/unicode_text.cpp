@@ -91,6 +91,22 @@ std::string to_lower_unicode(std::string_view s) {
     return out;
 }
 
+std::string to_upper_unicode(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char32_t c : decode_all(s)) {
+        if (c == 0xDF) {  // sharp s has no single capital: "SS"
+            out += "SS";
+        } else if (c < 0x80) {
+            append_utf8(out, (c >= U'a' && c <= U'z') ? c - 32 : c);
+        } else {
+            const locale_t loc = unicode_ctype();
+            append_utf8(out, loc == locale_t{} ? c : static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), loc)));
+        }
+    }
+    return out;
+}
+
 std::string to_upper_ascii(std::string_view s) {
     std::string out(s);
     for (char& ch : out)

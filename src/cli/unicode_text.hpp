@@ -17,6 +17,10 @@ std::string_view trim_unicode(std::string_view s) noexcept;
 // otherwise). s must be valid UTF-8.
 std::string to_lower_unicode(std::string_view s);
 
+// Unicode upper case of s (simple mapping, and the sharp s as "SS"). Invalid
+// sequences read as U+FFFD.
+std::string to_upper_unicode(std::string_view s);
+
 // s with the ASCII letters a-z turned to A-Z; every other byte unchanged.
 std::string to_upper_ascii(std::string_view s);
 

@@ -10,7 +10,7 @@ namespace {
 
 // Lays out the shortest digits of a finite value. `sci` is the text that
 // std::to_chars gives in scientific form ("-1.2345e+02").
-void layout(std::string& out, std::string_view sci, int plain_lo, int plain_hi) {
+void layout(std::string& out, std::string_view sci, int plain_lo, int plain_hi, bool exponent_plus) {
     std::size_t i = 0;
     if (sci[i] == '-') {
         out += '-';
@@ -51,22 +51,29 @@ void layout(std::string& out, std::string_view sci, int plain_lo, int plain_hi) 
         out.append(digits, 1, std::string::npos);
     }
     out += 'e';
-    out += exp < 0 ? '-' : '+';
+    if (exp < 0)
+        out += '-';
+    else if (exponent_plus)
+        out += '+';
     out += std::to_string(exp < 0 ? -exp : exp);
 }
 
 template <typename F>
-void append_float(std::string& out, F value, int plain_lo, int plain_hi) {
+void append_float(std::string& out, F value, int plain_lo, int plain_hi, bool exponent_plus = true) {
     assert(std::isfinite(value) && "non-finite values are the caller's case");
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    layout(out, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), plain_lo, plain_hi);
+    layout(out, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), plain_lo, plain_hi, exponent_plus);
 }
 
 }  // namespace
 
 void append_f32(std::string& out, float value) { append_float(out, value, -6, 12); }
 void append_f64(std::string& out, double value) { append_float(out, value, -5, 15); }
+
+void append_f32(std::string& out, float value, const FloatLayout& layout) {
+    append_float(out, value, layout.plain_lo, layout.plain_hi, layout.exponent_plus);
+}
 
 std::string format_f32(float value) {
     std::string s;
