@@ -56,7 +56,8 @@ Status check_replaceable(const fs::path& target, const fs::path& shown) {
         if (errno == ENOENT) return {};
         return path_error(shown, errno_text(errno));
     }
-    if (S_ISDIR(st.st_mode)) return path_error(shown, errno_text(EISDIR));
+    // A folder: the system's text alone, as the rename over it would give.
+    if (S_ISDIR(st.st_mode)) return errno_error(EISDIR);
     if (!S_ISREG(st.st_mode)) return path_error(shown, "not a regular file");
     // The superuser may write anything; a file that nobody may write is still
     // left alone.

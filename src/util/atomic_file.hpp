@@ -26,8 +26,8 @@ namespace quill {
 // Only a regular file is replaced: an existing target that is something else
 // (a folder, a FIFO, a device) or that the user could not write in place (a
 // file nobody may write counts as such also for the superuser) is refused
-// before anything is written, with "{path}: not a regular file", "{path}: Is a
-// directory" or "{path}: Permission denied". When the target is a symbolic link
+// before anything is written, with "{path}: not a regular file", "{path}:
+// Permission denied" or, for a folder, "Is a directory". When the target is a symbolic link
 // the file it points to is replaced and the link stays. The folder must exist.
 // A replaced file keeps its permission bits; a new one gets the usual ones.
 //

@@ -88,7 +88,7 @@ TEST_F(AtomicFile, FailureReturnsTheSystemTextAndLeavesTheOldFileAndNoTemporary)
     put_file(dir_ / "folder" / "inside", "keep");
     st = write_file_atomic(dir_ / "folder", std::string_view("x"));
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error(), (dir_ / "folder").string() + ": Is a directory");
+    EXPECT_EQ(st.error(), "Is a directory");
     EXPECT_EQ(read_file(dir_ / "folder" / "inside"), "keep");
 
     // A loop of links.

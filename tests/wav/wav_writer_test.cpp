@@ -112,7 +112,7 @@ TEST_F(WavWriter, ErrorsLeaveNothingBehindAndTheOldFileIntact) {
         {old, 22370, true, 1, "too long for a WAV file"},
         {dir_ / "x" / "b.wav", 44740, false, 1, "too long for a WAV file"},
         // A folder where the file should go.
-        {dir_, 2, false, 48000, dir_.string() + ": Is a directory"},
+        {dir_, 2, false, 48000, "Is a directory"},
         // A file where a folder should go.
         {old / "c.wav", 2, false, 48000, "Not a directory"},
     };
