@@ -43,25 +43,25 @@ void App::save(KeyValueStorage& storage) {
     struct Lent {
         App& app;
         Session session;
-        Pattern stored;  // the pattern the working one stands in for
-        bool in_slot = false;
+        std::optional<Pattern> stored;  // the pattern the working one stands in for
         ~Lent() {
-            if (in_slot) session.project.patterns[session.project.current] = std::move(stored);
+            if (stored) session.project.patterns[session.project.current] = std::move(*stored);
             app.project = std::move(session.project);
         }
     };
-    std::optional<std::filesystem::path> path = project_path;  // copied before anything is lent
-    Lent lent{*this, Session{std::move(project), std::move(path), track, page}, {}, false};
-    Project& p = lent.session.project;
-    if (p.current < p.patterns.size()) {
-        Pattern working = p.working_pattern();
-        lent.stored = std::exchange(p.patterns[p.current], std::move(working));
-        lent.in_slot = true;
+    bool written = false;
+    {
+        std::optional<std::filesystem::path> path = project_path;  // copied before anything is lent
+        Lent lent{*this, Session{std::move(project), std::move(path), track, page}, std::nullopt};
+        Project& p = lent.session.project;
+        if (p.current < p.patterns.size()) {
+            Pattern working = p.working_pattern();
+            lent.stored = std::exchange(p.patterns[p.current], std::move(working));
+        }
+        // A path that is not valid UTF-8 cannot be written.
+        written = static_cast<bool>(write_session(lent.session, session_text));
     }
-    // A path that is not valid UTF-8 cannot be written: "session" keeps its
-    // old text.
-    if (write_session(lent.session, session_text)) storage.set("session", session_text);
-
+    if (written) storage.set("session", session_text);  // else it keeps its old text
     storage.set("tooltips", write_flag(TOOLTIPS_ON));
     storage.set("mouse_focus", write_flag(mouse_focus));
     (void)storage.flush();  // a failed write is not reported; the old file stays whole
