@@ -1,5 +1,6 @@
 #include "util/atomic_file.hpp"
 
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -101,15 +102,11 @@ TEST_F(AtomicFile, FailureReturnsTheSystemTextAndLeavesTheOldFileAndNoTemporary)
     // The write itself fails half way (a file size limit binds root as well).
     put_file(dir_ / "old.json", "the old content");
     const std::string big(64 * 1024, 'n');
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    st = write_file_atomic(dir_ / "old.json", big);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    {
+        test_support::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        st = write_file_atomic(dir_ / "old.json", big);
+    }
     ASSERT_FALSE(st.ok());
     EXPECT_EQ(st.error(), "File too large");
     EXPECT_EQ(read_file(dir_ / "old.json"), "the old content");
