@@ -265,6 +265,26 @@ TEST(LibraryOperations, AFullDiskKeepsTheOldFileAndTheNamingScreen) {
     EXPECT_EQ(load_kit(kits_dir(), 0)->name, "BEATS");
 }
 
+TEST(LibraryOperations, ASlotFilledBehindTheListIsNotWrittenOver) {
+    LibraryRig r;
+    App& app = r.app();
+    r.open(LibraryKind::Presets, LibraryMode::Save);
+    r.key(PanelKind::Yes);  // A001, free when listed
+    r.confirm("NEW");
+    LibraryRig::put_text(presets_dir(), "A001.json", "received meanwhile");
+    app.tags_key(PanelKind::Yes);
+    EXPECT_EQ(r.status(), "Preset save failed: the slot is no longer free");
+    EXPECT_EQ(LibraryRig::read_text(preset_slot_path(presets_dir(), 0)), "received meanwhile");
+
+    r.open(LibraryKind::Kits, LibraryMode::Save);
+    r.key(PanelKind::Yes);
+    r.put_kit(0, "SOMEONE ELSE'S");
+    r.confirm("MINE");
+    EXPECT_EQ(r.status(), "Kit save failed: the slot is no longer free");
+    EXPECT_EQ(app.screen, Screen::Naming);
+    EXPECT_EQ(load_kit(kits_dir(), 0)->name, "SOMEONE ELSE'S");
+}
+
 TEST(LibraryOperations, RenameAndEditTagsOfFilesThatWentBehindTheList) {
     LibraryRig r;
     App& app = r.app();

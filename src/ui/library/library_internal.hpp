@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/app/menu_state.hpp"
+#include "util/result.hpp"
 
 namespace quill {
 
@@ -28,6 +29,11 @@ void start_tag_edit(App& app);
 // The slot ids of the kind's folder whose file exists, readable or not,
 // ascending and each once.
 std::vector<std::uint64_t> existing_slots(LibraryKind kind);
+
+// Whether a new preset (or kit) may go to `slot`: yes over a file the list
+// showed (the user chose to overwrite it) or where no file is; no over a file
+// that came after the listing or does not read.
+Status check_slot_free(const LibraryState& lib, bool presets, std::uint64_t slot);
 
 // The entry of `slot` in a list of (slot, entry) pairs kept in slot order.
 template <class Entry>

@@ -74,6 +74,17 @@ std::vector<std::uint64_t> existing_slots(LibraryKind kind) {
     return used;
 }
 
+Status check_slot_free(const LibraryState& lib, bool presets, std::uint64_t slot) {
+    const bool listed = presets ? find_entry(lib.preset_entries, slot) != nullptr
+                                : find_entry(lib.kit_entries, slot) != nullptr;
+    if (listed) return {};
+    const auto path = presets ? preset_slot_path(presets_dir(), slot) : kit_slot_path(kits_dir(), slot);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return Error{"the slot is no longer free"};
+    return {};
+}
+
 // ---------------------------------------------------------------- the PRESET/KIT menu
 
 void App::preset_kit_key(PanelKind kind) {

@@ -87,7 +87,8 @@ void App::confirm_name() {
 
     if (const auto* kit_save = std::get_if<name_target::KitSave>(&name_target)) {
         const std::uint64_t slot = kit_save->slot;
-        const Status saved = save_kit(kits_dir(), slot, Kit::from_project(project, name));
+        Status saved = check_slot_free(lib, false, slot);
+        if (saved) saved = save_kit(kits_dir(), slot, Kit::from_project(project, name));
         if (!saved) {
             // The naming screen stays, with its target, for another try.
             set_status_message_owned(fmt::format("Kit save failed: {}", saved.error()));

@@ -94,7 +94,8 @@ void save_tags(App& app) {
     } else if (app.track < app.project.tracks.size()) {
         Preset preset = Preset::from_track(app.project, app.track, *edit.save_name);
         preset.tags = edit.tags;
-        const Status saved = save_preset(presets_dir(), edit.save_slot, preset);
+        Status saved = check_slot_free(app.library, true, edit.save_slot);
+        if (saved) saved = save_preset(presets_dir(), edit.save_slot, preset);
         if (saved)
             app.set_status_message_owned(
                 fmt::format("PRESET {} saved to slot {}", *edit.save_name, preset_slot_label(edit.save_slot)));
