@@ -39,6 +39,18 @@ TEST(PageKey, TapWhilePlayingFillsMomentarilyAndTurnsThePage) {
     EXPECT_EQ(b.rig.status(), "-");
 }
 
+TEST(PageKey, AFillEndDroppedByAFullRingIsSentAtTheNextRelease) {
+    PlayingBench b;
+    b.rig.press(PanelKind::Page);
+    while (b.app().send_command(cmd::ArmFill{})) {
+    }
+    b.rig.release(PanelKind::Page);  // SetFill(off) does not fit
+    b.rig.take_commands();
+    b.rig.tap(PanelKind::Page);
+    EXPECT_EQ(b.rig.commands(), (Commands{"SetFill(off)"}));
+    EXPECT_FALSE(b.app().fill_sent);
+}
+
 TEST(PageKey, YesThenPageArmsFillAtOnce) {
     PlayingBench b;
     b.rig.press(PanelKind::Yes);

@@ -153,10 +153,7 @@ void page_released(App& app) {
         if (held && *held >= SHORT_PRESS) app.page_key_used = true;
     }
     app.fill_hold = false;
-    if (app.fill != app.fill_sent) {
-        app.fill_sent = app.fill;
-        app.send_command(cmd::SetFill{app.fill});
-    }
+    if (app.fill != app.fill_sent && app.send_command(cmd::SetFill{app.fill})) app.fill_sent = app.fill;
     if (app.page_key_used || app.screen == Screen::Length || app.is_key_down(PanelKind::Func)) return;
     const std::uint64_t length = routes::page_length(app);
     if (length <= STEPS_PER_PAGE) {

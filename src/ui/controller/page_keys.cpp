@@ -24,9 +24,9 @@ std::uint64_t App::page_count() const { return pages_of_length(routes::page_leng
 
 void App::sync_fill() {
     const bool wanted = fill_hold || fill;
-    if (wanted == fill_sent) return;
-    fill_sent = wanted;
-    send_command(cmd::SetFill{wanted});
+    // fill_sent follows what the engine got: a SetFill that a full ring (or
+    // no device) dropped is sent again at the next change.
+    if (wanted != fill_sent && send_command(cmd::SetFill{wanted})) fill_sent = wanted;
 }
 
 namespace routes {
