@@ -29,10 +29,10 @@ TEST(ArrowKeys, LeftAndRightHeldOnTheMainScreenNudgeTheTempo) {
 }
 
 TEST(ArrowKeys, NoLeavesTheSettingScreensForTheMainScreen) {
+    KeyBench b;
+    App& app = b.app();
     for (const Screen screen : {Screen::Quantize, Screen::Sequencer, Screen::SendFx, Screen::Mixer, Screen::KbSetup,
                                 Screen::Length, Screen::Tempo, Screen::Assign}) {
-        KeyBench b;
-        App& app = b.app();
         app.screen = screen;
         app.pattern_select = app.bank_select = app.song_select = app.mute_mode = true;
         app.project.tracks[0].values[pid::SAMP] = 5;
@@ -48,12 +48,12 @@ TEST(ArrowKeys, NoLeavesTheSettingScreensForTheMainScreen) {
         EXPECT_EQ(b.rig.status(), key_msg::SAMPLE_NOT_SELECTED);
     }
 
-    KeyBench b;  // the TEMPO screen of a song row goes back to SONG EDIT
-    b.app().screen = Screen::Tempo;
-    b.app().row_tempo = 0;
+    // The TEMPO screen of a song row goes back to SONG EDIT.
+    app.screen = Screen::Tempo;
+    app.row_tempo = 0;
     b.rig.tap(PanelKind::No);
-    EXPECT_EQ(b.app().screen, Screen::Song);
-    EXPECT_FALSE(b.app().row_tempo.has_value());
+    EXPECT_EQ(app.screen, Screen::Song);
+    EXPECT_FALSE(app.row_tempo.has_value());
 }
 
 TEST(ArrowKeys, YesConfirmsAPendingChangeBeforeItOpensTheSourceMenus) {
@@ -187,7 +187,11 @@ TEST(ChainScreen, YesForASongReplacesItsRowsWithThePatterns) {
     App& app = b.app();
     Project& p = app.project;
     p.song = 2;
-    p.songs[2].rows.assign(5, Row{.label = 3, .count = 4, .bpm = 90.0f});
+    Row old_row;
+    old_row.label = 3;
+    old_row.count = 4;
+    old_row.bpm = 90.0f;
+    p.songs[2].rows.assign(5, old_row);
     p.patterns[1].length = 32;
     p.patterns[1].tracks[2].muted = true;
     app.screen = Screen::Chain;

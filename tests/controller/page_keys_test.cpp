@@ -176,8 +176,9 @@ TEST(PageKeys, FuncOpensTheScreenBehindEachPage) {
     const std::pair<std::uint8_t, Screen> cases[] = {
         {0, Screen::Quantize}, {2, Screen::Setup}, {3, Screen::Sequencer}, {4, Screen::SendFx}, {5, Screen::Mixer},
     };
+    KeyBench b;
     for (const auto& [key, screen] : cases) {
-        KeyBench b;
+        b.app().screen = Screen::Main;
         b.app().setup_page = 2;
         b.app().pending_dest = PendingDest{1, 5};
         b.rig.press(PanelKind::Func);
@@ -231,6 +232,9 @@ TEST(PageKeys, MixerAndSendFxPagesWrap) {
     app.screen = Screen::Main;
     func_mod();
     EXPECT_EQ(app.mixer_page, 5u);
+    func_mod();
+    EXPECT_EQ(app.mixer_page, 0u);
+    app.mixer_page = 5;
     app.project.fx[37] = 0;
     app.screen = Screen::Main;
     func_mod();

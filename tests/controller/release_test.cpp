@@ -34,12 +34,13 @@ TEST(KeyRelease, AStepRecordedNoteTakesTheLengthItWasHeld) {
     };
     // At 120 BPM one step lasts 0.125 s; below 0.01 steps counts as 0.01.
     const Case cases[] = {{0.5, 10}, {0.001, 0}, {0.125, 6}, {-1.0, 0}, {100.0, 20}};
+    KeyBench b;
+    App& app = b.app();
+    Trig& trig = app.project.tracks[4].steps[9];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
-        KeyBench b;
-        App& app = b.app();
-        Trig& trig = app.project.tracks[4].steps[9];
         trig.on = true;
+        trig.locks.clear();
         trig.set_lock(pid::LEN, 3);
         b.rig.press(PanelKind::Trig, 2);
         app.note_take = NoteTake{4, 9, panel_key(PanelKind::Trig, 2), b.rig.clock().now()};
@@ -51,13 +52,16 @@ TEST(KeyRelease, AStepRecordedNoteTakesTheLengthItWasHeld) {
         EXPECT_FALSE(app.note_take.has_value());
     }
 
-    KeyBench b;  // a trig that went off meanwhile is left alone
-    b.app().note_take = NoteTake{4, 9, panel_key(PanelKind::Yes), b.rig.clock().now()};
+    // A trig that went off meanwhile is left alone.
+    trig = Trig{};
+    b.set_message("-");
+    app.note_take = NoteTake{4, 9, panel_key(PanelKind::Yes), b.rig.clock().now()};
     b.rig.tap(PanelKind::Trig, 2);  // another key: the take goes on
-    EXPECT_TRUE(b.app().note_take.has_value());
+    EXPECT_TRUE(app.note_take.has_value());
     b.rig.tap(PanelKind::Yes);
-    EXPECT_FALSE(b.app().note_take.has_value());
-    EXPECT_TRUE(b.app().project.tracks[4].steps[9].locks.empty());
+    EXPECT_FALSE(app.note_take.has_value());
+    EXPECT_TRUE(trig.locks.empty());
+    EXPECT_EQ(b.rig.status(), "-");
 }
 
 TEST(KeyRelease, AShortTapClearsTheTrigItFound) {

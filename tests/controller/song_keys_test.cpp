@@ -10,7 +10,11 @@ namespace {
 // SONG EDIT on song 1 with rows of patterns 0, 1 and 2.
 struct SongBench : KeyBench {
     SongBench() {
-        for (std::uint16_t p = 0; p < 3; ++p) app().project.songs[0].rows.push_back(Row{.pattern = p});
+        for (std::uint16_t p = 0; p < 3; ++p) {
+            Row row;
+            row.pattern = p;
+            app().project.songs[0].rows.push_back(row);
+        }
         app().screen = Screen::Song;
     }
     std::vector<Row>& rows() { return app().project.songs[0].rows; }

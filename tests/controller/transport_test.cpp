@@ -37,7 +37,9 @@ TEST(TransportKeys, RecPlayStartsLiveRecording) {
         EXPECT_TRUE(app.live_recording);
         EXPECT_FALSE(app.grid_recording || app.step_recording);
         EXPECT_EQ(b.rig.status(), live_on);
-        if (c.engine != RigEngine::None) EXPECT_EQ(b.rig.commands(), c.sent);
+        if (c.engine != RigEngine::None) {
+            EXPECT_EQ(b.rig.commands(), c.sent);
+        }
 
         // PLAY again during the same REC press toggles the quantizing.
         b.rig.tap(PanelKind::Play);
@@ -45,7 +47,9 @@ TEST(TransportKeys, RecPlayStartsLiveRecording) {
         EXPECT_EQ(b.rig.status(), key_msg::LIVE_QUANTIZED);
         b.rig.tap(PanelKind::Play);
         EXPECT_EQ(b.rig.status(), key_msg::LIVE_NOT_QUANTIZED);
-        if (c.engine != RigEngine::None) EXPECT_TRUE(b.rig.commands().empty());
+        if (c.engine != RigEngine::None) {
+            EXPECT_TRUE(b.rig.commands().empty());
+        }
         b.rig.release(PanelKind::Rec);
     }
 }
