@@ -24,6 +24,7 @@
 //   routes_not_built.cpp  handlers of later parts, still doing nothing
 // and, in libraries of their own, ui/key_learning (MAP KEYS) and
 // ui/session_store (the session kept between runs).
+// and in src/ui/controller: the key dispatcher and the key releases.
 #pragma once
 
 #include <array>
@@ -426,12 +427,70 @@ struct App {
     // PresetSave, RenameSlot, Search).
     void confirm_name();
     void leave_library_naming();
+    // ================================================================ panel keys (src/ui/controller)
+
+    // The key dispatcher: routes a first press by key kind, screen, FUNC held
+    // and the modes.
+    void dispatch_key(PanelKind kind, std::uint8_t index);
+    // What the last release of a key finishes, in a fixed order of steps.
+    void key_up_routes(PanelKind kind, std::uint8_t index);
+    // PAGE held for the step-page functions of the arrows, NO and the trig
+    // keys: in GRID RECORDING on the main screen, FUNC not held.
+    bool page_held() const;
+    // Sends SetFill when the FILL the panel wants (held with PAGE, or latched)
+    // differs from the one last sent.
+    void sync_fill();
+    // The number of 16-step pages of the active track, 1..8.
+    std::uint64_t page_count() const;
+    // Whether a held trig key's step on the visible page holds a trig.
+    bool held_trig_on_page() const;
+    // A SAMP or DEST change waiting for YES goes back to its old value.
+    void revert_pending_confirm();
+    // Shows the MIXER screen, or steps its page when it shows already.
+    void open_mixer();
 
     // ================================================================ handlers of later parts (routes_not_built.cpp)
 
-    void dispatch_key(PanelKind kind, std::uint8_t index);
-    void key_up_routes(PanelKind kind, std::uint8_t index);
     void knob_routes(std::uint8_t knob, std::int32_t detents);
+    // Keys the dispatcher hands on.
+    void trig_key(std::uint8_t key);
+    bool clipboard_key(PanelKind kind);  // true: a copy, clear or paste combination took the key
+    void machine_list_key(PanelKind kind);
+    void lock_menu_key(PanelKind kind);
+    void slice_menu_key(PanelKind kind);
+    void slice_grid_key(PanelKind kind);
+    void slice_edit_key(PanelKind kind, bool func_held);
+    void setup_key(PanelKind kind, bool func_held);
+    bool control_all_revert();  // true: CONTROL ALL changes were reverted
+    void settings_key(PanelKind kind, bool func_held);
+    void settings_panel_key(bool func_held);  // the SETTINGS key outside the naming screen
+    void samples_key(PanelKind kind, std::uint8_t index, bool func_held);
+    void naming_key(PanelKind kind, bool func_held);  // YES, NO, arrows and SETTINGS on the naming screen
+    // Recording and the sampler.
+    void toggle_step_recording();
+    void move_step_cursor(std::int64_t delta);
+    void step_record_rest();
+    void nudge_micro_timing(bool later, bool all_trigs);
+    void start_sampler(bool threshold_start);
+    void set_arm(bool on);
+    void record_now();
+    void preview_take();
+    void discard_recording();
+    void stop_preview();
+    // Screens, patterns, chains and songs.
+    void toggle_metronome();
+    void open_machine_list();
+    void set_track_length(std::uint64_t n);
+    void save_pattern_temp();
+    void reload_pattern();
+    void toggle_page_setup_mode();
+    void open_chain(bool from_song_edit);
+    void commit_chain(std::vector<std::uint64_t> list);
+    void open_song_edit();
+    void open_row_tempo();
+    void song_insert_row();
+    void open_samples();
+    void quick_assign();
     void live_record_trig(std::uint64_t track, bool on, std::uint8_t note);
     void run_script();
     void apply_panel_options(const CliOptions& options);
@@ -488,5 +547,11 @@ std::string upper_file_name(const std::filesystem::path& name);
 // The two-byte program change of pattern n on `channel` (1-16); none for
 // another channel.
 std::optional<std::array<std::uint8_t, 2>> program_change_bytes(int channel, std::uint64_t n);
+
+// Name entry on the naming screen: FUNC's press puts the character grid on the
+// character under the text cursor; its release enters the character picked
+// on the grid (routes_not_built.cpp).
+void naming_char_cell(NameBuffer& buffer);
+void naming_enter_picked(NameBuffer& buffer);
 
 }  // namespace quill
