@@ -180,6 +180,12 @@ TEST_F(MainHeader, TempoBox) {
     app().project.ptn_tempo = true;
     app().project.pbpm = 133.3f;
     EXPECT_TRUE(text_at(compose(), 126 - text_width(FONT_SMALL, "133.3"), 3, "133.3", 0));
+
+    // Extreme tempos from a file: the text clips at the screen's edge.
+    app().project.pbpm = 3e38f;
+    EXPECT_EQ(compose().at(126, 5), 1);
+    app().project.pbpm = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE(text_at(compose(), 126 - text_width(FONT_SMALL, "inf"), 3, "inf", 0));
 }
 
 TEST_F(MainHeader, TrackColumn) {
