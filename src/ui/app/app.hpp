@@ -22,9 +22,10 @@
 //   project_save.cpp    the toolbar's save
 //   settings_apply.cpp  settings to the engine and the MIDI ports
 //   routes_not_built.cpp  handlers of later parts, still doing nothing
-// and, in libraries of their own, ui/key_learning (MAP KEYS) and
-// ui/session_store (the session kept between runs).
-// and in src/ui/controller: the key dispatcher and the key releases.
+// and, in libraries of their own, ui/key_learning (MAP KEYS),
+// ui/session_store (the session kept between runs), ui/controller (the key
+// dispatcher, the key releases, and parameter_view.cpp: what the knobs stand
+// for and show) and ui/screens (the device screen's composers).
 #pragma once
 
 #include <array>
@@ -54,6 +55,7 @@
 #include "model/sample_source.hpp"
 #include "oled/painter.hpp"
 #include "params/machine.hpp"
+#include "params/page_map.hpp"
 #include "sample/recorder_setup.hpp"
 #include "sample/sampler_view.hpp"
 #include "sample/trim_view.hpp"
@@ -329,6 +331,47 @@ struct App {
     void ask_confirm(std::string_view prompt, ConfirmAction action);
     void ask_confirm_owned(std::string prompt, ConfirmAction action);
 
+    // ================================================================ parameter view (ui/controller/parameter_view.cpp)
+    // Read-only queries the screen, the panel's knobs and the knob routes
+    // share; they run every frame and allocate nothing.
+
+    // The active track, 0..15 (a larger `track` counts as the last).
+    std::size_t active_track() const noexcept;
+    // Parameter p of the active track as the knobs show it: in GRID or STEP
+    // RECORDING without KEYBOARD, the lock of p of the first held trig key
+    // (1-16) whose step on the visible page holds a trig, or the track's value
+    // when that trig has no such lock; otherwise the track's value. An id
+    // outside the parameter table gives 0.
+    EffectiveParam effective_param(int p) const;
+    // The parameter ids of knobs A-H on the active page of the active track
+    // (the AMP layout follows the shown MODE, a held trig's lock included).
+    KnobMap page_knob_values() const;
+    // Where knob 0-9 (A-H, LEVEL, MAIN VOL) points on the current screen, 0-1
+    // for values in range; none where the knob shows no pointer.
+    std::optional<float> knob_fraction(std::uint8_t knob) const;
+    // Knob A-H on the SETUP screen's MODULATION page; none on its other pages.
+    std::optional<float> setup_knob_fraction(std::uint8_t knob) const;
+    // The active track's sample (its SAMP slot's decoded sample when it has
+    // more than one frame), or none.
+    SharedSample active_track_sample() const;
+    // The held trig keys k (in key order) of the first `range_length` (at most
+    // 16) steps from `range_start` on the active track whose step holds a trig
+    // that is on. The knob handler and the micro-timing nudge ask the same.
+    HeldTrigKeys held_trig_steps_knob(std::uint64_t range_start, std::uint64_t range_length) const;
+    HeldTrigKeys held_trig_steps_key(std::uint64_t range_start, std::uint64_t range_length) const {
+        return held_trig_steps_knob(range_start, range_length);
+    }
+    // The steps of the held trig keys of the visible page on the active track
+    // whose trig is a note trig (on, not a lock trig), in key order.
+    HeldSteps held_note_trig_steps() const;
+
+    // ================================================================ device screen (ui/screens)
+
+    // Once per frame: the dark glass, then the picture composed for `screen`,
+    // into rect (points) of the panel; scale sets the glass's corners.
+    // Thread: UI
+    void render_oled(OledCanvas& canvas, const OledRect& rect, float scale);
+
     // ================================================================ keys (keys.cpp)
 
     // A press of a panel key from any source: counts it and, when it was not
@@ -419,9 +462,6 @@ struct App {
     // LEVEL/DATA on the main screen in GRID or STEP RECORDING with held note
     // trigs: steps their preset lock through the filled pool entries.
     void turn_preset_lock(std::int32_t delta);
-    // The steps of the active track's shown page under the held trig keys
-    // whose trig is a note trig, in key order.
-    std::vector<std::uint64_t> held_note_trig_steps() const;
 
     // YES and NO on the naming screen for the library's targets (KitSave,
     // PresetSave, RenameSlot, Search).
@@ -524,12 +564,14 @@ private:
 
 // ---------------------------------------------------------------- helpers of the panel and menus
 
-// The number of sub-pages of a parameter page for a machine.
-std::uint64_t subpage_count(Page page, Machine machine) noexcept;
-
 // The step when the active track's Euclid generator lets it play (or the
 // generator is off); none otherwise.
 std::optional<std::int64_t> step_is_euclid_hit(std::optional<std::int64_t> step, const App& app);
+
+// The steps first_step + k of the held trig keys k in from..to (at most 15)
+// whose step on `track` holds a note trig (on, not a lock trig), in key order.
+HeldSteps collect_held_note_trigs(const App& app, std::size_t track, std::uint64_t first_step,
+                                  std::uint8_t from, std::uint8_t to);
 
 // The index of the first present entry named exactly `name`.
 std::optional<std::size_t> position_of_named(std::span<const std::optional<std::string>> entries,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/small_vec.hpp"
 #include "params/counts.hpp"
 #include "ui/app/panel_keys.hpp"
 #include "ui/app/platform.hpp"
@@ -127,5 +128,19 @@ struct UiRect {
 };
 
 using TrigFlags = std::array<bool, TRACK_COUNT>;
+
+// The value a knob shows for a parameter of the active track, and whether it
+// is the lock of a held trig.
+struct EffectiveParam {
+    std::int16_t value = 0;
+    bool is_lock = false;
+
+    bool operator==(const EffectiveParam&) const = default;
+};
+
+// Trig key numbers (0-15) and step numbers, in key order; one per trig key at
+// the most, so they never leave the inline storage.
+using HeldTrigKeys = SmallVec<std::uint8_t, TRIG_KEY_COUNT>;
+using HeldSteps = SmallVec<std::uint64_t, TRIG_KEY_COUNT>;
 
 }  // namespace quill
