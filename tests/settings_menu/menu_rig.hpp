@@ -29,10 +29,10 @@ public:
     // The SETTINGS key, with or without FUNC.
     void settings(bool func = false) { app().settings_panel_key(func); }
 
-    // Opens SETTINGS and walks the rows given: the knob to each row, YES on
-    // every one but the last, where the cursor stays.
+    // Opens SETTINGS at its root and walks the rows given: the knob to each
+    // row, YES on every one but the last, where the cursor stays.
     void walk(const std::vector<int>& rows) {
-        if (app().screen != Screen::Settings) settings();
+        app().open_settings();
         std::size_t i = 0;
         for (const int row : rows) {
             knob(-1000);
