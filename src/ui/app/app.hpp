@@ -22,6 +22,8 @@
 //   project_save.cpp    the toolbar's save
 //   settings_apply.cpp  settings to the engine and the MIDI ports
 //   routes_not_built.cpp  handlers of later parts, still doing nothing
+// and, in libraries of their own, ui/key_learning (MAP KEYS) and
+// ui/session_store (the session kept between runs).
 #pragma once
 
 #include <array>
@@ -161,6 +163,7 @@ struct App {
     std::optional<UiRect> panel_rect;
     std::optional<float> status_anchor_x;
     OledTextureCache oled_cache;              // the device screen painter's, only
+    std::string session_text;                 // the last session text saved, kept for its memory
 
     // ================================================================ frame
     std::uint32_t last_queue_tag = 0;         // serial of the last cued snapshot, never 0 once used
@@ -420,10 +423,26 @@ struct App {
     void key_up_routes(PanelKind kind, std::uint8_t index);
     void knob_routes(std::uint8_t knob, std::int32_t detents);
     void live_record_trig(std::uint64_t track, bool on, std::uint8_t note);
-    void learn_keys(const FrameInput& input);
     void run_script();
-    void restore_session();
     void apply_panel_options(const CliOptions& options);
+
+    // ================================================================ key learning (ui/key_learning)
+
+    // The frame's PC keys while MAP KEYS learns a key for `map_target`.
+    void learn_keys(const FrameInput& input);
+    // One key combination offered for the control being learned: bound, refused
+    // (a knob's − key offered as its + key) or a conflict for the dialog.
+    void map_keys_step(const KeyCombo& combo, Action target);
+    // Binds the combo to the action alone, saves keymap.json and moves learning
+    // on (a knob's + key after its − key). The conflict dialog calls it too.
+    void assign_mapped_key(KeyCombo combo, Action action);
+
+    // ================================================================ session (ui/session_store)
+
+    // Restores the session the storage keeps ("session"), at start-up.
+    void restore_session();
+    // Stores the session and the two panel flags and writes the storage;
+    // nothing in screenshot runs. SessionSaver (session_saver.hpp) times the calls.
     void save(KeyValueStorage& storage);
 
 private:
