@@ -3,14 +3,12 @@
 // where settings.json goes. Each gives its message and loses nothing.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
-#include <sys/resource.h>
-
 #include "params/param_defs.hpp"
 #include "settings_menu/menu_rig.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace quill {
 namespace {
@@ -20,25 +18,9 @@ using test_support::MenuRig;
 using test_support::read_whole_file;
 
 // Files written while it lives cannot grow beyond 4 KB, as on a full disk.
-class FullDisk {
+class FullDisk : public test_support::FileSizeLimit {
 public:
-    FullDisk() {
-        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
-        rlimit small = saved_;
-        small.rlim_cur = 4096;
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    }
-    ~FullDisk() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*old_handler_)(int) = nullptr;
+    FullDisk() : FileSizeLimit(4096) { EXPECT_TRUE(ok()); }
 };
 
 // The slot's project opened from the LOAD list, then edited.

@@ -7,7 +7,7 @@
 
 #include "model/project_files.hpp"
 #include "model/project_slots.hpp"
-#include "model/rename_no_replace.hpp"
+#include "util/rename_no_replace.hpp"
 #include "params/param_defs.hpp"
 #include "ui/app/app.hpp"
 #include "ui/settings_menu/settings_internal.hpp"
