@@ -488,6 +488,46 @@ struct App {
     void revert_pending_confirm();
     // Shows the MIXER screen, or steps its page when it shows already.
     void open_mixer();
+    // ================================================================ SETTINGS menu (ui/settings_menu)
+    // Keys and the knob (settings_keys.cpp); what the menus show
+    // (settings_pages.cpp); project, song and pattern actions
+    // (project_actions.cpp, slot_saving.cpp, settings_naming.cpp); device
+    // settings, SysEx and FORMAT (device_actions.cpp).
+
+    // Opens SETTINGS at its root; a pending confirmation is dropped.
+    void open_settings();
+    // Opens PROJECT > SAVE PROJECT AS on top of the open path.
+    void open_save_project_as();
+    // The SETTINGS panel key outside the naming screen: FUNC saves the project,
+    // otherwise it opens or closes the menu.
+    void settings_panel_key(bool func_held);
+    // YES, NO, UP, DOWN, LEFT and RIGHT on the SETTINGS screen.
+    void settings_key(PanelKind key, bool func_held);
+    // The LEVEL knob on the SETTINGS screen, by signed detents.
+    void settings_knob(std::int32_t delta);
+    // Trig key 0..15 on the SETTINGS screen: routing bits and the USB OUT pairing.
+    void settings_trig_key(std::uint8_t key);
+    std::uint64_t settings_row_count(const MenuPos& pos) const;
+    // Loads what the menu shows and pushes it with the cursor at 0.
+    void enter_settings_menu(MenuPos pos);
+    void settings_row_hint();
+    // The title and rows of a menu; reads only the App (no files).
+    SettingsPage build_settings_menu(const MenuPos& pos) const;
+    // YES on a row.
+    void settings_action(const MenuPos& pos, std::uint64_t row);
+    void run_confirmed_action(const ConfirmAction& action);
+    // Writes the project (with its working pattern) into the slot, unprotected;
+    // after a failed write the project is as it was.
+    void save_project_to_slot(std::size_t slot);
+    void save_song_to_project();
+    // Writes settings.json, then applies the settings (also after a failed
+    // write). True when the file was written.
+    bool save_settings();
+    // LEFT, RIGHT and YES on the AUDIO ROUTING rows of setting ids 25..31.
+    void change_routing(std::uint8_t id, int direction);
+    // YES and NO on the naming screen for a `Setting` target.
+    void rename_from_settings();
+    void leave_naming();
 
     // ================================================================ handlers of later parts (routes_not_built.cpp)
 
@@ -502,8 +542,6 @@ struct App {
     void slice_edit_key(PanelKind kind, bool func_held);
     void setup_key(PanelKind kind, bool func_held);
     bool control_all_revert();  // true: CONTROL ALL changes were reverted
-    void settings_key(PanelKind kind, bool func_held);
-    void settings_panel_key(bool func_held);  // the SETTINGS key outside the naming screen
     void samples_key(PanelKind kind, std::uint8_t index, bool func_held);
     void naming_key(PanelKind kind, bool func_held);  // YES, NO, arrows and SETTINGS on the naming screen
     // Recording and the sampler.

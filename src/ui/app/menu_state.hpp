@@ -17,6 +17,7 @@
 #include "model/sample_source.hpp"
 #include "model/settings.hpp"
 #include "model/song.hpp"
+#include "ui/menu/menu_row.hpp"
 
 namespace quill {
 
@@ -95,6 +96,16 @@ struct SettingsMenu {
     // it is missing or unreadable).
     // Thread: UI (reads settings.json)
     static SettingsMenu create();
+};
+
+// What a SETTINGS menu shows: its title and its rows (none for the pages the
+// screen draws from the state: SYSEX SEND and RECEIVE, TO MAIN, TO SEND FX,
+// STORAGE).
+struct SettingsPage {
+    std::string title;
+    std::vector<MenuRow> rows;
+
+    bool operator==(const SettingsPage&) const = default;
 };
 
 // ---------------------------------------------------------------- Library
@@ -222,6 +233,9 @@ struct NameBuffer {
     std::uint64_t grid_col = 0;
     bool grid_picked = false;
 };
+
+// The typed name: the characters with white space removed at both ends.
+std::string naming_text(const NameBuffer& buffer);
 
 enum class SettingKind : std::uint8_t {
     TrackName = 0, PatternName = 1, SongName = 2, ProjectName = 3, ProjectSlotName = 4,

@@ -31,10 +31,6 @@ void App::setup_key(PanelKind, bool) {}
 // NO with TRK held: the values before a CONTROL ALL turn come back; true when
 // there were any.
 bool App::control_all_revert() { return false; }
-// YES, NO and the arrows on SETTINGS, and the SETTINGS key itself (open,
-// close, FUNC + SETTINGS saves).
-void App::settings_key(PanelKind, bool) {}
-void App::settings_panel_key(bool) {}
 // The keys of the samples browser (trig keys while it chooses a bank).
 void App::samples_key(PanelKind, std::uint8_t, bool) {}
 // YES, NO, the arrows and SETTINGS on the naming screen.
