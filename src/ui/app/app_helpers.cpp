@@ -107,6 +107,15 @@ std::string upper_file_name(const std::filesystem::path& name) {
     return to_upper_unicode(text);
 }
 
+std::string naming_text(const NameBuffer& buffer) {
+    std::string text;
+    for (const char32_t c : buffer.chars) {
+        const bool scalar = c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        append_utf8(text, scalar ? c : UTF8_REPLACEMENT);
+    }
+    return std::string(trim_unicode(text));
+}
+
 std::optional<std::array<std::uint8_t, 2>> program_change_bytes(int channel, std::uint64_t n) {
     if (channel < 1 || channel > 16) return std::nullopt;
     return std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(0xC0 | (channel - 1)),

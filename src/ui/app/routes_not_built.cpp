@@ -1,7 +1,7 @@
 // Handlers that the App core calls but that belong to later parts of the user
 // interface: the controller's key and knob routes, live recording, scripted
-// runs, the command-line set-up of the panel and the samples browser's
-// listing. Each does nothing yet. Whoever builds one
+// runs, the command-line set-up of the panel, and YES and NO of the naming
+// screen's library and SETTINGS targets. Each does nothing yet. Whoever builds one
 // removes it from this file and defines it in its own library (the library
 // then depends on quill_app, and quill_app on it).
 #include "ui/app/app.hpp"
@@ -26,7 +26,11 @@ void App::run_script() {}
 // The command-line options that set up the panel.
 void App::apply_panel_options(const CliOptions&) {}
 
-// The listing of the samples browser's open folder.
-void SamplesBrowser::refresh() {}
+// YES and NO on the naming screen for the library's and the SETTINGS menu's
+// targets.
+void App::confirm_name() {}
+void App::leave_library_naming() {}
+void App::rename_from_settings() {}
+void App::leave_naming() {}
 
 }  // namespace quill
