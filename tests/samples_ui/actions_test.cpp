@@ -333,8 +333,17 @@ TEST_F(Actions, RenameKeepsTheExtensionAndRenamesTheSlots) {
 TEST_F(Actions, ANameThatIsNotUtf8LoadsMovesRenamesAndDeletes) {
     const fs::path odd = drive() / "Odd" / "d\xFCnn.wav";
     write_test_wav(odd);
+    write_test_wav(drive() / "Odd" / "s\xF6rt" / "in.wav");
+    fs::create_directories(drive() / "Odd" / "a");
     open_drive({"Odd"});
-    ASSERT_EQ(row_texts(), std::vector<std::string>{"d\xEF\xBF\xBDnn"});
+    ASSERT_EQ(row_texts(), (std::vector<std::string>{"[a]", "[s\xEF\xBF\xBDrt]", "d\xEF\xBF\xBDnn"}));
+    // Its folder opens, and NO comes back onto it.
+    browser().list_cursor = 1;
+    key(PanelKind::Yes);
+    EXPECT_EQ(browser().folder, (std::vector<std::string>{"Odd", "s\xF6rt"}));
+    EXPECT_EQ(row_texts(), std::vector<std::string>{"in"});
+    key(PanelKind::No);
+    EXPECT_EQ(browser().list_cursor, 1u);
     tick({"d\xEF\xBF\xBDnn"});
     run(A::LoadToProject);
     EXPECT_EQ(slot_path(1), odd.native());
