@@ -26,6 +26,7 @@
 // ui/session_store (the session kept between runs), ui/controller (the key
 // dispatcher, the key releases, and parameter_view.cpp: what the knobs stand
 // for and show) and ui/screens (the device screen's composers).
+// and in src/ui/samples the samples browser, in src/ui/naming name entry.
 #pragma once
 
 #include <array>
@@ -528,6 +529,49 @@ struct App {
     // YES and NO on the naming screen for a `Setting` target.
     void rename_from_settings();
     void leave_naming();
+    // ================================================================ samples browser (ui/samples)
+    // Thread: UI, all of them; the listing and the actions read and change
+    // the +Rivur's files.
+
+    // FUNC + SAMPLES: the SAMPLES screen at its top menu; an unconfirmed SAMP
+    // or DEST change goes back first.
+    void open_samples();
+    // YES, NO and the arrows on Screen Samples, and trig key `index` (0-15)
+    // while the RAM bank is being chosen.
+    void samples_key(PanelKind kind, std::uint8_t index, bool func_held);
+    // Moves the cursor of the pop-up or of the view by `delta` rows.
+    void samples_move_cursor(std::int32_t delta);
+    // LEVEL/DATA on Screen Samples, by its signed step count.
+    void samples_knob(std::int32_t delta);
+    // FUNC + YES on the main screen while a SAMP change waits: the +Rivur
+    // browser at the file of the sample the change selects.
+    void quick_assign();
+    void preview_sample_under_cursor();
+    // Plays the sample on the active track for at most 10 seconds; none
+    // shows "This sample cannot be read".
+    void preview_sample(SharedSample sample);
+    // The decoded sample of a +Rivur path or "factory:" reference: the one a
+    // slot with that path holds, else decoded now; none when it cannot be read.
+    SharedSample sample_for_path(const std::string& path);
+    // Stops a playing preview.
+    void stop_preview();
+    // Runs one action of the SAMPLE ACTION pop-up.
+    void sample_action(SampleAction action);
+    // Puts the sample of a path into slot 1..1016 (REPLACE).
+    void load_sample_to_slot(std::uint64_t slot, const std::string& name, const std::string& path);
+    // After a move or a rename: every slot with the old path takes the new one
+    // (and the name, when given).
+    void repoint_pool_samples(const std::string& old_path, const std::string& new_path,
+                              const std::optional<std::string>& name);
+
+    // ================================================================ name entry (ui/naming)
+
+    // YES, NO, the arrows and SETTINGS on the naming screen (FUNC's press and
+    // release: naming_char_cell and naming_enter_picked).
+    void naming_key(PanelKind kind, bool func_held);
+    // YES for a recorded take: written into the recordings folder under the
+    // typed name and put into the first free sample slot.
+    void save_sampled_take();
 
     // ================================================================ handlers of later parts (routes_not_built.cpp)
 
@@ -542,8 +586,6 @@ struct App {
     void slice_edit_key(PanelKind kind, bool func_held);
     void setup_key(PanelKind kind, bool func_held);
     bool control_all_revert();  // true: CONTROL ALL changes were reverted
-    void samples_key(PanelKind kind, std::uint8_t index, bool func_held);
-    void naming_key(PanelKind kind, bool func_held);  // YES, NO, arrows and SETTINGS on the naming screen
     // Recording and the sampler.
     void toggle_step_recording();
     void move_step_cursor(std::int64_t delta);
@@ -554,7 +596,6 @@ struct App {
     void record_now();
     void preview_take();
     void discard_recording();
-    void stop_preview();
     // Screens, patterns, chains and songs.
     void toggle_metronome();
     void open_machine_list();
@@ -567,8 +608,6 @@ struct App {
     void open_song_edit();
     void open_row_tempo();
     void song_insert_row();
-    void open_samples();
-    void quick_assign();
     void live_record_trig(std::uint64_t track, bool on, std::uint8_t note);
     void run_script();
     void apply_panel_options(const CliOptions& options);

@@ -21,6 +21,8 @@
 
 namespace quill {
 
+struct Project;
+
 // ---------------------------------------------------------------- SETTINGS
 
 // One entry of the SETTINGS menu path.
@@ -170,20 +172,31 @@ struct TagEditState {
 
 enum class SamplesView : std::uint8_t { Menu = 0, Drive = 1, Ram = 2 };
 
+// Names in the listing are shown as text (bytes that are not UTF-8 read as
+// U+FFFD); what finds the entry on disk is kept beside it as the file system
+// has it, byte for byte.
 namespace sample_row {
 struct Folder {
     std::string name;
     bool protected_ = false;
+    std::string native;  // the folder's own name on disk
     bool operator==(const Folder&) const = default;
 };
 struct File {
-    std::string name;
-    std::string path;  // a file path, or a "factory:" reference inside FACTORY
+    std::string name;  // the file name before its last '.'
+    std::string path;  // the file's path on disk, or a "factory:" reference inside FACTORY
     bool operator==(const File&) const = default;
 };
 }  // namespace sample_row
 
 using SampleRow = std::variant<sample_row::Folder, sample_row::File>;
+
+// The actions of the SAMPLE ACTION pop-up; the value is the action's code.
+enum class SampleAction : std::uint8_t {
+    LoadToProject = 0, LoadToTrack = 1, SelectAll = 2, SelectUnused = 3, DeselectAll = 4,
+    MoveSelected = 5, MoveHere = 6, Rename = 7, Delete = 8, CreateFolder = 9, Replace = 10,
+    Unload = 11, AutoPreview = 12, UploadHere = 13,
+};
 
 struct SamplesConfirm {
     enum class Kind : std::uint8_t { Delete = 0, Unload = 1, None = 2 };
@@ -220,6 +233,13 @@ struct SamplesBrowser {
     // Rebuilds `rows` for the open folder.
     // Thread: UI (lists a folder)
     void refresh();
+
+    // The open folder: the +Rivur root joined with every name of `folder`.
+    std::filesystem::path current_folder() const;
+    // Whether the open folder is FACTORY or lies inside it.
+    bool inside_factory() const noexcept;
+    // The actions the SAMPLE ACTION pop-up offers now, in the order shown.
+    std::vector<SampleAction> action_rows(const Project& project) const;
 };
 
 // ---------------------------------------------------------------- Name entry

@@ -107,14 +107,16 @@ std::string storage_bool_text(bool value);
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// The two readings the user interface takes: a monotonic instant for every
-// duration, and the wall clock in milliseconds since 1970 (0 before 1970).
+// The readings the user interface takes: a monotonic instant for every
+// duration, and the wall clock in milliseconds since 1970 (0 before 1970) and
+// in nanoseconds since 1970 (wrapped to 64 bits; none before 1970).
 // Thread: UI
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual SteadyTime now() const = 0;
     virtual std::int64_t wall_ms() const = 0;
+    virtual std::optional<std::uint64_t> wall_ns() const = 0;
 };
 
 // --- Repaint requests ---
@@ -180,6 +182,7 @@ class SystemClock final : public Clock {
 public:
     SteadyTime now() const override;
     std::int64_t wall_ms() const override;
+    std::optional<std::uint64_t> wall_ns() const override;
 };
 
 // A storage that lives in memory only, for runs whose framework keeps none

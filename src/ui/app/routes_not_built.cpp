@@ -32,11 +32,7 @@ void App::setup_key(PanelKind, bool) {}
 // there were any.
 bool App::control_all_revert() { return false; }
 // The keys of the samples browser (trig keys while it chooses a bank).
-void App::samples_key(PanelKind, std::uint8_t, bool) {}
 // YES, NO, the arrows and SETTINGS on the naming screen.
-void App::naming_key(PanelKind, bool) {}
-void naming_char_cell(NameBuffer&) {}
-void naming_enter_picked(NameBuffer&) {}
 
 // ---- recording and the sampler
 
@@ -49,7 +45,6 @@ void App::set_arm(bool) {}
 void App::record_now() {}
 void App::preview_take() {}
 void App::discard_recording() {}
-void App::stop_preview() {}
 
 // ---- screens, patterns, chains and songs
 
@@ -64,8 +59,6 @@ void App::commit_chain(std::vector<std::uint64_t>) {}
 void App::open_song_edit() {}
 void App::open_row_tempo() {}
 void App::song_insert_row() {}
-void App::open_samples() {}
-void App::quick_assign() {}
 
 // A note received in LIVE RECORDING becomes a trig of the playing pattern.
 void App::live_record_trig(std::uint64_t, bool, std::uint8_t) {}
@@ -76,7 +69,5 @@ void App::run_script() {}
 // The command-line options that set up the panel.
 void App::apply_panel_options(const CliOptions&) {}
 
-// The listing of the samples browser's open folder.
-void SamplesBrowser::refresh() {}
 
 }  // namespace quill
