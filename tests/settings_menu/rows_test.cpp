@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/settings_menu/setting_table.hpp"
+#include "ui/samples/samples.hpp"
 #include "ui/settings_menu/settings_menu.hpp"
 
 namespace quill {

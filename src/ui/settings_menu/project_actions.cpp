@@ -11,6 +11,7 @@
 #include "model/project_files.hpp"
 #include "model/project_slots.hpp"
 #include "ui/app/app.hpp"
+#include "ui/samples/samples.hpp"
 #include "ui/settings_menu/settings_internal.hpp"
 #include "ui/settings_menu/settings_menu.hpp"
 

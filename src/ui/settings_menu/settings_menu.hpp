@@ -143,11 +143,6 @@ std::vector<SlotSummary> read_slot_list();
 // to do for a free slot or a readable file.
 Status set_aside_unreadable_slot(std::size_t slot);
 
-// The sample slots (1..1016) the project uses: the SAMP value of every track
-// of the working pattern and of the stored patterns, the first SAMP lock of
-// each of their trigs, and for each pool preset with a sample the first slot
-// holding a sample of that path.
-std::set<std::uint64_t> used_sample_slots(const Project& project);
 
 // ---------------------------------------------------------------- the +Rivur
 

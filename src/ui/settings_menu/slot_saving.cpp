@@ -22,24 +22,6 @@ namespace {
 
 // Set-aside names tried before giving up.
 constexpr int SET_ASIDE_TRIES = 999;
-constexpr std::size_t SAMP = pid::SAMP;
-
-void add_samp(std::set<std::uint64_t>& used, std::int16_t value) {
-    if (value > 0) used.insert(static_cast<std::uint64_t>(value));
-}
-
-void add_tracks(std::set<std::uint64_t>& used, const std::vector<Track>& tracks) {
-    for (const Track& track : tracks) {
-        if (SAMP < track.values.size()) add_samp(used, track.values[SAMP]);
-        for (const Trig& trig : track.steps) {
-            for (const Lock& lock : trig.locks) {
-                if (lock.id != SAMP) continue;
-                add_samp(used, lock.value);
-                break;
-            }
-        }
-    }
-}
 
 }  // namespace
 
@@ -118,20 +100,5 @@ Status set_aside_unreadable_slot(std::size_t slot) {
     return Error{"no free name to keep the unreadable file"};
 }
 
-std::set<std::uint64_t> used_sample_slots(const Project& project) {
-    std::set<std::uint64_t> used;
-    add_tracks(used, project.tracks);
-    for (const Pattern& pattern : project.patterns) add_tracks(used, pattern.tracks);
-    for (const auto& preset : project.pool) {
-        if (!preset || !preset->sample) continue;
-        for (std::size_t i = 0; i < project.samples.size(); ++i) {
-            if (project.samples[i] && project.samples[i]->path == preset->sample->path) {
-                used.insert(i + 1);
-                break;
-            }
-        }
-    }
-    return used;
-}
 
 }  // namespace quill
