@@ -13,46 +13,19 @@
 
 #include "model/project.hpp"
 #include "model/project_files.hpp"
+#include "support/worst_case_project.hpp"
 
 namespace quill {
 namespace {
 
 namespace fs = std::filesystem;
 
-void fill_tracks(std::vector<Track>& tracks, int seed, int locks_per_trig) {
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        tracks[t].name = "TRACK " + std::to_string(t + 1);
-        tracks[t].slices = {{0, 48000, 24000}, {48000, 96000, 48000}};
-        for (std::size_t s = 0; s < STEP_COUNT; ++s) {
-            Trig& trig = tracks[t].steps[s];
-            trig.on = true;
-            trig.micro = static_cast<std::int8_t>(static_cast<int>((s + t) % 47) - 23);
-            trig.preset = static_cast<std::uint8_t>(s % 128);
-            for (int k = 0; k < locks_per_trig; ++k)
-                trig.set_lock(static_cast<std::uint8_t>(k * 23 + 4), static_cast<std::int16_t>(-32768 + seed * 7 + k));
-        }
-    }
-}
-
 // The project with `locks_per_trig` locks on every trig (the argument of each
 // benchmark: 8 is the worst case, 1 a lighter full project).
 const Project& full_project(int locks_per_trig) {
     static std::map<int, Project> made;
     if (auto it = made.find(locks_per_trig); it != made.end()) return it->second;
-    Project& p = made[locks_per_trig];
-    {
-        p = Project::create();
-        fill_tracks(p.tracks, 0, locks_per_trig);
-        for (std::size_t i = 0; i < p.patterns.size(); ++i) {
-            fill_tracks(p.patterns[i].tracks, static_cast<int>(i), locks_per_trig);
-            p.patterns[i].name = "PATTERN " + std::to_string(i);
-            p.patterns[i].bpm = 120.5f + static_cast<float>(i);
-        }
-        for (std::size_t i = 0; i < p.pool.size(); ++i)
-            p.pool[i] = Preset::from_track(p, i % TRACK_COUNT, "PRESET " + std::to_string(i));
-        p.normalize();
-    }
-    return p;
+    return made[locks_per_trig] = test_support::worst_case_project(locks_per_trig);
 }
 
 // The benchmark's folder, removed at exit.

@@ -6,11 +6,17 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfmt-dev
+  libpng-dev  # PNG pictures of the device screen in tests (and screenshots)
   libavformat-dev libavcodec-dev libavutil-dev
   ffmpeg
   librtaudio-dev librtmidi-dev  # audio devices and MIDI ports
   jackd2 libjack-jackd2-dev  # the tests' sound server (dummy driver, no sound card needed)
   espeak-ng  # speaks the words of the LPC word banks; only their generator uses it
+  libsdl2-dev libimgui-dev libgl-dev libx11-dev  # the window: SDL2, Dear ImGui 1.86, OpenGL, X11 size hints
+  libgl1-mesa-dri libglx-mesa0  # Mesa's OpenGL, software rendering where there is no GPU
+  fonts-dejavu-core  # the toolkit's default fonts
+  xvfb xauth  # the tests' display (no screen needed)
+  zenity xdg-utils  # file dialogs; opening the help page in the browser
 )
 
 missing=()

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Runs every test registered in each given build tree, with a JACK server (dummy
-# driver) running for the device and port tests. QUILL_REQUIRE_JACK tells those
-# tests that the server must be reachable: without it they skip.
+# driver) running for the device and port tests and a virtual display (Xvfb, with
+# Mesa's software OpenGL) for the window tests. QUILL_REQUIRE_JACK and
+# QUILL_REQUIRE_DISPLAY tell those tests that the server and the display must be
+# reachable: without them they skip.
 set -euo pipefail
+here="$(dirname "$0")"
 server="quill-test-$$"
-bash "$(dirname "$0")/jack_server.sh" start "$server"
-trap 'bash "$(dirname "$0")/jack_server.sh" stop "$server"' EXIT
+cleanup() {
+  bash "$here/jack_server.sh" stop "$server"
+  bash "$here/xvfb.sh" stop "$server"
+}
+trap cleanup EXIT
+bash "$here/jack_server.sh" start "$server"
 export JACK_DEFAULT_SERVER="$server"
 export QUILL_REQUIRE_JACK=1
+DISPLAY="$(bash "$here/xvfb.sh" start "$server")"
+export DISPLAY
+export LIBGL_ALWAYS_SOFTWARE=1
+export QUILL_REQUIRE_DISPLAY=1
 status=0
 for tree in "$@"; do
   echo "== ctest in $tree"

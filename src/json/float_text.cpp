@@ -12,7 +12,7 @@ constexpr std::size_t TEXT_MAX = 64;
 
 // Lays out the shortest digits of a finite value at `out`. `sci` is the text
 // that std::to_chars gives in scientific form ("-1.2345e+02"). Returns the end.
-char* layout(char* out, const char* sci, const char* sci_end, int plain_lo, int plain_hi) {
+char* layout(char* out, const char* sci, const char* sci_end, int plain_lo, int plain_hi, bool exponent_plus) {
     const char* s = sci;
     if (*s == '-') {
         *out++ = '-';
@@ -59,22 +59,25 @@ char* layout(char* out, const char* sci, const char* sci_end, int plain_lo, int 
         out += n - 1;
     }
     *out++ = 'e';
-    *out++ = exp < 0 ? '-' : '+';
+    if (exp < 0)
+        *out++ = '-';
+    else if (exponent_plus)
+        *out++ = '+';
     return std::to_chars(out, out + 8, exp < 0 ? -exp : exp).ptr;
 }
 
 template <typename F>
-char* write_float(char* out, F value, int plain_lo, int plain_hi) {
+char* write_float(char* out, F value, int plain_lo, int plain_hi, bool exponent_plus = true) {
     assert(std::isfinite(value) && "non-finite values are the caller's case");
     char sci[TEXT_MAX];
     const auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-    return layout(out, sci, res.ptr, plain_lo, plain_hi);
+    return layout(out, sci, res.ptr, plain_lo, plain_hi, exponent_plus);
 }
 
 template <typename F>
-void append_float(std::string& out, F value, int plain_lo, int plain_hi) {
+void append_float(std::string& out, F value, int plain_lo, int plain_hi, bool exponent_plus = true) {
     char buf[TEXT_MAX];
-    out.append(buf, write_float(buf, value, plain_lo, plain_hi));
+    out.append(buf, write_float(buf, value, plain_lo, plain_hi, exponent_plus));
 }
 
 }  // namespace
@@ -83,6 +86,10 @@ char* write_f32(char* out, float value) { return write_float(out, value, -6, 12)
 
 void append_f32(std::string& out, float value) { append_float(out, value, -6, 12); }
 void append_f64(std::string& out, double value) { append_float(out, value, -5, 15); }
+
+void append_f32(std::string& out, float value, const FloatLayout& layout) {
+    append_float(out, value, layout.plain_lo, layout.plain_hi, layout.exponent_plus);
+}
 
 std::string format_f32(float value) {
     std::string s;

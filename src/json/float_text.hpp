@@ -17,6 +17,15 @@ void append_f32(std::string& out, float value);
 // characters; returns its end.
 inline constexpr std::size_t F32_TEXT_MAX = 32;
 char* write_f32(char* out, float value);
+// The same digits laid out for another notation: plain for decimal exponents
+// plain_lo..plain_hi, else the exponent form, with or without "+" before a
+// positive exponent ("1e+16" or "1e16").
+struct FloatLayout {
+    int plain_lo;
+    int plain_hi;
+    bool exponent_plus;
+};
+void append_f32(std::string& out, float value, const FloatLayout& layout);
 // 64-bit floats (the numbers quoted in error messages): plain for -5..15.
 void append_f64(std::string& out, double value);
 

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "json/float_text.hpp"
@@ -32,6 +33,31 @@ constexpr auto LINE_START = [] {
     return out;
 }();
 
+// Whether a byte stands for itself in a JSON string as written here: ASCII
+// from the blank up, but for '"' and '\'.
+constexpr bool plain_byte(unsigned char b) noexcept { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
+
+// The end of the run of plain bytes that starts at `i`. Eight bytes are looked
+// at together while none of them needs care: texts of tens of megabytes (the
+// session in the storage file) are mostly such runs.
+std::size_t plain_run_end(std::string_view text, std::size_t i) noexcept {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+    // Non-zero when some byte of v is below n (1 <= n <= 0x80); exact as to
+    // whether there is one, though not as to which.
+    const auto has_less = [](std::uint64_t v, std::uint64_t n) { return (v - ONES * n) & ~v & HIGHS; };
+    while (text.size() - i >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const std::uint64_t care = (w & HIGHS) | has_less(w, 0x20) | has_less(w ^ (ONES * '"'), 1) |
+                                   has_less(w ^ (ONES * '\\'), 1);
+        if (care != 0) break;
+        i += 8;
+    }
+    while (i < text.size() && plain_byte(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
 // The string literal of `text`, quotes included, through `put` (pieces of
 // text) and `put_char`.
 template <typename Put, typename PutChar>
@@ -45,6 +71,11 @@ void quote(std::string_view text, Put&& put, PutChar&& put_char) {
     }
     std::size_t i = 0;
     while (i < text.size()) {
+        // Runs of ASCII that stand for themselves go in whole.
+        const std::size_t run = i;
+        i = plain_run_end(text, i);
+        if (i > run) put(text.substr(run, i - run));
+        if (i >= text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             const std::size_t n = utf8_sequence_length(text, i);

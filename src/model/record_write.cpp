@@ -8,6 +8,12 @@
 
 namespace quill {
 
+template <json::AValueWriter W, typename T>
+void write_value(W& w, KeptField<const std::vector<T>> field) {
+    using json::write_value;
+    write_value(w, field.list);
+}
+
 template <json::AValueWriter W>
 void write_value(W& w, const Trig& trig) { write_record(w, trig); }
 template <json::AValueWriter W>

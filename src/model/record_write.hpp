@@ -78,4 +78,8 @@ void write_patterns(const std::vector<Pattern>& patterns, W& w);
 template <json::AValueWriter W>
 void write_value(W& w, PatternsField<const std::vector<Pattern>> patterns);
 
+// A list that normalisation cuts: written whole.
+template <json::AValueWriter W, typename T>
+void write_value(W& w, KeptField<const std::vector<T>> field);
+
 }  // namespace quill

@@ -23,40 +23,52 @@ std::pair<float, float> next_frame(Engine& engine) noexcept {
     return {engine.out_left[i], engine.out_right[i]};
 }
 
-// A sink that appends to the vectors of `out`.
-RenderSink appending_to(StereoRender& out) {
-    return [&out](std::span<const float> l, std::span<const float> r) {
-        out.left.insert(out.left.end(), l.begin(), l.end());
-        out.right.insert(out.right.end(), r.begin(), r.end());
-    };
+// Drains the commands once and fills `interleaved` from the engine's blocks.
+void pull_frames(std::span<float> interleaved, Engine& engine) {
+    engine.drain_commands();
+    const std::size_t frames = interleaved.size() / 2;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto [l, r] = next_frame(engine);
+        interleaved[2 * i] = l;
+        interleaved[2 * i + 1] = r;
+    }
 }
 
-// One chunk pulled from the engine as render_offline_frames pulls it, handed
-// to the sink; returns the frames it holds.
-class Chunks {
+// Pulls chunks of a fixed size and hands them on, counting the frames.
+class ChunkPuller {
 public:
-    Chunks(Engine& engine, const RenderSink& sink) : engine_(engine), sink_(sink) {}
+    ChunkPuller(Engine& engine, std::size_t frames, const ChunkSink& sink)
+        : engine_(engine), buffer_(frames * 2), sink_(sink) {}
 
-    // Pulls `frames` frames (at most CHUNK_MAX) and hands over the first
-    // `keep` of them.
-    std::size_t pull(std::size_t frames, std::size_t keep) {
-        engine_.drain_commands();
-        for (std::size_t i = 0; i < frames; ++i) {
-            const auto [l, r] = next_frame(engine_);
-            left_[i] = l;
-            right_[i] = r;
-        }
-        keep = std::min(keep, frames);
-        if (keep > 0) sink_(std::span<const float>(left_.data(), keep), std::span<const float>(right_.data(), keep));
-        return keep;
+    // One chunk, cut to `limit` frames; false once the sink wants no more.
+    bool pull(std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) {
+        pull_frames(buffer_, engine_);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() / 2, limit));
+        frames_ += n;
+        go_on_ = sink_(std::span<const float>(buffer_).first(2 * n));
+        return go_on_;
     }
+    std::uint64_t frames() const noexcept { return frames_; }
+    bool going() const noexcept { return go_on_; }
 
 private:
-    static constexpr std::size_t CHUNK_MAX = std::max(PATTERN_CHUNK_FRAMES, SONG_CHUNK_FRAMES);
     Engine& engine_;
-    const RenderSink& sink_;
-    std::array<float, CHUNK_MAX> left_{}, right_{};
+    std::vector<float> buffer_;
+    const ChunkSink& sink_;
+    std::uint64_t frames_ = 0;
+    bool go_on_ = true;
 };
+
+// A sink that keeps everything, for the renders that return their audio.
+ChunkSink keep_in(StereoRender& out) {
+    return [&out](std::span<const float> chunk) {
+        for (std::size_t i = 0; i + 1 < chunk.size(); i += 2) {
+            out.left.push_back(chunk[i]);
+            out.right.push_back(chunk[i + 1]);
+        }
+        return true;
+    };
+}
 
 std::unique_ptr<PlaySnapshot> boxed(const PlaySnapshot& s) {
     return std::make_unique<PlaySnapshot>(s);
@@ -71,46 +83,37 @@ float row_seconds(const PlaySnapshot& s) noexcept {
 
 void render_offline_frames(std::span<float> interleaved, Engine& engine, std::vector<float>& left,
                            std::vector<float>& right) {
-    engine.drain_commands();
+    pull_frames(interleaved, engine);
     const std::size_t frames = interleaved.size() / 2;
     for (std::size_t i = 0; i < frames; ++i) {
-        const auto [l, r] = next_frame(engine);
-        interleaved[2 * i] = l;
-        interleaved[2 * i + 1] = r;
+        left.push_back(interleaved[2 * i]);
+        right.push_back(interleaved[2 * i + 1]);
     }
-    const std::size_t at = left.size();
-    left.resize(at + frames);
-    right.resize(at + frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        left[at + i] = interleaved[2 * i];
-        right[at + i] = interleaved[2 * i + 1];
-    }
-}
-
-void render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate, float seconds,
-                            const RenderSink& sink) {
-    ScopedFlushDenormals ftz;
-    auto link = connect_engine(boxed(snapshot), rate, OFFLINE_COMMAND_RING_CAPACITY, false);
-    (void)link.handle.send_command(cmd::StartOrPause{});
-    const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
-    Chunks chunks(*link.engine, sink);
-    // Whole chunks are rendered; of the last one only what is wanted counts.
-    for (std::uint64_t done = 0; done < wanted;)
-        done += chunks.pull(PATTERN_CHUNK_FRAMES, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                       wanted - done, PATTERN_CHUNK_FRAMES)));
 }
 
 StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate,
                                     float seconds) {
-    const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
     StereoRender out;
     // Room for every frame up front, when the length is one a vector can hold.
+    const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
     if (wanted < out.left.max_size()) {
         out.left.reserve(wanted);
         out.right.reserve(wanted);
     }
-    render_pattern_offline(snapshot, rate, seconds, appending_to(out));
+    stream_pattern_offline(snapshot, rate, seconds, keep_in(out));
     return out;
+}
+
+std::uint64_t stream_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate, float seconds,
+                                     const ChunkSink& sink) {
+    ScopedFlushDenormals ftz;
+    auto link = connect_engine(boxed(snapshot), rate, OFFLINE_COMMAND_RING_CAPACITY, false);
+    (void)link.handle.send_command(cmd::StartOrPause{});
+    const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
+    ChunkPuller chunks(*link.engine, PATTERN_CHUNK_FRAMES, sink);
+    while (chunks.frames() < wanted && chunks.pull(wanted - chunks.frames())) {
+    }
+    return chunks.frames();
 }
 
 float song_render_cap_seconds(const std::vector<PlaySnapshot>& rows) noexcept {
@@ -119,9 +122,16 @@ float song_render_cap_seconds(const std::vector<PlaySnapshot>& rows) noexcept {
     return total * 1.1f + 1.0f;
 }
 
-void render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate, float tail_seconds,
-                         const RenderSink& sink) {
-    if (rows.empty()) return;
+StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate,
+                                 float tail_seconds) {
+    StereoRender out;
+    stream_song_offline(rows, rate, tail_seconds, keep_in(out));
+    return out;
+}
+
+std::uint64_t stream_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate, float tail_seconds,
+                                  const ChunkSink& sink) {
+    if (rows.empty()) return 0;
     ScopedFlushDenormals ftz;
 
     const float cap = song_render_cap_seconds(rows);
@@ -131,14 +141,14 @@ void render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t ra
     Engine& engine = *link.engine;
     AudioHandle& ui = link.handle;
     (void)ui.send_command(cmd::StartOrPause{});
-    Chunks chunks(engine, sink);
-    std::uint64_t done = chunks.pull(SONG_CHUNK_FRAMES, SONG_CHUNK_FRAMES);
+    ChunkPuller chunks(engine, SONG_CHUNK_FRAMES, sink);
+    chunks.pull();
 
     std::size_t pending = 1;
     std::uint32_t next_tag = 2;
     std::uint32_t awaited = 0;
     bool awaiting_none = false;
-    while (done < cap_frames && load(ui.shared->playing) != 0) {
+    while (chunks.going() && chunks.frames() < cap_frames && load(ui.shared->playing) != 0) {
         if (!awaiting_none && (awaited == 0 || awaited == load(ui.shared->playing_tag))) {
             if (pending < rows.size()) {
                 auto row = boxed(rows[pending]);
@@ -152,18 +162,13 @@ void render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t ra
                 awaiting_none = true;
             }
         }
-        done += chunks.pull(SONG_CHUNK_FRAMES, SONG_CHUNK_FRAMES);
+        chunks.pull();
     }
 
-    const std::uint64_t end = done + sat_cast<std::uint64_t>(tail_seconds * static_cast<float>(rate));
-    while (done < end) done += chunks.pull(SONG_CHUNK_FRAMES, SONG_CHUNK_FRAMES);
-}
-
-StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate,
-                                 float tail_seconds) {
-    StereoRender out;
-    render_song_offline(rows, rate, tail_seconds, appending_to(out));
-    return out;
+    const std::uint64_t end =
+        chunks.frames() + sat_cast<std::uint64_t>(tail_seconds * static_cast<float>(rate));
+    while (chunks.going() && chunks.frames() < end) chunks.pull();
+    return chunks.frames();
 }
 
 std::unique_ptr<RecordBuffer> render_factory_sound(const PlaySnapshot& snapshot, std::uint32_t rate,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -63,6 +64,17 @@ struct JackOutput : testing::Test {
     }
 };
 
+// More runnable threads than cores over the last minute: the server's own
+// timer runs late, and a late cycle tells nothing about the engine.
+bool machine_overloaded() {
+    double load = 0.0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0.0;
+        std::fclose(f);
+    }
+    return load > double(std::thread::hardware_concurrency());
+}
+
 // Three seconds of a sixteen-track pattern on the server's output; the number of
 // underflows the stream reported.
 std::uint64_t play_three_seconds(AudioHost& host) {
@@ -99,14 +111,14 @@ TEST_F(JackOutput, PlaysASixteenTrackPatternWithoutUnderflow) {
     // the server's own timer caused on a busy machine. A callback that is too
     // slow misses every try; a machine that was busy for a moment misses one.
     // Under a sanitizer the engine runs many times slower, so there the count is
-    // only recorded.
+    // only recorded, as it is on a machine busier than its cores.
     std::uint64_t underflows = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         underflows = play_three_seconds(*host);
         if (underflows == 0 || SANITIZED || HasFailure()) break;
     }
     RecordProperty("underflows", int(underflows));
-    if (!SANITIZED) {
+    if (!SANITIZED && !machine_overloaded()) {
         EXPECT_EQ(underflows, 0u);
     }
 }

@@ -10,7 +10,7 @@ TEST(KeymapJson, WrittenFormReadsBack) {
     Keymap map{6,
                {{{KeyCombo::Kind::Key, "1"}, Action::press({PanelKey::Kind::Trig, 0})},
                 {{KeyCombo::Kind::Key, "F5"}, Action::press({PanelKey::Kind::PageKey, 2})},
-                {{KeyCombo::Kind::Shift, ""}, Action::press({PanelKey::Kind::Trk, 0})},
+                {{KeyCombo::Kind::Shift, {}}, Action::press({PanelKey::Kind::Trk, 0})},
                 {{KeyCombo::Kind::Chord, "Shift+Minus"}, Action::turn(8, false)}}};
     const std::string text = keymap_to_json_pretty(map);
     EXPECT_TRUE(text.starts_with(
@@ -38,7 +38,8 @@ TEST(KeymapJson, ReadingRules) {
         {R"({"version":6,"version":6,"entries":[]})", false},
         {R"({"version":1.0,"entries":[]})", false},
         {R"({"version":4294967296,"entries":[]})", false},
-        {"[6,[" + press + "]]", true},
+        {"[6,[" + press + "]]", false},  // only the object form
+        {R"({"version":6,"entries":[]})", true},
         {"[]", false},
         {"[6]", false},
         {"[6,[],1]", false},
@@ -52,6 +53,12 @@ TEST(KeymapJson, ReadingRules) {
         {R"({"entries":[["Ctrl",{"Press":{"Trig":256}}]]})", false},
         {R"({"entries":[["Alt",{"Press":{"PageKey":"Mod"}}]]})", true},
         {R"({"entries":[["Alt",{"Press":{"PageKey":"mod"}}]]})", false},
+        {R"({"entries":[["Alt",{"Press":{"PageKey":{"Mod":null}}}]]})", false},
+        {R"({"entries":[["Alt",{"Press":{"PageKey":3}}]]})", false},
+        {R"({"entries":[[{"Shift":null},{"Press":"Play"}]]})", false},
+        {R"({"entries":[["Shift",{"Press":{"Play":null}}]]})", false},
+        {R"({"entries":[[{"Chord":"Shift+Minus"},{"Press":"Play"}]]})", true},
+        {R"({"entries":[[{"Key":"A","Chord":"A"},{"Press":"Play"}]]})", false},
         {R"({"entries":[["Key",{"Press":"Play"}]]})", false},
         {R"({"entries":[[{"Hyper":"A"},{"Press":"Play"}]]})", false},
         {R"({"entries":[[{"Key":"A"},{"Turn":{"up":true,"knob":3,"x":0}}]]})", true},

@@ -1,6 +1,8 @@
 #include "ui/keymap_model/keymap_json.hpp"
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "json/record.hpp"
 #include "json/values.hpp"
@@ -23,15 +25,30 @@ bool fail_missing_payload(json::Reader& r, std::string_view expected) {
     return r.fail("invalid type: unit variant, expected " + std::string(expected));
 }
 
+// A variant without a value is only ever its bare name; {"Shift": null} does
+// not read.
+bool fail_unit_payload(json::Reader& r) { return r.fail("invalid type: newtype variant, expected unit variant"); }
+
+// A page name as a bare string.
+bool read_page_name(json::Reader& r, std::uint8_t& index) {
+    if (r.peek_token() != '"') return r.fail_invalid_type("a page name");
+    std::string name;
+    if (!r.read_string(name)) return false;
+    const std::optional<Page> page = page_from_name(name);
+    if (!page) return json::fail_unknown_variant(r, name, PAGE_NAMES);
+    index = static_cast<std::uint8_t>(*page);
+    return true;
+}
+
 }  // namespace
 
 bool read_value(json::Reader& r, KeyCombo& out) {
     KeyCombo combo;
     if (!json::read_enum(r, COMBO_NAMES, [&](json::Reader& rr, std::size_t i, bool payload) {
             combo.kind = static_cast<KeyCombo::Kind>(i);
-            if (combo.kind == KeyCombo::Kind::Key || combo.kind == KeyCombo::Kind::Chord)
-                return payload ? rr.read_string(combo.text) : fail_missing_payload(rr, "newtype variant");
-            return !payload || rr.read_unit();
+            if (combo.has_name())
+                return payload ? rr.read_string(combo.name) : fail_missing_payload(rr, "newtype variant");
+            return !payload || fail_unit_payload(rr);
         }))
         return false;
     out = std::move(combo);
@@ -42,13 +59,10 @@ bool read_value(json::Reader& r, PanelKey& out) {
     PanelKey key;
     if (!json::read_enum(r, PANEL_KEY_NAMES, [&](json::Reader& rr, std::size_t i, bool payload) {
             key.kind = static_cast<PanelKey::Kind>(i);
-            if (!key.has_index()) return !payload || rr.read_unit();
+            if (!key.has_index()) return !payload || fail_unit_payload(rr);
             if (!payload) return fail_missing_payload(rr, "newtype variant");
             if (key.kind == PanelKey::Kind::Trig) return rr.read_int(key.index);
-            std::size_t page = 0;
-            if (!json::read_unit_enum(rr, PAGE_NAMES, page)) return false;
-            key.index = static_cast<std::uint8_t>(page);
-            return true;
+            return read_page_name(rr, key.index);
         }))
         return false;
     out = key;
@@ -82,6 +96,8 @@ bool read_value(json::Reader& r, KeyBinding& out) {
 }
 
 bool read_value(json::Reader& r, Keymap& out) {
+    // Only the object form: a map written as [version, entries] does not read.
+    if (r.peek_token() == '[') return r.fail_invalid_type("struct Keymap");
     Keymap map;
     if (!json::read_struct(r, "Keymap", KEYMAP_FIELDS, [&](json::Reader& rr, std::size_t f) {
             return f == 0 ? rr.read_int(map.version) : json::read_value(rr, map.entries);
@@ -99,7 +115,7 @@ void write_value(json::ValueWriter& w, const KeyCombo& combo) {
     }
     w.begin_record("KeyCombo");
     w.field(name);
-    w.string(combo.text);
+    w.string(combo.name);
     w.end_record();
 }
 

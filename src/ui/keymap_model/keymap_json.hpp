@@ -6,8 +6,10 @@
 // {"Trig": n}, {"PageKey": page name} or a kind name such as "Play".
 //
 // Reading also accepts a missing "version" (0), unknown keys in the map and in
-// a Turn (skipped), the map as [version, entries] and a Turn as [knob, up].
-// Everything else fails with the JSON reader's error text.
+// a Turn (skipped) and a Turn as [knob, up]. Everything else fails with the
+// JSON reader's error text: the map as an array, a variant without a value
+// written as {"Shift": null}, a repeated key, a number out of its range or
+// written with a fraction ("1.0"), trailing text.
 // Thread: UI
 #pragma once
 

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Starts or stops the virtual display the window tests draw on. Xvfb picks a
+# free display number itself (-displayfd), so test runs in several clones on
+# one machine do not meet.
+#   xvfb.sh start NAME   -> starts it, waits until it serves, prints the display (":N")
+#   xvfb.sh stop NAME
+set -euo pipefail
+cmd="$1"
+name="$2"
+pidfile="/tmp/quill-xvfb-$name.pid"
+numfile="/tmp/quill-xvfb-$name.display"
+case "$cmd" in
+  start)
+    rm -f "$numfile"
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset \
+      3>"$numfile" >"/tmp/quill-xvfb-$name.log" 2>&1 &
+    echo $! >"$pidfile"
+    for _ in $(seq 1 100); do
+      if [ -s "$numfile" ] && grep -q '^[0-9]' "$numfile"; then
+        echo ":$(head -n1 "$numfile" | tr -d '[:space:]')"
+        exit 0
+      fi
+      if ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then break; fi
+      sleep 0.1
+    done
+    echo "the virtual display did not start:" >&2
+    cat "/tmp/quill-xvfb-$name.log" >&2
+    exit 1
+    ;;
+  stop)
+    if [ -f "$pidfile" ]; then
+      kill "$(cat "$pidfile")" 2>/dev/null || true
+      rm -f "$pidfile" "$numfile"
+    fi
+    ;;
+esac

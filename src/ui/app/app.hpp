@@ -1,0 +1,676 @@
+// The App: the one user-interface state object. It owns the project, the
+// engine's handle, the MIDI ports, the key map and every piece of state of the
+// panel, the controller and the menus; the window framework creates it with
+// App::create and drives it with App::update once per frame.
+//
+// Only the user-interface thread touches an App. It reaches the engine through
+// the command ring (send_command) and EngineShared, the "midi-out" thread only
+// through the MIDI output port's mutex.
+//
+// Member functions are spread over files by concern:
+//   app_create.cpp      start-up
+//   app_helpers.cpp     held keys, status message, confirmations
+//   keys.cpp            key presses, releases and knob turns as they enter
+//   frame_update.cpp    the order of a frame, focus, repaint
+//   frame_keys.cpp      PC keys to panel keys and knob turns
+//   frame_midi.cpp      MIDI, SysEx and sample-dump input
+//   frame_devices.cpp   audio input, USB streams, record source, recordings
+//   frame_patterns.cpp  pattern advance, hand-over, retired objects, holds
+//   commands.cpp        engine commands and the pattern snapshot
+//   cueing.cpp          pattern selection, cueing, songs
+//   project_install.cpp installing a project and pool samples
+//   project_save.cpp    the toolbar's save
+//   settings_apply.cpp  settings to the engine and the MIDI ports
+//   routes_not_built.cpp  handlers of later parts, still doing nothing
+// and, in libraries of their own, ui/key_learning (MAP KEYS),
+// ui/session_store (the session kept between runs), ui/controller (the key
+// dispatcher, the key releases, and parameter_view.cpp: what the knobs stand
+// for and show) and ui/screens (the device screen's composers).
+// and in src/ui/samples the samples browser, in src/ui/naming name entry.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "audio/audio_input.hpp"
+#include "audio/midi/midi_ports.hpp"
+#include "audio/usb_output.hpp"
+#include "cli/cli_options.hpp"
+#include "engine/audio_handle.hpp"
+#include "engine/play_snapshot.hpp"
+#include "midimap/midi_target.hpp"
+#include "model/pattern.hpp"
+#include "model/project.hpp"
+#include "model/sample_source.hpp"
+#include "oled/painter.hpp"
+#include "params/machine.hpp"
+#include "params/page_map.hpp"
+#include "sample/recorder_setup.hpp"
+#include "sample/sampler_view.hpp"
+#include "sample/trim_view.hpp"
+#include "sds/sds_receive.hpp"
+#include "ui/app/clipboard.hpp"
+#include "ui/app/controller_state.hpp"
+#include "ui/app/menu_state.hpp"
+#include "ui/app/panel_keys.hpp"
+#include "ui/app/platform.hpp"
+#include "ui/keymap_model/keymap.hpp"
+#include "ui/midi_ui/panel_midi.hpp"
+
+namespace quill {
+
+// Process-wide values shared with the window layer (user-interface thread).
+// The toolbar and the panel show tooltips.
+extern bool TOOLTIPS_ON;
+// The content aspect the window keeps while it is resized, in ten-thousandths.
+extern std::uint32_t aspect_setting;
+// The window takes the keyboard when the mouse moves over it; written every
+// frame (mouse focus on and not a screenshot run).
+extern bool WINDOW_MOUSE_FOCUS;
+
+// One panel input as it enters the controller: a first press (before the
+// dispatcher), a last release (before the release routes) or a knob turn.
+struct PanelInput {
+    enum class Kind : std::uint8_t { Press, Release, Turn };
+    Kind kind = Kind::Press;
+    PanelKey key;              // Press, Release
+    std::uint8_t knob = 0;     // Turn
+    std::int32_t detents = 0;  // Turn
+};
+
+inline constexpr std::uint32_t DEFAULT_ASPECT_SETTING = 11287;
+inline constexpr std::uint32_t NO_DEVICE_SAMPLE_RATE = 48000;
+inline constexpr std::size_t CLOCK_STAMP_COUNT = 25;  // 24 clock ticks: one beat
+inline constexpr std::size_t MIDI_CHANNEL_COUNT = 16;
+
+struct App {
+    App() = default;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    ~App();
+
+    // ================================================================ platform
+    std::shared_ptr<RepaintRequests> ui_context;  // also asked by the MIDI input callback
+    std::shared_ptr<KeyValueStorage> storage;     // absent when the framework keeps none
+    std::shared_ptr<FileDialogs> dialogs;
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<WindowCommands> window;
+    std::shared_ptr<FrameView> view;
+    std::shared_ptr<SampleLoader> sample_loader;
+    AudioHost* audio_host = nullptr;
+    MidiPortLayer* midi_layer = nullptr;
+    // Sees every panel input as it enters the controller (the test rig
+    // records them); empty in a normal run.
+    std::function<void(const PanelInput&)> on_panel_input;
+
+    // ================================================================ engine and MIDI
+    std::optional<AudioHandle> audio;         // absent: no output device opened
+    std::optional<std::string> audio_error;   // why no output device opened
+    std::uint32_t sample_rate = NO_DEVICE_SAMPLE_RATE;
+    std::shared_ptr<MidiOutPort> midi_out_port = std::make_shared<MidiOutPort>();
+    std::optional<MidiPorts> midi_ports;      // absent until the ports are first opened
+
+    // ================================================================ project
+    Project project;
+    DecodedSamples sample_buffers;            // slot n at index n - 1
+    std::optional<std::filesystem::path> project_path;
+    std::vector<Pattern> saved_patterns;      // every pattern as last saved or loaded
+    std::map<std::uint64_t, Pattern> temp_patterns;  // temporary saves by pattern number
+    bool dirty = true;                        // the engine must get the working pattern
+
+    // ================================================================ keys and knobs
+    Keymap keymap;
+    std::vector<PanelKey> suppressed_keys;    // held keys that read as up during a chord
+    HeldKeys held_keys;
+    PanelKeyMap<SteadyTime> press_times;
+    PanelKeySet mouse_keys;
+    std::unordered_map<std::uint32_t, float> knob_remainders;  // by knob slot
+    std::unordered_map<std::string, PanelKey> pc_key_presses;  // PC key name -> panel key it pressed
+    ModifierStates modifier_states;           // as at the end of the previous frame
+    std::optional<PendingModifier> map_pending_modifier;
+    std::optional<KeyConflict> key_conflict;
+    bool key_conflict_guard = false;
+
+    // ================================================================ shell
+    std::optional<std::string> status_message;
+    SteadyTime status_time{};
+    Screen screen = Screen::Main;
+    Page page = Page::Trig;
+    std::uint64_t track = 0;                  // the active track, 0..15
+    std::uint64_t step_page = 0;              // visible page of 16 steps, 0..7
+    bool mouse_focus = true;
+    bool map_mode = false;
+    std::optional<Action> map_target;
+    bool reset_keys_dialog = false;
+    bool factory_reset_dialog = false;
+    std::optional<std::uint8_t> load_dialog;
+    bool episode_menu = false;
+    float toolbar_height = 0.0f;
+    std::deque<DoAction> script;
+    std::uint32_t script_wait = 2;
+    std::optional<ScreenshotState> screenshot_state;
+    std::optional<double> blink_time;
+    bool no_playhead = false;
+    bool keep_message = false;
+    std::optional<UiRect> panel_rect;
+    std::optional<float> status_anchor_x;
+    OledTextureCache oled_cache;              // the device screen painter's, only
+    std::string session_text;                 // the last session text saved, kept for its memory
+
+    // ================================================================ frame
+    std::uint32_t last_queue_tag = 0;         // serial of the last cued snapshot, never 0 once used
+    std::uint32_t end_stops_seen = 0;
+    SwapHold swap_hold;
+    std::optional<SteadyTime> no_hold_since;  // SAMPLES screen: NO pressed
+
+    // ================================================================ MIDI input
+    std::vector<SteadyTime> clock_stamps;     // at most CLOCK_STAMP_COUNT, oldest first
+    std::array<NrpnNumber, MIDI_CHANNEL_COUNT> nrpn_state{};
+    SdsReceiveState sds;
+    std::optional<SysexListen> sysex_listen;
+
+    // ================================================================ audio devices
+    std::optional<AudioInput> input_stream;
+    std::optional<std::string> input_error;
+    std::optional<UsbOutput> usb_out_stream;
+    std::string usb_out_name;
+    std::optional<AudioInput> usb_in_stream;
+    std::string usb_in_name;
+    std::optional<RecordSourcePair> record_source_sent;  // none matches no pair
+    std::optional<std::uint64_t> preview_track;          // a sample preview plays there
+    RecorderSetup recorder = recorder_start();
+    std::optional<SamplerView> sampler_view;              // the last take
+    std::array<std::pair<float, SteadyTime>, 2> input_peak_hold{};
+
+    // ================================================================ controller: pages
+    std::uint64_t subpage = 0;
+    std::array<std::uint64_t, 6> page_subpages{};
+
+    // ================================================================ controller: modes
+    bool grid_recording = false;
+    bool live_recording = false;
+    bool live_quantized = false;
+    bool step_recording = false;
+    bool step_jump = false;
+    bool rec_combined = false;
+    bool mute_mode = false;
+    bool keyboard_mode = false;
+    bool pattern_select = false;
+    bool bank_select = false;
+    bool bank_key_used = false;
+    bool song_select = false;
+    bool song_mode = false;
+    bool row_loop = false;
+    bool row_mute = false;
+    bool perform_kit = false;
+    std::uint8_t page_loop = 0;               // bit n: step page n loops
+    bool page_key_used = false;
+    bool fill = false;
+    bool fill_hold = false;
+    bool fill_latch_armed = false;
+    bool fill_sent = false;
+    bool micro_popup = false;
+    bool pool_popup = false;
+    bool chain_to_song = false;
+
+    // ================================================================ controller: cursors
+    std::uint64_t step_cursor = 0;
+    std::uint64_t pattern_bank = 0;
+    std::uint64_t chain_bank = 0;
+    std::uint64_t song_row = 0;
+    std::uint64_t song_cursor = 0;
+    std::uint64_t song_column = 0;
+    std::uint64_t preset_kit_cursor = 4;
+    std::uint64_t send_fx_page = 0;
+    std::uint64_t mixer_page = 0;
+    std::int32_t kb_octave = 0;
+    std::int8_t tempo_nudge = 0;
+    std::uint64_t machine_tab = 0;            // 0 SRC, 1 FLTR
+    std::uint64_t machine_cursor = 0;
+
+    // ================================================================ controller: cueing and chains
+    QueuedPattern queued;
+    std::vector<std::uint64_t> chain;
+    std::vector<std::uint64_t> chain_committed;
+    std::vector<std::uint64_t> chain_entry;   // at most 64
+    std::optional<std::uint64_t> chain_pos;
+    std::vector<std::uint64_t> pattern_picks; // at most 64
+
+    // ================================================================ controller: confirmations and clips
+    PendingConfirm pending_confirm;
+    std::optional<std::uint64_t> saved_sample_slot;
+    std::optional<std::uint64_t> row_tempo;
+    std::optional<Row> row_clip;
+    TrigFlags clear_on_release{};
+    TrigFlags trig_edited{};
+    Clipboard clipboard;
+
+    // ================================================================ controller: timing and notes
+    std::vector<SteadyTime> tap_times;        // at most 5
+    std::optional<float> tap;
+    std::optional<NoteTake> note_take;
+    std::array<std::optional<KbNote>, TRACK_COUNT> kb_notes{};
+    MidiTrigNotes midi_trig_notes{};
+
+    // ================================================================ controller: slices and SETUP
+    SliceView slice_view;
+    std::int16_t slice_grid_count = 16;
+    bool slice_grid_transient = false;
+    bool slice_grid_confirm = false;
+    std::uint64_t setup_page = 0;             // 0 list, 1..5 its sub-pages (3 TRACK SWAP)
+    std::uint64_t setup_cursor = 0;
+    std::uint64_t setup_item = 0;
+    std::uint64_t portamento_cursor = 0;
+    float mod_test_value = 0.0f;
+    std::optional<PendingDest> pending_dest;
+    std::optional<std::vector<std::vector<std::int16_t>>> control_all_undo;
+
+    // ================================================================ menus
+    SettingsMenu settings_menu;
+    LibraryState library;
+    TagEditState tag_editor;
+    SamplesBrowser samples_browser;
+    NameBuffer name_buffer;
+    NameTarget name_target;
+
+    // ================================================================ start-up (app_create.cpp)
+
+    // Builds the App: the engine on the demo project, the key map and the
+    // settings, the stored flags, the project the command line asks for, the
+    // "midi-out" thread, the saved pattern copies, the MIDI ports; then the
+    // command-line set-up of the panel.
+    // Thread: UI
+    static std::unique_ptr<App> create(AppContext context, const CliOptions& options);
+
+    // ================================================================ frame (frame_*.cpp)
+
+    // One frame of the program, in the order of the steps listed in
+    // frame_update.cpp.
+    // Thread: UI
+    void update(const FrameInput& input);
+
+    void frame_pc_keys(const FrameInput& input);
+    void release_all_keys_on_focus_loss();
+    void advance_patterns();
+    void time_track_swap();
+    void swap_tracks(std::uint8_t a, std::uint8_t b);
+    void handle_midi_input();
+    void handle_midi_message(const IncomingMidi& message);
+    void handle_sysex(std::span<const std::uint8_t> message);
+    void handle_short_midi(std::span<const std::uint8_t> message, SteadyTime time);
+    void time_samples_no_hold();
+    void follow_audio_devices();
+    void take_finished_recording();
+    void hand_over_pattern();
+    void free_retired();
+    void request_next_frame();
+
+    // ================================================================ helpers (app_helpers.cpp)
+
+    SteadyTime now() const;
+    bool screenshot_run() const noexcept { return screenshot_state.has_value(); }
+    bool engine_playing() const noexcept;
+    const Settings& settings() const noexcept { return settings_menu.settings; }
+
+    // Whether the panel key is held now: a count above 0, and not listed in
+    // suppressed_keys.
+    bool is_key_down(PanelKind kind, std::uint8_t index = 0) const;
+    void set_status_message(std::string_view text);
+    void set_status_message_owned(std::string text);
+    void ask_confirm(std::string_view prompt, ConfirmAction action);
+    void ask_confirm_owned(std::string prompt, ConfirmAction action);
+
+    // ================================================================ parameter view (ui/controller/parameter_view.cpp)
+    // Read-only queries the screen, the panel's knobs and the knob routes
+    // share; they run every frame and allocate nothing.
+
+    // The active track, 0..15 (a larger `track` counts as the last).
+    std::size_t active_track() const noexcept;
+    // Parameter p of the active track as the knobs show it: in GRID or STEP
+    // RECORDING without KEYBOARD, the lock of p of the first held trig key
+    // (1-16) whose step on the visible page holds a trig, or the track's value
+    // when that trig has no such lock; otherwise the track's value. An id
+    // outside the parameter table gives 0.
+    EffectiveParam effective_param(int p) const;
+    // The parameter ids of knobs A-H on the active page of the active track
+    // (the AMP layout follows the shown MODE, a held trig's lock included).
+    KnobMap page_knob_values() const;
+    // Where knob 0-9 (A-H, LEVEL, MAIN VOL) points on the current screen, 0-1
+    // for values in range; none where the knob shows no pointer.
+    std::optional<float> knob_fraction(std::uint8_t knob) const;
+    // Knob A-H on the SETUP screen's MODULATION page; none on its other pages.
+    std::optional<float> setup_knob_fraction(std::uint8_t knob) const;
+    // The active track's sample (its SAMP slot's decoded sample when it has
+    // more than one frame), or none.
+    SharedSample active_track_sample() const;
+    // The held trig keys k (in key order) of the first `range_length` (at most
+    // 16) steps from `range_start` on the active track whose step holds a trig
+    // that is on. The knob handler and the micro-timing nudge ask the same.
+    HeldTrigKeys held_trig_steps_knob(std::uint64_t range_start, std::uint64_t range_length) const;
+    HeldTrigKeys held_trig_steps_key(std::uint64_t range_start, std::uint64_t range_length) const {
+        return held_trig_steps_knob(range_start, range_length);
+    }
+    // The steps of the held trig keys of the visible page on the active track
+    // whose trig is a note trig (on, not a lock trig), in key order.
+    HeldSteps held_note_trig_steps() const;
+
+    // ================================================================ device screen (ui/screens)
+
+    // Once per frame: the dark glass, then the picture composed for `screen`,
+    // into rect (points) of the panel; scale sets the glass's corners.
+    // Thread: UI
+    void render_oled(OledCanvas& canvas, const OledRect& rect, float scale);
+
+    // ================================================================ keys (keys.cpp)
+
+    // A press of a panel key from any source: counts it and, when it was not
+    // held, stamps its press time and runs the dispatcher.
+    void key_down(PanelKind kind, std::uint8_t index = 0);
+    // A release from any source: lowers the count (not below 0) and calls
+    // key_up when it reaches 0. A key that is not held is ignored.
+    void release_key(PanelKind kind, std::uint8_t index = 0);
+    // The last release of a key.
+    void key_up(PanelKind kind, std::uint8_t index = 0);
+    // A turn of knob 0-9 by signed detents.
+    void turn_knob(std::uint8_t knob, std::int32_t detents);
+
+    // ================================================================ engine (commands.cpp)
+
+    // Pushes a command into the command ring; false when there is no audio
+    // device or the ring is full (the command and what it owns are then
+    // dropped here).
+    bool send_command(EngineCommand command);
+    // The snapshot of pattern n as the engine is to play it now.
+    PlaySnapshot pattern_snapshot(std::uint64_t n, bool from_song_row, std::uint64_t row);
+
+    // ================================================================ cueing (cueing.cpp)
+
+    void select_pattern(std::uint64_t n);
+    void queue_pattern(std::uint64_t n, bool from_sequence, std::uint64_t position);
+    void switch_pattern(std::uint64_t n);
+    Pattern pattern_copy(std::uint64_t n) const;
+    void select_song(std::uint64_t n);
+    void jump_to_row(std::uint64_t i);
+    void queue_next_song_row();
+    void leave_song_and_chain();
+    void cancel_queued_pattern();
+
+    // ================================================================ project (project_install.cpp, project_save.cpp)
+
+    // Installs a project: normalised, with the current master level, its
+    // samples loaded; the controller back in a plain state. Returns the number
+    // of sample slots that did not load.
+    std::size_t set_project(Project p);
+    SharedSample set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSample sample);
+    void mark_patterns_saved();
+    void save_project(bool save_as);
+
+    // ================================================================ settings (settings_apply.cpp)
+
+    void apply_settings();
+
+    // ================================================================ preset and kit library (ui/library)
+    // Thread: UI, all of them; the listing and the operations read and write
+    // the +Rivur's preset and kit files.
+
+    // The PRESET/KIT menu (Screen PresetKit): YES, NO, UP and DOWN; LEVEL/DATA.
+    void preset_kit_key(PanelKind kind);
+    void preset_kit_knob(std::int32_t detents);
+
+    // Opens the list of a kind in a mode (Screen Library); NO on it returns to
+    // the main screen when `back_to_main` is set, else to the PRESET/KIT menu.
+    void open_library(LibraryKind kind, LibraryMode mode, bool back_to_main);
+    // Rebuilds the rows from the files (or the pool) with the filters, the
+    // sort order and SHOW ALL SLOTS; the cursor follows its row.
+    void refresh_library();
+    std::optional<LibraryRow> library_cursor_row() const;
+    // What an operation acts on: the selection, else the named cursor row.
+    std::vector<std::uint64_t> library_selection() const;
+    // The items the SORTING pop-up offers for the list's kind and mode.
+    std::vector<SortingItem> library_sort_items() const;
+
+    // Keys and LEVEL/DATA on Screen Library (and LEVEL/DATA on Screen Tags).
+    void library_key(PanelKind kind, bool func_held);
+    void library_knob(std::int32_t detents);
+    // Trig key 0-15 on Screen Library: the bank choice, COPY TO BANK, or a
+    // preview of the cursor row.
+    void library_trig_key(std::uint8_t key);
+
+    void library_load(std::uint64_t slot);
+    void library_save_here(const LibraryRow& row);
+    void library_save_slot(std::uint64_t slot);
+    void library_copy_to_bank(std::uint64_t bank);
+    void library_add_to_pool();
+    // Runs an action of the OPERATIONS pop-up (the pop-up already closed).
+    void library_operation(LibraryOperation operation);
+
+    // Plays the cursor row's preset on the active track, at `note` when given.
+    void library_preview(std::optional<std::int16_t> note);
+    // Keys of Screen Tags (PRESET TAGS).
+    void tags_key(PanelKind kind);
+    // LEVEL/DATA on the main screen in GRID or STEP RECORDING with held note
+    // trigs: steps their preset lock through the filled pool entries.
+    void turn_preset_lock(std::int32_t delta);
+
+    // YES and NO on the naming screen for the library's targets (KitSave,
+    // PresetSave, RenameSlot, Search).
+    void confirm_name();
+    void leave_library_naming();
+    // ================================================================ panel keys (src/ui/controller)
+
+    // The key dispatcher: routes a first press by key kind, screen, FUNC held
+    // and the modes.
+    void dispatch_key(PanelKind kind, std::uint8_t index);
+    // What the last release of a key finishes, in a fixed order of steps.
+    void key_up_routes(PanelKind kind, std::uint8_t index);
+    // PAGE held for the step-page functions of the arrows, NO and the trig
+    // keys: in GRID RECORDING on the main screen, FUNC not held.
+    bool page_held() const;
+    // Sends SetFill when the FILL the panel wants (held with PAGE, or latched)
+    // differs from the one last sent.
+    void sync_fill();
+    // The number of 16-step pages of the active track, 1..8.
+    std::uint64_t page_count() const;
+    // Whether a held trig key's step on the visible page holds a trig.
+    bool held_trig_on_page() const;
+    // A SAMP or DEST change waiting for YES goes back to its old value.
+    void revert_pending_confirm();
+    // Shows the MIXER screen, or steps its page when it shows already.
+    void open_mixer();
+    // ================================================================ SETTINGS menu (ui/settings_menu)
+    // Keys and the knob (settings_keys.cpp); what the menus show
+    // (settings_pages.cpp); project, song and pattern actions
+    // (project_actions.cpp, slot_saving.cpp, settings_naming.cpp); device
+    // settings, SysEx and FORMAT (device_actions.cpp).
+
+    // Opens SETTINGS at its root; a pending confirmation is dropped.
+    void open_settings();
+    // Opens PROJECT > SAVE PROJECT AS on top of the open path.
+    void open_save_project_as();
+    // The SETTINGS panel key outside the naming screen: FUNC saves the project,
+    // otherwise it opens or closes the menu.
+    void settings_panel_key(bool func_held);
+    // YES, NO, UP, DOWN, LEFT and RIGHT on the SETTINGS screen.
+    void settings_key(PanelKind key, bool func_held);
+    // The LEVEL knob on the SETTINGS screen, by signed detents.
+    void settings_knob(std::int32_t delta);
+    // Trig key 0..15 on the SETTINGS screen: routing bits and the USB OUT pairing.
+    void settings_trig_key(std::uint8_t key);
+    std::uint64_t settings_row_count(const MenuPos& pos) const;
+    // Loads what the menu shows and pushes it with the cursor at 0.
+    void enter_settings_menu(MenuPos pos);
+    void settings_row_hint();
+    // The title and rows of a menu; reads only the App (no files).
+    SettingsPage build_settings_menu(const MenuPos& pos) const;
+    // YES on a row.
+    void settings_action(const MenuPos& pos, std::uint64_t row);
+    void run_confirmed_action(const ConfirmAction& action);
+    // Writes the project (with its working pattern) into the slot, unprotected;
+    // after a failed write the project is as it was.
+    void save_project_to_slot(std::size_t slot);
+    void save_song_to_project();
+    // Writes settings.json, then applies the settings (also after a failed
+    // write). True when the file was written.
+    bool save_settings();
+    // LEFT, RIGHT and YES on the AUDIO ROUTING rows of setting ids 25..31.
+    void change_routing(std::uint8_t id, int direction);
+    // YES and NO on the naming screen for a `Setting` target.
+    void rename_from_settings();
+    void leave_naming();
+    // ================================================================ samples browser (ui/samples)
+    // Thread: UI, all of them; the listing and the actions read and change
+    // the +Rivur's files.
+
+    // FUNC + SAMPLES: the SAMPLES screen at its top menu; an unconfirmed SAMP
+    // or DEST change goes back first.
+    void open_samples();
+    // YES, NO and the arrows on Screen Samples, and trig key `index` (0-15)
+    // while the RAM bank is being chosen.
+    void samples_key(PanelKind kind, std::uint8_t index, bool func_held);
+    // Moves the cursor of the pop-up or of the view by `delta` rows.
+    void samples_move_cursor(std::int32_t delta);
+    // LEVEL/DATA on Screen Samples, by its signed step count.
+    void samples_knob(std::int32_t delta);
+    // FUNC + YES on the main screen while a SAMP change waits: the +Rivur
+    // browser at the file of the sample the change selects.
+    void quick_assign();
+    void preview_sample_under_cursor();
+    // Plays the sample on the active track for at most 10 seconds; none
+    // shows "This sample cannot be read".
+    void preview_sample(SharedSample sample);
+    // The decoded sample of a +Rivur path or "factory:" reference: the one a
+    // slot with that path holds, else decoded now; none when it cannot be read.
+    SharedSample sample_for_path(const std::string& path);
+    // Stops a playing preview.
+    void stop_preview();
+    // Runs one action of the SAMPLE ACTION pop-up.
+    void sample_action(SampleAction action);
+    // Puts the sample of a path into slot 1..1016 (REPLACE).
+    void load_sample_to_slot(std::uint64_t slot, const std::string& name, const std::string& path);
+    // After a move or a rename: every slot with the old path takes the new one
+    // (and the name, when given).
+    void repoint_pool_samples(const std::string& old_path, const std::string& new_path,
+                              const std::optional<std::string>& name);
+
+    // ================================================================ name entry (ui/naming)
+
+    // YES, NO, the arrows and SETTINGS on the naming screen (FUNC's press and
+    // release: naming_char_cell and naming_enter_picked).
+    void naming_key(PanelKind kind, bool func_held);
+    // YES for a recorded take: written into the recordings folder under the
+    // typed name and put into the first free sample slot.
+    void save_sampled_take();
+
+    // ================================================================ handlers of later parts (routes_not_built.cpp)
+
+    void knob_routes(std::uint8_t knob, std::int32_t detents);
+    // Keys the dispatcher hands on.
+    void trig_key(std::uint8_t key);
+    bool clipboard_key(PanelKind kind);  // true: a copy, clear or paste combination took the key
+    void machine_list_key(PanelKind kind);
+    void lock_menu_key(PanelKind kind);
+    void slice_menu_key(PanelKind kind);
+    void slice_grid_key(PanelKind kind);
+    void slice_edit_key(PanelKind kind, bool func_held);
+    void setup_key(PanelKind kind, bool func_held);
+    bool control_all_revert();  // true: CONTROL ALL changes were reverted
+    // Recording and the sampler.
+    void toggle_step_recording();
+    void move_step_cursor(std::int64_t delta);
+    void step_record_rest();
+    void nudge_micro_timing(bool later, bool all_trigs);
+    void start_sampler(bool threshold_start);
+    void set_arm(bool on);
+    void record_now();
+    void preview_take();
+    void discard_recording();
+    // Screens, patterns, chains and songs.
+    void toggle_metronome();
+    void open_machine_list();
+    void set_track_length(std::uint64_t n);
+    void save_pattern_temp();
+    void reload_pattern();
+    void toggle_page_setup_mode();
+    void open_chain(bool from_song_edit);
+    void commit_chain(std::vector<std::uint64_t> list);
+    void open_song_edit();
+    void open_row_tempo();
+    void song_insert_row();
+    void live_record_trig(std::uint64_t track, bool on, std::uint8_t note);
+    void run_script();
+    void apply_panel_options(const CliOptions& options);
+
+    // ================================================================ key learning (ui/key_learning)
+
+    // The frame's PC keys while MAP KEYS learns a key for `map_target`.
+    void learn_keys(const FrameInput& input);
+    // One key combination offered for the control being learned: bound, refused
+    // (a knob's − key offered as its + key) or a conflict for the dialog.
+    void map_keys_step(const KeyCombo& combo, Action target);
+    // Binds the combo to the action alone, saves keymap.json and moves learning
+    // on (a knob's + key after its − key). The conflict dialog calls it too.
+    void assign_mapped_key(KeyCombo combo, Action action);
+
+    // ================================================================ session (ui/session_store)
+
+    // Restores the session the storage keeps ("session"), at start-up.
+    void restore_session();
+    // Stores the session and the two panel flags and writes the storage;
+    // nothing in screenshot runs. SessionSaver (session_saver.hpp) times the calls.
+    void save(KeyValueStorage& storage);
+
+private:
+    static RecorderSetup recorder_start() noexcept {
+        RecorderSetup r;
+        r.start_mode = 1;  // THRES
+        return r;
+    }
+};
+
+// ---------------------------------------------------------------- helpers of the panel and menus
+
+// The step when the active track's Euclid generator lets it play (or the
+// generator is off); none otherwise.
+std::optional<std::int64_t> step_is_euclid_hit(std::optional<std::int64_t> step, const App& app);
+
+// The steps first_step + k of the held trig keys k in from..to (at most 15)
+// whose step on `track` holds a note trig (on, not a lock trig), in key order.
+HeldSteps collect_held_note_trigs(const App& app, std::size_t track, std::uint64_t first_step,
+                                  std::uint8_t from, std::uint8_t to);
+
+// The index of the first present entry named exactly `name`.
+std::optional<std::size_t> position_of_named(std::span<const std::optional<std::string>> entries,
+                                             std::string_view name);
+
+// The bytes as text when they are valid UTF-8.
+std::optional<std::string> utf8_or_none(std::span<const std::uint8_t> bytes);
+
+// The name of the preset in pool slot `slot` (0-based), or "(EMPTY)".
+std::string pool_slot_label(const Project& project, std::uint64_t slot);
+
+// A file name as text (invalid sequences replaced) in upper case.
+std::string upper_file_name(const std::filesystem::path& name);
+
+// The two-byte program change of pattern n on `channel` (1-16); none for
+// another channel.
+std::optional<std::array<std::uint8_t, 2>> program_change_bytes(int channel, std::uint64_t n);
+
+// Name entry on the naming screen: FUNC's press puts the character grid on the
+// character under the text cursor; its release enters the character picked
+// on the grid (routes_not_built.cpp).
+void naming_char_cell(NameBuffer& buffer);
+void naming_enter_picked(NameBuffer& buffer);
+
+}  // namespace quill

@@ -1,0 +1,156 @@
+// The audio step of the frame: the engine's input monitor and routing word
+// follow the settings, the audio input and the USB devices open when they are
+// wanted, the recorder's source goes to the engine, and a finished recording
+// becomes the take on the TRIM screen.
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "fx/fx_ids.hpp"
+#include "ui/app/app.hpp"
+
+namespace quill {
+
+namespace {
+
+constexpr std::uint8_t USB_AUDIO_MIDI = 2;
+
+// The routing word of the engine for the settings and the open USB streams.
+std::uint32_t routing_word(const Settings& s, bool usb_stream_open) {
+    if (s.usb_config != USB_AUDIO_MIDI) return ROUTING_MAIN_OUT_BIT;
+    static constexpr std::uint32_t usb_out_bits[4] = {1, 2, 0, 3};
+    std::uint32_t w = s.usb_out < 4 ? usb_out_bits[s.usb_out] : 0;
+    w |= std::uint32_t{std::min<std::uint8_t>(s.usb_out_l, 15)} << 2;
+    w |= std::uint32_t{std::min<std::uint8_t>(s.usb_out_r, 15)} << 6;
+    if (s.pre_post == 0) w |= 1u << 10;
+    if (s.usb_in == 0) w |= 1u << 11;
+    w |= std::uint32_t{std::min<std::uint8_t>(s.usb_to_main_db, 18)} << 12;
+    const bool to_main = s.int_to_main == 0 ? false : s.int_to_main == 1 ? true : !usb_stream_open;
+    if (to_main) w |= ROUTING_MAIN_OUT_BIT;
+    return w;
+}
+
+// The engine's record source for the recorder's source setting.
+RecordSourcePair record_source_of(std::uint64_t source) {
+    if (source == RECORD_SOURCE_MAIN) return {RECORD_MAIN, 0};
+    if (source == RECORD_SOURCE_INPUT) return {RECORD_INPUT, 0};
+    if (source == RECORD_SOURCE_USB) return {RECORD_USB_IN, 0};
+    if (source >= 2 && source <= 17) return {RECORD_TRACK, static_cast<std::int64_t>(source - 2)};
+    return {RECORD_NONE, 0};
+}
+
+bool same_source(const RecordSourcePair& a, const RecordSourcePair& b) {
+    return a.mode == b.mode && (a.mode != RECORD_TRACK || a.index == b.index);
+}
+
+// The ring end of an open USB stream, for the engine.
+std::unique_ptr<StereoProducer> engine_end(UsbOutput& s) { return std::make_unique<StereoProducer>(std::move(s.producer)); }
+std::unique_ptr<StereoConsumer> engine_end(AudioInput& s) { return std::make_unique<StereoConsumer>(std::move(s.consumer)); }
+
+// A USB device follows the name the settings want: when it changes, the old
+// stream stops (the engine lets its ring go first) and the new one opens. A
+// name that failed is not tried again until the wanted name changes.
+template <class SetRing, class Stream, class Open>
+void follow_usb_device(App& app, const std::string& want, std::string& asked, std::optional<Stream>& stream,
+                       std::string_view label, Open open) {
+    if (want == asked) return;
+    stream.reset();
+    app.send_command(SetRing{});
+    asked = want;
+    if (want.empty() || !app.audio_host) return;
+    Result<Stream> opened = open(want);
+    if (!opened) {
+        app.set_status_message_owned(fmt::format("{} did not open: {}", label, opened.error()));
+        return;
+    }
+    auto ring = engine_end(*opened);
+    const std::string name = opened->device_name;
+    stream.emplace(std::move(*opened));
+    app.send_command(SetRing{std::move(ring)});
+    app.set_status_message_owned(fmt::format("{}: {}", label, name));
+}
+
+}  // namespace
+
+void App::follow_audio_devices() {
+    const Settings& s = settings();
+    const bool input_source = recorder.source == RECORD_SOURCE_INPUT;
+    if (audio && audio->shared) {
+        // 1. The input is monitored through the engine unless the recorder does it.
+        store(audio->shared->input_monitor, std::uint8_t{input_source && recorder.monitor == 0});
+
+        // 2. The external input, once per run.
+        const auto fx_above_0 = [&](std::size_t i) { return i < project.fx.size() && project.fx[i] > 0; };
+        const bool wanted = fx_above_0(fxid::IN) || fx_above_0(fxid::IN_L) || fx_above_0(fxid::IN_R) ||
+                            (screen == Screen::Sampling && input_source);
+        if (wanted && !input_stream && !input_error && audio_host) {
+            Result<AudioInput> opened = open_audio_input(*audio_host, std::nullopt, sample_rate);
+            if (opened) {
+                auto ring = engine_end(*opened);
+                const std::string name = opened->device_name;
+                input_stream.emplace(std::move(*opened));
+                send_command(cmd::SetInputRing{std::move(ring)});
+                set_status_message("Audio input: " + name);
+            } else {
+                input_error = opened.error();
+                set_status_message("No audio input: " + opened.error());
+            }
+        }
+
+        // 3.-5. The USB devices the settings name.
+        const bool usb = s.usb_config == USB_AUDIO_MIDI && !screenshot_run();
+        const std::string want_out = usb && s.usb_out != 2 ? s.usb_dev_out : std::string();
+        const std::string want_in = usb ? s.usb_dev_in : std::string();
+        follow_usb_device<cmd::SetUsbOutRing>(*this, want_out, usb_out_name, usb_out_stream, "USB OUT",
+                                               [&](const std::string& name) { return open_usb_output(*audio_host, name, sample_rate); });
+        follow_usb_device<cmd::SetUsbInRing>(*this, want_in, usb_in_name, usb_in_stream, "USB IN",
+                                              [&](const std::string& name) { return open_audio_input(*audio_host, name, sample_rate); });
+
+        // 6. The routing word.
+        store(audio->shared->routing, routing_word(s, usb_out_stream || usb_in_stream));
+    }
+
+    // 7. The record source; a preview stops when its screen is left.
+    RecordSourcePair wanted_source{RECORD_NONE, 0};
+    if (screen != Screen::Trim && screen != Screen::SliceEdit && screen != Screen::Samples) {
+        if (preview_track) {
+            send_command(cmd::StopPreview{*preview_track});
+            preview_track.reset();
+        }
+        if (screen == Screen::Sampling) wanted_source = record_source_of(recorder.source);
+    }
+    // Without a device nothing is sent, and the source is worked out anew.
+    if (audio && (!record_source_sent || !same_source(wanted_source, *record_source_sent))) {
+        send_command(cmd::SetRecordSource{wanted_source.mode, wanted_source.index});
+        record_source_sent = wanted_source;
+    }
+
+    take_finished_recording();
+}
+
+void App::take_finished_recording() {
+    if (!audio) return;
+    std::optional<std::unique_ptr<RecordBuffer>> taken = audio->records.pop();
+    if (!taken || !*taken) return;
+    const std::unique_ptr<RecordBuffer> buffer = std::move(*taken);
+    const std::uint64_t n = std::min<std::uint64_t>(buffer->written, std::min(buffer->left.size(), buffer->right.size()));
+    if (n == 0) return;
+    recorder.armed = false;
+    if (preview_track) {
+        send_command(cmd::StopPreview{*preview_track});
+        preview_track.reset();
+    }
+    const auto rate = static_cast<std::int32_t>(std::min<std::uint64_t>(buffer->rate, INT32_MAX));
+    sampler_view = convert_channels(std::span<const float>(buffer->left.data(), n),
+                                    std::span<const float>(buffer->right.data(), n),
+                                    static_cast<RecordChannels>(std::min<std::uint64_t>(recorder.channels, 3)), rate);
+    screen = Screen::Trim;
+    const double seconds = static_cast<double>(n) / static_cast<double>(std::max<std::uint64_t>(buffer->rate, 1));
+    set_status_message_owned(fmt::format("SAMPLED {:.2f} s from {} (normalized). Trim it with knobs E and H",
+                                         seconds, record_source_label(recorder.source)));
+}
+
+}  // namespace quill

@@ -1,0 +1,65 @@
+// Installing a whole project, putting one sample into a slot, and the saved
+// copies of the patterns.
+#include <algorithm>
+#include <utility>
+
+#include "factory/refs/factory_refs.hpp"
+#include "factory/refs/sample_cache.hpp"
+#include "sample/referenced_samples.hpp"
+#include "ui/app/app.hpp"
+
+namespace quill {
+
+std::size_t App::set_project(Project p) {
+    p.normalize();
+    page_loop = 0;
+    if (audio && audio->shared) store(audio->shared->page_mask, 0u);
+    p.master = project.master;
+
+    ReferencedSamples loaded;
+    if (sample_loader) {
+        loaded = load_referenced_samples(p.samples, sample_rate, *sample_loader);
+    } else {
+        DecodingSampleLoader decoder(load_sample_cached);
+        loaded = load_referenced_samples(p.samples, sample_rate, decoder);
+    }
+    sample_buffers = std::move(loaded.samples);
+    project = std::move(p);
+
+    track = std::min<std::uint64_t>(track, TRACK_COUNT - 1);
+    step_page = 0;
+    queued.pending = false;
+    pattern_select = false;
+    if (song_mode || !chain.empty()) dirty = true;
+    chain.clear();
+    chain_committed.clear();
+    chain_pos.reset();
+    queued.from_sequence = false;
+    song_mode = false;
+    row_loop = false;
+    song_select = false;
+    row_mute = false;
+    if (screen == Screen::Chain || screen == Screen::Song) screen = Screen::Main;
+    dirty = true;
+
+    if (loaded.failed > 0 && !factory_library_present())
+        set_status_message("No factory samples on this PC: the folder FACTORY of the +Rivur is empty");
+    return loaded.failed;
+}
+
+SharedSample App::set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSample sample) {
+    if (slot < 1 || slot > MAX_SAMPLE_SLOT) return sample;
+    project.set_sample(slot, std::move(ref));
+    if (sample_buffers.size() < slot) sample_buffers.resize(slot);
+    sample_buffers[slot - 1] = sample;
+    dirty = true;
+    return sample;
+}
+
+void App::mark_patterns_saved() {
+    temp_patterns.clear();
+    saved_patterns = project.patterns;
+    if (project.current < saved_patterns.size()) saved_patterns[project.current] = project.working_pattern();
+}
+
+}  // namespace quill

@@ -1,0 +1,483 @@
+#include "ui/toolkit_sdl/sdl_window.hpp"
+
+#include <SDL_opengl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ui/toolkit_sdl/sdl_keys.hpp"
+#include "ui/toolkit_sdl/sdl_window_impl.hpp"
+#include "ui/toolkit_sdl/x11_hints.hpp"
+#include "util/num.hpp"
+
+namespace quill::toolkit {
+
+Result<std::unique_ptr<Window>> open_sdl_window(const WindowOptions& options) { return sdl::SdlWindow::open(options); }
+
+namespace sdl {
+
+namespace {
+
+constexpr float POINTS_PER_WHEEL_NOTCH = 50.0f;
+// Requests further away than this count as "a day from now".
+constexpr double LONGEST_WAIT_SECONDS = 86400.0;
+
+class SdlWaker final : public RepaintWaker {
+public:
+    explicit SdlWaker(std::shared_ptr<WakeState> state) : state_(std::move(state)) {}
+
+    void wake() noexcept override {
+        // One queued wake-up is enough until the loop has seen it.
+        if (state_->pending.exchange(true)) return;
+        std::lock_guard lock(state_->mutex);
+        if (!state_->alive) return;
+        SDL_Event e{};
+        e.type = state_->event_type;
+        if (SDL_PushEvent(&e) != 1) state_->pending = false;
+    }
+
+private:
+    std::shared_ptr<WakeState> state_;
+};
+
+Modifiers modifiers_of(Uint16 mod) noexcept {
+    Modifiers m;
+    m.alt = (mod & KMOD_ALT) != 0;
+    m.ctrl = (mod & KMOD_CTRL) != 0;
+    m.shift = (mod & KMOD_SHIFT) != 0;
+    m.command = m.ctrl;
+    return m;
+}
+
+int button_index(Uint8 sdl_button) noexcept {
+    switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
+int to_int(float v, int lo) noexcept { return std::max(lo, round_sat<int>(v)); }
+
+void set_imgui_key_map(ImGuiIO& io) {
+    io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
+    io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
+    io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
+    io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
+    io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
+    io.KeyMap[ImGuiKey_PageUp] = SDL_SCANCODE_PAGEUP;
+    io.KeyMap[ImGuiKey_PageDown] = SDL_SCANCODE_PAGEDOWN;
+    io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
+    io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
+    io.KeyMap[ImGuiKey_Insert] = SDL_SCANCODE_INSERT;
+    io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
+    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+    io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+    io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+    io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
+    io.KeyMap[ImGuiKey_KeyPadEnter] = SDL_SCANCODE_KP_ENTER;
+}
+
+std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+}  // namespace
+
+// --- Opening and closing -----------------------------------------------------
+
+SdlWindow::SdlWindow(const WindowOptions& options) : options_(options), clear_(options.clear_color) {}
+
+Result<std::unique_ptr<Window>> SdlWindow::open(const WindowOptions& options) {
+    std::unique_ptr<SdlWindow> w(new SdlWindow(options));
+    if (Status s = w->init(); !s) return Error{s.error()};
+    return std::unique_ptr<Window>(std::move(w));
+}
+
+Status SdlWindow::init() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return Error{"a window is already open"};
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a click on the unfocused window acts at once
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // a desktop program: the screensaver stays on
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{sdl_error("cannot start the video system")};
+    sdl_started_ = true;
+    // Without a display SDL falls back to drivers that show nothing; use them only when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+        return Error{"no display to open the window on (DISPLAY is not set or cannot be reached)"};
+
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    const int x = options_.position ? round_sat<int>(options_.position->x) : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    const int y = options_.position ? round_sat<int>(options_.position->y) : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    window_ = SDL_CreateWindow(options_.title.c_str(), x, y, to_int(options_.inner_size.x, 1),
+                               to_int(options_.inner_size.y, 1),
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return Error{sdl_error("cannot open the window")};
+    SDL_SetWindowMinimumSize(window_, to_int(options_.min_inner_size.x, 1), to_int(options_.min_inner_size.y, 1));
+    if (options_.icon && options_.icon->view().well_formed()) {
+        RgbaImage& icon = *options_.icon;
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                               icon.width * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(window_, s);
+            SDL_FreeSurface(s);
+        }
+    }
+    if (Status s = create_gl_context(); !s) return s;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_side_);
+    max_texture_side_ = std::max(max_texture_side_, 64);
+
+    IMGUI_CHECKVERSION();
+    imgui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no widget-memory file
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "quill_sdl";
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    set_imgui_key_map(io);
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().WindowMinSize = ImVec2(1.0f, 1.0f);
+    fonts_ = build_fonts(*io.Fonts, options_.fonts, font_storage_);
+    if (!ImGui_ImplOpenGL3_Init(glsl_version_)) return Error{"cannot set up the OpenGL renderer"};
+    gl_backend_ = true;
+
+    wake_ = std::make_shared<WakeState>();
+    wake_->event_type = SDL_RegisterEvents(1);
+    if (wake_->event_type == static_cast<Uint32>(-1)) return Error{sdl_error("cannot register the wake-up event")};
+
+    ui_ = std::make_unique<ImguiUi>(
+        fonts_, RepaintSink{[this] { request_repaint(); }, [this](double s) { request_repaint_after(s); }},
+        max_texture_side_);
+    focused_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    start_ = last_frame_ = Clock::now();
+    repaint_at_ = start_;
+    SDL_StopTextInput();
+    return {};
+}
+
+Status SdlWindow::create_gl_context() {
+    struct Version {
+        int major, minor, profile;
+        const char* glsl;
+    };
+    static constexpr Version VERSIONS[] = {
+        {3, 2, SDL_GL_CONTEXT_PROFILE_CORE, "#version 150"},
+        {3, 0, 0, "#version 130"},
+    };
+    for (const Version& v : VERSIONS) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, v.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, v.minor);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, v.profile);
+        gl_ = SDL_GL_CreateContext(window_);
+        if (gl_) {
+            glsl_version_ = v.glsl;
+            break;
+        }
+    }
+    if (!gl_) return Error{sdl_error("cannot create an OpenGL 3 context")};
+    if (SDL_GL_MakeCurrent(window_, gl_) != 0) return Error{sdl_error("cannot use the OpenGL context")};
+    SDL_GL_SetSwapInterval(1);  // where the display has a vertical sync; ignored elsewhere
+    return {};
+}
+
+SdlWindow::~SdlWindow() {
+    if (wake_) {
+        std::lock_guard lock(wake_->mutex);
+        wake_->alive = false;
+    }
+    ui_.reset();
+    if (imgui_) {
+        ImGui::SetCurrentContext(imgui_);
+        if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext(imgui_);
+    }
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdl_started_) SDL_Quit();
+}
+
+std::shared_ptr<RepaintWaker> SdlWindow::waker() { return std::make_shared<SdlWaker>(wake_); }
+
+// --- Input -------------------------------------------------------------------
+
+void SdlWindow::collect(const SDL_Event& e) {
+    ImGuiIO& io = ImGui::GetIO();
+    input_waiting_ = true;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        KeyEvent k;
+        k.logical = logical_key_name(e.key.keysym.sym);
+        k.physical = physical_key_name(e.key.keysym.scancode);
+        k.pressed = e.type == SDL_KEYDOWN;
+        k.repeat = k.pressed && e.key.repeat != 0;
+        k.modifiers = modifiers_of(e.key.keysym.mod);
+        next_.keys.push_back(k);
+        modifiers_ = k.modifiers;
+        const int code = e.key.keysym.scancode;
+        if (code >= 0 && code < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[code] = k.pressed;
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        const Vec2 p{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+        if (pointer_) next_.pointer.delta = next_.pointer.delta + (p - *pointer_);
+        pointer_ = p;
+        // The main-window procedure: mouse focus.
+        const PointerMotion m{e.motion.state != 0, e.motion.x, e.motion.y};
+        const FocusState f{mouse_focus_, (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0, focused_};
+        if (should_raise_on_motion(m, last_motion_, f)) raise_and_focus();
+        last_motion_ = m;
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        pointer_ = Vec2{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+        const int i = button_index(e.button.button);
+        if (i < 0) break;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        const auto idx = static_cast<std::size_t>(i);
+        buttons_[idx] = down;
+        if (down) {
+            next_.pointer.pressed[idx] = true;
+            latched_[idx] = true;
+        } else {
+            next_.pointer.released[idx] = true;
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        float dx = e.wheel.preciseX;
+        float dy = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            dx = -dx;
+            dy = -dy;
+        }
+        next_.pointer.scroll = next_.pointer.scroll + Vec2{dx, dy} * POINTS_PER_WHEEL_NOTCH;
+        io.MouseWheel += dy;
+        io.MouseWheelH += dx;
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            next_.focus_changed = true;
+            io.AddFocusEvent(focused_);
+            if (!focused_) modifiers_ = {};
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            pointer_.reset();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            close_requested_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_QUIT:
+        close_requested_ = true;
+        break;
+    default:
+        if (e.type == wake_->event_type) wake_->pending = false;
+        break;
+    }
+}
+
+void SdlWindow::pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) collect(e);
+}
+
+// --- Frame loop --------------------------------------------------------------
+
+void SdlWindow::request_repaint() {
+    const auto now = Clock::now();
+    if (!repaint_at_ || now < *repaint_at_) repaint_at_ = now;
+}
+
+void SdlWindow::request_repaint_after(double seconds) {
+    if (!(seconds > 0.0)) {  // NaN and negatives: at once
+        request_repaint();
+        return;
+    }
+    const auto delay = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(std::min(seconds, LONGEST_WAIT_SECONDS)));
+    const auto at = Clock::now() + delay;
+    if (!repaint_at_ || at < *repaint_at_) repaint_at_ = at;
+}
+
+void SdlWindow::wait_for_frame() {
+    pump();
+    const auto min_gap = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(std::clamp(options_.min_frame_interval, 0.0, 1.0)));
+    for (;;) {
+        const auto now = Clock::now();
+        std::optional<Clock::time_point> due;
+        if (close_requested_) return;
+        if (input_waiting_) due = now;
+        if (repaint_at_ && (!due || *repaint_at_ < *due)) due = repaint_at_;
+        SDL_Event e;
+        if (due) {
+            due = std::max(*due, last_frame_ + min_gap);
+            if (now >= *due) return;
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(ms, 1, 1000 * 1000)))) collect(e);
+        } else if (SDL_WaitEvent(&e)) {
+            collect(e);
+        }
+        pump();
+    }
+}
+
+Ui& SdlWindow::begin_frame() {
+    pump();
+    const auto now = Clock::now();
+    InputFrame f = std::move(next_);
+    next_ = InputFrame{};
+    f.time = std::chrono::duration<double>(now - start_).count();
+    f.dt = static_cast<float>(std::chrono::duration<double>(now - last_frame_).count());
+    last_frame_ = now;
+    repaint_at_.reset();
+    input_waiting_ = false;
+
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const float ppp = w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+    f.modifiers = modifiers_;
+    f.focused = focused_;
+    f.pointer.position = pointer_;
+    f.pointer.down = buttons_;
+    f.close_requested = close_requested_;
+    f.screen_size = {static_cast<float>(w), static_cast<float>(h)};
+    f.pixels_per_point = ppp > 0.0f ? ppp : 1.0f;
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(f.screen_size.x, f.screen_size.y);
+    io.DisplayFramebufferScale = ImVec2(f.pixels_per_point, f.pixels_per_point);
+    io.DeltaTime = std::max(f.dt, 1e-5f);
+    io.MousePos = pointer_ ? ImVec2(pointer_->x, pointer_->y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    for (std::size_t i = 0; i < 3; ++i) io.MouseDown[i] = buttons_[i] || latched_[i];
+    latched_ = {};
+    io.KeyShift = modifiers_.shift;
+    io.KeyCtrl = modifiers_.ctrl;
+    io.KeyAlt = modifiers_.alt;
+    io.KeySuper = false;
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ui_->begin(std::move(f));
+    in_frame_ = true;
+    return *ui_;
+}
+
+void SdlWindow::end_frame() {
+    if (!in_frame_) return;
+    ui_->end();
+    ImGui::Render();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    glViewport(0, 0, dw, dh);
+    // The clear colour is premultiplied; the framebuffer shows it over black.
+    glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    in_frame_ = false;
+}
+
+RgbaImage SdlWindow::read_frame() {
+    RgbaImage img;
+    SDL_GL_GetDrawableSize(window_, &img.width, &img.height);
+    if (img.width <= 0 || img.height <= 0) return {};
+    const auto row = static_cast<std::size_t>(img.width) * 4u;
+    std::vector<std::uint8_t> flipped(row * static_cast<std::size_t>(img.height));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    img.rgba.resize(flipped.size());
+    for (int y = 0; y < img.height; ++y)
+        std::copy_n(flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(img.height - 1 - y)),
+                    row, img.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+void SdlWindow::present() { SDL_GL_SwapWindow(window_); }
+
+// --- Window state and commands -------------------------------------------------
+
+WindowState SdlWindow::state() const {
+    WindowState s;
+    int x = 0, y = 0, w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+    s.inner = Rect::from_min_size({fx, fy}, {static_cast<float>(w), static_cast<float>(h)});
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
+        s.outer = Rect{{fx - static_cast<float>(left), fy - static_cast<float>(top)},
+                       {s.inner.max.x + static_cast<float>(right), s.inner.max.y + static_cast<float>(bottom)}};
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)
+        s.monitor_size = Vec2{static_cast<float>(bounds.w), static_cast<float>(bounds.h)};
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    s.minimised = (flags & SDL_WINDOW_MINIMIZED) != 0;
+    s.maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    s.fullscreen = (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    s.focused = focused_;
+    s.pixels_per_point = w > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+    return s;
+}
+
+void SdlWindow::raise_and_focus() {
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+}
+
+void SdlWindow::set_inner_size(Vec2 size) { SDL_SetWindowSize(window_, to_int(size.x, 1), to_int(size.y, 1)); }
+
+void SdlWindow::set_outer_position(Vec2 top_left) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = 0;
+    SDL_SetWindowPosition(window_, round_sat<int>(top_left.x) + left, round_sat<int>(top_left.y) + top);
+}
+
+void SdlWindow::leave_maximised() {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+}
+
+void SdlWindow::leave_fullscreen() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))
+        SDL_SetWindowFullscreen(window_, 0);
+}
+
+void SdlWindow::set_extra_size(std::int32_t width, std::int32_t height) {
+    extra_width_ = width;
+    extra_height_ = height;
+    update_aspect_hints();
+}
+
+void SdlWindow::set_aspect(std::int32_t ten_thousandths) {
+    aspect_ = ten_thousandths;
+    update_aspect_hints();
+}
+
+void SdlWindow::update_aspect_hints() {
+    const auto hints = aspect_size_hints(aspect_, extra_width_, extra_height_);
+    if (hints_set_ && hints == hints_) return;
+    apply_aspect_hints(window_, hints);
+    hints_ = hints;
+    hints_set_ = true;
+}
+
+}  // namespace sdl
+}  // namespace quill::toolkit

@@ -1,0 +1,107 @@
+// The SDL window's class, for the window's own files (the test input among them).
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "ui/toolkit/window.hpp"
+#include "ui/toolkit/window_rules.hpp"
+#include "ui/toolkit_sdl/imgui_ui.hpp"
+
+namespace quill::toolkit::sdl {
+
+// Shared by the window and its wakers; a waker outliving the window does nothing.
+struct WakeState {
+    std::mutex mutex;
+    bool alive = true;
+    Uint32 event_type = 0;
+    std::atomic<bool> pending{false};  // a wake-up event is queued and not yet seen
+};
+
+class SdlWindow final : public Window {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static Result<std::unique_ptr<Window>> open(const WindowOptions& options);
+    ~SdlWindow() override;
+
+    void wait_for_frame() override;
+    Ui& begin_frame() override;
+    void end_frame() override;
+    RgbaImage read_frame() override;
+    void present() override;
+    void set_clear_color(Color c) override { clear_ = c; }
+    bool close_requested() const override { return close_requested_; }
+    void request_repaint() override;
+    void request_repaint_after(double seconds) override;
+    std::shared_ptr<RepaintWaker> waker() override;
+
+    WindowState state() const override;
+    void raise_and_focus() override;
+    void set_inner_size(Vec2 size) override;
+    void set_outer_position(Vec2 top_left) override;
+    void leave_maximised() override;
+    void leave_fullscreen() override;
+
+    void set_mouse_focus(bool on) override { mouse_focus_ = on; }
+    void set_extra_size(std::int32_t width, std::int32_t height) override;
+    void set_aspect(std::int32_t ten_thousandths) override;
+
+    SDL_Window* sdl_window() const noexcept { return window_; }
+
+private:
+    explicit SdlWindow(const WindowOptions& options);
+    Status init();
+    Status create_gl_context();
+    void collect(const SDL_Event& e);
+    void pump();
+    void update_aspect_hints();
+
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
+    bool sdl_started_ = false;
+    bool gl_backend_ = false;
+    const char* glsl_version_ = "#version 150";
+    int max_texture_side_ = 0;
+
+    std::vector<std::vector<unsigned char>> font_storage_;
+    FontSet fonts_;
+    std::unique_ptr<ImguiUi> ui_;
+    std::shared_ptr<WakeState> wake_;
+    Color clear_;
+
+    // Frame scheduling.
+    Clock::time_point start_;
+    Clock::time_point last_frame_;
+    std::optional<Clock::time_point> repaint_at_;
+    bool input_waiting_ = false;
+    bool in_frame_ = false;
+
+    // Input gathered since the last frame, and the state it leaves.
+    InputFrame next_;
+    Modifiers modifiers_;
+    bool focused_ = false;
+    std::optional<Vec2> pointer_;
+    std::array<bool, 3> buttons_{};
+    std::array<bool, 3> latched_{};  // went down since the last frame (a click shorter than a frame counts)
+    bool close_requested_ = false;
+
+    // The main-window procedure's values.
+    bool mouse_focus_ = false;
+    std::int32_t extra_width_ = 0;
+    std::int32_t extra_height_ = 0;
+    std::int32_t aspect_ = 0;
+    std::optional<PointerMotion> last_motion_;
+    bool hints_set_ = false;
+    std::optional<AspectHints> hints_;
+};
+
+}  // namespace quill::toolkit::sdl

@@ -1,0 +1,35 @@
+// Input for tests of the real window: events pushed into SDL's queue, so that
+// they travel the same road as the window system's. Key and scan codes are
+// given by SDL's names for them ("A", "Left Shift", "Keypad 1", ...).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/toolkit/input.hpp"
+#include "ui/toolkit/window.hpp"
+#include "ui/toolkit/window_rules.hpp"
+
+namespace quill::toolkit::testing {
+
+struct InjectedKey {
+    std::string key;       // SDL's key name (the logical key)
+    std::string scancode;  // SDL's scan code name (the position), or "#N" for scan code N; empty: the key's own
+    bool pressed = true;
+    bool repeat = false;
+    Modifiers modifiers;
+};
+
+// False when SDL knows no such name or the event could not be queued.
+bool inject_key(Window& window, const InjectedKey& key);
+// Pointer motion to (x, y) in points, with the mask of buttons held (bit 0 primary).
+bool inject_pointer_motion(Window& window, int x, int y, unsigned buttons = 0);
+bool inject_pointer_button(Window& window, int x, int y, PointerButton button, bool pressed);
+bool inject_wheel(Window& window, float dx, float dy);
+bool inject_focus(Window& window, bool gained);
+bool inject_quit(Window& window);
+
+// The aspect hints the window system holds for the window (X11 only).
+std::optional<AspectHints> window_aspect_hints(Window& window);
+
+}  // namespace quill::toolkit::testing

@@ -1,0 +1,147 @@
+// File dialogs through zenity and opening files through xdg-open, with fake
+// programs of those names first on PATH.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "support/temp_dir.hpp"
+#include "ui/desktop/file_dialog.hpp"
+#include "ui/desktop/open_with_shell.hpp"
+
+namespace quill::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = FileDialogResult::Outcome;
+
+TEST(ZenityArguments, OneArgumentPerOptionAndFiltersInBothCases) {
+    FileDialogRequest open{"Load samples (the first one goes to the active track)", {{"Audio", {"wav", "flac"}}}};
+    open.multiple = true;
+    EXPECT_EQ(zenity_arguments(open),
+              (std::vector<std::string>{"zenity", "--file-selection",
+                                        "--title=Load samples (the first one goes to the active track)", "--multiple",
+                                        "--separator=\n", "--file-filter=Audio | *.wav *.WAV *.flac *.FLAC"}));
+    FileDialogRequest save{"Save as", {{"Quillbeat project", {"json"}}}};
+    save.save = true;
+    save.initial = "/home/u/my beat.quillbeat.json";
+    EXPECT_EQ(zenity_arguments(save),
+              (std::vector<std::string>{"zenity", "--file-selection", "--title=Save as", "--save",
+                                        "--confirm-overwrite", "--filename=/home/u/my beat.quillbeat.json",
+                                        "--file-filter=Quillbeat project | *.json *.JSON"}));
+}
+
+TEST(ZenityResult, ExitCodeAndOutputDecide) {
+    struct Case {
+        int exit_code;
+        std::string out, err;
+        Outcome outcome;
+        std::vector<fs::path> paths;
+        std::string error;
+    };
+    const Case cases[] = {
+        {0, "/a/b.json\n", "", Outcome::Chosen, {"/a/b.json"}, ""},
+        {0, "/a/one.wav\n/b/two three.wav\n", "", Outcome::Chosen, {"/a/one.wav", "/b/two three.wav"}, ""},
+        {0, "/odd\nname.wav\n/next.wav\n", "", Outcome::Chosen, {"/odd\nname.wav", "/next.wav"}, ""},
+        {0, "/no/newline.wav", "", Outcome::Chosen, {"/no/newline.wav"}, ""},
+        {0, "", "", Outcome::Cancelled, {}, ""},
+        {1, "", "Gtk-Message: mapped without a transient parent\n", Outcome::Cancelled, {}, ""},
+        {5, "", "", Outcome::Failed, {}, "The file dialog failed (zenity exit 5)"},
+        {-1, "", "first line\nsecond\n", Outcome::Failed, {}, "The file dialog failed (zenity exit -1): first line"},
+    };
+    for (const Case& c : cases) {
+        const auto r = read_zenity_result(c.exit_code, c.out, c.err);
+        EXPECT_EQ(r.outcome, c.outcome) << c.out;
+        EXPECT_EQ(r.paths, c.paths) << c.out;
+        EXPECT_EQ(r.error, c.error) << c.out;
+    }
+}
+
+// Fake programs named like the real ones, first on PATH.
+class FakePrograms : public test_support::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        const char* path = std::getenv("PATH");
+        saved_path_ = path ? path : "";
+        fs::create_directories(dir_ / "bin");
+        ::setenv("PATH", ((dir_ / "bin").string() + ":" + saved_path_).c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", saved_path_.c_str(), 1);
+        TempDirTest::TearDown();
+    }
+    // A program that writes its arguments, one a line, to args.txt, then runs `body`.
+    void fake(const std::string& name, const std::string& body) {
+        const fs::path p = dir_ / "bin" / name;
+        std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                         << (dir_ / "args.txt").string() << ".tmp'\nmv '" << (dir_ / "args.txt").string()
+                         << ".tmp' '" << (dir_ / "args.txt").string() << "'\n"
+                         << body << "\n";
+        ::chmod(p.c_str(), 0755);
+    }
+    void only_fakes_on_path() { ::setenv("PATH", (dir_ / "bin").c_str(), 1); }
+    std::string args_written(std::chrono::seconds limit = std::chrono::seconds(10)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!fs::exists(dir_ / "args.txt") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return test_support::read_whole_file(dir_ / "args.txt");
+    }
+
+    std::string saved_path_;
+};
+
+TEST_F(FakePrograms, TheDialogPassesTextsAsTheyAreAndReadsTheChoice) {
+    fake("zenity", "printf '%s\\n' '/music/kick $(one).wav' '/music/snare.wav'");
+    FileDialogRequest r{"Pick `this` $HOME; rm -rf x", {{"Audio", {"wav"}}}};
+    r.multiple = true;
+    const auto result = show_file_dialog(r);
+    ASSERT_EQ(result.outcome, Outcome::Chosen) << result.error;
+    EXPECT_EQ(result.paths, (std::vector<fs::path>{"/music/kick $(one).wav", "/music/snare.wav"}));
+    EXPECT_EQ(args_written(),
+              "--file-selection\n--title=Pick `this` $HOME; rm -rf x\n--multiple\n--separator=\n\n"
+              "--file-filter=Audio | *.wav *.WAV\n");
+}
+
+TEST_F(FakePrograms, ExitOneCancelsAndOtherCodesFail) {
+    fake("zenity", "exit 1");
+    EXPECT_EQ(show_file_dialog({"Open…"}).outcome, Outcome::Cancelled);
+    fake("zenity", "echo 'cannot open display' >&2; exit 3");
+    const auto failed = show_file_dialog({"Open…"});
+    EXPECT_EQ(failed.outcome, Outcome::Failed);
+    EXPECT_EQ(failed.error, "The file dialog failed (zenity exit 3): cannot open display");
+}
+
+TEST_F(FakePrograms, AZenityThatCannotStartGivesAStatusText) {
+    only_fakes_on_path();  // and there is no zenity among them
+    const auto r = show_file_dialog({"Open…"});
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.error, "Cannot show the file dialog: zenity could not be started (No such file or directory)");
+}
+
+TEST_F(FakePrograms, OpenWithShellHandsXdgOpenThePathAsOneArgument) {
+    fake("xdg-open", "sleep 0.2");
+    const fs::path page = dir_ / "my help $(x) 'q'.html";
+    EXPECT_TRUE(open_with_shell(page));
+    EXPECT_EQ(args_written(), page.string() + "\n");
+}
+
+TEST_F(FakePrograms, ARelativePathStartingWithADashIsNoOption) {
+    fake("xdg-open", "true");
+    EXPECT_TRUE(open_with_shell("-help.html"));
+    EXPECT_EQ(args_written(), "./-help.html\n");
+}
+
+TEST_F(FakePrograms, AnXdgOpenThatCannotStartIsReportedWithItsErrorNumber) {
+    only_fakes_on_path();
+    const Status s = open_with_shell("/data/help.html");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error(), "Cannot open /data/help.html (error 2)");
+}
+
+}  // namespace
+}  // namespace quill::desktop

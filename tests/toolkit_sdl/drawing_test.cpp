@@ -1,0 +1,164 @@
+// What the window draws, read back from the frame: shapes, colours as the panel
+// gives them (premultiplied), textures, clipping, text.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "support/display.hpp"
+
+namespace quill::toolkit {
+namespace {
+
+using Pixel = std::array<std::uint8_t, 4>;
+
+::testing::AssertionResult near(const Pixel& p, int r, int g, int b, int tolerance = 1) {
+    if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << ") is not ("
+                                         << r << "," << g << "," << b << ")";
+}
+
+class Drawing : public test_support::WindowTest {};
+
+TEST_F(Drawing, ShapesAndPremultipliedColoursLandOnTheirPixels) {
+    const RgbaImage shot = frame([](Ui& ui) {
+        Painter& p = ui.painter();
+        p.rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(42, 42, 46));
+        p.rect_filled({{20, 20}, {120, 80}}, 16, Color::rgb(236, 190, 40));
+        p.rect_filled({{150, 20}, {250, 80}}, 0, Color::premultiplied(16, 16, 16, 16));    // white at 16/255
+        p.rect_filled({{270, 20}, {370, 80}}, 0, Color::premultiplied(144, 102, 27, 153)); // orange at 0.6
+        p.circle_filled({60, 150}, 30, Color::rgb(255, 70, 75));
+        p.circle_stroke({160, 150}, 30, 4, Color::rgb(70, 230, 100));
+        p.rect_stroke({{220, 120}, {320, 180}}, 0, 4, Color::rgb(255, 255, 255));
+        const Vec2 line[] = {{20, 220}, {200, 220}, {200, 280}};
+        p.polyline(line, 6, Color::rgb(70, 120, 255));
+        const Vec2 tri[] = {{250, 200}, {350, 200}, {300, 280}};
+        p.convex_filled(tri, Color::black_alpha(255));
+    });
+    ASSERT_EQ(shot.width, 400);
+    ASSERT_EQ(shot.height, 300);
+    EXPECT_TRUE(near(shot.pixel(5, 5), 42, 42, 46));
+    EXPECT_TRUE(near(shot.pixel(70, 50), 236, 190, 40));
+    EXPECT_TRUE(near(shot.pixel(21, 21), 42, 42, 46, 12));  // the rounded corner leaves the background
+    EXPECT_TRUE(near(shot.pixel(200, 50), 55, 55, 59));     // 42 + (255 - 42) * 16/255
+    EXPECT_TRUE(near(shot.pixel(320, 50), 161, 119, 45));   // 240 * 0.6 + 42 * 0.4, ...
+    EXPECT_TRUE(near(shot.pixel(60, 150), 255, 70, 75));
+    EXPECT_TRUE(near(shot.pixel(160, 150), 42, 42, 46));    // a stroked circle is hollow
+    EXPECT_TRUE(near(shot.pixel(190, 150), 70, 230, 100, 8));
+    EXPECT_TRUE(near(shot.pixel(220, 150), 255, 255, 255, 8));  // the stroke is centred on the outline
+    EXPECT_TRUE(near(shot.pixel(270, 150), 42, 42, 46));
+    EXPECT_TRUE(near(shot.pixel(100, 220), 70, 120, 255, 8));
+    EXPECT_TRUE(near(shot.pixel(200, 250), 70, 120, 255, 8));
+    EXPECT_TRUE(near(shot.pixel(300, 220), 0, 0, 0));
+}
+
+TEST_F(Drawing, TexturesAreNearestSampledAndReplaceable) {
+    // 4 x 2 texels, each a colour of its own.
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 8; ++i) {
+        const auto v = static_cast<std::uint8_t>(i * 30);
+        texels.insert(texels.end(), {v, static_cast<std::uint8_t>(255 - v), 100, 255});
+    }
+    TextureId tex;
+    const auto draw = [&](Ui& ui) {
+        ui.painter().rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(0, 0, 0));
+        ui.painter().image(tex, {{40, 40}, {120, 80}});  // 20 x 20 points a texel
+    };
+    const RgbaImage shot = frame([&](Ui& ui) {
+        auto made = ui.create_texture("test", ImageView{4, 2, texels});
+        ASSERT_TRUE(made) << made.error();
+        tex = *made;
+        draw(ui);
+    });
+    // Both sides of the edge between texel 0 and texel 1 are pure texel colours.
+    EXPECT_TRUE(near(shot.pixel(59, 45), 0, 255, 100, 0));
+    EXPECT_TRUE(near(shot.pixel(60, 45), 30, 225, 100, 0));
+    EXPECT_TRUE(near(shot.pixel(119, 79), 210, 45, 100, 0));
+
+    const std::vector<std::uint8_t> red{255, 0, 0, 255};
+    const RgbaImage replaced = frame([&](Ui& ui) {
+        ASSERT_TRUE(ui.update_texture(tex, ImageView{1, 1, red}));
+        draw(ui);
+    });
+    EXPECT_TRUE(near(replaced.pixel(45, 45), 255, 0, 0, 0));
+    EXPECT_TRUE(near(replaced.pixel(115, 75), 255, 0, 0, 0));
+}
+
+TEST_F(Drawing, TexturesRefuseImagesTheyCannotHold) {
+    frame([](Ui& ui) {
+        const int side = ui.max_texture_side();
+        EXPECT_GE(side, 1024);
+        const std::vector<std::uint8_t> three(3, 0);
+        EXPECT_FALSE(ui.create_texture("short", ImageView{1, 1, three}));
+        EXPECT_FALSE(ui.create_texture("empty", ImageView{0, 0, {}}));
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(side + 1) * 4, 0);
+        const auto wide = ui.create_texture("wide", ImageView{side + 1, 1, row});
+        ASSERT_FALSE(wide);
+        EXPECT_NE(wide.error().find("larger than the largest texture side"), std::string::npos);
+        EXPECT_FALSE(ui.update_texture(TextureId{987654}, ImageView{1, 1, std::vector<std::uint8_t>(4, 0)}));
+    });
+}
+
+TEST_F(Drawing, ClipRectanglesNarrowAndRestore) {
+    const RgbaImage shot = frame([](Ui& ui) {
+        Painter& p = ui.painter();
+        p.rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(0, 0, 0));
+        {
+            ClipScope clip(p, {{100, 100}, {200, 200}});
+            EXPECT_EQ(p.clip_rect(), (Rect{{100, 100}, {200, 200}}));
+            p.rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(255, 255, 255));
+        }
+        p.rect_filled({{300, 0}, {400, 50}}, 0, Color::rgb(0, 255, 0));
+    });
+    EXPECT_TRUE(near(shot.pixel(150, 150), 255, 255, 255));
+    EXPECT_TRUE(near(shot.pixel(99, 150), 0, 0, 0));
+    EXPECT_TRUE(near(shot.pixel(150, 200), 0, 0, 0));
+    EXPECT_TRUE(near(shot.pixel(350, 25), 0, 255, 0));
+}
+
+TEST_F(Drawing, TextScalesWithItsSizeAndIsClipped) {
+    float width_13 = 0, width_27 = 0, height_27 = 0;
+    const RgbaImage shot = frame([&](Ui& ui) {
+        Painter& p = ui.painter();
+        p.rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(0, 0, 0));
+        width_13 = p.text_size("Quillbeat", 13.5f).x;
+        const Vec2 s27 = p.text_size("Quillbeat", 27.0f);
+        width_27 = s27.x;
+        height_27 = s27.y;
+        p.text({10, 10}, "Quillbeat", 27.0f, Color::rgb(255, 255, 255));
+        ClipScope clip(p, {{0, 150}, {1, 151}});
+        p.text({10, 160}, "Quillbeat", 27.0f, Color::rgb(255, 255, 255));
+        EXPECT_EQ(p.text_size("", 14.0f).x, 0.0f);
+    });
+    EXPECT_NEAR(width_27 / width_13, 2.0f, 0.3f);
+    EXPECT_NEAR(height_27, 27.0f, 6.0f);
+    int lit_top = 0, lit_bottom = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 400; ++x) lit_top += shot.pixel(x, y)[0] > 128;
+    for (int y = 150; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) lit_bottom += shot.pixel(x, y)[0] > 128;
+    EXPECT_GT(lit_top, 100);
+    EXPECT_EQ(lit_bottom, 0);
+}
+
+TEST_F(Drawing, ModalWindowsDimWhatLiesBehind) {
+    const ModalStyle style;  // backdrop black at 170
+    RgbaImage shot;
+    ModalResponse shown;
+    for (int i = 0; i < 3; ++i)  // an auto-sized window shows from its second frame
+        shot = frame([&](Ui& ui) {
+            ui.painter().rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(255, 255, 255));
+            shown = ui.modal(make_id("confirm"), style, [&] { ui.label("Are you sure?", TextStyle{}); });
+        });
+    EXPECT_TRUE(near(shot.pixel(3, 3), 85, 85, 85, 2));  // 255 * (1 - 170/255)
+    ASSERT_GT(shown.rect.width(), 20.0f);
+    EXPECT_NEAR(shown.rect.center().x, 200.0f, 1.0f);  // centred
+    EXPECT_NEAR(shown.rect.center().y, 150.0f, 1.0f);
+    const int x = static_cast<int>(shown.rect.min.x) + 5;  // inside the margin
+    const int y = static_cast<int>(shown.rect.center().y);
+    EXPECT_TRUE(near(shot.pixel(x, y), 34, 34, 38));
+}
+
+}  // namespace
+}  // namespace quill::toolkit
