@@ -32,6 +32,13 @@ public:
 
     bool empty() const noexcept { return count_ == 0; }
 
+    // The filter `f`, when taken, advances on silence instead of its input.
+    // Thread: audio
+    void silence_input(const FilterState& f) noexcept {
+        for (std::size_t c = 0; c < count_; ++c)
+            if (filters_[c] == &f) input_column_zero(c);
+    }
+
 private:
     void input_column_zero(std::size_t channel) noexcept {
         for (auto& frame : input_) frame[channel] = 0.0f;

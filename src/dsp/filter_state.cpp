@@ -49,6 +49,13 @@ void FilterState::change_machine(std::uint64_t machine_number) noexcept {
     inputs_valid_ = false;
 }
 
+void FilterState::clear_signal() noexcept {
+    svf_ic1 = svf_ic2 = 0.0f;
+    ladder_s.fill(0.0f);
+    eq_z1 = eq_z2 = 0.0f;
+    std::fill(comb_line.begin(), comb_line.end(), 0.0f);
+}
+
 void FilterState::copy_coefficients(const FilterState& other) noexcept {
     if (other.machine != machine) change_machine(other.machine);
     comb_delay = other.comb_delay;

@@ -97,6 +97,11 @@ struct FilterState {
                               bool machine_first, float* l, float* r, std::size_t frames,
                               class DeferredSvf* defer = nullptr) noexcept;
 
+    // Forgets the signal the filter holds (its coefficients stay), as after
+    // a silent stretch long enough to empty it.
+    // Thread: audio
+    void clear_signal() noexcept;
+
     // Thread: audio
     float process(float x) noexcept {
         switch (machine) {
@@ -161,6 +166,9 @@ struct SvfStage {
 
     // Thread: audio
     float process(float x) noexcept { return svf_step(ic1, ic2, a1, a2, a3, k, lp, bp, hp, bypass, x); }
+
+    // Thread: audio
+    void clear_signal() noexcept { ic1 = ic2 = 0.0f; }
 };
 
 // The base-width filter: a high-pass (BASE) and a low-pass (BASE + WIDTH)
@@ -188,6 +196,13 @@ struct BaseWidthFilter {
     // process().
     // Thread: audio
     void process_block(float* l, float* r, std::size_t frames) noexcept;
+
+    // Forgets the signal of all four stages; the coefficients stay.
+    // Thread: audio
+    void clear_signal() noexcept {
+        base_hp_l.clear_signal(), width_lp_l.clear_signal();
+        base_hp_r.clear_signal(), width_lp_r.clear_signal();
+    }
 
 private:
     std::array<std::uint32_t, 3> inputs_{};  // BASE, WIDTH and rate, bit for bit

@@ -1,6 +1,8 @@
 #include "engine/track_chain.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/envelopes.hpp"
 
@@ -72,6 +74,33 @@ void add(FxBuffer& to, const FxBuffer& x) noexcept {
     for (std::size_t i = 0; i < N; ++i) to[i] += x[i];
 }
 
+// Whether some value of either block is infinite or NaN. Only the exponent
+// bits are looked at, with integer operations that vectorise: an exponent of
+// all ones carries into bit 31 when one is added to it.
+bool any_non_finite(const FxBuffer& a, const FxBuffer& b) noexcept {
+    std::uint32_t carry = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        carry |= (std::bit_cast<std::uint32_t>(a[i]) & 0x7F800000u) + 0x00800000u;
+        carry |= (std::bit_cast<std::uint32_t>(b[i]) & 0x7F800000u) + 0x00800000u;
+    }
+    return (carry & 0x80000000u) != 0;
+}
+
+// A track that made something no speaker can play (an unstable filter, a
+// sample of huge values turned up): its block becomes silence and its filters
+// and effects forget what they held, so that the shared buses, and with them
+// every other track, stay clean.
+void silence_block(TrackVoice& v, FxBuffer& l, FxBuffer& r, FxBuffer& ol, FxBuffer& or_,
+                   DeferredSvf& defer) noexcept {
+    l.fill(0.0f), r.fill(0.0f), ol.fill(0.0f), or_.fill(0.0f);
+    v.filter_l.clear_signal();
+    v.filter_r.clear_signal();
+    defer.silence_input(v.filter_l);
+    defer.silence_input(v.filter_r);
+    v.base_width.clear_signal();
+    v.srr_hold = {0.0f, 0.0f};
+}
+
 }  // namespace
 
 void run_track_chain(TrackVoice& v, const TrackMix& m, const TrackTaps& taps, FxBuffer& l,
@@ -84,14 +113,17 @@ void run_track_chain(TrackVoice& v, const TrackMix& m, const TrackTaps& taps, Fx
     filters(v, m, l, r, defer);
     effects_after_filters(v, m, l, r);
 
-    if (taps.usb_left || taps.usb_right) usb_taps(env, m, taps, l, r, out.usb_out);
-
     // The track output o = e * g * x * pan.
     FxBuffer ol, or_;
     for (std::size_t i = 0; i < N; ++i) {
         ol[i] = env[i] * m.gain * l[i] * m.pan_l;
         or_[i] = env[i] * m.gain * r[i] * m.pan_r;
     }
+    // A non-finite x makes o non-finite too (0 x inf is NaN).
+    if (any_non_finite(ol, or_)) [[unlikely]]
+        silence_block(v, l, r, ol, or_, defer);
+
+    if (taps.usb_left || taps.usb_right) usb_taps(env, m, taps, l, r, out.usb_out);
     if (taps.to_main) add(taps.main_bus->l, ol), add(taps.main_bus->r, or_);
     add_scaled(out.sends.delay.l, m.del, ol);
     add_scaled(out.sends.delay.r, m.del, or_);
