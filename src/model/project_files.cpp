@@ -19,9 +19,9 @@ constexpr std::string_view UNTITLED = "UNTITLED";
 }
 
 Result<Project> load_project_file(const fs::path& path) {
-    Result<std::string> text = read_text_file(path);
+    Result<FileText> text = read_file_text(path);
     if (!text) return Error{text.error()};
-    Result<Project> project = Project::from_json(*text);
+    Result<Project> project = Project::from_json(text->view());
     if (project) project->normalize();
     return project;
 }
