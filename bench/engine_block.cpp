@@ -1,7 +1,7 @@
 // Engine::process_block for 16 tracks: the cost of one 24-frame block, which
 // lasts 500 microseconds at 48 kHz: idle, with a playing pattern, and with 16
-// sounding tracks. The goal for the whole sounding mix is under 25 microseconds
-// (5 % of the block).
+// sounding tracks. The goal for the sixteen sounding sample tracks is 7
+// microseconds (1.4 % of the block).
 #include <benchmark/benchmark.h>
 
 #include "dsp/flush_denormals.hpp"

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
+
+#include "dsp/float_memo.hpp"
 
 namespace quill {
 
@@ -62,9 +65,42 @@ struct FilterState {
 
     // `cutoff` is the effective FREQ position 0..127, `f` and `g` the values
     // of the machine's knobs F and G. A new machine silences the state first.
+    // Unchanged arguments keep the coefficients as they are; returns whether
+    // anything changed.
     // Thread: audio
-    void set_coefficients(std::uint64_t machine_number, float cutoff, float f, float g,
+    bool set_coefficients(std::uint64_t machine_number, float cutoff, float f, float g,
                           float rate) noexcept;
+
+    // Takes the coefficients `other` computed for `machine_number` (the other
+    // channel of the same track), after silencing the state when the machine
+    // changes, exactly as set_coefficients with the same arguments would.
+    // Thread: audio
+    void copy_coefficients(const FilterState& other) noexcept;
+
+    // Runs the left and right filters of a track over a block in place; both
+    // have the same machine (copy_coefficients). Frame for frame the same as
+    // process().
+    // Thread: audio
+    static void process_pair(FilterState& left, FilterState& right, float* l, float* r,
+                             std::size_t frames) noexcept;
+
+    // A track's filters over a block in place: the filter machine (`left`,
+    // `right`, one machine) and the base-width filter, the machine first or
+    // last. Frame by frame the values of process() and
+    // BaseWidthFilter::process(); both channels run side by side
+    // (filter_chain.cpp).
+    // Thread: audio
+    // A bypassed state-variable machine may leave its state update to
+    // `defer` (when given), which runs it after the block's tracks.
+    // Thread: audio
+    static void process_chain(FilterState& left, FilterState& right, struct BaseWidthFilter& bw,
+                              bool machine_first, float* l, float* r, std::size_t frames,
+                              class DeferredSvf* defer = nullptr) noexcept;
+
+    // Forgets the signal the filter holds (its coefficients stay), as after
+    // a silent stretch long enough to empty it.
+    // Thread: audio
+    void clear_signal() noexcept;
 
     // Thread: audio
     float process(float x) noexcept {
@@ -78,6 +114,20 @@ struct FilterState {
     }
 
 private:
+    // The arguments of the last set_coefficients, bit for bit.
+    struct Inputs {
+        std::uint64_t machine;
+        std::uint32_t cutoff, f, g, rate;
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs inputs_{};
+    bool inputs_valid_ = false;
+    // Parts that depend on one knob only: resonance damping, EQ gain and Q,
+    // comb damping.
+    FloatMemo damping_, eq_gain_, eq_q_, comb_damp_;
+
+    void change_machine(std::uint64_t machine_number) noexcept;
+
     float process_svf(float x) noexcept {
         return svf_step(svf_ic1, svf_ic2, svf_a1, svf_a2, svf_a3, svf_k, svf_lp, svf_bp, svf_hp,
                         svf_bypass, x);
@@ -90,6 +140,9 @@ private:
         return y;
     }
     float process_comb(float x) noexcept;
+
+    friend struct FilterLanes;
+    friend class DeferredSvf;
 };
 
 // One state-variable stage of the base-width filter: a pure high-pass or
@@ -101,30 +154,59 @@ struct SvfStage {
     float lp = 0.0f, bp = 0.0f, hp = 0.0f;
     bool bypass = false;
 
+    // Takes the coefficients of `other`; the state stays.
+    // Thread: audio
+    void copy_coefficients(const SvfStage& other) noexcept {
+        a1 = other.a1, a2 = other.a2, a3 = other.a3, k = other.k;
+        lp = other.lp, bp = other.bp, hp = other.hp, bypass = other.bypass;
+    }
+
     // Thread: audio
     void set(float hz, float damping, bool high_pass, float rate) noexcept;
 
     // Thread: audio
     float process(float x) noexcept { return svf_step(ic1, ic2, a1, a2, a3, k, lp, bp, hp, bypass, x); }
+
+    // Thread: audio
+    void clear_signal() noexcept { ic1 = ic2 = 0.0f; }
 };
 
-// The base-width filter's stages and switches: index 0 left, 1 right.
+// The base-width filter: a high-pass (BASE) and a low-pass (BASE + WIDTH)
+// stage per channel, each channel with its two switches (index 0 left, 1
+// right).
 struct BaseWidthFilter {
-    std::array<SvfStage, 2> high{};
-    std::array<SvfStage, 2> low{};
+    SvfStage base_hp_l, width_lp_l;
+    SvfStage base_hp_r, width_lp_r;
     std::array<bool, 2> base_on{};   // high-pass active
     std::array<bool, 2> width_on{};  // low-pass active
 
-    // From BASE and WIDTH (0..127 each, modulation included).
+    // From BASE and WIDTH (0..127 each, modulation included). Unchanged
+    // values keep the coefficients as they are.
     // Thread: audio
     void set(float base, float width, float rate) noexcept;
 
     // Thread: audio
     float process(std::size_t channel, float x) noexcept {
-        if (base_on[channel]) x = high[channel].process(x);
-        if (width_on[channel]) x = low[channel].process(x);
+        if (base_on[channel]) x = (channel == 0 ? base_hp_l : base_hp_r).process(x);
+        if (width_on[channel]) x = (channel == 0 ? width_lp_l : width_lp_r).process(x);
         return x;
     }
+
+    // Both channels over a block in place; frame for frame the same as
+    // process().
+    // Thread: audio
+    void process_block(float* l, float* r, std::size_t frames) noexcept;
+
+    // Forgets the signal of all four stages; the coefficients stay.
+    // Thread: audio
+    void clear_signal() noexcept {
+        base_hp_l.clear_signal(), width_lp_l.clear_signal();
+        base_hp_r.clear_signal(), width_lp_r.clear_signal();
+    }
+
+private:
+    std::array<std::uint32_t, 3> inputs_{};  // BASE, WIDTH and rate, bit for bit
+    bool inputs_valid_ = false;
 };
 
 }  // namespace quill

@@ -1,5 +1,6 @@
 #include "dsp/lfo.hpp"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -39,50 +40,103 @@ float lfo_wave(int wave, float p, float smooth) noexcept {
     }
 }
 
-float lfo_step(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept {
+LfoBlock lfo_block_values(const LfoValues& v, float tempo, float rate) noexcept {
+    LfoBlock b;
     const int m = clamp_int(round_sat<int>(v.mult), 0, 23);
     const float base = m <= 11 ? tempo / 15.0f : 8.0f;
     const float multiplier = float(1 << (m <= 11 ? m : m - 12));
-    const int mode = mode_of(v);
     const float block = 24.0f / rate;
+    b.mode = mode_of(v);
+    b.wave = clamp_int(round_sat<int>(v.wave), 0, 6);
+    b.inc = v.spd * multiplier / 2048.0f * base * block;
+    b.limit = b.mode == LFO_ONE   ? 1.0f
+              : b.mode == LFO_HLF ? 0.5f
+                                  : std::numeric_limits<float>::infinity();
+    const float a = v.sph / 127.0f;
+    b.slew = a <= 0.0f ? 1.0f : std::fmin(1.0f, block / (a * a * 0.5f + 0.002f));
+    const float fade_len = std::fabs(v.fade);
+    b.fades = fade_len >= 0.5f;
+    if (b.fades) b.fade_step = base * block / fade_len;
+    b.fade_in = v.fade < 0.0f;
+    return b;
+}
 
+namespace {
+
+// Everything of a block but the wave; returns the fade factor.
+float advance(LfoState& s, const LfoBlock& b) noexcept {
     if (!s.done) {
-        const float inc = v.spd * multiplier / 2048.0f * base * block;
-        s.travelled += std::fabs(inc);
-        const float limit = mode == LFO_ONE   ? 1.0f
-                            : mode == LFO_HLF ? 0.5f
-                                              : std::numeric_limits<float>::infinity();
-        s.phase += inc;
-        if (s.travelled >= limit) {
+        s.travelled += std::fabs(b.inc);
+        s.phase += b.inc;
+        if (s.travelled >= b.limit) {
             s.done = true;
-            s.phase -= std::copysign(s.travelled - limit, inc);
+            s.phase -= std::copysign(s.travelled - b.limit, b.inc);
         }
         s.phase = wrap01(s.phase);
     }
 
-    const auto sixteenth = sat_cast<std::int32_t>(std::floor(s.phase * 16.0f));
+    // Within [0, 16) the floor is the truncation.
+    const float sixteenths = s.phase * 16.0f;
+    const auto sixteenth = sixteenths >= 0.0f && sixteenths < 16.0f
+                               ? static_cast<std::int32_t>(sixteenths)
+                               : sat_cast<std::int32_t>(std::floor(sixteenths));
     if (sixteenth != s.step) {
         s.step = sixteenth;
         s.seed = xorshift32(s.seed);
         s.random = float(s.seed) * 0x1p-32f * 2.0f - 1.0f;
     }
 
-    const float a = v.sph / 127.0f;
-    const float slew = a <= 0.0f ? 1.0f : std::fmin(1.0f, block / (a * a * 0.5f + 0.002f));
-    s.smooth += (s.random - s.smooth) * slew;
+    s.smooth += (s.random - s.smooth) * b.slew;
 
     float factor = 1.0f;
-    const float fade_len = std::fabs(v.fade);
-    if (fade_len >= 0.5f) {
-        s.fade = std::fmin(1.0f, s.fade + base * block / fade_len);
-        factor = v.fade < 0.0f ? s.fade : 1.0f - s.fade;
+    if (b.fades) {
+        s.fade = std::fmin(1.0f, s.fade + b.fade_step);
+        factor = b.fade_in ? s.fade : 1.0f - s.fade;
     }
+    return factor;
+}
 
-    const float wave = mode == LFO_HLD
-                           ? s.held
-                           : lfo_wave(clamp_int(round_sat<int>(v.wave), 0, 6), s.phase, s.smooth);
+float output(LfoState& s, const LfoBlock& b, float factor) noexcept {
+    const float wave = b.mode == LFO_HLD ? s.held : lfo_wave(b.wave, s.phase, s.smooth);
     s.value = factor * wave;
     return s.value;
+}
+
+const LfoBlock& block_of(LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept {
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    const LfoValues& k = memo.values;
+    if (!memo.valid || !same(k.spd, v.spd) || !same(k.mult, v.mult) || !same(k.fade, v.fade) ||
+        !same(k.dest, v.dest) || !same(k.wave, v.wave) || !same(k.sph, v.sph) || !same(k.mode, v.mode) ||
+        !same(k.dep, v.dep) || !same(memo.tempo, tempo) || !same(memo.rate, rate)) {
+        memo.values = v;
+        memo.tempo = tempo;
+        memo.rate = rate;
+        memo.block = lfo_block_values(v, tempo, rate);
+        memo.valid = true;
+    }
+    return memo.block;
+}
+
+}  // namespace
+
+float lfo_step(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept {
+    const LfoBlock b = lfo_block_values(v, tempo, rate);
+    return output(s, b, advance(s, b));
+}
+
+void lfo_advance(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept {
+    (void)advance(s, lfo_block_values(v, tempo, rate));
+}
+
+float lfo_step(LfoState& s, LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept {
+    const LfoBlock& b = block_of(memo, v, tempo, rate);
+    return output(s, b, advance(s, b));
+}
+
+void lfo_advance(LfoState& s, LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept {
+    (void)advance(s, block_of(memo, v, tempo, rate));
 }
 
 void lfo_restart(LfoState& s, const LfoValues& v) noexcept {

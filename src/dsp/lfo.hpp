@@ -33,9 +33,34 @@ struct LfoState {
     float random = 0.0f;
     std::int32_t step = -1;  // no value drawn yet
     std::uint32_t seed = LFO_SEEDS[0];
-    float value = 0.0f;
+    float value = 0.0f;  // output of the last block in which the LFO was heard
     bool done = false;
 };
+
+// What one block of an LFO computes from its values, the tempo and the rate
+// alone (lfo_block_values).
+struct LfoBlock {
+    float inc = 0.0f;        // cycles per block
+    float limit = 0.0f;      // cycles before ONE or HLF stop
+    float slew = 1.0f;       // random-value slew coefficient
+    float fade_step = 0.0f;  // fade progress per block
+    bool fades = false;      // |FADE| >= 0.5
+    bool fade_in = false;    // FADE < 0
+    int mode = LFO_FRE;
+    int wave = LFO_TRI;
+};
+
+// The block values of the last block, kept while values, tempo and rate stay
+// the same.
+struct LfoMemo {
+    LfoValues values{};
+    float tempo = 0.0f, rate = 0.0f;
+    LfoBlock block{};
+    bool valid = false;
+};
+
+// Thread: any (lock-free)
+LfoBlock lfo_block_values(const LfoValues& v, float tempo, float rate) noexcept;
 
 // The value of wave `wave` (0..6) at phase p; the random wave gives `smooth`.
 // Thread: any (lock-free)
@@ -45,6 +70,18 @@ float lfo_wave(int wave, float p, float smooth) noexcept;
 // `value` (-1..1), which it also returns.
 // Thread: audio
 float lfo_step(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept;
+
+// One block of an LFO that nothing hears (no depth or no destination): the
+// phase, the random value, the slew and the fade move exactly as in
+// lfo_step, so that the LFO sounds the same once it is heard again; the wave
+// is not formed and `value` keeps the output of the last block heard.
+// Thread: audio
+void lfo_advance(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept;
+
+// lfo_step and lfo_advance with the block values kept in `memo`.
+// Thread: audio
+float lfo_step(LfoState& s, LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept;
+void lfo_advance(LfoState& s, LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept;
 
 // A trig with LFO.T on: the fade restarts; TRG, ONE and HLF restart the phase
 // at SPH/128, HLD samples the current wave.

@@ -66,19 +66,6 @@ void Engine::send_midi(PackedMidi message) noexcept {
     if (midi_out) (void)midi_out->push(message);
 }
 
-float Engine::param_value(std::size_t track, std::size_t id) const noexcept {
-    const TrackVoice& v = *voices[track];
-    const LockSlot& lock = v.locks[id];
-    const float base = lock.set ? float(lock.value) : float(current->tracks[track].values[id]);
-    return base + v.modulation[id];
-}
-
-std::int32_t Engine::param_int(std::size_t track, std::size_t id, std::int32_t lo,
-                               std::int32_t hi) const noexcept {
-    const float v = clamp_nan(param_value(track, id), float(lo), float(hi));
-    return round_sat<std::int32_t>(v);
-}
-
 float Engine::tempo() const noexcept { return playable_tempo(current->bpm); }
 
 double Engine::frames_per_step() const noexcept {

@@ -21,16 +21,19 @@
 #include <optional>
 #include <vector>
 
+#include "dsp/deferred_svf.hpp"
 #include "engine/engine_command.hpp"
 #include "engine/engine_rings.hpp"
 #include "engine/engine_shared.hpp"
 #include "engine/play_snapshot.hpp"
 #include "engine/record_buffer.hpp"
+#include "engine/sample_machines.hpp"
 #include "engine/thread_check.hpp"
 #include "engine/track_voice.hpp"
 #include "engine/mix_block.hpp"
 #include "fx/fx_state.hpp"
 #include "params/counts.hpp"
+#include "util/num.hpp"
 
 namespace quill {
 
@@ -192,6 +195,10 @@ public:
     // (after `rate`, which sizes the lines) ----
     FxState fx_state{rate};
     CompState comp_state;
+    // STRETCH's grain window at this rate (sample_machines.hpp).
+    const std::vector<double> stretch_window = grain_window(rate);
+    // Bypassed filter machines of the block's tracks, advanced after them.
+    DeferredSvf deferred_svf;
 
 private:
     // Checks in debug builds that the audio entry points run on one thread.
@@ -260,5 +267,22 @@ private:
     void mix_input(MixBlock& bus) noexcept;
     void select_sidechain(MixBlock& bus, int scs) noexcept;
 };
+
+// Read for every parameter of every block: inline.
+inline float voice_param_value(const TrackVoice& v, const EngineTrack& track, std::size_t id) noexcept {
+    const LockSlot& lock = v.locks[id];
+    const float base = lock.set ? float(lock.value) : float(track.values[id]);
+    return base + v.modulation[id];
+}
+
+inline float Engine::param_value(std::size_t track, std::size_t id) const noexcept {
+    return voice_param_value(*voices[track], current->tracks[track], id);
+}
+
+inline std::int32_t Engine::param_int(std::size_t track, std::size_t id, std::int32_t lo,
+                                      std::int32_t hi) const noexcept {
+    const float v = clamp_nan(param_value(track, id), float(lo), float(hi));
+    return round_sat<std::int32_t>(v);
+}
 
 }  // namespace quill

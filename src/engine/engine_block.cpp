@@ -112,6 +112,7 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
         midi_machine_output(t, false);
         midi_note_off_queue(*voices[t]);
     }
+    deferred_svf.run();
 
     // External input: taps, then the mixer (or dry monitoring).
     read_input(input_ring.get(), bus.input.l, bus.input.r);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dsp/float_memo.hpp"
+
 namespace quill {
 
 enum EnvelopeStage : std::uint8_t {
@@ -25,6 +27,13 @@ struct EnvelopeState {
     std::uint8_t stage = ENV_IDLE;
     std::uint8_t hold_forever = 0;
     std::uint8_t adsr = 0;
+};
+
+// The block-rate coefficients of one envelope, kept until their parameter
+// values change: attack step, decay and release factors, hold frames.
+struct EnvelopeMemo {
+    FloatMemo attack, decay, release, hold;
+    std::uint32_t rate_bits = 0;  // the rate they were computed for
 };
 
 }  // namespace quill

@@ -1,5 +1,8 @@
 #include "engine/envelopes.hpp"
 
+#include <algorithm>
+#include <bit>
+
 #include "dsp/freq_law.hpp"
 #include "util/num.hpp"
 
@@ -12,54 +15,165 @@ constexpr float FALL = -6.9f;  // a fall to 1/1000 over the time
 float fall_coef(float seconds, float rate) noexcept { return std::exp(FALL / (seconds * rate)); }
 
 float attack_step(float atk, float rate) noexcept {
-    return std::round(atk) == 0.0f ? 1.0f : 1.0f / (envelope_time(atk) * rate);
+    return round_float(atk) == 0.0f ? 1.0f : 1.0f / (envelope_time(atk) * rate);
+}
+
+// Forgets every kept coefficient when the rate is not the one they were
+// computed for.
+void check_rate(EnvelopeMemo& memo, float rate) noexcept {
+    const auto bits = std::bit_cast<std::uint32_t>(rate);
+    if (bits == memo.rate_bits) return;
+    memo = EnvelopeMemo{};
+    memo.rate_bits = bits;
+}
+
+void fill(float* levels, std::size_t from, std::size_t to, float level) noexcept {
+    if (levels) std::fill(levels + from, levels + to, level);
 }
 
 }  // namespace
 
 float envelope_time(float v) noexcept { return param_time(clamp_nan(v, 0.0f, 127.0f)); }
 
-void set_amp_envelope(EnvelopeState& env, float atk, float hold, float dec, float sus, float rel,
-                      float mode, float rate) noexcept {
+void set_amp_envelope(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold, float dec,
+                      float sus, float rel, float mode, float rate) noexcept {
+    check_rate(memo, rate);
     atk = clamp_nan(atk, 0.0f, 127.0f);
     hold = clamp_nan(hold, 0.0f, 127.0f);
-    env.attack_step = attack_step(atk, rate);
-    env.decay_coef = fall_coef(envelope_time(dec), rate);
-    env.release_coef = fall_coef(envelope_time(rel), rate);
+    env.attack_step = memo.attack.get(atk, [rate](float a) { return attack_step(a, rate); });
+    env.decay_coef = memo.decay.get(dec, [rate](float d) { return fall_coef(envelope_time(d), rate); });
+    env.release_coef = memo.release.get(rel, [rate](float r) { return fall_coef(envelope_time(r), rate); });
     env.sustain = clamp_nan(sus, 0.0f, 127.0f) / 127.0f;
-    env.adsr = std::round(clamp_nan(mode, 0.0f, 1.0f)) == 1.0f ? 1 : 0;
+    env.adsr = round_float(clamp_nan(mode, 0.0f, 1.0f)) == 1.0f ? 1 : 0;
     if (env.stage == ENV_IDLE) {
         env.hold_forever = hold >= 127.0f ? 1 : 0;
-        env.hold_left = hold == 0.0f ? 0.0f : envelope_time(hold) * rate;
+        env.hold_left = memo.hold.get(hold, [rate](float h) { return h == 0.0f ? 0.0f : envelope_time(h) * rate; });
     }
 }
 
-void run_filter_envelope(EnvelopeState& env, float& delay_left, bool& pending,
+void set_amp_envelope(EnvelopeState& env, float atk, float hold, float dec, float sus, float rel,
+                      float mode, float rate) noexcept {
+    EnvelopeMemo memo;
+    set_amp_envelope(env, memo, atk, hold, dec, sus, rel, mode, rate);
+}
+
+void advance_envelope(EnvelopeState& env, std::size_t frames, float* levels) noexcept {
+    std::size_t i = 0;
+    while (i < frames) {
+        switch (env.stage) {
+            case ENV_ATTACK:
+                // One frame at a time: the attack rarely lasts long in frames
+                // that matter, and the step may reach 1 at once.
+                (void)amp_envelope_tick(env);
+                if (levels) levels[i] = env.level;
+                ++i;
+                break;
+            case ENV_HOLD:
+                if (!env.adsr && env.hold_forever) {
+                    fill(levels, i, frames, env.level);
+                    return;
+                }
+                (void)amp_envelope_tick(env);
+                if (levels) levels[i] = env.level;
+                ++i;
+                break;
+            case ENV_DECAY:
+                if (env.adsr && std::bit_cast<std::uint32_t>(env.sustain) == 0 && env.level >= 0.0f) {
+                    // Towards a sustain of exactly +0 from a level not below
+                    // it, (level - 0) * coef + 0 is level * coef, bit for bit,
+                    // and |level - 0| is level.
+                    const float coef = env.decay_coef;
+                    float level = env.level;
+                    for (; i < frames; ++i) {
+                        level *= coef;
+                        if (level < ENV_FLOOR) {
+                            level = 0.0f;
+                            env.stage = ENV_SUSTAIN;
+                            if (levels) levels[i] = level;
+                            ++i;
+                            break;
+                        }
+                        if (levels) levels[i] = level;
+                    }
+                    env.level = level;
+                    break;
+                }
+                if (env.adsr) {
+                    const float sus = env.sustain, coef = env.decay_coef;
+                    float level = env.level;
+                    for (; i < frames; ++i) {
+                        level = (level - sus) * coef + sus;
+                        if (std::fabs(level - sus) < ENV_FLOOR) {
+                            level = sus;
+                            env.stage = ENV_SUSTAIN;
+                        }
+                        if (levels) levels[i] = level;
+                        if (env.stage != ENV_DECAY) {
+                            ++i;
+                            break;
+                        }
+                    }
+                    env.level = level;
+                    break;
+                }
+                [[fallthrough]];
+            case ENV_RELEASE: {
+                const float coef = env.stage == ENV_DECAY ? env.decay_coef : env.release_coef;
+                float level = env.level;
+                for (; i < frames; ++i) {
+                    level *= coef;
+                    if (level < ENV_FLOOR) {
+                        level = 0.0f;
+                        env.stage = ENV_IDLE;
+                        if (levels) levels[i] = level;
+                        ++i;
+                        break;
+                    }
+                    if (levels) levels[i] = level;
+                }
+                env.level = level;
+                break;
+            }
+            case ENV_SUSTAIN:
+                env.level = env.sustain;
+                fill(levels, i, frames, env.level);
+                return;
+            default:  // idle: the level stays
+                fill(levels, i, frames, env.level);
+                return;
+        }
+    }
+}
+
+void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
                          const FilterEnvValues& v, float rate, std::size_t frames) noexcept {
-    const float atk = std::round(clamp_nan(v.atk, 0.0f, 127.0f));
-    env.attack_step = attack_step(atk, rate);
-    env.decay_coef = fall_coef(envelope_time(std::round(v.dec)), rate);
-    env.release_coef = fall_coef(envelope_time(std::round(v.rel)), rate);
+    check_rate(memo, rate);
+    const float atk = round_float(clamp_nan(v.atk, 0.0f, 127.0f));
+    env.attack_step = memo.attack.get(atk, [rate](float a) { return attack_step(a, rate); });
+    env.decay_coef =
+        memo.decay.get(round_float(v.dec), [rate](float d) { return fall_coef(envelope_time(d), rate); });
+    env.release_coef =
+        memo.release.get(round_float(v.rel), [rate](float r) { return fall_coef(envelope_time(r), rate); });
     env.sustain = clamp_nan(v.sus, 0.0f, 127.0f) / 127.0f;
     env.adsr = 1;
     if (env.stage == ENV_IDLE) {
         env.hold_forever = 0;
         env.hold_left = 0.0f;
     }
-    for (std::size_t i = 0; i < frames; ++i) {
-        if (pending) {
-            if (delay_left > 0.0f) {
-                delay_left -= 1.0f;
-            } else {
-                pending = false;
-                env.stage = ENV_ATTACK;
-                env.hold_forever = 0;
-                env.hold_left = 0.0f;
-            }
+    std::size_t i = 0;
+    for (; i < frames && pending; ++i) {
+        if (delay_left > 0.0f) {
+            delay_left -= 1.0f;
+        } else {
+            pending = false;
+            env.stage = ENV_ATTACK;
+            env.hold_forever = 0;
+            env.hold_left = 0.0f;
         }
         // Always ADSR: the amplitude envelope's frame step in that mode.
         (void)amp_envelope_tick(env);
     }
+    advance_envelope(env, frames - i, nullptr);
 }
 
 }  // namespace quill

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "engine/envelope_state.hpp"
 
@@ -14,6 +15,11 @@ inline constexpr float ENV_FLOOR = 0.0001f;
 // The block's amplitude envelope coefficients from ATK, HOLD, DEC, SUS, REL
 // (each 0..127) and MODE (0..1: 1 is ADSR). An idle envelope also takes its
 // hold from HOLD (127 holds until the note ends).
+// `memo` keeps the coefficients between blocks.
+// Thread: audio
+void set_amp_envelope(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold, float dec,
+                      float sus, float rel, float mode, float rate) noexcept;
+// The same without a memo.
 // Thread: audio
 void set_amp_envelope(EnvelopeState& env, float atk, float hold, float dec, float sus, float rel,
                       float mode, float rate) noexcept;
@@ -65,6 +71,12 @@ inline float amp_envelope_tick(EnvelopeState& env) noexcept {
     return env.level;
 }
 
+// Advances the envelope `frames` frames, frame by frame exactly as
+// amp_envelope_tick does; with `levels` given, each frame's new level is
+// written there.
+// Thread: audio
+void advance_envelope(EnvelopeState& env, std::size_t frames, float* levels) noexcept;
+
 // The filter envelope's values for one block (modulation included).
 struct FilterEnvValues {
     float atk = 0.0f, dec = 64.0f, sus = 0.0f, rel = 64.0f;
@@ -72,8 +84,9 @@ struct FilterEnvValues {
 
 // Sets the filter envelope's coefficients and advances it one block of
 // `frames` frames, starting a pending trig once its delay has run out.
+// `memo` keeps the coefficients between blocks.
 // Thread: audio
-void run_filter_envelope(EnvelopeState& env, float& delay_left, bool& pending,
+void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
                          const FilterEnvValues& v, float rate, std::size_t frames) noexcept;
 
 // The envelope time law in seconds for v in 0..127 (0.5 ms .. 10 s).

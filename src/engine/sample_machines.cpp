@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -11,6 +12,7 @@ namespace quill {
 namespace {
 
 constexpr double FADE_FRAMES = 32.0;
+static_assert(BLOCK_FRAMES % 4 == 0, "blocks are read four frames at a time");
 
 // Reads both channels at a fractional position, the index kept inside the
 // sample.
@@ -30,6 +32,20 @@ struct Reader {
         out_l = a * gain * weight;
         out_r = b * gain * weight;
     }
+
+    // A block from the whole position `first` on, one frame apart: read() at
+    // first, first + 1, ... with the fraction 0 (first + BLOCK_FRAMES must not
+    // pass `last`). The interpolation is kept as it is, so that every
+    // value, the sign of a zero included, is read()'s.
+    void read_run(std::size_t first, float* out_l, float* out_r) const noexcept {
+        const Lanes f = splat(0.0f), g = splat(gain);
+        for (std::size_t k = 0; k < BLOCK_FRAMES; k += 4) {
+            const Lanes a = load4(l + first + k), a1 = load4(l + first + k + 1);
+            const Lanes b = load4(r + first + k), b1 = load4(r + first + k + 1);
+            store4(out_l + k, (a + (a1 - a) * f) * g);
+            store4(out_r + k, (b + (b1 - b) * f) * g);
+        }
+    }
 };
 
 // Frames the whole sample lasts when it spans `bars` bars of four beats.
@@ -45,10 +61,24 @@ void update_loop_point(TrackVoice& v, const SampleBlockValues& p, double frames)
 
 bool loop_active(const TrackVoice& v) noexcept { return v.looping && v.end - 1.0 > v.loop_start; }
 
+// Whether a forward block at rate 1 from `pos` reads whole frames only and
+// meets neither the end of the range nor the end of the sample.
+bool direct_run(const TrackVoice& v, const Reader& rd, double last) noexcept {
+    const double p = v.pos;
+    return !v.reverse && v.rate_ratio == 1.0 && p >= 0.0 && p == std::floor(p) &&
+           p + double(BLOCK_FRAMES) <= last && p + double(BLOCK_FRAMES) <= double(rd.last);
+}
+
 void play_loop(TrackVoice& v, const Reader& rd, std::span<float, BLOCK_FRAMES> out_l,
                std::span<float, BLOCK_FRAMES> out_r) noexcept {
     const bool active = loop_active(v);
     const double last = v.end - 1.0;
+    if (direct_run(v, rd, last)) {
+        // Every frame reads the next whole frame: no loop point, no end.
+        rd.read_run(std::size_t(v.pos), out_l.data(), out_r.data());
+        v.pos += double(BLOCK_FRAMES);
+        return;
+    }
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
         double p = v.pos;
         if (active && !v.reverse && p >= last) p = v.loop_start;
@@ -63,9 +93,21 @@ void play_loop(TrackVoice& v, const Reader& rd, std::span<float, BLOCK_FRAMES> o
     }
 }
 
+// sin(pi * age / grain), from the window when the age is a whole frame.
+double grain_sine(double age, double grain, std::span<const double> window) noexcept {
+    if (age >= 0.0 && age < double(window.size())) {
+        const auto a = std::size_t(age);
+        if (double(a) == age) return window[a];
+    }
+    return std::sin(std::numbers::pi * age / grain);
+}
+
 void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValues& p,
              std::span<float, BLOCK_FRAMES> out_l, std::span<float, BLOCK_FRAMES> out_r) noexcept {
     const double grain = stretch_grain_frames(p.rate);
+    // A window made for another grain length does not apply.
+    const std::span<const double> window =
+        p.window.size() == std::size_t(std::ceil(grain)) ? p.window : std::span<const double>{};
     v.stretch_speed = frames / bars_frames(p.bars, p.tempo, p.rate);
     const double dir = v.reverse ? -1.0 : 1.0;
     const bool active = loop_active(v);
@@ -100,7 +142,7 @@ void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockVa
                     r = last - std::fmod(v.loop_start - r, loop_len);
             }
             if (r >= floor_pos && r < last) {
-                const double s = std::sin(std::numbers::pi * g.age / grain);
+                const double s = grain_sine(g.age, grain, window);
                 float l = 0.0f, rr = 0.0f;
                 rd.read(r, l, rr, float(s * s));
                 sum_l += l;
@@ -168,13 +210,21 @@ void werp(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValue
 
 double stretch_grain_frames(float rate) noexcept { return std::max(0.04 * double(rate), 64.0); }
 
+std::vector<double> grain_window(float rate) {
+    const double grain = stretch_grain_frames(rate);
+    std::vector<double> out(std::size_t(std::ceil(grain)));
+    for (std::size_t a = 0; a < out.size(); ++a) out[a] = std::sin(std::numbers::pi * double(a) / grain);
+    return out;
+}
+
 void render_sample_machine(TrackVoice& v, const SampleBlockValues& p,
                            std::span<float, BLOCK_FRAMES> left,
                            std::span<float, BLOCK_FRAMES> right) noexcept {
     if (!v.playing || !v.sample) return;
-    // Held for the block, so that the frames stay alive whatever the voice's
-    // reference does meanwhile.
-    const SharedSample held = v.sample;
+    // Nothing replaces the voice's sample during the block (commands are taken
+    // between blocks), so its own reference keeps the frames alive: no second
+    // reference, and no atomic count, is needed.
+    const SampleData* held = v.sample.get();
     const std::size_t length = std::min(held->left.size(), held->right.size());
     if (length == 0) {
         v.playing = false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "engine/track_voice.hpp"
 
@@ -24,6 +25,9 @@ struct SampleBlockValues {
     double pitch = 0.0;   // REPITCH: semitones (note, glide and bend)
     float tempo = 120.0f; // BPM
     float rate = 48000.0f;
+    // STRETCH's grain window sin(pi * age / L) at whole ages (grain_window);
+    // empty: computed every frame.
+    std::span<const double> window{};
 };
 
 // Thread: audio
@@ -34,5 +38,10 @@ void render_sample_machine(TrackVoice& v, const SampleBlockValues& p,
 // STRETCH's grain length in frames at a sample rate.
 // Thread: any (lock-free)
 double stretch_grain_frames(float rate) noexcept;
+
+// sin(pi * age / L) for the whole ages 0 .. L - 1 of a grain of length L at
+// `rate`: the values the grains' weights take every frame.
+// Thread: UI (allocates)
+std::vector<double> grain_window(float rate);
 
 }  // namespace quill

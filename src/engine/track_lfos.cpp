@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "params/page_map.hpp"
 #include "params/param_defs.hpp"
@@ -18,7 +19,7 @@ constexpr int LFO_FIELD_ROWS_PER_LFO = 7;  // rows 1..7 name LFO 1, 8..14 LFO 2
 constexpr std::size_t PERFORM_DEST_ID = 105;
 constexpr std::size_t PERFORM_DEP_ID = 109;
 
-float value_of(const TrackVoice& v, const EngineTrack& track, std::size_t id) noexcept {
+[[gnu::always_inline]] inline float value_of(const TrackVoice& v, const EngineTrack& track, std::size_t id) noexcept {
     const LockSlot& lock = v.locks[id];
     const float base = lock.set ? float(lock.value) : float(track.values[id]);
     const ParamDef& def = PARAM_DEFS[id];
@@ -47,19 +48,49 @@ LfoValues lfo_param_value(const TrackVoice& v, const EngineTrack& track, std::si
                      value_of(v, track, first + 6), value_of(v, track, first + 7)};
 }
 
+namespace {
+
+// The values of the three LFOs for a block. At this point no modulation has
+// reached them: the array was cleared, and only later LFOs and the
+// performance matrix add to LFO values. So they follow from the locks and the
+// track values of ids 33..56 alone, and stay as they were while those do.
+const std::array<LfoValues, LFO_COUNT>& lfo_values(TrackVoice& v, const EngineTrack& track) noexcept {
+    constexpr std::size_t N = LFO_COUNT * LFO_STRIDE;
+    TrackVoice::Memos& m = v.memos;
+    static_assert(std::tuple_size_v<decltype(m.lfo_locks)> == N && std::tuple_size_v<decltype(m.lfo_track_values)> == N);
+    const LockSlot* locks = v.locks.data() + LFO_FIRST_ID;
+    const std::int16_t* values = track.values.data() + LFO_FIRST_ID;
+    if (m.lfo_values_valid && std::memcmp(m.lfo_locks.data(), locks, sizeof(LockSlot) * N) == 0 &&
+        std::memcmp(m.lfo_track_values.data(), values, sizeof(std::int16_t) * N) == 0)
+        return m.lfo_values;
+    std::memcpy(m.lfo_locks.data(), locks, sizeof(LockSlot) * N);
+    std::memcpy(m.lfo_track_values.data(), values, sizeof(std::int16_t) * N);
+    for (std::size_t n = 0; n < LFO_COUNT; ++n) m.lfo_values[n] = lfo_param_value(v, track, n);
+    m.lfo_values_valid = true;
+    return m.lfo_values;
+}
+
+}  // namespace
+
 void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo) noexcept {
-    v.modulation.fill(0.0f);
+    if (v.modulated) v.modulation.fill(0.0f);
+    v.modulated = false;
+    const auto& all_values = lfo_values(v, track);
     for (std::size_t n = 0; n < LFO_COUNT; ++n) {
-        const LfoValues values = lfo_param_value(v, track, n);
-        const float out = lfo_step(v.lfos[n], values, tempo, rate);
+        const LfoValues& values = all_values[n];
         const int d = std::max(round_sat<int>(values.dest), 0);
         // An LFO modulates only the parameters of an earlier LFO.
-        if (d >= 1 && d <= 2 * LFO_FIELD_ROWS_PER_LFO &&
-            std::size_t((d - 1) / LFO_FIELD_ROWS_PER_LFO) >= n)
+        const bool allowed = !(d >= 1 && d <= 2 * LFO_FIELD_ROWS_PER_LFO &&
+                               std::size_t((d - 1) / LFO_FIELD_ROWS_PER_LFO) >= n);
+        const auto id = allowed && values.dep != 0.0f ? destination(d, track) : std::nullopt;
+        if (!id) {
+            // Nothing hears it (a depth of 0 adds exactly nothing).
+            lfo_advance(v.lfos[n], v.memos.lfos[n], values, tempo, rate);
             continue;
-        const auto id = destination(d, track);
-        if (!id) continue;
+        }
+        const float out = lfo_step(v.lfos[n], v.memos.lfos[n], values, tempo, rate);
         v.modulation[*id] += out * values.dep / 64.0f * depth_span(*id);
+        v.modulated = true;
     }
 
     const float key = clamp_nan((v.note - 60.0f) / 64.0f, -1.0f, 1.0f);
@@ -73,6 +104,7 @@ void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo)
             const auto id = destination(d, track);
             if (!id) continue;
             v.modulation[*id] += float(dep) * source / 64.0f * depth_span(*id);
+            v.modulated = true;
         }
     }
 }

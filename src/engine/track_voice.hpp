@@ -55,7 +55,7 @@ struct SynthPatch {
     std::uint64_t model = 0;
     float note = 48.0f, harmonics = 0.5f, timbre = 0.5f, morph = 0.5f;
     float frequency_mod_amount = 0.0f, timbre_mod_amount = 0.0f, morph_mod_amount = 0.0f;
-    float decay = 0.5f, colour = 0.5f;
+    float decay = 0.5f, lpg_colour = 0.5f;
 };
 
 struct Retrig {
@@ -98,6 +98,7 @@ struct TrackVoice {
     double werp_clock = 0.0;
     double gate_left = 0.0;  // infinite while a key holds the note
     std::array<float, PARAM_COUNT> modulation{};
+    bool modulated = false;  // some entry of `modulation` is not 0
     double base_pitch = 0.0, glide = 0.0, glide_step = 0.0, pitch_bend = 0.0, last_pitch_bend = 0.0;
     std::array<float, PERFORM_SOURCES> perform{};
     std::array<HeldNote, MAX_HELD_NOTES> held_notes{};  // oldest first
@@ -126,6 +127,19 @@ struct TrackVoice {
     FilterState filter_r;
     BaseWidthFilter base_width;
     std::array<LfoState, 3> lfos = seeded_lfos();
+
+    // Block-rate values kept until their parameters change (track_render.cpp).
+    struct Memos {
+        EnvelopeMemo amp, filter;
+        FloatMemo pan_l, pan_r, quantum, drive, makeup;
+        std::array<LfoMemo, 3> lfos;
+        // The LFOs' own values (locks and track values of ids 33..56) of the
+        // last block and what they gave.
+        std::array<LockSlot, 24> lfo_locks{};
+        std::array<std::int16_t, 24> lfo_track_values{};
+        std::array<LfoValues, 3> lfo_values{};
+        bool lfo_values_valid = false;
+    } memos;
 
     void clear_locks() noexcept {
         for (auto& l : locks) l = LockSlot{};

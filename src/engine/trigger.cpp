@@ -135,7 +135,7 @@ void Engine::start_sound(std::size_t track, bool from_step, std::size_t step) no
     if (from_step && param_int(track, pid::RTRG, 0, 1) == 1) {
         const double length = double(NOTE_LENGTHS[std::size_t(param_int(track, pid::RLEN, 0, 21))]) * f;
         const double interval =
-            f * 16.0 / double(RETRIG_DIVISORS[std::size_t(param_int(track, pid::RATE, 0, 16))]);
+            f * 16.0 / double(RETRIG_RATES[std::size_t(param_int(track, pid::RATE, 0, 16))]);
         const float fade = clamp_nan(param_value(track, pid::VFAD), -64.0f, 64.0f) / 64.0f;
         v.retrig = Retrig{step, interval, 0.0, length, interval, fade, true};
         if (std::isfinite(length) && fade >= 0.0f) v.velocity_gain *= 1.0f - fade;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/float_memo.hpp"
 #include "fx/reverb_lines.hpp"
 
 namespace quill {
@@ -14,10 +15,12 @@ namespace quill {
 inline constexpr std::size_t REVERB_COMBS = 8;
 inline constexpr std::size_t REVERB_ALLPASSES = 4;
 // Comb and all-pass lengths in frames at 44100 Hz; the right channel adds 23.
-inline constexpr std::array<std::uint32_t, REVERB_COMBS> REVERB_COMB_TUNING{
-    1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-inline constexpr std::array<std::uint32_t, REVERB_ALLPASSES> REVERB_ALLPASS_TUNING{556, 441, 341,
-                                                                                  225};
+struct ReverbTuning {
+    std::array<std::uint32_t, REVERB_COMBS> combs;
+    std::array<std::uint32_t, REVERB_ALLPASSES> allpasses;
+};
+inline constexpr ReverbTuning REVERB_TUNING{{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617},
+                                            {556, 441, 341, 225}};
 inline constexpr std::uint32_t REVERB_STEREO_SPREAD = 23;
 
 struct FxState {
@@ -39,6 +42,18 @@ struct FxState {
     float rate = 48000.0f;
     float delay_time = 0.0f;  // smoothed, in frames
     float chorus_phase = 0.0f;
+
+    // Frames since a value other than zero was last written into each
+    // effect's lines (counted in whole blocks, saturating): once a count
+    // reaches its line's length the line holds only zeros. With silent
+    // inputs and zero filter states the effect's output is then silence, and
+    // its block only moves the write positions and the smoothed values on.
+    // The lines start empty: quiet since ever.
+    static constexpr std::uint64_t QUIET_SINCE_EVER = UINT64_MAX / 2;
+    std::uint64_t chorus_quiet = QUIET_SINCE_EVER, delay_quiet = QUIET_SINCE_EVER,
+                  predelay_quiet = QUIET_SINCE_EVER, tank_quiet = QUIET_SINCE_EVER;
+    std::size_t tank_frames = 0;  // the longest comb or all-pass line
+    FloatMemo chorus_step_memo;   // the chorus LFO's step per frame, by SPD
 };
 
 // The compressor's sidechain filters and gain reduction (dB).

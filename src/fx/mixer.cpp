@@ -112,6 +112,12 @@ float run_compressor(CompState& s, const FxValues& fx, float rate, const StereoB
             one_pole_coef(std::min(param_frequency(std::min(v, 127.0f)), 0.49f * rate), rate);
     }
 
+    // Below this detector level the computed overshoot is certainly 0 dB:
+    // 0.01 dB under the threshold is far beyond the rounding of the level in
+    // decibels, so those frames skip the logarithm. With no reduction either,
+    // the gain is exactly the make-up.
+    const auto quiet_level = float(std::pow(10.0, (double(threshold) - 0.01) / 20.0));
+
     float largest = 0.0f;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         float l = sidechain.l[i], r = sidechain.r[i];
@@ -128,7 +134,17 @@ float run_compressor(CompState& s, const FxValues& fx, float rate, const StereoB
         }
         const float lvl = std::max(std::fabs(l), std::fabs(r));
         const float over =
-            std::max(0.0f, (20.0f * std::log10(std::max(lvl, 0.000001f)) - threshold) * slope);
+            lvl < quiet_level
+                ? 0.0f
+                : std::max(0.0f, (20.0f * std::log10(std::max(lvl, 0.000001f)) - threshold) * slope);
+        if (over == 0.0f && s.reduction == 0.0f && (!auto_release || s.slow_reduction == 0.0f)) {
+            // (0 - 0) * coef + 0: the reductions stay 0 and the gain is the make-up.
+            s.reduction = 0.0f;
+            if (auto_release) s.slow_reduction = 0.0f;
+            bus.l[i] = bus.l[i] * makeup * mix + bus.l[i] * (1.0f - mix);
+            bus.r[i] = bus.r[i] * makeup * mix + bus.r[i] * (1.0f - mix);
+            continue;
+        }
         s.reduction = (s.reduction - over) * (s.reduction < over ? fast.coef_up : fast.coef_down) + over;
         if (auto_release) {
             s.slow_reduction = (s.slow_reduction - over) *

@@ -1,6 +1,7 @@
 #include "fx/send_effects.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -36,14 +37,19 @@ float low_pass_hz(float v, float rate) noexcept {
     return v > 126.0f ? 0.49f * rate : limited(param_frequency(v), rate);
 }
 
-// Linear interpolation at a fractional position, wrapped into the line.
+// Linear interpolation at a fractional position, wrapped into the line. The
+// positions the effects read lie within two line lengths of 0, where one
+// subtraction wraps them; anything else takes the Euclidean modulo.
 float read_line(const std::vector<float>& line, double pos) noexcept {
     const auto n = static_cast<std::int64_t>(line.size());
     const double fl = std::floor(pos);
     const auto i = sat_cast<std::int64_t>(fl);
     const auto f = float(pos - fl);
-    const float a = line[std::size_t(euclid_mod(i, n))];
-    const float b = line[std::size_t(euclid_mod(i + 1, n))];
+    std::int64_t ia = i >= n ? i - n : i;
+    if (ia < 0 || ia >= n) ia = euclid_mod(i, n);
+    const std::int64_t ib = ia + 1 == n ? 0 : ia + 1;
+    const float a = line[std::size_t(ia)];
+    const float b = line[std::size_t(ib)];
     return a + (b - a) * f;
 }
 
@@ -57,27 +63,86 @@ float high(float& state, float coef, float x) noexcept {
     return x - state;
 }
 
-float comb(Comb& c, float x, float feedback, float damp) noexcept {
-    const float out = c.buffer[c.index];
-    c.filter_store = c.filter_store * damp + out * (1.0f - damp);
-    c.buffer[c.index] = c.filter_store * feedback + x * COMB_INPUT;
-    if (++c.index >= c.buffer.size()) c.index = 0;
-    return out;
+bool is_zero(float x) noexcept { return x == 0.0f; }
+
+bool silent(const FxBuffer& x) noexcept {
+    bool all = true;
+    for (float v : x) all &= is_zero(v);
+    return all;
 }
 
-float allpass(Allpass& a, float x) noexcept {
-    const float b = a.buffer[a.index];
-    a.buffer[a.index] = b * ALLPASS_FEEDBACK + x;
-    if (++a.index >= a.buffer.size()) a.index = 0;
-    return b - x;
+bool silent(const StereoBus& b) noexcept { return silent(b.l) && silent(b.r); }
+
+// Counts a block into an effect's quiet count: whole blocks without a value
+// other than zero written into its lines.
+void count_quiet(std::uint64_t& quiet, bool wrote_sound) noexcept {
+    quiet = wrote_sound ? 0 : std::min<std::uint64_t>(quiet + FX_BLOCK_FRAMES, FxState::QUIET_SINCE_EVER);
 }
 
-float reverb_chain(std::vector<Comb>& combs, std::vector<Allpass>& allpasses, float x,
-                   float feedback, float damp) noexcept {
-    float sum = 0.0f;
-    for (Comb& c : combs) sum += comb(c, x, feedback, damp);
-    for (Allpass& a : allpasses) sum = allpass(a, sum);
-    return sum;
+// A line position `frames` on, wrapped; within a line the one subtraction
+// gives the remainder.
+std::uint64_t advance(std::uint64_t index, std::size_t frames, std::size_t n) noexcept {
+    const std::uint64_t to = index + frames;
+    return to < n ? to : (to - n < n ? to - n : to % n);
+}
+
+// The delay time's glide over a block. An update that leaves the time as it
+// was leaves it so for the rest of the block (same time, same target).
+void glide_delay_time(float& time, float target) noexcept {
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+        const float before = time;
+        if (time < 1.0f) time = target;
+        else time += (target - time) * SMOOTHING;
+        if (std::bit_cast<std::uint32_t>(time) == std::bit_cast<std::uint32_t>(before)) return;
+    }
+}
+
+// The reverb's combs over a block, each comb through all frames before the
+// next (the combs are independent; each frame's sum still adds them in
+// order). Returns whether a value other than zero was written.
+bool run_combs(std::vector<Comb>& combs, const FxBuffer& x, float feedback, float damp,
+               FxBuffer& sum) noexcept {
+    const float keep = 1.0f - damp;
+    sum.fill(0.0f);
+    bool sound = false;
+    for (Comb& c : combs) {
+        float* buf = c.buffer.data();
+        const std::size_t n = c.buffer.size();
+        std::size_t index = c.index;
+        float store = c.filter_store;
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+            const float out = buf[index];
+            store = store * damp + out * keep;
+            const float w = store * feedback + x[i] * COMB_INPUT;
+            buf[index] = w;
+            sound |= !is_zero(w);
+            if (++index >= n) index = 0;
+            sum[i] += out;
+        }
+        c.index = index;
+        c.filter_store = store;
+    }
+    return sound;
+}
+
+// The all-passes in series over a block, in place.
+bool run_allpasses(std::vector<Allpass>& allpasses, FxBuffer& x) noexcept {
+    bool sound = false;
+    for (Allpass& a : allpasses) {
+        float* buf = a.buffer.data();
+        const std::size_t n = a.buffer.size();
+        std::size_t index = a.index;
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+            const float b = buf[index];
+            const float w = b * ALLPASS_FEEDBACK + x[i];
+            buf[index] = w;
+            sound |= !is_zero(w);
+            if (++index >= n) index = 0;
+            x[i] = b - x[i];
+        }
+        a.index = index;
+    }
+    return sound;
 }
 
 }  // namespace
@@ -89,18 +154,31 @@ double delay_target_frames(float time, float tempo, float rate, std::size_t line
 }
 
 void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
+    const float rate = s.rate;
+    const float phase_step = s.chorus_step_memo.get(
+        fx(v, fxid::SPD), [rate](float spd) { return 0.005f * std::pow(200.0f, spd / 127.0f) / rate; });
+    const std::size_t n = s.chorus_line_l.size();
+    if (s.chorus_quiet >= n && is_zero(s.chorus_hp) && silent(send)) {
+        // Zeros in, zeros in the lines: only the write position and the
+        // LFO move on.
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) s.chorus_phase = wrap01(s.chorus_phase + phase_step);
+        s.chorus_write = advance(s.chorus_write, FX_BLOCK_FRAMES, n);
+        count_quiet(s.chorus_quiet, false);
+        out = StereoBus{};
+        return;
+    }
     s.chorus_hp_coef = one_pole_coef(std::min(10.0f * std::pow(1000.0f, fx(v, fxid::CHO_HPF) / 127.0f),
                                               0.49f * s.rate),
                                      s.rate);
-    const float phase_step = 0.005f * std::pow(200.0f, fx(v, fxid::SPD) / 127.0f) / s.rate;
     const float depth = fx(v, fxid::DPTH) / 127.0f * 0.004f * s.rate;
     const float base = 0.008f * s.rate;
     const float width = fx(v, fxid::WDTH) / 127.0f;
-    const std::size_t n = s.chorus_line_l.size();
+    bool sound = false;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         const float x = high(s.chorus_hp, s.chorus_hp_coef, (send.l[i] + send.r[i]) / 2.0f);
         s.chorus_line_l[s.chorus_write] = x;
         s.chorus_line_r[s.chorus_write] = x;
+        sound |= !is_zero(x);
         const float d_l = base + (std::sin(2.0f * PI * s.chorus_phase) + 1.0f) * depth;
         const float d_r = base + (std::sin(2.0f * PI * (s.chorus_phase + 0.25f)) + 1.0f) * depth;
         const double at = double(s.chorus_write) + double(n);
@@ -112,12 +190,23 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
         s.chorus_write = (s.chorus_write + 1) % n;
         s.chorus_phase = wrap01(s.chorus_phase + phase_step);
     }
+    count_quiet(s.chorus_quiet, sound);
 }
 
 void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send,
                const StereoBus& chorus, float chorus_gain, StereoBus& out) noexcept {
     const std::size_t n = s.delay_line_l.size();
     const auto target = float(delay_target_frames(fx(v, fxid::TIME), tempo, s.rate, n));
+    if (s.delay_quiet >= n && is_zero(s.delay_hp_l) && is_zero(s.delay_hp_r) && is_zero(s.delay_lp_l) &&
+        is_zero(s.delay_lp_r) && silent(send) && (silent(chorus) || is_zero(chorus_gain))) {
+        // Zeros in, zeros in the lines: the delay time glides on and the
+        // write position moves.
+        glide_delay_time(s.delay_time, target);
+        s.delay_write = advance(s.delay_write, FX_BLOCK_FRAMES, n);
+        count_quiet(s.delay_quiet, false);
+        out = StereoBus{};
+        return;
+    }
     s.delay_hp_coef_l = s.delay_hp_coef_r = one_pole_coef(high_pass_hz(fx(v, fxid::DEL_HPF), s.rate), s.rate);
     s.delay_lp_coef_l = s.delay_lp_coef_r = one_pole_coef(low_pass_hz(fx(v, fxid::DEL_LPF), s.rate), s.rate);
     const float fb = fx(v, fxid::FDBK) / 127.0f * 1.1f;
@@ -126,6 +215,7 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
     const float theta = (wid + 1.0f) * PI / 4.0f;
     const float pan_l = std::cos(theta) * SQRT2, pan_r = std::sin(theta) * SQRT2;
     const float spread = std::fabs(wid);
+    bool sound = false;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         if (s.delay_time < 1.0f) s.delay_time = target;
         else s.delay_time += (target - s.delay_time) * SMOOTHING;
@@ -136,8 +226,10 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
         const float f_r = low(s.delay_lp_r, s.delay_lp_coef_r, high(s.delay_hp_r, s.delay_hp_coef_r, t_r));
         const float in = ((send.l[i] + send.r[i]) + chorus_gain * (chorus.l[i] + chorus.r[i])) / 2.0f;
         if (ping_pong) {
-            s.delay_line_l[s.delay_write] = std::tanh(in + f_r * fb);
-            s.delay_line_r[s.delay_write] = std::tanh(f_l * fb);
+            const float w_l = std::tanh(in + f_r * fb), w_r = std::tanh(f_l * fb);
+            s.delay_line_l[s.delay_write] = w_l;
+            s.delay_line_r[s.delay_write] = w_r;
+            sound |= !is_zero(w_l) || !is_zero(w_r);
             const float m = (t_l + t_r) / 2.0f;
             out.l[i] = m + (t_l - m) * spread;
             out.r[i] = m + (t_r - m) * spread;
@@ -145,36 +237,64 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
             const float w = std::tanh(in + f_l * fb);
             s.delay_line_l[s.delay_write] = w;
             s.delay_line_r[s.delay_write] = w;
+            sound |= !is_zero(w);
             out.l[i] = t_l * pan_l;
             out.r[i] = t_l * pan_r;
         }
         s.delay_write = (s.delay_write + 1) % n;
     }
+    count_quiet(s.delay_quiet, sound);
 }
 
 void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const StereoBus& delay,
                 float delay_gain, const StereoBus& chorus, float chorus_gain,
                 StereoBus& out) noexcept {
+    const std::size_t n = s.predelay_line.size();
+    const auto combs_silent = [](const std::vector<Comb>& combs) {
+        bool all = true;
+        for (const Comb& c : combs) all &= is_zero(c.filter_store);
+        return all;
+    };
+    if (s.predelay_quiet >= n && s.tank_quiet >= s.tank_frames && is_zero(s.reverb_hp) && is_zero(s.reverb_lp) &&
+        combs_silent(s.combs_l) && combs_silent(s.combs_r) && silent(send) &&
+        (silent(delay) || is_zero(delay_gain)) && (silent(chorus) || is_zero(chorus_gain))) {
+        // Zeros in, zeros in every line: only the positions move.
+        s.predelay_write = advance(s.predelay_write, FX_BLOCK_FRAMES, n);
+        for (auto* combs : {&s.combs_l, &s.combs_r})
+            for (Comb& c : *combs) c.index = advance(c.index, FX_BLOCK_FRAMES, c.buffer.size());
+        for (auto* allpasses : {&s.allpasses_l, &s.allpasses_r})
+            for (Allpass& a : *allpasses) a.index = advance(a.index, FX_BLOCK_FRAMES, a.buffer.size());
+        count_quiet(s.predelay_quiet, false);
+        count_quiet(s.tank_quiet, false);
+        out = StereoBus{};
+        return;
+    }
     s.reverb_hp_coef = one_pole_coef(high_pass_hz(fx(v, fxid::REV_HPF), s.rate), s.rate);
     s.reverb_lp_coef = one_pole_coef(low_pass_hz(fx(v, fxid::REV_LPF), s.rate), s.rate);
-    const std::size_t n = s.predelay_line.size();
     // Whole frames: a fractional pre-delay is truncated.
     const auto pre = sat_cast<std::uint64_t>(
         std::min(fx(v, fxid::PRE) / 127.0f * 0.3f * s.rate, float(n - 1)));
     const float feedback = 0.7f + 0.28f * fx(v, fxid::DEC) / 127.0f;
     const float damp = clamp_nan(0.3f + 0.6f * (1.0f - fx(v, fxid::FREQ) / 127.0f), 0.0f, 0.95f) *
                        (1.0f - fx(v, fxid::GAIN) / 127.0f);
+    FxBuffer y;
+    bool entered = false;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         const float x = (send.l[i] + send.r[i]) / 2.0f +
                         (delay.l[i] + delay.r[i]) / 2.0f * delay_gain +
                         (chorus.l[i] + chorus.r[i]) / 2.0f * chorus_gain;
         s.predelay_line[s.predelay_write] = x;
+        entered |= !is_zero(x);
         const float old = s.predelay_line[(s.predelay_write + n - pre) % n];
         s.predelay_write = (s.predelay_write + 1) % n;
-        const float y = low(s.reverb_lp, s.reverb_lp_coef, high(s.reverb_hp, s.reverb_hp_coef, old));
-        out.l[i] = reverb_chain(s.combs_l, s.allpasses_l, y, feedback, damp);
-        out.r[i] = reverb_chain(s.combs_r, s.allpasses_r, y, feedback, damp);
+        y[i] = low(s.reverb_lp, s.reverb_lp_coef, high(s.reverb_hp, s.reverb_hp_coef, old));
     }
+    count_quiet(s.predelay_quiet, entered);
+    bool sound = run_combs(s.combs_l, y, feedback, damp, out.l);
+    sound |= run_combs(s.combs_r, y, feedback, damp, out.r);
+    sound |= run_allpasses(s.allpasses_l, out.l);
+    sound |= run_allpasses(s.allpasses_r, out.r);
+    count_quiet(s.tank_quiet, sound);
 }
 
 void run_send_effects(FxState& s, const FxValues& v, float tempo, MixRouting routing,

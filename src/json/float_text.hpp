@@ -6,12 +6,17 @@
 // negative). Callers handle non-finite values themselves.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace quill::json {
 
 // 32-bit floats: plain notation for decimal exponents -6..12.
 void append_f32(std::string& out, float value);
+// The same text written at `out`, which has room for F32_TEXT_MAX
+// characters; returns its end.
+inline constexpr std::size_t F32_TEXT_MAX = 32;
+char* write_f32(char* out, float value);
 // The same digits laid out for another notation: plain for decimal exponents
 // plain_lo..plain_hi, else the exponent form, with or without "+" before a
 // positive exponent ("1e+16" or "1e16").

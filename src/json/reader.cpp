@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -241,7 +242,13 @@ bool Reader::fail_missing_field(std::string_view key) {
 int Reader::skip_ws() noexcept {
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
-        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') break;
+        if (c == ' ') {
+            // Indentation: eight blanks at a time.
+            while (text_.size() - pos_ >= 8 && std::memcmp(text_.data() + pos_, "        ", 8) == 0) pos_ += 8;
+            if (pos_ >= text_.size() || text_[pos_] != ' ') continue;
+        } else if (c != '\n' && c != '\t' && c != '\r') {
+            break;
+        }
         ++pos_;
     }
     return peek_byte();
@@ -368,12 +375,18 @@ bool Reader::read_f32(float& out) {
     if (c < 0) return fail_peek(std::string(MSG_EOF_VALUE));
     if (c != '-' && !is_digit(c)) return fail_invalid_type("f32");
     NumberToken tok;
-    Number n;
-    if (!scan_number(tok) || !number_value(tok, n)) return false;
+    if (!scan_number(tok)) return false;
     // Round the text itself (not the 64-bit value) to the nearest 32-bit float.
     const std::string_view s = text_.substr(tok.begin, tok.end - tok.begin);
     float f = 0.0f;
     const auto res = std::from_chars(s.data(), s.data() + s.size(), f);
+    // A value in the 32-bit range is one in the 64-bit range: nothing more to check.
+    if (res.ec == std::errc{}) {
+        out = f;
+        return true;
+    }
+    Number n;
+    if (!number_value(tok, n)) return false;
     if (res.ec == std::errc::result_out_of_range) {
         const float mag = magnitude_of(s) > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
         f = tok.negative ? -mag : mag;
@@ -453,6 +466,26 @@ bool Reader::parse_string(std::string& out) {
     }
 }
 
+bool Reader::parse_string_view(std::string_view& out) {
+    const std::size_t run = pos_;
+    while (pos_ < text_.size()) {
+        const auto c = static_cast<unsigned char>(text_[pos_]);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++pos_;
+    }
+    if (pos_ < text_.size() && text_[pos_] == '"') {
+        out = text_.substr(run, pos_ - run);
+        ++pos_;
+        if (!valid_utf8(out)) return fail_here("invalid unicode code point");
+        return true;
+    }
+    // An escape, a control character or the end: the long way, from the start.
+    pos_ = run;
+    if (!parse_string(scratch_)) return false;
+    out = scratch_;
+    return true;
+}
+
 // Reads over a string: escapes are checked for form only, the bytes are not
 // decoded.
 bool Reader::skip_string() {
@@ -502,6 +535,15 @@ bool Reader::read_string(std::string& out) {
     if (c != '"') return fail_invalid_type("a string");
     ++pos_;
     return parse_string(out);
+}
+
+bool Reader::read_string(std::string_view& out) {
+    if (failed_) return false;
+    const int c = skip_ws();
+    if (c < 0) return fail_peek(std::string(MSG_EOF_VALUE));
+    if (c != '"') return fail_invalid_type("a string");
+    ++pos_;
+    return parse_string_view(out);
 }
 
 bool Reader::read_unit() {
@@ -572,7 +614,8 @@ bool Reader::begin_object(std::string_view expected) {
     return enter();
 }
 
-bool Reader::next_key(bool& first, std::string& key) {
+// Up to the opening quote of the next key (consumed); false at '}' or on failure.
+bool Reader::key_start(bool& first) {
     if (failed_) return false;
     int c = skip_ws();
     if (c == '}') return false;
@@ -587,12 +630,16 @@ bool Reader::next_key(bool& first, std::string& key) {
     }
     if (c == '"') {
         ++pos_;
-        return parse_string(key);
+        return true;
     }
     if (c == '}') return fail_peek("trailing comma");
     if (c < 0) return fail_peek(std::string(MSG_EOF_VALUE));
     return fail_peek("key must be a string");
 }
+
+bool Reader::next_key(bool& first, std::string& key) { return key_start(first) && parse_string(key); }
+
+bool Reader::next_key(bool& first, std::string_view& key) { return key_start(first) && parse_string_view(key); }
 
 bool Reader::read_colon() {
     if (failed_) return false;

@@ -81,6 +81,10 @@ public:
     // ---- Scalars: each fails with "invalid type" on a value of another kind. ----
     bool read_bool(bool& out);                 // expected "a boolean"
     bool read_string(std::string& out);        // expected "a string"
+    // The same string as a view: into the text itself when it holds no
+    // escape, else into the reader's own copy, which the next string read
+    // replaces.
+    bool read_string(std::string_view& out);
     bool read_f32(float& out);                 // any number, nearest 32-bit float
     bool read_number(Number& out, std::string_view expected);
     template <std::integral T>
@@ -108,6 +112,8 @@ public:
     bool begin_object(std::string_view expected);
     // Reads the next key into `key`; false at '}' (not consumed) or on failure.
     bool next_key(bool& first, std::string& key);
+    // The key as a view, as read_string gives one.
+    bool next_key(bool& first, std::string_view& key);
     bool read_colon();
     bool end_object();
 
@@ -158,6 +164,8 @@ private:
     bool scan_number(NumberToken& tok);
     bool number_value(const NumberToken& tok, Number& out);
     bool parse_string(std::string& out);
+    bool parse_string_view(std::string_view& out);
+    bool key_start(bool& first);
     bool parse_escape(std::string& out);
     bool parse_hex4(std::uint32_t& out);
     bool skip_string();

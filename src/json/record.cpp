@@ -47,7 +47,7 @@ std::size_t find_name(std::span<const std::string_view> names, std::string_view 
 bool read_struct_object(Reader& r, std::span<const Field> fields,
                         FunctionRef<bool(Reader&, std::size_t)> read_field) {
     std::bitset<MAX_FIELDS> seen;
-    std::string key;
+    std::string_view key;
     bool first = true;
     while (r.next_key(first, key)) {
         std::size_t index = fields.size();
@@ -142,7 +142,7 @@ bool fail_unknown_variant(Reader& r, std::string_view name, std::span<const std:
 
 bool read_enum(Reader& r, std::span<const std::string_view> names,
                FunctionRef<bool(Reader&, std::size_t, bool)> read_variant) {
-    std::string name;
+    std::string_view name;
     const int c = r.peek_token();
     if (c == '"') {
         if (!r.read_string(name)) return false;

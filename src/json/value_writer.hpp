@@ -58,4 +58,9 @@ protected:
     ValueWriter& operator=(const ValueWriter&) = default;
 };
 
+// The interface itself or a writer that implements it (json::Writer): the
+// record writers are built for both.
+template <typename W>
+concept AValueWriter = std::derived_from<W, ValueWriter>;
+
 }  // namespace quill::json

@@ -99,28 +99,50 @@ ReadResult<T> read_text(std::string_view text) {
 }
 
 // ---- Writing (through any ValueWriter) ----
+//
+// Every writer function takes the writer's own type, so that writing through
+// the final json::Writer calls its operations directly rather than through
+// the interface.
 
-inline void write_value(ValueWriter& w, bool v) { w.boolean(v); }
-template <std::integral T>
-    requires(!std::same_as<T, bool>)
-void write_value(ValueWriter& w, T v) {
-    w.integer(v);
+template <AValueWriter W>
+void write_value(W& w, bool v) {
+    w.boolean(v);
 }
-inline void write_value(ValueWriter& w, float v) { w.f32(v); }
-inline void write_value(ValueWriter& w, std::string_view v) { w.string(v); }
-inline void write_value(ValueWriter& w, const std::string& v) { w.string(v); }
-inline void write_value(ValueWriter& w, const char* v) { w.string(v); }
-template <typename T>
-void write_value(ValueWriter& w, const std::optional<T>& v);
-template <typename T>
-void write_value(ValueWriter& w, const std::vector<T>& v);
-template <typename T, std::size_t N>
-void write_value(ValueWriter& w, const std::array<T, N>& v);
-template <typename A, typename B>
-void write_value(ValueWriter& w, const std::pair<A, B>& v);
+template <AValueWriter W, std::integral T>
+    requires(!std::same_as<T, bool>)
+void write_value(W& w, T v) {
+    if constexpr (std::is_signed_v<T>)
+        w.signed_integer(v);
+    else
+        w.unsigned_integer(v);
+}
+template <AValueWriter W>
+void write_value(W& w, float v) {
+    w.f32(v);
+}
+template <AValueWriter W>
+void write_value(W& w, std::string_view v) {
+    w.string(v);
+}
+template <AValueWriter W>
+void write_value(W& w, const std::string& v) {
+    w.string(v);
+}
+template <AValueWriter W>
+void write_value(W& w, const char* v) {
+    w.string(v);
+}
+template <AValueWriter W, typename T>
+void write_value(W& w, const std::optional<T>& v);
+template <AValueWriter W, typename T>
+void write_value(W& w, const std::vector<T>& v);
+template <AValueWriter W, typename T, std::size_t N>
+void write_value(W& w, const std::array<T, N>& v);
+template <AValueWriter W, typename A, typename B>
+void write_value(W& w, const std::pair<A, B>& v);
 
-template <typename T>
-void write_value(ValueWriter& w, const std::optional<T>& v) {
+template <AValueWriter W, typename T>
+void write_value(W& w, const std::optional<T>& v) {
     if (!v) {
         w.none();
         return;
@@ -130,22 +152,22 @@ void write_value(ValueWriter& w, const std::optional<T>& v) {
     w.end_some();
 }
 
-template <typename T>
-void write_value(ValueWriter& w, const std::vector<T>& v) {
+template <AValueWriter W, typename T>
+void write_value(W& w, const std::vector<T>& v) {
     w.begin_list();
     for (const auto& e : v) write_value(w, e);
     w.end_list();
 }
 
-template <typename T, std::size_t N>
-void write_value(ValueWriter& w, const std::array<T, N>& v) {
+template <AValueWriter W, typename T, std::size_t N>
+void write_value(W& w, const std::array<T, N>& v) {
     w.begin_tuple();
     for (const auto& e : v) write_value(w, e);
     w.end_tuple();
 }
 
-template <typename A, typename B>
-void write_value(ValueWriter& w, const std::pair<A, B>& v) {
+template <AValueWriter W, typename A, typename B>
+void write_value(W& w, const std::pair<A, B>& v) {
     w.begin_tuple();
     write_value(w, v.first);
     write_value(w, v.second);
@@ -153,8 +175,8 @@ void write_value(ValueWriter& w, const std::pair<A, B>& v) {
 }
 
 // One record field: its name, then its value.
-template <typename T>
-void write_field(ValueWriter& w, std::string_view name, const T& v) {
+template <AValueWriter W, typename T>
+void write_field(W& w, std::string_view name, const T& v) {
     w.field(name);
     write_value(w, v);
 }
@@ -163,7 +185,7 @@ void write_field(ValueWriter& w, std::string_view name, const T& v) {
 template <typename T>
 std::string write_text(const T& v, Form form) {
     Writer w(form);
-    write_value(static_cast<ValueWriter&>(w), v);
+    write_value(w, v);
     return w.take();
 }
 

@@ -1,5 +1,7 @@
 #include "json/writer.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -12,6 +14,24 @@
 namespace quill::json {
 
 namespace {
+
+// Big enough that a large text goes out in few pieces, small enough to stay
+// in the caches; anything longer than the buffer is written through it in
+// parts.
+constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 18;
+// Where a kept text starts; it doubles as it needs.
+constexpr std::size_t KEPT_START = 256;
+constexpr std::size_t OPEN_CONTAINERS = 64;  // reserved nesting depth
+
+// A line end and the indentation of up to LINE_START_SIZE - 1 spaces, copied
+// with one fixed-size copy (a few wide moves) and cut to the length needed.
+constexpr std::size_t LINE_START_SIZE = 128;
+constexpr auto LINE_START = [] {
+    std::array<char, LINE_START_SIZE> out{};
+    out[0] = '\n';
+    for (std::size_t i = 1; i < LINE_START_SIZE; ++i) out[i] = ' ';
+    return out;
+}();
 
 // Whether a byte stands for itself in a JSON string as written here: ASCII
 // from the blank up, but for '"' and '\'.
@@ -38,121 +58,145 @@ std::size_t plain_run_end(std::string_view text, std::size_t i) noexcept {
     return i;
 }
 
-}  // namespace
-
-void append_quoted(std::string& out, std::string_view text) {
+// The string literal of `text`, quotes included, through `put` (pieces of
+// text) and `put_char`.
+template <typename Put, typename PutChar>
+void quote(std::string_view text, Put&& put, PutChar&& put_char) {
     static constexpr char HEX[] = "0123456789abcdef";
-    out += '"';
+    put_char('"');
+    if (plain_ascii_text(text)) {
+        put(text);
+        put_char('"');
+        return;
+    }
     std::size_t i = 0;
     while (i < text.size()) {
         // Runs of ASCII that stand for themselves go in whole.
         const std::size_t run = i;
         i = plain_run_end(text, i);
-        out.append(text, run, i - run);
+        if (i > run) put(text.substr(run, i - run));
         if (i >= text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             const std::size_t n = utf8_sequence_length(text, i);
             if (n == 0) {
-                out += "\xEF\xBF\xBD";  // U+FFFD for a byte that starts no character
+                put("\xEF\xBF\xBD");  // U+FFFD for a byte that starts no character
                 ++i;
             } else {
-                out.append(text.substr(i, n));
+                put(text.substr(i, n));
                 i += n;
             }
             continue;
         }
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"': put("\\\""); break;
+            case '\\': put("\\\\"); break;
+            case '\b': put("\\b"); break;
+            case '\t': put("\\t"); break;
+            case '\n': put("\\n"); break;
+            case '\f': put("\\f"); break;
+            case '\r': put("\\r"); break;
             default:
                 if (c < 0x20) {
-                    out += "\\u00";
-                    out += HEX[c >> 4];
-                    out += HEX[c & 0xF];
+                    const char esc[6] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 0xF]};
+                    put(std::string_view(esc, 6));
                 } else {
-                    out += static_cast<char>(c);
+                    put_char(static_cast<char>(c));
                 }
         }
         ++i;
     }
-    out += '"';
+    put_char('"');
 }
 
-void Writer::newline_indent(std::size_t level) {
-    out_ += '\n';
-    out_.append(level * 2, ' ');
-}
-
-void Writer::before_value() {
-    if (after_key_) {
-        after_key_ = false;
-        return;
-    }
-    if (has_items_.empty()) {
-        assert(out_.empty() && "one value per text");
-        return;
-    }
-    if (has_items_.back()) out_ += ',';
-    has_items_.back() = true;
-    if (form_ == Form::Pretty) newline_indent(has_items_.size());
-}
-
-void Writer::open(char bracket) {
-    before_value();
-    out_ += bracket;
-    has_items_.push_back(false);
-}
-
-void Writer::close(char bracket) {
-    assert(!has_items_.empty() && !after_key_ && "close matches an open container");
-    const bool items = has_items_.back();
-    has_items_.pop_back();
-    if (items && form_ == Form::Pretty) newline_indent(has_items_.size());
-    out_ += bracket;
-}
-
-
-void Writer::key(std::string_view name) {
-    assert(!after_key_ && "a key needs its value first");
-    before_value();
-    append_quoted(out_, name);
-    out_ += form_ == Form::Pretty ? ": " : ":";
-    after_key_ = true;
-}
-
-void Writer::null() {
-    before_value();
-    out_ += "null";
-}
-
-void Writer::boolean(bool value) {
-    before_value();
-    out_ += value ? "true" : "false";
-}
-
-namespace {
-template <typename T>
-void append_integer(std::string& out, T value) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, res.ptr);
-}
 }  // namespace
 
-void Writer::signed_integer(std::int64_t value) {
-    before_value();
-    append_integer(out_, value);
+void append_quoted(std::string& out, std::string_view text) {
+    quote(text, [&](std::string_view s) { out.append(s); }, [&](char c) { out += c; });
 }
 
-void Writer::unsigned_integer(std::uint64_t value) {
-    before_value();
-    append_integer(out_, value);
+Writer::Writer(Form form) : form_(form) {
+    out_.resize(KEPT_START);
+    cur_ = out_.data();
+    end_ = cur_ + out_.size();
+    has_items_.reserve(OPEN_CONTAINERS);
+}
+
+Writer::Writer(Form form, TextSink& sink) : form_(form), sink_(&sink), buffer_(new char[BUFFER_SIZE]) {
+    cur_ = buffer_.get();
+    end_ = cur_ + BUFFER_SIZE;
+    has_items_.reserve(OPEN_CONTAINERS);
+}
+
+void Writer::hand_over() {
+    const std::string_view pending(buffer_.get(), static_cast<std::size_t>(cur_ - buffer_.get()));
+    if (!pending.empty()) sink_->write(pending);
+    cur_ = buffer_.get();
+}
+
+void Writer::make_room(std::size_t n) {
+    if (sink_) {
+        assert(n <= BUFFER_SIZE && "asks for at most a buffer at once");
+        hand_over();
+        return;
+    }
+    const auto used = static_cast<std::size_t>(cur_ - out_.data());
+    out_.resize(std::max(out_.size() * 2, used + n));
+    cur_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+}
+
+void Writer::put_long(std::string_view s) {
+    while (!s.empty()) {
+        const std::size_t free = static_cast<std::size_t>(end_ - cur_);
+        if (free == 0) {
+            make_room(1);
+            continue;
+        }
+        const std::size_t n = std::min(free, s.size());
+        std::memcpy(cur_, s.data(), n);
+        cur_ += n;
+        s.remove_prefix(n);
+    }
+}
+
+void Writer::quoted_escaped(std::string_view s) {
+    quote(s, [this](std::string_view piece) { put(piece); }, [this](char c) { put(c); });
+}
+
+const std::string& Writer::text() const {
+    assert(!sink_ && "a streamed text is not kept");
+    out_.resize(static_cast<std::size_t>(cur_ - out_.data()));
+    cur_ = end_ = out_.data() + out_.size();
+    return out_;
+}
+
+std::string Writer::take() {
+    (void)text();
+    std::string out = std::move(out_);
+    out_.clear();
+    cur_ = end_ = out_.data();
+    return out;
+}
+
+void Writer::finish() {
+    if (sink_) hand_over();
+}
+
+const char* Writer::line_start() noexcept { return LINE_START.data(); }
+
+void Writer::newline_indent_long(std::size_t spaces) {
+    if (spaces < INDENT_RUN) {
+        std::memcpy(room(INDENT_RUN), LINE_START.data(), INDENT_RUN);
+        cur_ += spaces + 1;
+        return;
+    }
+    put('\n');
+    for (std::size_t n = spaces; n > 0;) {
+        const std::size_t k = std::min(n, INDENT_RUN - 1);
+        put(std::string_view(LINE_START.data() + 1, k));
+        n -= k;
+    }
 }
 
 void Writer::f32(float value) {
@@ -161,12 +205,8 @@ void Writer::f32(float value) {
         return;
     }
     before_value();
-    append_f32(out_, value);
-}
-
-void Writer::string(std::string_view text) {
-    before_value();
-    append_quoted(out_, text);
+    char* p = room(F32_TEXT_MAX);
+    cur_ = write_f32(p, value);
 }
 
 }  // namespace quill::json

@@ -119,6 +119,8 @@ bool read_kept(json::Reader& r, std::vector<T>& out, std::size_t keep) {
             using json::read_value;
             T element = blank_of<T>();
             if (!read_value(rr, element)) return false;
+            // Room for all that is kept at once: no element is moved again.
+            if (list.empty()) list.reserve(keep);
             list.push_back(std::move(element));
             return true;
         }))
@@ -206,11 +208,13 @@ bool read_value(json::Reader& r, PatternsField<std::vector<Pattern>> patterns) {
             if (rr.take_null()) {
                 if (!rr.ok()) return false;
                 if (!blank_pattern) blank_pattern.emplace();
+                if (list.empty()) list.reserve(PATTERN_COUNT);
                 list.push_back(*blank_pattern);
                 return true;
             }
             Pattern p = Schema<Pattern>::blank();
             if (!read_value(rr, p)) return false;
+            if (list.empty()) list.reserve(PATTERN_COUNT);
             list.push_back(std::move(p));
             return true;
         }))

@@ -1,8 +1,11 @@
 #include "model/project_files.hpp"
 
 #include <cassert>
+#include <span>
 
 #include "json/reader.hpp"
+#include "json/writer.hpp"
+#include "model/record_write.hpp"
 #include "model/project_slots.hpp"
 #include "util/atomic_file.hpp"
 #include "util/text_file.hpp"
@@ -16,9 +19,9 @@ constexpr std::string_view UNTITLED = "UNTITLED";
 }
 
 Result<Project> load_project_file(const fs::path& path) {
-    Result<std::string> text = read_text_file(path);
+    Result<FileText> text = read_file_text(path);
     if (!text) return Error{text.error()};
-    Result<Project> project = Project::from_json(*text);
+    Result<Project> project = Project::from_json(text->view());
     if (project) project->normalize();
     return project;
 }
@@ -27,7 +30,23 @@ Result<Project> load_project_slot(std::size_t slot) { return load_project_file(p
 
 Status save_project_file(const fs::path& path, const Project& project) {
     if (Status st = create_folders(path.parent_path()); !st) return st;
-    return write_file_atomic(path, project.to_json_pretty());
+    Result<AtomicFileWriter> file = AtomicFileWriter::replacing(path);
+    if (!file) return Error{file.error()};
+    // The pretty text goes to the file as it is made, never whole in memory;
+    // after a failed write the rest is not made.
+    struct ToFile final : json::TextSink {
+        AtomicFileWriter& file;
+        Status status;
+        explicit ToFile(AtomicFileWriter& f) : file(f) {}
+        void write(std::string_view piece) override {
+            if (status) status = file.write(std::as_bytes(std::span(piece.data(), piece.size())));
+        }
+    } sink(*file);
+    json::Writer w(json::Form::Pretty, sink);
+    write_value(w, project);
+    w.finish();
+    if (!sink.status) return sink.status;
+    return file->commit();
 }
 
 Status delete_project_slot(std::size_t slot) { return remove_file(project_slot_path(slot)); }

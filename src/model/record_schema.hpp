@@ -124,8 +124,9 @@ std::vector<Pattern> read_patterns(std::vector<std::optional<Pattern>> patterns)
 // Writes the record with its fields in order, leaving out the fields that its
 // schema skips at their default. `write_value(w, value)` must exist for every
 // field's type (found by argument-dependent lookup).
-template <Described R>
-void write_record(json::ValueWriter& w, const R& rec) {
+template <typename W, Described R>
+    requires std::derived_from<W, json::ValueWriter>
+void write_record(W& w, const R& rec) {
     using S = Schema<R>;
     const std::span<const json::Field> fields(S::FIELDS);
     w.begin_record(S::TYPE);

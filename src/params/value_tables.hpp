@@ -33,7 +33,7 @@ inline constexpr std::array<std::string_view, 5> LFO_MODE_NAMES{"FRE", "TRG", "H
 inline constexpr std::array<std::string_view, 7> SEGMENT_NAMES{"1/64", "1/32", "1/16", "1/8", "1/4", "1/2", "1/1"};
 
 // Retrigs per 16 steps, by the retrig RATE value 0..16 (shown as 1/n).
-inline constexpr std::array<std::uint8_t, 17> RETRIG_DIVISORS{1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64, 80};
+inline constexpr std::array<std::uint8_t, 17> RETRIG_RATES{1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64, 80};
 
 inline constexpr std::array<std::string_view, 24> SYNTH_MODEL_NAMES{
     "VA VCF", "PHS DST", "6OP A", "6OP B", "6OP C", "TERRAIN", "STR MCH", "CHIP",

@@ -106,7 +106,7 @@ std::string param_value_text(int id, std::int16_t value, std::span<const std::st
         }
         case ParamFmt::Condition: return condition_text(v);
         case ParamFmt::RetrigRate:
-            return fmt::format("1/{}", RETRIG_DIVISORS[static_cast<std::size_t>(clamp_int(v, 0, 16))]);
+            return fmt::format("1/{}", RETRIG_RATES[static_cast<std::size_t>(clamp_int(v, 0, 16))]);
         case ParamFmt::SliceNote: return v <= 0 ? std::string("NOTE") : fmt::format("{}", v);
         case ParamFmt::Segment: return clamped_name(SEGMENT_NAMES, v);
         case ParamFmt::Choice: return choice_text(*def, v);

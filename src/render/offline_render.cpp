@@ -94,6 +94,12 @@ void render_offline_frames(std::span<float> interleaved, Engine& engine, std::ve
 StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate,
                                     float seconds) {
     StereoRender out;
+    // Room for every frame up front, when the length is one a vector can hold.
+    const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
+    if (wanted < out.left.max_size()) {
+        out.left.reserve(wanted);
+        out.right.reserve(wanted);
+    }
     stream_pattern_offline(snapshot, rate, seconds, keep_in(out));
     return out;
 }

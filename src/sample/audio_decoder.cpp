@@ -138,12 +138,38 @@ Result<IoPtr> open_byte_source(int* fd) {
     return IoPtr(io);
 }
 
-Result<FormatPtr> open_container(AVIOContext* io, std::string_view extension) {
+// The demuxer that the file's first bytes name beyond doubt, as the probe
+// would pick it: RIFF/WAVE (but for the layout of another format that starts
+// with the same header, which the probe ranks first) and FORM/AIFF or AIFC.
+// Null when the probe must decide.
+const AVInputFormat* format_named_by_header(int fd) {
+    unsigned char head[512] = {};
+    ssize_t got = 0;
+    while (got < static_cast<ssize_t>(sizeof head)) {
+        const ssize_t n = ::pread(fd, head + got, sizeof head - static_cast<std::size_t>(got), got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    if (got < 12) return nullptr;
+    const auto tag = [&](std::size_t at, const char* four) { return std::memcmp(head + at, four, 4) == 0; };
+    if (tag(0, "RIFF") && tag(8, "WAVE")) {
+        const bool other_layout = head[16] == 16 && head[17] == 0 && head[18] == 0 && head[19] == 0 &&
+                                  got == static_cast<ssize_t>(sizeof head) && head[256] == 0x84 && head[257] == 0;
+        return other_layout ? nullptr : av_find_input_format("wav");
+    }
+    if (tag(0, "FORM") && (tag(8, "AIFF") || tag(8, "AIFC"))) return av_find_input_format("aiff");
+    return nullptr;
+}
+
+Result<FormatPtr> open_container(AVIOContext* io, int fd, std::string_view extension) {
     // The probe reads the extension from a file name.
     const std::string hint = extension.empty() ? std::string() : "sample." + std::string(extension);
-    const AVInputFormat* format = nullptr;
-    const int probed = av_probe_input_buffer2(io, &format, hint.c_str(), nullptr, 0, 0);
-    if (probed < 0) return Error{"format: " + library_error_text(probed)};
+    const AVInputFormat* format = format_named_by_header(fd);
+    if (!format) {
+        const int probed = av_probe_input_buffer2(io, &format, hint.c_str(), nullptr, 0, 0);
+        if (probed < 0) return Error{"format: " + library_error_text(probed)};
+    }
     if (!format || !is_sample_container(format)) return Error{"format: unsupported file format"};
 
     AVFormatContext* ctx = avformat_alloc_context();
@@ -298,7 +324,7 @@ Status decode_audio_file(int fd, std::string_view extension, const AudioBlockSin
     int file = fd;
     Result<IoPtr> io = open_byte_source(&file);
     if (!io) return Error{"format: " + io.error()};
-    Result<FormatPtr> container = open_container(io->get(), extension);
+    Result<FormatPtr> container = open_container(io->get(), fd, extension);
     if (!container) return Error{container.error()};
     AVFormatContext& format = **container;
 

@@ -96,7 +96,8 @@ Status write_session(const Session& s, std::string& out) {
     }
     session::NotationWriter w(std::move(out));
     w.reserve(session::text_bound(s));
-    write_record(w, s);
+    // Through the interface, for which the model's record writers are built.
+    write_record(static_cast<json::ValueWriter&>(w), s);
     out = w.take();
     if (w.too_deep()) {
         out.clear();

@@ -106,14 +106,36 @@ constexpr T floor_div(T a, T b) noexcept {
 // Wraps x into [0, 1).
 template <std::floating_point F>
 inline F wrap01(F x) noexcept {
+    // Inside (0, 1) the floor is 0 and x - 0 is x itself: no floor to take.
+    // (A zero goes the long way: -0 - floor(-0) is +0.)
+    if (x > F(0) && x < F(1)) return x;
     F r = x - std::floor(x);
     // x - floor(x) can round up to exactly 1 for tiny negative x.
     return r >= F(1) ? F(0) : r;
 }
 
+// std::round for floats, without the library call: half away from zero, the
+// sign of a zero kept, NaN and infinities as they are.
+inline float round_float(float x) noexcept {
+    if (!(std::fabs(x) < 8388608.0f)) return x;  // whole already, infinite or NaN
+    const auto i = static_cast<std::int32_t>(x);
+    const float t = static_cast<float>(i);
+    const float frac = x - t;  // exact below 2^23
+    const float r = frac >= 0.5f ? t + 1.0f : frac <= -0.5f ? t - 1.0f : t;
+    return std::copysign(r, x);
+}
+
 // Rounds half away from zero and saturates into T (NaN -> 0).
 template <std::integral T, std::floating_point F>
 inline T round_sat(F x) noexcept {
+    // Below 2^23 the truncation and the fraction are exact, so the rounding
+    // needs no library call; the result is std::round's.
+    if (std::fabs(x) < F(8388608)) {  // false for NaN
+        const auto i = static_cast<long long>(x);
+        const F frac = x - static_cast<F>(i);
+        const long long r = frac >= F(0.5) ? i + 1 : frac <= F(-0.5) ? i - 1 : i;
+        return sat_cast<T>(static_cast<F>(r));  // exact: std::round(x) is this value
+    }
     return sat_cast<T>(std::round(x));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,14 @@ constexpr Utf8Char utf8_decode(std::string_view s, std::size_t pos) noexcept {
 // True when the whole text is well-formed UTF-8.
 constexpr bool valid_utf8(std::string_view s) noexcept {
     for (std::size_t pos = 0; pos < s.size();) {
+        // Runs of ASCII, eight bytes at a time while none has its high bit.
+        while (s.size() - pos >= 8) {
+            std::uint64_t w = 0;
+            for (std::size_t k = 0; k < 8; ++k) w |= std::uint64_t(static_cast<unsigned char>(s[pos + k])) << (8 * k);
+            if (w & 0x8080808080808080ull) break;
+            pos += 8;
+        }
+        if (pos >= s.size()) break;
         const std::size_t len = utf8_sequence_length(s, pos);
         if (len == 0) return false;
         pos += len;

@@ -136,11 +136,18 @@ Result<WavFileWriter> WavFileWriter::in_folder(const fs::path& folder, unsigned 
 Status WavFileWriter::append(std::span<const float> left, std::span<const float> right) {
     const std::size_t n = channels_ == 2 ? std::min(left.size(), right.size()) : left.size();
     if (frames_ + n > wav_max_frames(channels_)) return Error{TOO_LONG};
-    std::vector<std::byte> bytes;
-    bytes.reserve(n * channels_ * 2);
+    // The samples straight into the sized buffer, little-endian.
+    std::vector<std::byte> bytes(n * channels_ * 2);
+    std::byte* out = bytes.data();
+    const auto put = [&out](float x) {
+        const auto v = static_cast<std::uint16_t>(to_pcm16(x));
+        out[0] = static_cast<std::byte>(v & 0xFF);
+        out[1] = static_cast<std::byte>(v >> 8);
+        out += 2;
+    };
     for (std::size_t i = 0; i < n; ++i) {
-        put_u16(bytes, static_cast<std::uint16_t>(to_pcm16(left[i])));
-        if (channels_ == 2) put_u16(bytes, static_cast<std::uint16_t>(to_pcm16(right[i])));
+        put(left[i]);
+        if (channels_ == 2) put(right[i]);
     }
     if (Status st = file_.write(bytes); !st) return st;
     frames_ += n;

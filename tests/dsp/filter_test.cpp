@@ -3,10 +3,14 @@
 // at their delay.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
+#include "dsp/deferred_svf.hpp"
 #include "dsp/filter_state.hpp"
 
 namespace quill {
@@ -132,6 +136,88 @@ TEST(BaseWidthFilter, StagesFollowBaseAndWidth) {
     g.set(0.0f, cutoff_of(1000.0f), FILTER_RATE);  // low-pass only
     EXPECT_NEAR(gain_at([&](float x) { return g.process(1, x); }, 10000.0f), 0.01f, 0.003f);
     EXPECT_NEAR(gain_at([&](float x) { return g.process(1, x); }, 100.0f), 1.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// Bit-for-bit equality of two floats (signed zeros apart, NaN equal to itself).
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A track's filters set up as the block renderer sets them: both channels'
+// machines from one computation, and the base-width filter.
+struct TrackFilters {
+    FilterState l, r;
+    BaseWidthFilter bw;
+
+    void set(std::uint64_t machine, float cutoff, float f, float g, float base, float width) {
+        if (l.set_coefficients(machine, cutoff, f, g, FILTER_RATE) || r.machine != l.machine) r.copy_coefficients(l);
+        bw.set(base, width, FILTER_RATE);
+    }
+};
+
+// The block passes (one fused pass, left and right in lanes, a bypassed
+// state-variable machine's state left to the deferred batch) give every
+// frame and every state value of the frame-by-frame filters, for every
+// machine, with and without the base-width stages, in both orders, through
+// coefficient and machine changes.
+TEST(FilterBlocks, GiveTheFrameByFrameValues) {
+    struct Setting {
+        std::uint64_t machine;
+        float cutoff, f, g;
+    };
+    const Setting settings[] = {
+        {FILTER_MULTI_MODE, 127.0f, 0.0f, 0.0f},  // bypassed, state still moving
+        {FILTER_MULTI_MODE, 70.5f, 40.0f, 90.0f}, {FILTER_LOWPASS_4, 127.0f, 0.0f, 0.0f},
+        {FILTER_LOWPASS_4, 55.0f, 100.0f, 0.0f},  {FILTER_EQ, 80.0f, -40.0f, 30.0f},
+        {FILTER_COMB_MINUS, 60.0f, 90.0f, 70.0f}, {FILTER_COMB_PLUS, 30.0f, 127.0f, 127.0f},
+        {FILTER_LEGACY, 127.0f, 0.0f, 0.0f},      {FILTER_LEGACY, 90.0f, 60.0f, 1.0f},
+    };
+    const std::pair<float, float> base_widths[] = {{0.0f, 127.0f}, {10.0f, 127.0f}, {0.0f, 80.0f}, {20.0f, 60.0f}};
+    std::uint32_t seed = 3;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) * 2.0f - 1.0f;
+    };
+    for (const auto& [base, width] : base_widths) {
+        for (const bool machine_first : {false, true}) {
+            TrackFilters frames, blocks;  // the reference and the block passes
+            DeferredSvf deferred;
+            for (std::size_t b = 0; b < 120; ++b) {
+                const Setting& s = settings[(b / 10) % std::size(settings)];
+                frames.set(s.machine, s.cutoff, s.f, s.g, base, width);
+                blocks.set(s.machine, s.cutoff, s.f, s.g, base, width);
+                std::array<float, DeferredSvf::FRAMES> l{}, r{}, want_l{}, want_r{};
+                for (std::size_t i = 0; i < l.size(); ++i) {
+                    l[i] = b % 7 == 3 ? 0.0f : noise();
+                    r[i] = i % 5 == 0 ? -0.0f : noise();
+                    const auto one = [&](FilterState& m, std::size_t ch, float x) {
+                        return machine_first ? frames.bw.process(ch, m.process(x)) : m.process(frames.bw.process(ch, x));
+                    };
+                    want_l[i] = one(frames.l, 0, l[i]);
+                    want_r[i] = one(frames.r, 1, r[i]);
+                }
+                FilterState::process_chain(blocks.l, blocks.r, blocks.bw, machine_first, l.data(), r.data(), l.size(),
+                                           b % 2 ? &deferred : nullptr);
+                deferred.run();
+                for (std::size_t i = 0; i < l.size(); ++i) {
+                    ASSERT_TRUE(same_bits(l[i], want_l[i]) && same_bits(r[i], want_r[i]))
+                        << "block " << b << " frame " << i << " base " << base << " first " << machine_first;
+                }
+                for (const auto& [got, want] : {std::pair{&blocks.l, &frames.l}, std::pair{&blocks.r, &frames.r}}) {
+                    ASSERT_TRUE(same_bits(got->svf_ic1, want->svf_ic1) && same_bits(got->svf_ic2, want->svf_ic2));
+                    for (std::size_t k = 0; k < 4; ++k) ASSERT_TRUE(same_bits(got->ladder_s[k], want->ladder_s[k]));
+                    ASSERT_TRUE(same_bits(got->eq_z1, want->eq_z1) && same_bits(got->eq_z2, want->eq_z2));
+                    ASSERT_TRUE(same_bits(got->comb_damp, want->comb_damp));
+                }
+                ASSERT_TRUE(same_bits(blocks.bw.base_hp_r.ic1, frames.bw.base_hp_r.ic1) &&
+                            same_bits(blocks.bw.width_lp_l.ic2, frames.bw.width_lp_l.ic2));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "dsp/lfo.hpp"
 
@@ -129,6 +131,48 @@ TEST(Lfo, EachLfoHasItsOwnSeed) {
     EXPECT_EQ(lfos[0].seed, 0x9e3779b9u);
     EXPECT_EQ(lfos[1].seed, 0x3c6ef373u);
     EXPECT_EQ(lfos[2].seed, 0xdaa66d2bu);
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+bool same_lfo_state(const LfoState& a, const LfoState& b) {
+    return std::memcmp(&a.phase, &b.phase, sizeof a.phase) == 0 && a.travelled == b.travelled && a.held == b.held &&
+           a.fade == b.fade && a.smooth == b.smooth && a.random == b.random && a.step == b.step && a.seed == b.seed &&
+           a.done == b.done;
+}
+
+// An LFO stepped with its block values kept, or only advanced while nothing
+// hears it, moves exactly as the plain step: phase, travel, random value,
+// slew and fade; values, tempo and restarts change on the way.
+TEST(Lfo, KeptBlockValuesAndUnheardBlocksMoveAsThePlainStep) {
+    const LfoValues settings[] = {
+        values(16, LFO_FRE, LFO_SIN),          values(-32, LFO_ONE, LFO_EXP), values(40, LFO_HLF, LFO_TRI),
+        {63.0f, 14.0f, -16.0f, 0.0f, 6.0f, 127.0f, float(LFO_TRG), 20.0f},
+        {5.0f, 23.0f, 30.0f, 0.0f, 6.0f, 0.0f, float(LFO_HLD), -64.0f},
+    };
+    for (const LfoValues& first : settings) {
+        LfoState plain, kept, unheard;
+        LfoMemo memo_kept, memo_unheard;
+        for (int b = 0; b < 3000; ++b) {
+            const LfoValues& v = b < 1500 ? first : settings[(b / 300) % std::size(settings)];
+            const float tempo = b < 2000 ? 120.0f : 97.5f;
+            if (b % 700 == 699) {
+                lfo_restart(plain, v);
+                lfo_restart(kept, v);
+                lfo_restart(unheard, v);
+            }
+            const float out = lfo_step(plain, v, tempo, LFO_RATE);
+            const float out_kept = lfo_step(kept, memo_kept, v, tempo, LFO_RATE);
+            lfo_advance(unheard, memo_unheard, v, tempo, LFO_RATE);
+            ASSERT_EQ(std::memcmp(&out, &out_kept, sizeof out), 0) << "block " << b;
+            ASSERT_TRUE(same_lfo_state(plain, kept)) << "block " << b;
+            ASSERT_TRUE(same_lfo_state(plain, unheard)) << "block " << b;
+        }
+    }
 }
 
 }  // namespace

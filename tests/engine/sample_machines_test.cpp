@@ -2,7 +2,9 @@
 // left and -i on the right), so every output frame shows its play position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -221,6 +223,54 @@ TEST(SamplePlayback, NoSampleOrStoppedVoiceIsSilent) {
     u.values.segment = 0;  // a segment smaller than one frame
     for (float x : u.run(1)) EXPECT_EQ(x, 0.0f);
     EXPECT_FALSE(u.v->playing);
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// At rate 1 from a whole position the reader takes whole frames directly;
+// every value is the interpolated read's, signed zeros included, also in the
+// blocks that reach a loop point, the end of the range or the last frame.
+TEST(SamplePlayback, WholeFramesAtRateOneReadAsInterpolated) {
+    auto s = std::make_shared<SampleData>();
+    for (int i = 0; i < 300; ++i) {
+        // Zeros of both signs next to values of both signs.
+        const float x = i % 3 == 0 ? (i % 2 ? -0.0f : 0.0f) : float((i * 37) % 23 - 11) / 8.0f;
+        s->left.push_back(x);
+        s->right.push_back(i % 4 == 1 ? -0.0f : -x);
+    }
+    const auto read = [&](const std::vector<float>& ch, double p) {
+        const std::size_t last = ch.size() - 1;
+        const std::size_t i = std::min(std::size_t(p), last), j = std::min(i + 1, last);
+        const float f = float(p - std::floor(p));
+        return (ch[i] + (ch[j] - ch[i]) * f) * 0.7f;
+    };
+    struct Case {
+        double start, end, loop;
+        bool looping;
+    };
+    for (const Case c : {Case{0, 300, 0, false}, Case{5, 290, 40, true}, Case{0, 130, 100, true}}) {
+        Voice1 t(Machine::Oneshot, s, c.start, c.end);
+        t.values.gain = 0.7f;
+        t.v->loop_start = c.loop;
+        t.v->looping = c.looping;
+        double p = c.start;
+        for (int b = 0; b < 20 && t.v->playing; ++b) {
+            std::array<float, BLOCK_FRAMES> l{}, r{};
+            render_sample_machine(*t.v, t.values, l, r);
+            for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+                if (c.looping && p >= c.end - 1.0) p = c.loop;
+                if (p >= c.end - 1.0) break;  // stopped: the rest stays silent
+                const float want_l = read(s->left, p), want_r = read(s->right, p);
+                ASSERT_EQ(std::memcmp(&l[i], &want_l, sizeof want_l), 0) << "block " << b << " frame " << i;
+                ASSERT_EQ(std::memcmp(&r[i], &want_r, sizeof want_r), 0) << "block " << b << " frame " << i;
+                p += 1.0;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "engine/engine_harness.hpp"
+#include "engine/sounding_tracks.hpp"
 #include "engine/track_lfos.hpp"
 #include "fx/fx_ids.hpp"
 
@@ -236,6 +238,34 @@ TEST(TrackLfos, TrigRestartSetsThePhaseFromSph) {
     EXPECT_EQ(v.lfos[0].phase, 0.5f);
     EXPECT_EQ(v.lfos[1].phase, 0.9f);
     EXPECT_EQ(v.lfos[1].fade, 0.0f);
+}
+
+// One track that makes something non-finite (a sample of huge values through
+// a resonant filter, or a NaN or an infinity it holds) loses its own block;
+// the shared buses stay clean: the mix stays finite and the other tracks go
+// on sounding through the sends and the compressor.
+TEST(MixerPath, ANonFiniteTrackCannotSilenceTheMix) {
+    for (const float bad : {3e38f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        Harness h(test::sounding_snapshot(true));
+        test::start_sounding_voices(h.engine());
+        auto poisoned = std::make_shared<SampleData>(*h.engine().voices[0]->sample);
+        for (std::size_t i = 2000; i < 2010; ++i) poisoned->left[i] = poisoned->right[i] = bad;
+        h.engine().voices[0]->sample = poisoned;
+
+        std::size_t non_finite = 0;
+        double late_energy = 0.0;
+        for (std::size_t b = 0; b < 400; ++b) {
+            h.blocks(1);
+            for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+                const float l = h.engine().out_left[i], r = h.engine().out_right[i];
+                if (!std::isfinite(l) || !std::isfinite(r)) ++non_finite;
+                else if (b >= 350) late_energy += double(l) * l + double(r) * r;
+            }
+        }
+        EXPECT_EQ(non_finite, 0u);
+        EXPECT_GT(late_energy / (50.0 * BLOCK_FRAMES), 1e-6);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // external input's channels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numbers>
 
 #include "fx/mixer.hpp"
 #include "params/fx_defs.hpp"
@@ -182,6 +185,59 @@ TEST(ExternalInput, BalanceDualChannelsAndRouting) {
     EXPECT_EQ(c.comp.l[0], 0.0f);
     EXPECT_EQ(c.sends.delay.l[0], 0.0f);
     EXPECT_FLOAT_EQ(c.ch1[0], 0.5f * std::sqrt(2.0f));  // the sidechain still hears it
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// The compressor's gain computed frame by frame as the mixer specifies it:
+// the level in decibels, the overshoot, the reduction, the gain.
+struct ReferenceCompressor {
+    float reduction = 0.0f, slow = 0.0f;
+
+    float gain(float level, float threshold, float slope, float up, float down, float makeup) {
+        const float over =
+            std::max(0.0f, (20.0f * std::log10(std::max(level, 0.000001f)) - threshold) * slope);
+        reduction = (reduction - over) * (reduction < over ? up : down) + over;
+        return std::exp(-reduction * (std::numbers::ln10_v<float> / 20.0f)) * makeup;
+    }
+};
+
+// Levels that stay just under the threshold, cross it and fall back: the
+// frames that skip the logarithm give the gain the full computation gives,
+// to the bit, and so does the release back to no reduction.
+TEST(Compressor, QuietFramesGiveTheComputedGain) {
+    for (const int thr : {0, 60, 127}) {
+        FxValues fx = default_fx();
+        fx[fxid::THR] = static_cast<std::int16_t>(thr);
+        fx[fxid::MUP] = 30;
+        fx[fxid::MIX] = 100;
+        const float threshold = float(thr) * 54.0f / 127.0f - 48.0f;
+        const float slope = 1.0f - 1.0f / COMP_RATIOS[1];
+        const float up = std::exp(-1.0f / std::max(COMP_ATTACK_TIMES[3] / 1000.0f * MIXER_RATE, 1.0f));
+        const float down = std::exp(-1.0f / std::max(COMP_RELEASE_S[3] * MIXER_RATE, 1.0f));
+        const float makeup = std::pow(10.0f, 30.0f / 127.0f * 24.0f / 20.0f);
+        const float at_threshold = std::pow(10.0f, threshold / 20.0f);
+        CompState s;
+        ReferenceCompressor ref;
+        for (int b = 0; b < 3000; ++b) {
+            // Around the threshold by a few parts in a million, then far above,
+            // then silence while the reduction falls back to nothing.
+            const float level = b < 1000   ? at_threshold * (1.0f + float(b % 21 - 10) * 1e-6f)
+                                : b < 1100 ? at_threshold * 4.0f
+                                           : (b < 2000 ? 0.0f : at_threshold * 0.5f);
+            StereoBus bus = steady(0.25f);
+            (void)run_compressor(s, fx, MIXER_RATE, steady(level), bus);
+            for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+                const float g = ref.gain(level, threshold, slope, up, down, makeup);
+                const float want = 0.25f * g * (100.0f / 127.0f) + 0.25f * (1.0f - 100.0f / 127.0f);
+                ASSERT_EQ(std::memcmp(&bus.l[i], &want, sizeof want), 0) << "THR " << thr << " block " << b;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "fx/send_effects.hpp"
@@ -191,6 +192,68 @@ TEST(SendEffects, ReturnsFollowTheRoutingAndTheirLevels) {
         returns = StereoBus{};
     }
     EXPECT_GT(sum, 0.4f);
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// Effects that skip their silent blocks give what computing those blocks
+// gives: silence out, and the positions, the glide of the delay time and the
+// chorus LFO where the full computation leaves them, so that the sound that
+// follows is the same to the bit.
+TEST(SendEffects, SilentBlocksSkippedGiveTheComputedSound) {
+    FxValues fx = default_fx();
+    fx[fxid::TIME] = 3;
+    fx[fxid::DPTH] = 100;
+    fx[fxid::SPD] = 90;
+    fx[fxid::PRE] = 40;
+    fx[fxid::DEL_REV] = 60;
+    fx[fxid::CHO_DEL] = 50;
+    fx[fxid::CHO_REV] = 70;
+    // Every return and every send between the effects on.
+    const MixRouting routing{(std::uint64_t{0x7} << 16) | (std::uint64_t{0x3} << 40)};
+    FxState skipping(SEND_RATE), computing(SEND_RATE);
+    const auto force_computing = [](FxState& s) { s.chorus_quiet = s.delay_quiet = s.predelay_quiet = s.tank_quiet = 0; };
+    std::uint32_t seed = 11;
+    for (int b = 0; b < 6000; ++b) {
+        // Silence, a burst on every send, then silence again; the tempo
+        // changes so that the delay time glides during the silence.
+        SendBuses sends;
+        if (b >= 3000 && b < 3010) {
+            for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                const float x = float(seed >> 8) / float(1 << 24) - 0.5f;
+                sends.delay.l[i] = x, sends.reverb.r[i] = -x, sends.chorus.l[i] = 0.5f * x;
+            }
+        }
+        const float tempo = b < 1000 ? 120.0f : 77.0f;
+        force_computing(computing);
+        EffectOutputs out_skipping, out_computing;
+        StereoBus returns_skipping, returns_computing;
+        run_send_effects(skipping, fx, tempo, routing, sends, out_skipping, returns_skipping);
+        run_send_effects(computing, fx, tempo, routing, sends, out_computing, returns_computing);
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+            ASSERT_EQ(std::memcmp(&returns_skipping.l[i], &returns_computing.l[i], sizeof(float)), 0) << b;
+            ASSERT_EQ(std::memcmp(&returns_skipping.r[i], &returns_computing.r[i], sizeof(float)), 0) << b;
+            ASSERT_EQ(out_skipping.delay.l[i], out_computing.delay.l[i]) << b;
+            ASSERT_EQ(out_skipping.chorus.r[i], out_computing.chorus.r[i]) << b;
+        }
+        ASSERT_EQ(skipping.chorus_write, computing.chorus_write);
+        ASSERT_EQ(skipping.delay_write, computing.delay_write);
+        ASSERT_EQ(skipping.predelay_write, computing.predelay_write);
+        ASSERT_EQ(std::memcmp(&skipping.delay_time, &computing.delay_time, sizeof(float)), 0) << b;
+        ASSERT_EQ(std::memcmp(&skipping.chorus_phase, &computing.chorus_phase, sizeof(float)), 0) << b;
+        for (std::size_t c = 0; c < skipping.combs_r.size(); ++c)
+            ASSERT_EQ(skipping.combs_r[c].index, computing.combs_r[c].index);
+        for (std::size_t a = 0; a < skipping.allpasses_l.size(); ++a)
+            ASSERT_EQ(skipping.allpasses_l[a].index, computing.allpasses_l[a].index);
+    }
+    // Before the burst the skipping effects were idle all along.
+    FxState fresh(SEND_RATE);
+    EXPECT_EQ(fresh.delay_quiet, FxState::QUIET_SINCE_EVER);
 }
 
 }  // namespace

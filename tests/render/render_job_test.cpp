@@ -350,5 +350,26 @@ TEST(ProjectSamples, EachSlotThroughTheLoader) {
     EXPECT_EQ(loader.factory_calls, (std::vector<std::string>{"factory:drums/kick", "factory:missing"}));
 }
 
+// The file of --render-wav, whose frames go out as they are rendered, is the
+// file of the whole render written at once: pattern, one hit in mono, song.
+TEST_F(RenderSampleFiles, StreamedFileIsTheWholeRender) {
+    const Args cases[] = {{"--seconds", "0.4"}, {"--hit", "2", "--seconds", "0.3"}, {"--chain", "1,2", "--tail", "0.1"}};
+    for (const Args& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        FakeLoader loader;
+        const CliOptions options = options_of(args);
+        ASSERT_TRUE(render_wav_main(options, dir_ / "streamed.wav", loader));
+        auto job = prepare_render(options, loader);
+        ASSERT_TRUE(job);
+        const StereoRender audio = job->song ? render_song_offline(job->snapshots, RENDER_RATE, job->tail)
+                                             : render_pattern_offline(job->snapshots.front(), RENDER_RATE, job->seconds);
+        std::vector<float> mono;
+        for (std::size_t i = 0; i < audio.left.size(); ++i) mono.push_back((audio.left[i] + audio.right[i]) * 0.5f);
+        const auto right = job->mono ? std::nullopt : std::optional<std::span<const float>>(audio.right);
+        ASSERT_TRUE(write_wav(dir_ / "whole.wav", job->mono ? mono : audio.left, right, 48000));
+        EXPECT_EQ(test_support::read_whole_file(dir_ / "streamed.wav"), test_support::read_whole_file(dir_ / "whole.wav"));
+    }
+}
+
 }  // namespace
 }  // namespace quill

@@ -152,5 +152,28 @@ TEST_F(WavWriter, RefusesWhatTheSizeFieldsCannotCount) {
     EXPECT_EQ(wav_max_frames(2), (0xFFFFFFFFu - 36) / 4);
 }
 
+// Frames appended in pieces of every size give the bytes of the whole write,
+// mono and stereo.
+TEST_F(WavWriter, FramesAppendedInPiecesGiveTheSameFile) {
+    std::vector<float> l, r;
+    for (int i = 0; i < 70000; ++i) {
+        l.push_back(std::sin(float(i) * 0.01f) * 1.3f);
+        r.push_back(i % 1000 == 7 ? std::numeric_limits<float>::quiet_NaN() : float(i % 9) / 4.0f - 1.0f);
+    }
+    for (const bool stereo : {false, true}) {
+        const fs::path whole = dir_ / "whole.wav", pieces = dir_ / "pieces.wav";
+        ASSERT_TRUE(write_wav(whole, l, stereo ? std::optional<std::span<const float>>(r) : std::nullopt, 48000));
+        auto out = WavFileWriter::replacing(pieces, stereo ? 2 : 1);
+        ASSERT_TRUE(out);
+        for (std::size_t at = 0, n = 1; at < l.size(); at += n, n = n * 3 % 4097 + 1) {
+            const std::size_t k = std::min(n, l.size() - at);
+            ASSERT_TRUE(out->append(std::span<const float>(l).subspan(at, k),
+                                    stereo ? std::span<const float>(r).subspan(at, k) : std::span<const float>{}));
+        }
+        ASSERT_TRUE(out->commit());
+        EXPECT_EQ(read_bytes(pieces), read_bytes(whole)) << stereo;
+    }
+}
+
 }  // namespace
 }  // namespace quill
