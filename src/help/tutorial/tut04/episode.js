@@ -22,7 +22,7 @@ Deck.episode({
    "steps": [
     "Press TRIG [F5].",
     "Hold trig key 7 [7].",
-    "Turn the NOTE knob three steps up (63) and release the key: only this trig plays the higher note."
+    "Turn the NOTE knob up until the screen shows D#5 (note 63), then release the key: only this trig plays the higher note."
    ],
    "tip": "Locks are how one trig gets its own value."
   },
@@ -37,7 +37,7 @@ Deck.episode({
   {
    "title": "Done",
    "text": [
-    "BASS plays 1 4 7 11 with NOTE 63 on step 7; CHORD plays 1 and 7."
+    "BASS plays 1 4 7 11 with D#5 on step 7; CHORD plays 1 and 7."
    ]
   }
  ]

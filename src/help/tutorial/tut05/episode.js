@@ -26,14 +26,14 @@ Deck.episode({
     "Hold PAGE [P] and press STOP [Escape]: the copy is pasted.",
     "Do the same for SNARE, HAT 1, BASS and CHORD; go back to page 1 with PAGE [P] + trig key 1 [1]."
    ],
-   "tip": "The copy takes the locks too: BASS step 23 plays NOTE 63."
+   "tip": "The copy takes the locks too: BASS step 23 plays D#5 like step 7."
   },
   {
    "title": "Vary bar 2",
    "steps": [
-    "On page 2 of HAT 1, remove step 31 with a short press of trig key 15 [U].",
+    "Select HAT 1 and show page 2 with PAGE [P] + trig key 2 [2]. Remove step 31 with a short press of trig key 15 [U].",
     "Select HAT 2: TRK [Shift] + trig key 7 [7]; press trig key 15 [U].",
-    "Select BASS; press trig key 15 [U], hold it and turn the NOTE knob on the TRIG [F5] page five steps down (55)."
+    "Select BASS; press trig key 15 [U], hold it and turn the NOTE knob on the TRIG [F5] page down to G4 (note 55)."
    ]
   },
   {

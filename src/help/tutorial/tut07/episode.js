@@ -28,7 +28,7 @@ Deck.episode({
    "steps": [
     "Press PTN [O] and trig key 2 [2].",
     "Give BASS, CHORD and GHOST TUNE 5 on their SRC [F6] page.",
-    "GHOST: turn LEN on the TRIG [F5] page up so that it holds its note for two bars, and place a trig on step 1.",
+    "GHOST: turn LEN on the TRIG [F5] page up to 32st, two bars, and place a trig on step 1.",
     "HAT 2: a trig on step 15.",
     "Store it: FUNC [Tab] + YES [Enter]."
    ]
@@ -36,9 +36,12 @@ Deck.episode({
   {
    "title": "A03 and A04",
    "steps": [
-    "Copy A02 to A03 and open it; BASS TUNE -5, CHORD TUNE 7, GHOST TUNE 7.",
-    "Open A04 and clear the trigs of SNARE and BASS: select the track in GRID RECORDING and press FUNC [Tab] + PLAY [Space]."
-   ]
+    "Copy A02 to A03 as above and open it: PTN [O], trig key 3 [3].",
+    "Set BASS TUNE -5, CHORD TUNE 7 and GHOST TUNE 7; store it with FUNC [Tab] + YES [Enter].",
+    "Open A04 and clear the trigs of SNARE and BASS: select the track in GRID RECORDING and press FUNC [Tab] + PLAY [Space].",
+    "Store A04 with FUNC [Tab] + YES [Enter]."
+   ],
+   "tip": "Store a pattern before you open another one, so that your changes stay."
   },
   {
    "title": "The snare fill",
