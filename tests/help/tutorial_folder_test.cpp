@@ -170,8 +170,11 @@ TEST_F(HelpFolder, FirstOpenWritesEverythingLaterOnesOnlyTheOpener) {
     // tutorial file stays as it is.
     std::ofstream(folder_ / "tut01/episode.js") << "changed";
     fs::remove(folder_ / "help-open.html");
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(folder_ / "help.html", long_ago);
     ASSERT_TRUE(open_help_page(std::size_t{4}));
     EXPECT_EQ(read_whole_file(folder_ / "tut01/episode.js"), "changed");
+    EXPECT_EQ(fs::last_write_time(folder_ / "help.html"), long_ago);
     EXPECT_NE(read_whole_file(folder_ / "help-open.html").find("url=help.html#s5"), std::string::npos);
     opened(2);
 
