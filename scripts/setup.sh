@@ -17,6 +17,7 @@ PACKAGES=(
   fonts-dejavu-core  # the toolkit's default fonts
   xvfb xauth  # the tests' display (no screen needed)
   zenity xdg-utils  # file dialogs; opening the help page in the browser
+  webp  # cwebp: the tutorial pictures (tools/tutorial_pictures.sh)
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "cli/parse_command_line.hpp"
 #include "render/render_wav.hpp"
 #include "factory/make_factory_samples.hpp"
+#include "help/help_folder.hpp"
 
 namespace quill {
 
@@ -12,7 +13,8 @@ std::optional<std::string> run_batch_mode(const CliOptions& options, SampleLoade
             if (auto made = make_factory_samples(*options.make_factory); !made) return made.error();
             return std::nullopt;
         case CliBatchMode::HelpHtml:
-            return std::string("--help-html is not available in this build");
+            if (Status written = write_help_file(*options.help_html); !written) return written.error();
+            return std::nullopt;
         case CliBatchMode::RenderWav:
             if (auto status = render_wav_main(options, *options.render_wav, loader); !status)
                 return status.error();
