@@ -90,8 +90,10 @@ void BM_ComposeMainTrigPage(benchmark::State& state) {
 BENCHMARK(BM_ComposeMainTrigPage)->Unit(benchmark::kMicrosecond);
 
 // TRIM on a 66-second stereo take at zoom 0. Argument 0: the same view every
-// frame (the column peaks are kept); 1: the view moves every frame, so every
-// frame reads the whole take again, as a scroll or zoom frame does.
+// frame (the column peaks are kept); 1: the view moves every frame, as while
+// scrolling or zooming (the columns are measured again from the take's block
+// peaks); 2: a new take every frame, as the first frame after a recording
+// (the whole take is read).
 void BM_ComposeTrim(benchmark::State& state) {
     App& app = rig().app();
     app.screen = Screen::Trim;
@@ -102,9 +104,12 @@ void BM_ComposeTrim(benchmark::State& state) {
     v.centre = 33.0 * 48000;
     v.stereo = true;
     app.sampler_view = v;
-    const bool moving = state.range(0) != 0;
+    const bool moving = state.range(0) == 1;
+    const bool new_take = state.range(0) == 2;
+    const SharedSample other = new_take ? sample_of(66) : nullptr;
     double nudge = 0.0;
     for (auto _ : state) {
+        if (new_take) app.sampler_view->take = app.sampler_view->take == other ? v.take : other;
         if (moving) {
             nudge = nudge == 0.0 ? 1.0 : 0.0;
             app.sampler_view->centre = 33.0 * 48000 + nudge;
@@ -112,10 +117,10 @@ void BM_ComposeTrim(benchmark::State& state) {
         const OledBuffer buf = compose_oled(app, screen_clock(app));
         benchmark::DoNotOptimize(buf);
     }
-    state.SetLabel(moving ? "66 s stereo, view moving" : "66 s stereo, same view");
+    state.SetLabel(new_take ? "66 s stereo, new take" : moving ? "66 s stereo, view moving" : "66 s stereo, same view");
     app.sampler_view.reset();
 }
-BENCHMARK(BM_ComposeTrim)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeTrim)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The library list of all 2048 preset slots, the cursor in the middle, every
 // row named, tagged and selected.

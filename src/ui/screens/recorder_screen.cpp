@@ -158,11 +158,12 @@ void draw_recorder_screen(const App& app, const ScreenClock& clock, OledBuffer& 
 
 namespace {
 
-// The column peaks of the last view drawn, per channel: a 66-second take
-// would otherwise be read whole every frame.
+// Per channel, the block peaks of the take (read once per take: a 66-second
+// take is 3 million frames) and the column peaks of the last view drawn.
 struct PeakMemo {
     std::weak_ptr<const SampleData> take;
     const SampleData* take_address = nullptr;
+    std::vector<float> blocks;
     std::uint64_t frames = 0;
     double centre = 0.0;
     std::int32_t zoom = 0;
@@ -170,21 +171,29 @@ struct PeakMemo {
     std::vector<float> peaks;
 };
 
+// The same values as SamplerView::column_peaks.
 std::span<const float> memo_peaks(const SamplerView& view, int channel) {
     thread_local std::array<PeakMemo, 2> memo;
     PeakMemo& m = memo[static_cast<std::size_t>(channel)];
-    const bool same = m.take_address == view.take.get() && !m.take.expired() && m.frames == view.frames() &&
-                      m.zoom == view.zoom && m.amp_zoom == view.amp_zoom &&
-                      (m.centre == view.centre || (std::isnan(m.centre) && std::isnan(view.centre)));
-    if (!same) {
-        m.peaks = view.column_peaks(channel);
+    static const std::vector<float> none;
+    const std::vector<float>& data = !view.take ? none : channel == 0 ? view.take->left : view.take->right;
+    const bool same_take = m.take_address == view.take.get() && !m.take.expired();
+    if (!same_take) {
+        m = PeakMemo{};
         m.take = view.take;
         m.take_address = view.take.get();
-        m.frames = view.frames();
-        m.centre = view.centre;
-        m.zoom = view.zoom;
-        m.amp_zoom = view.amp_zoom;
+        m.blocks = block_peaks(data);
+    } else if (m.frames == view.frames() && m.zoom == view.zoom && m.amp_zoom == view.amp_zoom &&
+               (m.centre == view.centre || (std::isnan(m.centre) && std::isnan(view.centre))) && !m.peaks.empty()) {
+        return m.peaks;
     }
+    const ViewGeometry g = view_geometry(view.frames(), SamplerView::COLUMNS, view.zoom);
+    m.peaks = column_peaks(data, m.blocks, limit_centre(view.centre, view.frames(), g), g, SamplerView::COLUMNS,
+                           view.amp_zoom);
+    m.frames = view.frames();
+    m.centre = view.centre;
+    m.zoom = view.zoom;
+    m.amp_zoom = view.amp_zoom;
     return m.peaks;
 }
 
