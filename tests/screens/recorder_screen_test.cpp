@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/screen_fixture.hpp"
+#include "support/recording_canvas.hpp"
 
 namespace quill {
 namespace {
@@ -126,6 +127,15 @@ TEST_F(RecorderScreen, PeakHoldFollowsTheClock) {
     levels(1.0f, 1.0f);
     hold_input_peaks(app());
     EXPECT_EQ(app().input_peak_hold[0].first, 0.0f);
+}
+
+TEST_F(RecorderScreen, RenderHoldsThePeaksBeforeComposing) {
+    levels(0.75f, 0.25f);
+    test_support::RecordingCanvas canvas;
+    app().render_oled(canvas, OledRect{0, 0, 256, 128}, 1.0f);
+    EXPECT_EQ(app().input_peak_hold[0].first, 0.75f);
+    EXPECT_EQ(app().input_peak_hold[1].first, 0.25f);
+    EXPECT_EQ(app().input_peak_hold[0].second, app().now());
 }
 
 TEST_F(RecorderScreen, SettingTexts) {
