@@ -1,11 +1,13 @@
 // One composed device screen per Screen value, on the test rig's App. The
 // main screen is measured on SRC page 2 of a track holding a ten-minute stereo
 // sample (the sample view reads the most), the TEMPO screen as it opens.
-// Screens whose composer draws nothing yet measure the frame alone.
+// Screens whose composer draws nothing yet measure the frame alone. TRIM is
+// measured on a 66-second stereo take and the library list on 2048 rows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "support/app_rig.hpp"
 #include "ui/screens/compose.hpp"
@@ -86,6 +88,64 @@ void BM_ComposeMainTrigPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComposeMainTrigPage)->Unit(benchmark::kMicrosecond);
+
+// TRIM on a 66-second stereo take at zoom 0. Argument 0: the same view every
+// frame (the column peaks are kept); 1: the view moves every frame, as while
+// scrolling or zooming (the columns are measured again from the take's block
+// peaks); 2: a new take every frame, as the first frame after a recording
+// (the whole take is read).
+void BM_ComposeTrim(benchmark::State& state) {
+    App& app = rig().app();
+    app.screen = Screen::Trim;
+    SamplerView v;
+    v.take = sample_of(66);
+    v.start = 48000;
+    v.end = 48000 * 60;
+    v.centre = 33.0 * 48000;
+    v.stereo = true;
+    app.sampler_view = v;
+    const bool moving = state.range(0) == 1;
+    const bool new_take = state.range(0) == 2;
+    const SharedSample other = new_take ? sample_of(66) : nullptr;
+    double nudge = 0.0;
+    for (auto _ : state) {
+        if (new_take) app.sampler_view->take = app.sampler_view->take == other ? v.take : other;
+        if (moving) {
+            nudge = nudge == 0.0 ? 1.0 : 0.0;
+            app.sampler_view->centre = 33.0 * 48000 + nudge;
+        }
+        const OledBuffer buf = compose_oled(app, screen_clock(app));
+        benchmark::DoNotOptimize(buf);
+    }
+    state.SetLabel(new_take ? "66 s stereo, new take" : moving ? "66 s stereo, view moving" : "66 s stereo, same view");
+    app.sampler_view.reset();
+}
+BENCHMARK(BM_ComposeTrim)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The library list of all 2048 preset slots, the cursor in the middle, every
+// row named, tagged and selected.
+void BM_ComposeLibrary(benchmark::State& state) {
+    App& app = rig().app();
+    app.screen = Screen::Library;
+    LibraryState& lib = app.library;
+    lib.kind = LibraryKind::Presets;
+    lib.mode = LibraryMode::Manage;
+    lib.rows.clear();
+    lib.selection.clear();
+    for (std::uint64_t i = 0; i < 2048; ++i) {
+        lib.rows.push_back(LibraryRow{"BASS", "PRESET NAME " + std::to_string(i), i, i % 3 == 0});
+        lib.selection.push_back(i);
+    }
+    lib.cursor = 1024;
+    lib.popup = state.range(0) != 0 ? LibraryPopup::Filter : LibraryPopup::List;
+    for (auto _ : state) {
+        const OledBuffer buf = compose_oled(app, screen_clock(app));
+        benchmark::DoNotOptimize(buf);
+    }
+    state.SetLabel(state.range(0) != 0 ? "2048 rows, FILTER open" : "2048 rows");
+    lib = LibraryState{};
+}
+BENCHMARK(BM_ComposeLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quill

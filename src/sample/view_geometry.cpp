@@ -57,4 +57,39 @@ std::vector<float> column_peaks(std::span<const float> channel, double centre, c
     return peaks;
 }
 
+std::vector<float> block_peaks(std::span<const float> channel) {
+    const std::uint64_t n = channel.size();
+    std::vector<float> blocks(static_cast<std::size_t>((n + PEAK_BLOCK - 1) / PEAK_BLOCK), 0.0f);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        blocks[b] = peak_of(channel, b * PEAK_BLOCK, std::min<std::uint64_t>((b + 1) * PEAK_BLOCK, n), 1);
+    }
+    return blocks;
+}
+
+std::vector<float> column_peaks(std::span<const float> channel, std::span<const float> blocks, double centre,
+                                const ViewGeometry& g, int columns, std::int32_t amp_zoom) {
+    const std::uint64_t n = channel.size();
+    const double start = centre - g.half;
+    std::vector<float> peaks(static_cast<std::size_t>(columns), 0.0f);
+    for (int i = 0; i < columns; ++i) {
+        const auto from = sat_cast<std::uint64_t>(std::floor(start + i * g.column));
+        std::uint64_t to = sat_cast<std::uint64_t>(std::floor(start + (i + 1) * g.column));
+        to = std::min(std::max(to, from + 1), n);
+        if (from >= to) continue;
+        // Whole blocks in the middle, single frames at the two ends.
+        const std::uint64_t first_block = (from + PEAK_BLOCK - 1) / PEAK_BLOCK;
+        const std::uint64_t end_block = to / PEAK_BLOCK;
+        float peak = 0.0f;
+        if (first_block < end_block && end_block <= blocks.size()) {
+            peak = peak_of(channel, from, first_block * PEAK_BLOCK, 1);
+            for (std::uint64_t b = first_block; b < end_block; ++b) peak = fmax_nan(peak, blocks[b]);
+            peak = fmax_nan(peak, peak_of(channel, end_block * PEAK_BLOCK, to, 1));
+        } else {
+            peak = peak_of(channel, from, to, 1);
+        }
+        peaks[static_cast<std::size_t>(i)] = std::ldexp(peak, amp_zoom);
+    }
+    return peaks;
+}
+
 }  // namespace quill

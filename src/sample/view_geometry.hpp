@@ -34,4 +34,15 @@ std::int32_t largest_zoom(std::uint64_t n, int columns) noexcept;
 std::vector<float> column_peaks(std::span<const float> channel, double centre, const ViewGeometry& g,
                                 int columns, std::int32_t amp_zoom, bool thin);
 
+// The largest absolute sample of each block of PEAK_BLOCK frames of a channel
+// (NaN ignored, the last block possibly shorter): read once per take, it lets
+// a view's columns be measured without reading every frame again.
+inline constexpr std::uint64_t PEAK_BLOCK = 256;
+std::vector<float> block_peaks(std::span<const float> channel);
+
+// column_peaks without thinning, from the channel and its block_peaks: the
+// same values, reading at most two partial blocks of frames per column.
+std::vector<float> column_peaks(std::span<const float> channel, std::span<const float> blocks, double centre,
+                                const ViewGeometry& g, int columns, std::int32_t amp_zoom);
+
 }  // namespace quill

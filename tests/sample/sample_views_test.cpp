@@ -100,6 +100,35 @@ TEST(TrimView, WideColumnsAreThinnedButTakeViewColumnsAreNot) {
     EXPECT_FLOAT_EQ(peaks[static_cast<int>((1024 * 7 + 3) / w)], 0.5f);
 }
 
+TEST(ViewGeometry, BlockPeaksGiveTheSameColumns) {
+    // Odd lengths, spikes on block edges, NaN and negative values; every zoom
+    // from the whole take to single frames, centres at both ends and between.
+    for (const std::size_t n : {1u, 255u, 256u, 257u, 5000u, 70001u}) {
+        std::vector<float> ch(n);
+        std::uint32_t x = 2463534242u;
+        for (std::size_t i = 0; i < n; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            ch[i] = static_cast<float>(static_cast<std::int32_t>(x)) / 4294967296.0f;
+        }
+        for (std::size_t i = 255; i < n; i += 256) ch[i] = i % 3 == 0 ? -0.9f : 0.8f;
+        if (n > 300) ch[300] = std::numeric_limits<float>::quiet_NaN();
+        const std::vector<float> blocks = block_peaks(ch);
+        ASSERT_EQ(blocks.size(), (n + 255) / 256);
+        for (std::int32_t zoom = 0; zoom <= largest_zoom(n, 125) + 1; ++zoom) {
+            const ViewGeometry g = view_geometry(n, 125, zoom);
+            for (const double centre : {0.0, n / 3.0, n / 2.0 + 0.7, static_cast<double>(n)}) {
+                const double c = limit_centre(centre, n, g);
+                for (const std::int32_t amp : {0, 2}) {
+                    EXPECT_EQ(column_peaks(ch, blocks, c, g, 125, amp), column_peaks(ch, c, g, 125, amp, false))
+                        << n << " frames, zoom " << zoom << ", centre " << centre;
+                }
+            }
+        }
+    }
+}
+
 TEST(ConvertChannels, ChoosesChannelsAndNormalises) {
     const std::vector<float> left = {0.25f, -0.125f, 0.0f, 0.1f};
     const std::vector<float> right = {-0.05f, 0.2f, 0.1f};

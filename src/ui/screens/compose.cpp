@@ -52,6 +52,7 @@ OledBuffer compose_oled(const App& app, const ScreenClock& clock) {
 
 void App::render_oled(OledCanvas& canvas, const OledRect& rect, float scale) {
     draw_oled_glass(canvas, rect, scale);
+    hold_input_peaks(*this);
     const OledBuffer buf = compose_oled(*this, screen_clock(*this));
     OledPainter::paint(buf, canvas, oled_cache, rect, OLED_LIT, OLED_DARK);
 }

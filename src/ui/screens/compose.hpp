@@ -26,6 +26,11 @@ ScreenClock screen_clock(const App& app);
 // above the last screen draw the main screen).
 OledBuffer compose_oled(const App& app, const ScreenClock& clock);
 
+// The RECORDER's peak hold, the one state a screen keeps: on Screen Sampling
+// with an audio output open, each input's held level follows a louder level
+// at once and the current one after more than a second (App::now).
+void hold_input_peaks(App& app);
+
 // ---- The composers, one per screen or family, each drawing into a cleared
 // buffer. Those that draw nothing yet are filled in by the work on their
 // screens.
