@@ -89,6 +89,7 @@ TEST(KnobSteps, ScaleAndLfoDestinationMoves) {
         {48, 1, 0, false, 48},   // no sound row above 48: the value stays
         {68, 1, 0, true, 68},
         {0, 2'000'000'000, 0, false, 48},  // bounded work
+        {90, -1, 0, false, 48},  // a loaded value past the table
     };
     for (const Case& c : cases)
         EXPECT_EQ(lfo_dest_step(c.from, c.steps, c.lfo, c.midi, 68), c.to)

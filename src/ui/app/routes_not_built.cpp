@@ -41,7 +41,6 @@ void App::discard_recording() {}
 
 // ---- screens, patterns, chains and songs
 
-void App::toggle_metronome() {}
 void App::save_pattern_temp() {}
 void App::reload_pattern() {}
 void App::toggle_page_setup_mode() {}

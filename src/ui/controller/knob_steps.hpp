@@ -74,6 +74,7 @@ constexpr std::int32_t lfo_dest_step(std::int32_t v, std::int32_t steps, int lfo
                                      std::int32_t max) noexcept {
     const std::int32_t dir = sign(steps);
     const std::int64_t moves = magnitude(steps);
+    v = std::clamp(v, 0, std::max(max, 0));  // a loaded value past the table
     for (std::int64_t m = 0; m < moves; ++m) {
         std::int32_t n = v + dir;
         while (n >= 0 && n <= max && !lfo_dest_valid(n, lfo, midi_track)) n += dir;
