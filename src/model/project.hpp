@@ -140,6 +140,12 @@ struct Project {
     // Empties every trig of every working track whose index is not in `keep`.
     void clear_trigs_except(const std::vector<std::size_t>& keep);
 
+    // --- Tempo mode (Thread: UI) ---
+
+    // PATTERN (true) or PROJECT tempo. Switching to PATTERN fills the pattern's
+    // own tempo and swing from the project's where they are unset.
+    void set_ptn_tempo(bool on);
+
     // --- Command-line edits (Thread: UI) ---
 
     // Applies the command line's edits to the working pattern, in this order:

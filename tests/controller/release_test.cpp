@@ -100,6 +100,7 @@ TEST(KeyRelease, TrigKeysEndTheirNotesAndPopUps) {
     App& app = b.app();
     b.rig.press(PanelKind::Trig, 9);
     b.rig.press(PanelKind::Trig, 10);
+    b.rig.take_commands();  // the presses played tracks 10 and 11
     app.kb_notes[9] = KbNote{3, 64};
     app.midi_trig_notes[10] = MidiTrigNote{true, 2, 70};
     app.micro_popup = app.pool_popup = true;
@@ -125,7 +126,7 @@ TEST(KeyRelease, PatternSelectSelectsOrChainsAtTheLastRelease) {
 
     // A bank choice selects nothing.
     app.pattern_select = true;
-    app.bank_key_used = true;
+    app.bank_select = true;
     b.rig.tap(PanelKind::Trig, 12);
     EXPECT_EQ(app.project.current, 18u);
     EXPECT_TRUE(app.pattern_select);

@@ -573,11 +573,38 @@ struct App {
     // typed name and put into the first free sample slot.
     void save_sampled_take();
 
+    // ================================================================ trig keys and knobs (ui/controller)
+
+    // The Euclid generator's hits of a track over its length (1..128): one
+    // flag per step; none while the generator is off.
+    std::optional<std::vector<bool>> track_euclid_hits(std::size_t track) const;
+    // The SEQUENCER screen's knob k (0-7) by raw detents.
+    void euclid_knob(std::uint8_t knob, std::int32_t s);
+    // The MIXER screen's knob k (0-7) by effective steps e and raw detents s.
+    void mixer_knob(std::uint8_t knob, std::int32_t e, std::int32_t s);
+    // PAGE SETUP's knobs A-D by effective steps.
+    void page_setup_knob(std::uint8_t knob, std::int32_t e);
+
+    // Knob handlers of SONG EDIT, the row tempo, the slices and SETUP (raw
+    // detents); CONTROL ALL takes a parameter id and its steps.
+    void song_edit_knob(std::uint8_t knob, std::int32_t s);
+    void row_tempo_knob(std::uint8_t knob, std::int32_t s);
+    void slice_grid_knob(std::uint8_t knob, std::int32_t s);
+    void slice_edit_knob(std::uint8_t knob, std::int32_t s);
+    void setup_knob(std::uint8_t knob, std::int32_t s);
+    void control_all_knob(std::uint8_t knob, std::int32_t s);
+    // The SETUP screen's trig toggles of the routing masks.
+    void setup_trig_key(std::uint8_t key);
+    // A trig-key press in STEP RECORDING.
+    void step_record_key(std::uint8_t key);
+
     // ================================================================ handlers of later parts (routes_not_built.cpp)
 
+    // A knob turn: acceleration, the dirty flag and the route of the screen.
     void knob_routes(std::uint8_t knob, std::int32_t detents);
-    // Keys the dispatcher hands on.
+    // A trig key's press, by screen, held keys and modes.
     void trig_key(std::uint8_t key);
+    // Keys the dispatcher hands on.
     bool clipboard_key(PanelKind kind);  // true: a copy, clear or paste combination took the key
     void machine_list_key(PanelKind kind);
     void lock_menu_key(PanelKind kind);

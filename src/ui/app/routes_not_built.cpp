@@ -9,17 +9,10 @@
 
 namespace quill {
 
-// A knob turn: acceleration, the dirty flag and the route of the screen.
-void App::knob_routes(std::uint8_t, std::int32_t) {}
-
 // ---- keys the dispatcher hands on
 
-// A trig key's press, by screen, held keys and modes.
-void App::trig_key(std::uint8_t) {}
 // REC, PLAY or STOP as copy, clear or paste; true when a combination took it.
 bool App::clipboard_key(PanelKind) { return false; }
-// YES, NO and the arrows on the MACHINE list.
-void App::machine_list_key(PanelKind) {}
 // The keys of the lock-generator menu, the slice menu, the slice grid and the
 // slice editor.
 void App::lock_menu_key(PanelKind) {}
@@ -48,9 +41,6 @@ void App::discard_recording() {}
 
 // ---- screens, patterns, chains and songs
 
-void App::toggle_metronome() {}
-void App::open_machine_list() {}
-void App::set_track_length(std::uint64_t) {}
 void App::save_pattern_temp() {}
 void App::reload_pattern() {}
 void App::toggle_page_setup_mode() {}
@@ -59,6 +49,17 @@ void App::commit_chain(std::vector<std::uint64_t>) {}
 void App::open_song_edit() {}
 void App::open_row_tempo() {}
 void App::song_insert_row() {}
+
+// Knob handlers of SONG EDIT, the row tempo, the slices, SETUP and CONTROL
+// ALL; the SETUP screen's trig toggles; a trig key in STEP RECORDING.
+void App::song_edit_knob(std::uint8_t, std::int32_t) {}
+void App::row_tempo_knob(std::uint8_t, std::int32_t) {}
+void App::slice_grid_knob(std::uint8_t, std::int32_t) {}
+void App::slice_edit_knob(std::uint8_t, std::int32_t) {}
+void App::setup_knob(std::uint8_t, std::int32_t) {}
+void App::control_all_knob(std::uint8_t, std::int32_t) {}
+void App::setup_trig_key(std::uint8_t) {}
+void App::step_record_key(std::uint8_t) {}
 
 // A note received in LIVE RECORDING becomes a trig of the playing pattern.
 void App::live_record_trig(std::uint64_t, bool, std::uint8_t) {}
