@@ -34,34 +34,12 @@ bool App::control_all_revert() { return false; }
 // The keys of the samples browser (trig keys while it chooses a bank).
 // YES, NO, the arrows and SETTINGS on the naming screen.
 
-// ---- recording and the sampler
-
-void App::toggle_step_recording() {}
-void App::move_step_cursor(std::int64_t) {}
-void App::step_record_rest() {}
-void App::nudge_micro_timing(bool, bool) {}
-void App::start_sampler(bool) {}
-void App::set_arm(bool) {}
-void App::record_now() {}
-void App::preview_take() {}
-void App::discard_recording() {}
 
 // ---- screens, patterns, chains and songs
 
 void App::toggle_metronome() {}
 void App::open_machine_list() {}
 void App::set_track_length(std::uint64_t) {}
-void App::save_pattern_temp() {}
-void App::reload_pattern() {}
-void App::toggle_page_setup_mode() {}
-void App::open_chain(bool) {}
-void App::commit_chain(std::vector<std::uint64_t>) {}
-void App::open_song_edit() {}
-void App::open_row_tempo() {}
-void App::song_insert_row() {}
-
-// A note received in LIVE RECORDING becomes a trig of the playing pattern.
-void App::live_record_trig(std::uint64_t, bool, std::uint8_t) {}
 
 // The command-line script and the screenshot of the frame.
 void App::run_script() {}
