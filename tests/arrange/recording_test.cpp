@@ -300,3 +300,31 @@ TEST(MicroTiming, LeftAndRightNudgeHeldTrigsWithinTheirRange) {
 
 }  // namespace
 }  // namespace quill::arrange_tests
+
+namespace quill::arrange_tests {
+namespace {
+
+// On the real engine: 120 BPM, a step is 6000 frames.
+TEST(LiveRecording, OnTheRealEngineAPressLateInAStepGoesToTheNext) {
+    RigOptions o = key_tests::empty_project(RigEngine::Real);
+    o.pump_frames = 0;
+    AppRig rig(o);
+    App& app = rig.app();
+    rig.frame();
+    rig.press(PanelKind::Rec);
+    rig.tap(PanelKind::Play);  // LIVE RECORDING starts the pattern
+    rig.release(PanelKind::Rec);
+    rig.frame();
+    rig.pump(8 * 6000 + 4200);  // 70 % of step 8
+    ASSERT_EQ(load(rig.shared().playing_step[0]), 8);
+    app.live_record_trig(0, false, 0);
+    const Trig& trig = app.project.tracks[0].steps[9];
+    EXPECT_TRUE(trig.on);
+    EXPECT_GE(trig.micro, -8);
+    EXPECT_LE(trig.micro, -6);
+    rig.frame();  // the snapshot with the trig goes to the engine
+    EXPECT_FALSE(app.dirty);
+}
+
+}  // namespace
+}  // namespace quill::arrange_tests

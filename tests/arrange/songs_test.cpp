@@ -284,3 +284,35 @@ TEST(SongsPlaying, RowsPlayTheirRepeatsAndStopOrLoopAtTheEnd) {
 
 }  // namespace
 }  // namespace quill::arrange_tests
+
+namespace quill::arrange_tests {
+namespace {
+
+TEST(SongsPlaying, TheDemoSongAtStartPlaysItsRowsInTurn) {
+    RigOptions o;
+    o.engine = RigEngine::Real;
+    o.storage = false;
+    o.pump_frames = 0;
+    AppRig rig(o);
+    App& app = rig.app();
+    ASSERT_TRUE(app.song_mode);
+    const Song& song = app.project.songs[app.project.song];
+    ASSERT_GE(song.rows.size(), 2u);
+    EXPECT_EQ(app.song_row, 0u);
+    EXPECT_EQ(app.project.current, song.rows[0].pattern);
+    rig.frame();
+    rig.tap(PanelKind::Play);
+    // The first row's length at the row's (or the song's) tempo, and a little more.
+    const Row& first = song.rows[0];
+    const double tempo = song.bpm ? *song.bpm : first.bpm ? *first.bpm : app.project.bpm;
+    const double seconds = first.len * first.count * 15.0 / tempo + 0.3;
+    for (double t = 0; t < seconds; t += 0.05) {
+        rig.pump(2400);
+        rig.frame(0.05);
+    }
+    EXPECT_EQ(app.song_row, 1u);
+    EXPECT_EQ(app.project.current, song.rows[1].pattern);
+}
+
+}  // namespace
+}  // namespace quill::arrange_tests
