@@ -2,6 +2,9 @@
 // engine's playing step set by hand.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "arrange_bench.hpp"
 #include "params/param_defs.hpp"
 
@@ -324,6 +327,56 @@ TEST(LiveRecording, OnTheRealEngineAPressLateInAStepGoesToTheNext) {
     EXPECT_LE(trig.micro, -6);
     rig.frame();  // the snapshot with the trig goes to the engine
     EXPECT_FALSE(app.dirty);
+}
+
+}  // namespace
+}  // namespace quill::arrange_tests
+
+namespace quill::arrange_tests {
+namespace {
+
+// The note-ons the "midi-out" thread has sent so far, once it has sent
+// `expected` of them or half a second has passed (and a little longer, so
+// that one more would show).
+std::size_t note_ons(AppRig& rig, std::size_t expected) {
+    const auto count = [&] {
+        std::size_t n = 0;
+        for (const auto& m : rig.midi_double().sent())
+            if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0) ++n;
+        return n;
+    };
+    for (int i = 0; i < 50 && count() < expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return count();
+}
+
+// A MIDI track as the probe: the press sounds at once, the step it lands on
+// stays silent in that pass and sounds in every later one.
+TEST(LiveRecording, TheStepAPressLandsOnIsSkippedOnceOnTheRealEngine) {
+    RigOptions o = key_tests::empty_project(RigEngine::Real);
+    o.pump_frames = 0;
+    o.settings.midi_out = "Rig MIDI Out";
+    AppRig rig(o);
+    App& app = rig.app();
+    app.project.tracks[0].machine = Machine::Midi;
+    app.project.tracks[0].values[pid::CHAN] = 1;
+    rig.frame();
+    rig.press(PanelKind::Rec);
+    rig.tap(PanelKind::Play);
+    rig.release(PanelKind::Rec);
+    rig.frame();
+    app.live_quantized = true;  // the trig goes on step 9 itself, after the press
+    rig.pump(8 * 6000 + 4200);  // 70 % of step 8
+    ASSERT_EQ(note_ons(rig, 0), 0u);
+    app.send_command(cmd::TriggerTrack{std::nullopt, std::nullopt, 0});  // what the trig key sends
+    app.live_record_trig(0, false, 0);
+    rig.frame();
+    rig.pump(7 * 6000 + 1800);  // to the end of the pass
+    EXPECT_EQ(note_ons(rig, 1), 1u);  // the press only
+    rig.pump(16 * 6000);
+    EXPECT_EQ(note_ons(rig, 2), 2u);  // step 9 now plays
+    rig.pump(16 * 6000);
+    EXPECT_EQ(note_ons(rig, 3), 3u);
 }
 
 }  // namespace
