@@ -585,18 +585,14 @@ struct App {
     // PAGE SETUP's knobs A-D by effective steps.
     void page_setup_knob(std::uint8_t knob, std::int32_t e);
 
-    // Knob handlers of SONG EDIT, the row tempo, the slices and SETUP (raw
-    // detents); CONTROL ALL takes a parameter id and its steps.
-    void song_edit_knob(std::uint8_t knob, std::int32_t s);
-    void row_tempo_knob(std::uint8_t knob, std::int32_t s);
+    // Knob handlers of the slices and SETUP (raw detents); CONTROL ALL takes a
+    // parameter id and its steps.
     void slice_grid_knob(std::uint8_t knob, std::int32_t s);
     void slice_edit_knob(std::uint8_t knob, std::int32_t s);
     void setup_knob(std::uint8_t knob, std::int32_t s);
     void control_all_knob(std::uint8_t knob, std::int32_t s);
     // The SETUP screen's trig toggles of the routing masks.
     void setup_trig_key(std::uint8_t key);
-    // A trig-key press in STEP RECORDING.
-    void step_record_key(std::uint8_t key);
 
     // ================================================================ handlers of later parts (routes_not_built.cpp)
 
@@ -636,6 +632,18 @@ struct App {
     void open_row_tempo();
     void song_insert_row();
     void live_record_trig(std::uint64_t track, bool on, std::uint8_t note);
+    // ---- recording, the sampler, chains and songs (ui/controller: recording.cpp,
+    // sampler_keys.cpp, patterns.cpp, chains.cpp, songs.cpp)
+    // A trig key (0-15) in STEP RECORDING: sets the cursor, or with FUNC (or in
+    // KEYBOARD mode) writes a trig at it.
+    void step_record_key(std::uint8_t key);
+    // Writes the trig at the cursor on `track` (with the note when `has_note`)
+    // and advances the cursor; `key` is the trig key that did it.
+    void step_record_note(std::uint64_t track, bool has_note, std::uint8_t note, std::uint8_t key);
+    // A knob on SONG EDIT edits the selected row's column (any knob, s detents).
+    void song_edit_knob(std::uint8_t knob, std::int32_t s);
+    // Knob 0-7 on the TEMPO screen while it edits a song row (`row_tempo`).
+    void row_tempo_knob(std::uint8_t knob, std::int32_t s);
     void run_script();
     void apply_panel_options(const CliOptions& options);
 

@@ -52,6 +52,10 @@ void App::advance_patterns() {
     if (stops != end_stops_seen) {
         end_stops_seen = stops;
         if (song_mode) jump_to_row(0);
+        // The song stopped at its end. The engine publishes `playing` only at
+        // its next block, so it may still read as playing: a cue now would
+        // start at once on the stopped engine and move the song past row 1.
+        return;
     }
 
     if (load(shared.playing) == 0 || queued.pending) return;

@@ -27,42 +27,16 @@ bool App::control_all_revert() { return false; }
 // The keys of the samples browser (trig keys while it chooses a bank).
 // YES, NO, the arrows and SETTINGS on the naming screen.
 
-// ---- recording and the sampler
-
-void App::toggle_step_recording() {}
-void App::move_step_cursor(std::int64_t) {}
-void App::step_record_rest() {}
-void App::nudge_micro_timing(bool, bool) {}
-void App::start_sampler(bool) {}
-void App::set_arm(bool) {}
-void App::record_now() {}
-void App::preview_take() {}
-void App::discard_recording() {}
 
 // ---- screens, patterns, chains and songs
 
-void App::save_pattern_temp() {}
-void App::reload_pattern() {}
-void App::toggle_page_setup_mode() {}
-void App::open_chain(bool) {}
-void App::commit_chain(std::vector<std::uint64_t>) {}
-void App::open_song_edit() {}
-void App::open_row_tempo() {}
-void App::song_insert_row() {}
-
-// Knob handlers of SONG EDIT, the row tempo, the slices, SETUP and CONTROL
-// ALL; the SETUP screen's trig toggles; a trig key in STEP RECORDING.
-void App::song_edit_knob(std::uint8_t, std::int32_t) {}
-void App::row_tempo_knob(std::uint8_t, std::int32_t) {}
+// Knob handlers of the slices, SETUP and CONTROL ALL; the SETUP screen's
+// trig toggles.
 void App::slice_grid_knob(std::uint8_t, std::int32_t) {}
 void App::slice_edit_knob(std::uint8_t, std::int32_t) {}
 void App::setup_knob(std::uint8_t, std::int32_t) {}
 void App::control_all_knob(std::uint8_t, std::int32_t) {}
 void App::setup_trig_key(std::uint8_t) {}
-void App::step_record_key(std::uint8_t) {}
-
-// A note received in LIVE RECORDING becomes a trig of the playing pattern.
-void App::live_record_trig(std::uint64_t, bool, std::uint8_t) {}
 
 // The command-line script and the screenshot of the frame.
 void App::run_script() {}

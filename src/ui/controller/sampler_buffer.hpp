@@ -1,0 +1,31 @@
+// The buffer a recording is made into: sized on the user-interface thread for
+// the longest take, with the frame limit R.LEN asks for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/record_buffer.hpp"
+#include "sample/recorder_setup.hpp"
+
+namespace quill {
+
+// The longest take, in seconds.
+inline constexpr std::uint64_t RECORD_SECONDS_MAX = 66;
+
+struct RecordSpan {
+    std::uint64_t capacity = 0;  // frames per channel: rate x 66
+    std::uint64_t limit = 0;     // frames to record, at most the capacity
+};
+
+// R.LEN sixteenths (1-128; MAX and above: the whole buffer) at `tempo` BPM
+// (below 1 counts as 1), at most 66 seconds.
+RecordSpan record_span(std::int16_t length, std::uint32_t rate, float tempo);
+
+// The zero-filled buffer for the recorder's source and length; with
+// `threshold_start` it waits for the input to reach THRES / 127.
+// Thread: UI (allocates rate x 66 frames per channel)
+std::unique_ptr<RecordBuffer> make_record_buffer(const RecorderSetup& setup, std::uint32_t rate, float tempo,
+                                                 bool threshold_start);
+
+}  // namespace quill
