@@ -16,26 +16,7 @@
 namespace quill {
 namespace {
 
-using test_support::ascii_dump;
-
-const std::filesystem::path GOLDEN_DIR = std::filesystem::path(QUILL_TEST_DATA) / "screens";
-
-::testing::AssertionResult matches_golden(const OledBuffer& buf, const std::string& name) {
-    test_support::dump_png_if_asked(buf, name);
-    const std::filesystem::path file = GOLDEN_DIR / (name + ".txt");
-    const std::string now = ascii_dump(buf);
-    if (const char* update = std::getenv("QUILL_UPDATE_GOLDENS"); update && *update) {
-        std::filesystem::create_directories(GOLDEN_DIR);
-        std::ofstream(file, std::ios::binary) << now;
-        return ::testing::AssertionSuccess();
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return ::testing::AssertionFailure() << "no picture " << file;
-    std::stringstream kept;
-    kept << in.rdbuf();
-    if (kept.str() == now) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << name << " differs; now:\n" << now;
-}
+using test_support::matches_golden;
 
 // A decaying two-tone sound: a recognisable waveform for the sample view.
 SharedSample tone(std::size_t n) {

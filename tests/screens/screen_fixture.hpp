@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "oled/oled.hpp"
@@ -14,6 +18,27 @@
 #include "ui/screens/compose.hpp"
 
 namespace quill::test_support {
+
+// Whether the picture equals the one kept in tests/data/screens (64 lines of
+// '#' and '.'). With QUILL_UPDATE_GOLDENS set the picture is written instead;
+// with QUILL_OLED_PNG_DIR set it is also written as a PNG to look at.
+inline ::testing::AssertionResult matches_golden(const OledBuffer& buf, const std::string& name) {
+    dump_png_if_asked(buf, name);
+    const std::filesystem::path dir = std::filesystem::path(QUILL_TEST_DATA) / "screens";
+    const std::filesystem::path file = dir / (name + ".txt");
+    const std::string now = ascii_dump(buf);
+    if (const char* update = std::getenv("QUILL_UPDATE_GOLDENS"); update && *update) {
+        std::filesystem::create_directories(dir);
+        std::ofstream(file, std::ios::binary) << now;
+        return ::testing::AssertionSuccess();
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return ::testing::AssertionFailure() << "no picture " << file;
+    std::stringstream kept;
+    kept << in.rdbuf();
+    if (kept.str() == now) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " differs; now:\n" << now;
+}
 
 class ScreenTest : public ::testing::Test {
 protected:
