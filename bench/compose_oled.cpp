@@ -117,13 +117,17 @@ void BM_ComposeSliceEditor(benchmark::State& state) {
     app.screen = Screen::SliceEdit;
     app.slice_view.cursor = 20;
     app.slice_view.centre = 14400000;
+    const bool scrolling = state.range(0) != 0;
     for (auto _ : state) {
+        // scrolling moves the view every frame, so its peaks are read anew
+        if (scrolling) app.slice_view.centre += 4 * 228572.0 * (app.slice_view.centre < 20000000 ? 1 : -30);
         const OledBuffer buf = compose_oled(app, screen_clock(app));
         benchmark::DoNotOptimize(buf);
     }
+    state.SetLabel(scrolling ? "view moving every frame" : "view still");
     t = kept;
 }
-BENCHMARK(BM_ComposeSliceEditor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeSliceEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quill

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
@@ -98,6 +100,30 @@ void draw_slice_waveform(OledBuffer& buf, const std::vector<float>& peaks, int y
     }
 }
 
+// The column peaks of the last view drawn. Reading them from a long sample
+// touches a quarter of a million frames scattered over it, so a frame whose
+// view and sample did not change takes them from here; the picture is the same.
+struct SlicePeaks {
+    std::weak_ptr<const SampleData> sample;
+    SliceView view;
+    std::array<std::vector<float>, 2> channels;
+
+    bool holds(const SharedSample& s, const SliceView& v) const {
+        return !sample.expired() && !sample.owner_before(s) && !s.owner_before(sample) && v.centre == view.centre &&
+               v.zoom == view.zoom && v.amp_zoom == view.amp_zoom;
+    }
+};
+
+const std::array<std::vector<float>, 2>& slice_peaks(const SharedSample& sample, const SliceView& view) {
+    thread_local SlicePeaks last;
+    if (!last.holds(sample, view)) {
+        last.channels = {view.column_peaks(*sample, 0), view.column_peaks(*sample, 1)};
+        last.sample = sample;
+        last.view = view;
+    }
+    return last.channels;
+}
+
 }  // namespace
 
 void draw_slice_edit_screen(const App& app, const ScreenClock&, OledBuffer& buf) {
@@ -141,8 +167,9 @@ void draw_slice_edit_screen(const App& app, const ScreenClock&, OledBuffer& buf)
         Oled::fill_rect(buf, x0 + 1, 18, std::min(ce, 125) - x0 + 1, 39, 1);
     }
 
-    draw_slice_waveform(buf, view.column_peaks(*sample, 0), 19, cs, ce);
-    draw_slice_waveform(buf, view.column_peaks(*sample, 1), 38, cs, ce);
+    const auto& peaks = slice_peaks(sample, view);
+    draw_slice_waveform(buf, peaks[0], 19, cs, ce);
+    draw_slice_waveform(buf, peaks[1], 38, cs, ce);
 
     const ZoomView zoom_view{nd, view.centre, static_cast<double>(view.zoom), 1, 18, 39};
     zoom_marker(buf, zoom_view, slice.start, 1);
