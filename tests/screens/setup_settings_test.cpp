@@ -38,6 +38,27 @@ TEST_F(SetupScreen, ListAndPortamento) {
     EXPECT_TRUE(text_centered_at(buf, 64, 2, "PORTAMENTO", 124, 0));
 }
 
+TEST_F(SetupScreen, GridPages) {
+    app().setup_page = 1;
+    app().project.fx[53] = 0b11;
+    OledBuffer buf = compose();
+    EXPECT_TRUE(text_centered_at(buf, 64, 2, "CONTROL ALL CONFIG", 124, 0));
+    EXPECT_TRUE(text_centered_at(buf, 64, 13, "SELECT AFFECTED TRACKS:", 126));
+    EXPECT_TRUE(text_centered_at(buf, 64, 58, "TRG 1-16", 60));
+
+    app().setup_page = 2;
+    app().setup_item = 1;
+    buf = compose();
+    EXPECT_TRUE(text_at(buf, 4, 13, "-IN-  SEND"));
+    EXPECT_EQ(lit_count(buf, 125, 34, 2, 3), 6);  // the line indicator on line 1
+    EXPECT_EQ(buf.at(126, 27), 1);
+    app().setup_item = 0;
+    buf = compose();
+    EXPECT_TRUE(text_centered_at(buf, 64, 13, "SELECT TRACKS:", 126));
+    EXPECT_EQ(lit_count(buf, 125, 26, 2, 3), 6);
+    EXPECT_EQ(buf.at(126, 35), 1);
+}
+
 TEST_F(SetupScreen, TrackSwapBar) {
     app().setup_page = 3;
     const auto t0 = rig().clock().now();
@@ -112,6 +133,18 @@ TEST_F(SettingsScreen, EmptyPathAnd255AreDark) {
     EXPECT_EQ(lit_count(compose()), 0);
     open(255);
     EXPECT_EQ(lit_count(compose()), 0);
+}
+
+TEST_F(SettingsScreen, ProjectInfoBox) {
+    open(menu_id::PROJECT);
+    app().project.name = "";
+    app().project_path = project_slot_path(3);
+    OledBuffer buf = compose();
+    EXPECT_TRUE(text_centered_at(buf, 15, 40, "QUILL.BT", 30));
+    EXPECT_TRUE(text_centered_at(buf, 15, 48, "004", 30));
+    app().project_path = std::filesystem::path("/elsewhere/song.json");
+    buf = compose();
+    EXPECT_EQ(lit_count(buf, 0, 48, 30, 5), 0);
 }
 
 TEST_F(SettingsScreen, ConfirmLines) {
