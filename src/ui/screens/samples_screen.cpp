@@ -156,7 +156,7 @@ void draw_action_popup(const App& app, const SamplesBrowser& b, OledBuffer& buf)
         Oled::text(buf, 2, 22, FONT_SMALL, "DESTIN.:", 1);
         Oled::text(buf, 2, 30, FONT_SMALL, "RAM", 1);
         Oled::text(buf, 2, 37, FONT_SMALL, "BANK", 1);
-        const ShortText bank = b.dest_bank ? ShortText("{}", static_cast<char>('A' + std::min<int>(*b.dest_bank, 25)))
+        const ShortText bank = b.dest_bank ? ShortText("{}", static_cast<char>('A' + std::min<int>(*b.dest_bank, 7)))
                                            : ShortText("ANY");
         Oled::text(buf, 22, 33, FONT_TALL, bank, 1);
         Oled::rect(buf, 8, 47, 40, 11, 1);
