@@ -147,5 +147,47 @@ void BM_ComposeLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// PROJECT RAM with every one of the 1016 slots loaded (each row sizes its
+// sample by probing it), and the slice editor over the ten-minute sample.
+void BM_ComposeProjectRam(benchmark::State& state) {
+    App& app = rig().app();
+    const DecodedSamples kept = app.sample_buffers;
+    const SharedSample one = sample_of(10);
+    app.sample_buffers.assign(1016, one);
+    app.project.samples.assign(1016, SampleRef{"a sample name", "/drive/a sample name.wav"});
+    app.screen = Screen::Samples;
+    app.samples_browser.view = SamplesView::Ram;
+    app.samples_browser.ram_cursor = 500;
+    for (auto _ : state) {
+        const OledBuffer buf = compose_oled(app, screen_clock(app));
+        benchmark::DoNotOptimize(buf);
+    }
+    app.sample_buffers = kept;
+    app.samples_browser.view = SamplesView::Menu;
+}
+BENCHMARK(BM_ComposeProjectRam)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeSliceEditor(benchmark::State& state) {
+    App& app = rig().app();
+    Track& t = app.project.tracks[0];
+    const Track kept = t;
+    t.machine = Machine::Slice;
+    t.values[6] = 1;  // the ten-minute sample
+    for (std::uint32_t i = 0; i < 64; ++i) t.slices.push_back({i * 450000, (i + 1) * 450000, i * 450000});
+    app.screen = Screen::SliceEdit;
+    app.slice_view.cursor = 20;
+    app.slice_view.centre = 14400000;
+    const bool scrolling = state.range(0) != 0;
+    for (auto _ : state) {
+        // scrolling moves the view every frame, so its peaks are read anew
+        if (scrolling) app.slice_view.centre += 4 * 228572.0 * (app.slice_view.centre < 20000000 ? 1 : -30);
+        const OledBuffer buf = compose_oled(app, screen_clock(app));
+        benchmark::DoNotOptimize(buf);
+    }
+    state.SetLabel(scrolling ? "view moving every frame" : "view still");
+    t = kept;
+}
+BENCHMARK(BM_ComposeSliceEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace quill

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
+#include "screens/golden.hpp"
 #include "support/app_rig.hpp"
 #include "support/oled_check.hpp"
 #include "ui/screens/compose.hpp"

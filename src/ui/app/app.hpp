@@ -279,6 +279,7 @@ struct App {
 
     // ================================================================ menus
     SettingsMenu settings_menu;
+    StorageCache storage_cache;
     LibraryState library;
     TagEditState tag_editor;
     SamplesBrowser samples_browser;
@@ -352,6 +353,8 @@ struct App {
     std::optional<float> knob_fraction(std::uint8_t knob) const;
     // Knob A-H on the SETUP screen's MODULATION page; none on its other pages.
     std::optional<float> setup_knob_fraction(std::uint8_t knob) const;
+    // Row n (0..15) of the SETUP list; a later n reads as the last row.
+    MenuRow setup_row(std::uint64_t n) const;
     // The active track's sample (its SAMP slot's decoded sample when it has
     // more than one frame), or none.
     SharedSample active_track_sample() const;
@@ -514,6 +517,10 @@ struct App {
     void settings_row_hint();
     // The title and rows of a menu; reads only the App (no files).
     SettingsPage build_settings_menu(const MenuPos& pos) const;
+    // While STORAGE or SYSEX RECEIVE shows: takes the figures of a finished
+    // gathering and starts a new one on opening and then once a second.
+    // Thread: UI (the gathering runs on its own thread)
+    void follow_storage_figures();
     // YES on a row.
     void settings_action(const MenuPos& pos, std::uint64_t row);
     void run_confirmed_action(const ConfirmAction& action);

@@ -32,6 +32,7 @@ void App::update(const FrameInput& input) {
     time_track_swap();
     handle_midi_input();
     time_samples_no_hold();
+    follow_storage_figures();
     follow_audio_devices();
     hand_over_pattern();
     free_retired();

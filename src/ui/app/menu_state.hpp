@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -98,6 +101,24 @@ struct SettingsMenu {
     // it is missing or unreadable).
     // Thread: UI (reads settings.json)
     static SettingsMenu create();
+};
+
+// The figures of the STORAGE page (and the SYSEX RECEIVE bank counts) that
+// need the disk. They are gathered off the user-interface thread when such a
+// page opens and then at most once a second while it shows; the screen reads
+// the last figures.
+struct StorageFigures {
+    std::uint64_t projects = 0;                 // project slots whose file reads
+    std::uint64_t presets = 0;                  // preset slot files found
+    std::uint64_t kits = 0;                     // entries of the kits folder
+    std::uint64_t drive_bytes = 0;              // all files below the +Rivur root
+    std::vector<std::string> receive_banks;     // "ANYWHERE", "BANK A (n)" ...
+};
+
+struct StorageCache {
+    std::shared_ptr<const StorageFigures> figures;  // none before the first gathering ends
+    std::optional<std::chrono::steady_clock::time_point> started;  // the last gathering began
+    std::future<StorageFigures> job;                 // valid while a gathering runs
 };
 
 // What a SETTINGS menu shows: its title and its rows (none for the pages the

@@ -11,9 +11,9 @@
 namespace quill {
 
 ScreenClock screen_clock(const App& app) {
-    if (app.blink_time) return {blink_ms_from_seconds(*app.blink_time)};
+    if (app.blink_time) return {blink_ms_from_seconds(*app.blink_time), app.now()};
     const std::int64_t wall = app.clock ? app.clock->wall_ms() : static_cast<std::int64_t>(realtime_ms());
-    return {static_cast<std::uint64_t>(std::max<std::int64_t>(wall, 0))};
+    return {static_cast<std::uint64_t>(std::max<std::int64_t>(wall, 0)), app.now()};
 }
 
 OledBuffer compose_oled(const App& app, const ScreenClock& clock) {

@@ -4,6 +4,7 @@
 // and clock always give the same picture.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "oled/oled_buffer.hpp"
@@ -17,6 +18,8 @@ struct ScreenClock {
     // The blink clock in milliseconds: App.blink_time when set, else the wall
     // clock (milliseconds since 1970) read once for the frame.
     std::uint64_t blink_ms = 0;
+    // The App's monotonic clock, read once for the frame (TRACK SWAP's hold).
+    std::chrono::steady_clock::time_point now{};
 };
 
 // The frame's readings: reads the App's clock at most once.

@@ -154,6 +154,12 @@ std::size_t wipe_folder(const std::filesystem::path& folder);
 // The bytes of all files below the folder, not following links.
 std::uint64_t folder_size(const std::filesystem::path& folder);
 
+// What the STORAGE page counts on the disk: readable project slots, preset
+// slot files, entries of the kits folder, the +Rivur's size, and the SYSEX
+// RECEIVE list of preset banks with their free counts.
+// Thread: any (reads the disk)
+StorageFigures gather_storage_figures();
+
 // What FORMAT erases. With PROJ+PST+KIT the projects, presets and kits
 // folders are emptied; when the projects folder comes from QUILL_PROJECTS_DIR
 // only the project slot files there go. With SAMPLES every other entry of the

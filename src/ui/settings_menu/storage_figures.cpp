@@ -1,0 +1,63 @@
+// The STORAGE page's figures that need the disk, gathered on a thread of their
+// own while the page (or SYSEX RECEIVE, which lists the preset banks) shows.
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "model/folders.hpp"
+#include "model/library_slots.hpp"
+#include "model/project_files.hpp"
+#include "ui/app/app.hpp"
+#include "ui/settings_menu/settings_menu.hpp"
+
+namespace quill {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto REFRESH_PERIOD = std::chrono::seconds(1);
+
+std::uint64_t entry_count(const fs::path& folder) {
+    std::uint64_t n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
+    return n;
+}
+
+bool storage_figures_shown(const App& app) {
+    if (app.screen != Screen::Settings || app.settings_menu.path.empty()) return false;
+    const std::uint8_t id = app.settings_menu.path.back().id;
+    return id == menu_id::STORAGE || id == menu_id::SYSEX_RECEIVE;
+}
+
+}  // namespace
+
+StorageFigures gather_storage_figures() {
+    StorageFigures f;
+    for (const auto& summary : project_slot_summaries()) f.projects += summary ? 1 : 0;
+    f.presets = list_library_slots(presets_dir(), PRESET_SLOTS_PER_BANK).size();
+    f.kits = entry_count(kits_dir());
+    f.drive_bytes = folder_size(drive_root());
+    f.receive_banks = preset_bank_labels(std::string("ANYWHERE"), 0, LIBRARY_BANK_COUNT);
+    return f;
+}
+
+void App::follow_storage_figures() {
+    StorageCache& cache = storage_cache;
+    if (cache.job.valid() && cache.job.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        cache.figures = std::make_shared<const StorageFigures>(cache.job.get());
+    }
+    if (!storage_figures_shown(*this)) {
+        cache.started.reset();  // opening the page again gathers at once
+        return;
+    }
+    if (cache.job.valid()) return;  // the last gathering still runs
+    const SteadyTime t = now();
+    if (cache.started && t - *cache.started < REFRESH_PERIOD) return;
+    cache.started = t;
+    cache.job = std::async(std::launch::async, gather_storage_figures);
+}
+
+}  // namespace quill
