@@ -16,21 +16,8 @@ void App::knob_routes(std::uint8_t, std::int32_t) {}
 
 // A trig key's press, by screen, held keys and modes.
 void App::trig_key(std::uint8_t) {}
-// REC, PLAY or STOP as copy, clear or paste; true when a combination took it.
-bool App::clipboard_key(PanelKind) { return false; }
 // YES, NO and the arrows on the MACHINE list.
 void App::machine_list_key(PanelKind) {}
-// The keys of the lock-generator menu, the slice menu, the slice grid and the
-// slice editor.
-void App::lock_menu_key(PanelKind) {}
-void App::slice_menu_key(PanelKind) {}
-void App::slice_grid_key(PanelKind) {}
-void App::slice_edit_key(PanelKind, bool) {}
-// YES, NO and the arrows on SETUP.
-void App::setup_key(PanelKind, bool) {}
-// NO with TRK held: the values before a CONTROL ALL turn come back; true when
-// there were any.
-bool App::control_all_revert() { return false; }
 // The keys of the samples browser (trig keys while it chooses a bank).
 // YES, NO, the arrows and SETTINGS on the naming screen.
 
