@@ -67,9 +67,4 @@ inline constexpr std::array<const char*, 12> ROW_LABELS{
     "", "INTRO", "VERSE", "CHORUS", "BRIDGE", "BREAK", "BUILD", "DROP", "FILL", "SOLO", "JAM", "OUTRO",
 };
 
-// The modulation sources of SETUP, in the order of their parameter blocks.
-inline constexpr std::array<const char*, 6> MOD_SOURCES{
-    "KEY TRACKING", "VELOCITY MOD", "AFTERTOUCH", "PITCH BEND", "MODULATION WHEEL", "BREATH CTRL",
-};
-
 }  // namespace quill

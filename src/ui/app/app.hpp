@@ -353,8 +353,6 @@ struct App {
     std::optional<float> knob_fraction(std::uint8_t knob) const;
     // Knob A-H on the SETUP screen's MODULATION page; none on its other pages.
     std::optional<float> setup_knob_fraction(std::uint8_t knob) const;
-    // Row n (0..15) of the SETUP list; a later n reads as the last row.
-    MenuRow setup_row(std::uint64_t n) const;
     // The active track's sample (its SAMP slot's decoded sample when it has
     // more than one frame), or none.
     SharedSample active_track_sample() const;
@@ -592,14 +590,6 @@ struct App {
     // PAGE SETUP's knobs A-D by effective steps.
     void page_setup_knob(std::uint8_t knob, std::int32_t e);
 
-    // Knob handlers of the slices and SETUP (raw detents); CONTROL ALL takes a
-    // parameter id and its steps.
-    void slice_grid_knob(std::uint8_t knob, std::int32_t s);
-    void slice_edit_knob(std::uint8_t knob, std::int32_t s);
-    void setup_knob(std::uint8_t knob, std::int32_t s);
-    void control_all_knob(std::uint8_t knob, std::int32_t s);
-    // The SETUP screen's trig toggles of the routing masks.
-    void setup_trig_key(std::uint8_t key);
 
     // ================================================================ handlers of later parts (routes_not_built.cpp)
 
@@ -653,6 +643,36 @@ struct App {
     void row_tempo_knob(std::uint8_t knob, std::int32_t s);
     void run_script();
     void apply_panel_options(const CliOptions& options);
+
+    // ================================================================ slices (ui/controller/slice_keys.cpp)
+
+    // The slice editor on the active track's sample: one slice over the whole
+    // sample when the track has none, every slice fitted into the sample.
+    void open_slice_editor();
+    // Knobs A-H (0-7) by raw detents on CREATE SLICE GRID and the slice editor.
+    void slice_grid_knob(std::uint8_t knob, std::int32_t s);
+    void slice_edit_knob(std::uint8_t knob, std::int32_t s);
+
+    // ================================================================ SETUP and CONTROL ALL (ui/setup)
+
+    // SETUP at its top row, for a command line's `--menu` rows: every row but
+    // the last is selected and opened with YES, the last only selected.
+    void open_setup_menu(const std::vector<std::size_t>& rows);
+    // Row n (0-15) of the SETUP list.
+    MenuRow setup_row(std::uint64_t n) const;
+    // Knob 0-7 (A-H) or 8 (LEVEL) on SETUP, by raw detents.
+    void setup_knob(std::uint8_t knob, std::int32_t s);
+    // A parameter of the active track moved by delta within its range (NOTE
+    // PRIORITY refused while LEGATO is off); the new value.
+    std::int16_t setup_set_param(int id, std::int32_t delta);
+    // Trig key 0-15 on SETUP: the CONTROL ALL and COMPRESSOR ROUTING masks.
+    void setup_trig_key(std::uint8_t key);
+    // Knob A-H (0-7) turned by raw detents with TRK held: the knob's parameter
+    // (as the main screen picks it) changes on the active track and on the
+    // CONTROL ALL tracks.
+    void control_all_knob(std::uint8_t knob, std::int32_t s);
+    // The same for a parameter id and a delta already scaled.
+    void control_all_param(int id, std::int32_t delta);
 
     // ================================================================ key learning (ui/key_learning)
 

@@ -37,9 +37,49 @@ struct ClipUndo {
     std::shared_ptr<const Project> after;
 };
 
+// What a key combination copies, clears or pastes.
+enum class ClipScope : std::uint8_t { Trigs = 0, Page = 1, Track = 2, Pattern = 3, TrackPage = 4 };
+
+// How a clear or paste went: done, undone by repeating it, or refused with a
+// message (the project is then unchanged).
+struct ClipResult {
+    enum class Kind : std::uint8_t { Done, Undone, Refused };
+    Kind kind = Kind::Done;
+    std::string refusal;
+};
+
+// The operands of a clear or paste on the working pattern's track.
+struct ClipTarget {
+    ClipScope scope = ClipScope::Trigs;
+    std::size_t track = 0;
+    std::optional<std::uint8_t> page;      // the held page key, 0 TRIG .. 3 AMP
+    std::vector<std::uint64_t> steps;      // held steps, ascending
+    std::uint64_t step_page = 0;
+};
+
 struct Clipboard {
     std::optional<ClipUndo> undo;
     std::optional<Clip> clip;
+
+    // Replaces the copied item and drops the undo record.
+    void set(Clip c);
+    // A clear (paste false) or paste on the working pattern's track; repeating
+    // the same key text right after it, with the project untouched since,
+    // undoes it. Defined in src/clip.
+    ClipResult clear_or_paste(Project& project, const std::string& key, bool paste, const ClipTarget& target);
+    // The same for stored pattern slot n (the working pattern when n is current).
+    ClipResult clear_or_paste_slot(Project& project, const std::string& key, bool paste, std::uint64_t n);
 };
+
+namespace clip {
+// The clip builders; copying never changes the project.
+Clip copy_pattern(const Project& project, std::uint64_t n);
+Clip copy_trigs(const Project& project, std::size_t track, const std::vector<std::uint64_t>& steps);
+Clip copy_track(const Project& project, std::size_t track);
+Clip copy_track_page(const Project& project, std::size_t track, std::uint64_t step_page);
+Clip copy_page_params(const quill::Track& track, std::uint8_t page);
+// "a PATTERN", "a TRACK", "TRIGS", "a PAGE", "a TRACK PAGE".
+const char* clip_name(const Clip& c);
+}  // namespace clip
 
 }  // namespace quill

@@ -125,6 +125,14 @@ bool App::page_held() const {
 
 void App::dispatch_key(PanelKind kind, std::uint8_t index) {
     const bool func = is_key_down(PanelKind::Func);
+    // Name entry and the samples browser take YES, NO and the arrows whatever
+    // else is held: no chain, song or kit combination reaches past them.
+    if ((screen == Screen::Naming || screen == Screen::Samples) &&
+        (kind == PanelKind::Yes || kind == PanelKind::No || kind == PanelKind::Up || kind == PanelKind::Down ||
+         kind == PanelKind::Left || kind == PanelKind::Right)) {
+        screen_route(*this, kind, func);
+        return;
+    }
     const bool song_steers = is_key_down(PanelKind::Song) && song_mode;
     switch (kind) {
     case PanelKind::Trig:

@@ -130,7 +130,7 @@ void main_data_knob(App& app, std::uint8_t knob, std::int32_t s, std::int32_t e,
     } else if (const LiveLock live = live_lock(app, t, step); live != LiveLock::NotApplicable) {
         if (live == LiveLock::Refused) return;
     } else if (app.is_key_down(PanelKind::Trk)) {
-        app.control_all_knob(static_cast<std::uint8_t>(id), step.steps);
+        app.control_all_param(id, step.steps);
     } else if (is_lfo_dest(id)) {
         const std::int16_t old = track.values[id];
         const auto now = static_cast<std::int16_t>(knob_steps::lfo_dest_step(

@@ -15,6 +15,7 @@
 #include "params/scales.hpp"
 #include "params/value_text.hpp"
 #include "ui/app/app.hpp"
+#include "ui/setup/setup_rows.hpp"
 #include "ui/menu/list_widgets.hpp"
 #include "ui/menu/screen_parts.hpp"
 #include "ui/screens/compose.hpp"
