@@ -7,6 +7,7 @@
 #include "factory/refs/install_library.hpp"
 #include "factory/refs/sample_cache.hpp"
 #include "main/batch.hpp"
+#include "main/window_run.hpp"
 #include "model/migrate.hpp"
 #include "sample/referenced_samples.hpp"
 
@@ -35,6 +36,5 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::fputs("quillbeat: this build has no window yet; use --render-wav FILE\n", stderr);
-    return 0;
+    return quill::run_window(options);
 }

@@ -55,7 +55,9 @@ public:
 class RecordingWindow final : public WindowCommands {
 public:
     void zoom(int direction) override { zooms.push_back(direction); }
+    void restore_default_size() override { ++default_sizes; }
     std::vector<int> zooms;
+    int default_sizes = 0;
 };
 
 // Answers each dialog with the next queued answer (none: cancel), and keeps

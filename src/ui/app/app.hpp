@@ -379,6 +379,10 @@ struct App {
     void key_up_routes(PanelKind kind, std::uint8_t index);
     void knob_routes(std::uint8_t knob, std::int32_t detents);
     void live_record_trig(std::uint64_t track, bool on, std::uint8_t note);
+    // The knob's position 0..1 on the current screen and page, or none.
+    std::optional<float> knob_fraction(std::uint8_t knob) const;
+    // Binds a learned key (replacing what it did) and goes on learning.
+    void assign_mapped_key(const KeyCombo& combo, const Action& action);
     void learn_keys(const FrameInput& input);
     void run_script();
     void restore_session();

@@ -133,6 +133,8 @@ public:
     virtual ~WindowCommands() = default;
     // Ctrl+Minus (-1) and Ctrl+Plus or Ctrl+Equals (+1) without a binding.
     virtual void zoom(int direction) = 0;
+    // Out of the maximised state, at the inner size of a first start (Factory reset).
+    virtual void restore_default_size() = 0;
 };
 
 // The steps of a frame that draw or show windows. App::update calls them at
@@ -145,8 +147,9 @@ public:
     virtual void panels(App& app) = 0;
     // The window kept at its aspect (not in screenshot runs).
     virtual void window_geometry(App& app) = 0;
-    // The key-map conflict dialog, then the confirmation dialog.
-    virtual void dialogs(App& app) = 0;
+    // The key-map conflict dialog, then the confirmation dialog; they read
+    // Enter and Escape among the frame's key events.
+    virtual void dialogs(App& app, const FrameInput& input) = 0;
 };
 
 // Everything App::create is given by the window around it. Only `clock` and

@@ -20,6 +20,12 @@ void App::knob_routes(std::uint8_t, std::int32_t) {}
 // A note received in LIVE RECORDING becomes a trig of the playing pattern.
 void App::live_record_trig(std::uint64_t, bool, std::uint8_t) {}
 
+// The knob's position for its value indicator.
+std::optional<float> App::knob_fraction(std::uint8_t) const { return std::nullopt; }
+
+// A learned key bound to its control.
+void App::assign_mapped_key(const KeyCombo&, const Action&) {}
+
 // PC keys while MAP KEYS learns a key for `map_target`.
 void App::learn_keys(const FrameInput&) {}
 
