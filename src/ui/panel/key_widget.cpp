@@ -160,8 +160,7 @@ void paint_map_overlays(App& app, toolkit::Ui& ui, const KeyWidget& w, Vec2 anch
     const float s = w.s;
     const Action press = Action::press(w.key);
     const TipText tip = key_cell_label(first_key_display_text(app.keymap, press), s);
-    toolkit::AreaStyle area;
-    area.item_spacing = {0, 0};
+    const toolkit::AreaStyle area = map_tip_area(s);
     const toolkit::Id id = toolkit::make_id("map_tip", (static_cast<std::int64_t>(round_sat<std::int32_t>(anchor.x)) << 32) |
                                                            static_cast<std::uint32_t>(round_sat<std::int32_t>(anchor.y)));
     ui.area(id, anchor, {toolkit::Align::Center, toolkit::Align::Min}, area, [&] { ui.label(tip.text, tip.style); });

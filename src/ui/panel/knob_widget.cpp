@@ -72,8 +72,7 @@ void paint_map_overlays(App& app, toolkit::Ui& ui, const KnobWidget& w) {
     std::optional<bool> learning_up;
     if (app.map_target && app.map_target->kind == Action::Kind::Turn && app.map_target->knob == w.knob)
         learning_up = app.map_target->up;
-    toolkit::AreaStyle area;
-    area.item_spacing = {0, 0};
+    const toolkit::AreaStyle area = map_tip_area(s);
     ui.area(toolkit::make_id("knob_tip", w.knob), {c.x, c.y + r + 4.0f * s},
             {toolkit::Align::Center, toolkit::Align::Min}, area,
             [&] { knob_keys_grid(ui, w.knob, down, up, learning_up.value_or(false), s); });

@@ -69,6 +69,17 @@ void with_tooltip(toolkit::Ui& ui, const toolkit::Response& response, std::strin
     ui.tooltip(text, toolkit::TextStyle{});
 }
 
+toolkit::AreaStyle map_tip_area(float s) {
+    toolkit::AreaStyle area;
+    area.framed = true;
+    area.fill = Color::rgb(20, 20, 23);
+    area.outline = Color::rgb(60, 60, 66);
+    area.margin = 3.0f * s;
+    area.radius = 3;
+    area.item_spacing = {0, 0};
+    return area;
+}
+
 std::string first_key_text(const Keymap& keymap, const Action& action) {
     const KeyBinding* b = first_binding(keymap, action);
     return b ? b->combo.text() : std::string(NO_KEY);

@@ -51,6 +51,10 @@ void knob_keys_grid(toolkit::Ui& ui, std::uint8_t knob, std::string_view down, s
 // tooltips are on; otherwise nothing.
 void with_tooltip(toolkit::Ui& ui, const toolkit::Response& response, std::string_view text);
 
+// The small framed area the MAP KEYS tips sit in, so that they read over the
+// printed captions below the controls.
+toolkit::AreaStyle map_tip_area(float s);
+
 // The texts of a control's first bindings in the key map, "—" when none.
 std::string first_key_text(const Keymap& keymap, const Action& action);
 std::string first_key_display_text(const Keymap& keymap, const Action& action);

@@ -124,7 +124,10 @@ void examples_menu(App& app, Ui& ui, const Bar& bar, const Rect& cell, const Res
     const float width = widest + 24.0f * bar.u;
     toolkit::AreaStyle style;
     style.framed = true;
-    ui.popup(id, {cell.min.x, cell.max.y}, style, [&] {
+    // Under the button, moved left as far as the window's edge asks.
+    const float right_edge = ui.input().screen_size.x - (width + 2.0f * style.margin) - 2.0f;
+    const float left = std::max(0.0f, std::min(cell.min.x, right_edge));
+    ui.popup(id, {left, cell.max.y}, style, [&] {
         std::optional<std::uint8_t> chosen;
         tutorial_example_list(ui, bar.text, width, 26.0f * bar.u, chosen);
         if (!chosen) return;
