@@ -30,6 +30,7 @@ AppRig& full_rig() {
     static const std::unique_ptr<AppRig> rig = [] {
         RigOptions o;
         o.cli.empty = true;
+        o.storage = false;  // no session saves among the frames
         auto r = std::make_unique<AppRig>(o);
         Project& p = r->app().project;
         fill_every_trig(p.tracks);

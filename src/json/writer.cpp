@@ -3,11 +3,42 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "json/float_text.hpp"
 #include "util/utf8.hpp"
 
 namespace quill::json {
+
+namespace {
+
+// Whether a byte stands for itself in a JSON string as written here: ASCII
+// from the blank up, but for '"' and '\'.
+constexpr bool plain_byte(unsigned char b) noexcept { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
+
+// The end of the run of plain bytes that starts at `i`. Eight bytes are looked
+// at together while none of them needs care: texts of tens of megabytes (the
+// session in the storage file) are mostly such runs.
+std::size_t plain_run_end(std::string_view text, std::size_t i) noexcept {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+    // Non-zero when some byte of v is below n (1 <= n <= 0x80); exact as to
+    // whether there is one, though not as to which.
+    const auto has_less = [](std::uint64_t v, std::uint64_t n) { return (v - ONES * n) & ~v & HIGHS; };
+    while (text.size() - i >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const std::uint64_t care = (w & HIGHS) | has_less(w, 0x20) | has_less(w ^ (ONES * '"'), 1) |
+                                   has_less(w ^ (ONES * '\\'), 1);
+        if (care != 0) break;
+        i += 8;
+    }
+    while (i < text.size() && plain_byte(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
+}  // namespace
 
 void append_quoted(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
@@ -16,11 +47,7 @@ void append_quoted(std::string& out, std::string_view text) {
     while (i < text.size()) {
         // Runs of ASCII that stand for themselves go in whole.
         const std::size_t run = i;
-        while (i < text.size()) {
-            const auto b = static_cast<unsigned char>(text[i]);
-            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
-            ++i;
-        }
+        i = plain_run_end(text, i);
         out.append(text, run, i - run);
         if (i >= text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);

@@ -10,8 +10,9 @@
 #include "audio/midi/midi_rtmidi.hpp"
 #include "cli/parse_command_line.hpp"
 #include "png/png.hpp"
-#include "session/storage_file.hpp"
 #include "ui/app/app.hpp"
+#include "ui/session_store/file_storage.hpp"
+#include "ui/session_store/session_saver.hpp"
 #include "ui/shell/window_shell.hpp"
 #include "ui/toolkit/fonts.hpp"
 #include "ui/toolkit_sdl/sdl_window.hpp"
@@ -26,24 +27,6 @@ namespace {
 constexpr std::string_view WINDOW_KEY = "window";
 constexpr float LARGEST_SIDE = 16384.0f;
 constexpr float FARTHEST_POSITION = 100000.0f;
-
-// The framework's storage on the storage file of the data folder.
-class FileStorage final : public KeyValueStorage {
-public:
-    explicit FileStorage(StorageFile file) : file_(std::move(file)) {}
-
-    std::optional<std::string> get(std::string_view key) const override {
-        const auto value = file_.get(key);
-        if (!value) return std::nullopt;
-        return std::string(*value);
-    }
-    void set(std::string_view key, std::string value) override { file_.set(key, value); }
-    // A failed write leaves the old file; nothing is reported.
-    void write() { (void)file_.write(); }
-
-private:
-    StorageFile file_;
-};
 
 std::optional<toolkit::RgbaImage> window_icon() {
     Result<toolkit::RgbaImage> icon = png::decode_png({WINDOW_ICON_PNG, WINDOW_ICON_PNG_SIZE});
@@ -99,7 +82,7 @@ std::string window_place_text(const WindowPlace& place) {
 }
 
 int run_window(const CliOptions& options) {
-    auto storage = std::make_shared<FileStorage>(StorageFile::load(storage_path()));
+    std::shared_ptr<FileStorage> storage = FileStorage::open();
     Result<std::unique_ptr<toolkit::Window>> opened = toolkit::open_sdl_window(window_options(options, *storage));
     if (!opened) {
         std::fprintf(stderr, "Error: %s\n", opened.error().c_str());
@@ -123,16 +106,17 @@ int run_window(const CliOptions& options) {
     view->set_app(app.get());
     dialogs->set_error_sink([&app](std::string error) { app->set_status_message_owned(std::move(error)); });
 
+    SessionSaver saver(*app);
     while (!window.close_requested()) {
         window.wait_for_frame();
         if (window.close_requested()) break;
         shell::run_frame(window, *app, *view);
-        // The session saver's 30-second timer goes here (App::save every 30 s).
+        saver.tick(app->now());
     }
 
-    app->save(*storage);
+    // The window's place goes into the storage before the closing save writes it.
     if (!app->screenshot_run()) remember_window(window, *storage);
-    storage->write();
+    saver.close();
     dialogs->set_error_sink({});
     app.reset();  // the audio streams and MIDI ports close before the window
     return 0;

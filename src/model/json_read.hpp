@@ -65,7 +65,13 @@ bool read_steps(json::Reader& r, std::vector<Trig>& out);
 bool read_value(json::Reader& r, StepsField<std::vector<Trig>> steps);
 
 // The stored patterns: a list of patterns or nulls, each null read as the
-// default pattern.
+// default pattern; only the first PATTERN_COUNT are kept.
 bool read_value(json::Reader& r, PatternsField<std::vector<Pattern>> patterns);
+
+// A list that normalisation cuts to `keep` elements: those are read and kept,
+// every further one is read by the same rules (so it fails where it would)
+// and kept nowhere.
+template <typename T>
+bool read_value(json::Reader& r, KeptField<std::vector<T>> field);
 
 }  // namespace quill

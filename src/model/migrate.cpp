@@ -1,7 +1,7 @@
 #include "model/migrate.hpp"
 
 #include "model/folders.hpp"
-#include "model/rename_no_replace.hpp"
+#include "util/rename_no_replace.hpp"
 
 #include <filesystem>
 #include <string>

@@ -57,6 +57,8 @@ struct Pattern {
 
     // Reads one pattern record (one JSON value, only white space around it); its
     // tracks hold exactly STEP_COUNT trigs, nothing else is completed or clamped.
+    // Of its tracks and fx values at most TRACK_COUNT and FX_COUNT are kept (what
+    // normalising the project it goes into keeps); the rest is read for errors.
     static Result<Pattern> from_json(std::string_view text);
 };
 

@@ -6,6 +6,7 @@
 #include "model/pattern.hpp"
 #include "model/pattern_setup.hpp"
 #include "model/record_schema.hpp"
+#include "params/counts.hpp"
 #include "model/song.hpp"
 #include "model/track_schemas.hpp"
 
@@ -38,10 +39,10 @@ struct Schema<Pattern> {
     template <typename Rec, typename V>
     static bool visit(Rec& p, std::size_t f, V&& v) {
         switch (f) {
-            case 0: return v(p.tracks);
+            case 0: return v(kept_field(p.tracks, TRACK_COUNT));
             case 1: return v(p.length);
             case 2: return v(p.kb);
-            case 3: return v(p.fx);
+            case 3: return v(kept_field(p.fx, FX_COUNT));
             case 4: return v(p.quant);
             case 5: return v(p.euc);
             case 6: return v(p.setup);
@@ -133,7 +134,7 @@ struct Schema<Song> {
     static bool visit(Rec& s, std::size_t f, V&& v) {
         switch (f) {
             case 0: return v(s.name);
-            case 1: return v(s.rows);
+            case 1: return v(kept_field(s.rows, MAX_SONG_ROWS));
             case 2: return v(s.end_loop);
             default: return v(s.bpm);
         }

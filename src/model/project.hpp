@@ -86,7 +86,10 @@ struct Project {
     std::string to_json_compact() const;
 
     // Reads one project record (one JSON value, only white space around it).
-    // The result is as read, not normalised; the error text ends with
+    // The result is as read, not normalised, except that list entries that
+    // normalising drops (tracks past 16, stored patterns past 128, songs past
+    // 16, rows past 99, pool slots past 128, fx values past 56, trigs past 128)
+    // are read for their errors and not kept; the error text ends with
     // " at line {line} column {column}".
     static Result<Project> from_json(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include "model/preset_schemas.hpp"
 #include "model/project.hpp"
 #include "model/record_schema.hpp"
+#include "params/counts.hpp"
 
 namespace quill {
 
@@ -79,19 +80,19 @@ struct Schema<Project> {
             case 2: return v(p.swing);
             case 3: return v(p.length);
             case 4: return v(p.master);
-            case 5: return v(p.tracks);
+            case 5: return v(kept_field(p.tracks, TRACK_COUNT));
             case 6: return v(p.samples);
             case 7: return v(patterns_field(p.patterns));
             case 8: return v(p.current);
             case 9: return v(p.metro);
             case 10: return v(p.kb);
-            case 11: return v(p.fx);
+            case 11: return v(kept_field(p.fx, FX_COUNT));
             case 12: return v(p.quant);
             case 13: return v(p.euc);
             case 14: return v(p.setup);
-            case 15: return v(p.songs);
+            case 15: return v(kept_field(p.songs, SONG_COUNT));
             case 16: return v(p.song);
-            case 17: return v(p.pool);
+            case 17: return v(kept_field(p.pool, POOL_SIZE));
             case 18: return v(p.name);
             case 19: return v(p.protected_);
             case 20: return v(p.pname);

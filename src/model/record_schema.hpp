@@ -9,11 +9,15 @@
 //
 // The JSON codec (json_codec.hpp) and any other notation read and write every
 // record through these schemas, so field names, order, defaults and skip rules
-// exist once. Two list fields carry rules of their own and are handed to the
+// exist once. Some list fields carry rules of their own and are handed to the
 // callable wrapped: a track's steps (StepsField: trailing empty trigs are not
-// written, a read list becomes exactly STEP_COUNT trigs) and the project's
-// stored patterns (PatternsField: a pattern equal to the default one is written
-// as an absent value, and an absent value reads as the default pattern).
+// written, a read list becomes exactly STEP_COUNT trigs), the project's stored
+// patterns (PatternsField: a pattern equal to the default one is written as an
+// absent value, an absent value reads as the default pattern, and at most
+// PATTERN_COUNT are kept) and the lists that normalisation cuts to a count
+// (KeptField: written whole; a reader keeps the first `keep` elements and reads
+// the others only for their errors, so that a text cannot make the reader hold
+// more than the record it describes).
 #pragma once
 
 #include <cstddef>
@@ -62,6 +66,18 @@ PatternsField<V> patterns_field(V& patterns) {
     return {patterns};
 }
 
+// A list of which normalisation keeps the first `keep` elements (V =
+// std::vector<T>, const for writing).
+template <typename V>
+struct KeptField {
+    V& list;
+    std::size_t keep;
+};
+template <typename V>
+KeptField<V> kept_field(V& list, std::size_t keep) {
+    return {list, keep};
+}
+
 // ---- Skip rule: the empty value of a field's type ----
 
 template <typename T>
@@ -85,6 +101,10 @@ bool is_default_value(const std::vector<T>& v) {
 template <typename T, std::size_t N>
 bool is_default_value(const SmallVec<T, N>& v) {
     return v.empty();
+}
+template <typename V>
+bool is_default_value(const KeptField<V>& v) {
+    return is_default_value(v.list);
 }
 
 // ---- Steps and stored patterns ----

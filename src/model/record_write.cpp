@@ -8,6 +8,12 @@
 
 namespace quill {
 
+template <typename T>
+void write_value(json::ValueWriter& w, KeptField<const std::vector<T>> field) {
+    using json::write_value;
+    write_value(w, field.list);
+}
+
 void write_value(json::ValueWriter& w, const Trig& trig) { write_record(w, trig); }
 void write_value(json::ValueWriter& w, const Track& track) { write_record(w, track); }
 void write_value(json::ValueWriter& w, const SampleRef& ref) { write_record(w, ref); }

@@ -50,4 +50,8 @@ void write_value(json::ValueWriter& w, StepsField<const std::vector<Trig>> steps
 void write_patterns(const std::vector<Pattern>& patterns, json::ValueWriter& w);
 void write_value(json::ValueWriter& w, PatternsField<const std::vector<Pattern>> patterns);
 
+// A list that normalisation cuts: written whole.
+template <typename T>
+void write_value(json::ValueWriter& w, KeptField<const std::vector<T>> field);
+
 }  // namespace quill

@@ -1,5 +1,6 @@
 #include "render/offline_render.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -22,9 +23,51 @@ std::pair<float, float> next_frame(Engine& engine) noexcept {
     return {engine.out_left[i], engine.out_right[i]};
 }
 
-void render_chunk(Engine& engine, std::size_t frames, StereoRender& out) {
-    std::vector<float> buffer(frames * 2);
-    render_offline_frames(buffer, engine, out.left, out.right);
+// Drains the commands once and fills `interleaved` from the engine's blocks.
+void pull_frames(std::span<float> interleaved, Engine& engine) {
+    engine.drain_commands();
+    const std::size_t frames = interleaved.size() / 2;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto [l, r] = next_frame(engine);
+        interleaved[2 * i] = l;
+        interleaved[2 * i + 1] = r;
+    }
+}
+
+// Pulls chunks of a fixed size and hands them on, counting the frames.
+class ChunkPuller {
+public:
+    ChunkPuller(Engine& engine, std::size_t frames, const ChunkSink& sink)
+        : engine_(engine), buffer_(frames * 2), sink_(sink) {}
+
+    // One chunk, cut to `limit` frames; false once the sink wants no more.
+    bool pull(std::uint64_t limit = std::numeric_limits<std::uint64_t>::max()) {
+        pull_frames(buffer_, engine_);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() / 2, limit));
+        frames_ += n;
+        go_on_ = sink_(std::span<const float>(buffer_).first(2 * n));
+        return go_on_;
+    }
+    std::uint64_t frames() const noexcept { return frames_; }
+    bool going() const noexcept { return go_on_; }
+
+private:
+    Engine& engine_;
+    std::vector<float> buffer_;
+    const ChunkSink& sink_;
+    std::uint64_t frames_ = 0;
+    bool go_on_ = true;
+};
+
+// A sink that keeps everything, for the renders that return their audio.
+ChunkSink keep_in(StereoRender& out) {
+    return [&out](std::span<const float> chunk) {
+        for (std::size_t i = 0; i + 1 < chunk.size(); i += 2) {
+            out.left.push_back(chunk[i]);
+            out.right.push_back(chunk[i + 1]);
+        }
+        return true;
+    };
 }
 
 std::unique_ptr<PlaySnapshot> boxed(const PlaySnapshot& s) {
@@ -40,13 +83,8 @@ float row_seconds(const PlaySnapshot& s) noexcept {
 
 void render_offline_frames(std::span<float> interleaved, Engine& engine, std::vector<float>& left,
                            std::vector<float>& right) {
-    engine.drain_commands();
+    pull_frames(interleaved, engine);
     const std::size_t frames = interleaved.size() / 2;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const auto [l, r] = next_frame(engine);
-        interleaved[2 * i] = l;
-        interleaved[2 * i + 1] = r;
-    }
     for (std::size_t i = 0; i < frames; ++i) {
         left.push_back(interleaved[2 * i]);
         right.push_back(interleaved[2 * i + 1]);
@@ -55,17 +93,21 @@ void render_offline_frames(std::span<float> interleaved, Engine& engine, std::ve
 
 StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate,
                                     float seconds) {
+    StereoRender out;
+    stream_pattern_offline(snapshot, rate, seconds, keep_in(out));
+    return out;
+}
+
+std::uint64_t stream_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate, float seconds,
+                                     const ChunkSink& sink) {
     ScopedFlushDenormals ftz;
     auto link = connect_engine(boxed(snapshot), rate, OFFLINE_COMMAND_RING_CAPACITY, false);
     (void)link.handle.send_command(cmd::StartOrPause{});
     const auto wanted = sat_cast<std::uint64_t>(seconds * static_cast<float>(rate));
-    StereoRender out;
-    std::vector<float> buffer(PATTERN_CHUNK_FRAMES * 2);
-    while (out.left.size() < wanted)
-        render_offline_frames(buffer, *link.engine, out.left, out.right);
-    out.left.resize(wanted);
-    out.right.resize(wanted);
-    return out;
+    ChunkPuller chunks(*link.engine, PATTERN_CHUNK_FRAMES, sink);
+    while (chunks.frames() < wanted && chunks.pull(wanted - chunks.frames())) {
+    }
+    return chunks.frames();
 }
 
 float song_render_cap_seconds(const std::vector<PlaySnapshot>& rows) noexcept {
@@ -77,7 +119,13 @@ float song_render_cap_seconds(const std::vector<PlaySnapshot>& rows) noexcept {
 StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate,
                                  float tail_seconds) {
     StereoRender out;
-    if (rows.empty()) return out;
+    stream_song_offline(rows, rate, tail_seconds, keep_in(out));
+    return out;
+}
+
+std::uint64_t stream_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate, float tail_seconds,
+                                  const ChunkSink& sink) {
+    if (rows.empty()) return 0;
     ScopedFlushDenormals ftz;
 
     const float cap = song_render_cap_seconds(rows);
@@ -87,13 +135,14 @@ StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uin
     Engine& engine = *link.engine;
     AudioHandle& ui = link.handle;
     (void)ui.send_command(cmd::StartOrPause{});
-    render_chunk(engine, SONG_CHUNK_FRAMES, out);
+    ChunkPuller chunks(engine, SONG_CHUNK_FRAMES, sink);
+    chunks.pull();
 
     std::size_t pending = 1;
     std::uint32_t next_tag = 2;
     std::uint32_t awaited = 0;
     bool awaiting_none = false;
-    while (out.left.size() < cap_frames && load(ui.shared->playing) != 0) {
+    while (chunks.going() && chunks.frames() < cap_frames && load(ui.shared->playing) != 0) {
         if (!awaiting_none && (awaited == 0 || awaited == load(ui.shared->playing_tag))) {
             if (pending < rows.size()) {
                 auto row = boxed(rows[pending]);
@@ -107,13 +156,13 @@ StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uin
                 awaiting_none = true;
             }
         }
-        render_chunk(engine, SONG_CHUNK_FRAMES, out);
+        chunks.pull();
     }
 
     const std::uint64_t end =
-        out.left.size() + sat_cast<std::uint64_t>(tail_seconds * static_cast<float>(rate));
-    while (out.left.size() < end) render_chunk(engine, SONG_CHUNK_FRAMES, out);
-    return out;
+        chunks.frames() + sat_cast<std::uint64_t>(tail_seconds * static_cast<float>(rate));
+    while (chunks.going() && chunks.frames() < end) chunks.pull();
+    return chunks.frames();
 }
 
 std::unique_ptr<RecordBuffer> render_factory_sound(const PlaySnapshot& snapshot, std::uint32_t rate,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -37,11 +38,19 @@ inline constexpr std::uint64_t FACTORY_MAX_SECONDS = 66;
 void render_offline_frames(std::span<float> interleaved, Engine& engine, std::vector<float>& left,
                            std::vector<float>& right);
 
+// Takes each chunk of a render as it is made: its frames interleaved (left,
+// right). Returning false stops the render there.
+using ChunkSink = std::function<bool(std::span<const float> interleaved)>;
+
 // Plays the snapshot from its start for `seconds` (frames = seconds x rate,
 // saturating; negative or NaN gives none).
 // Thread: any (runs its own engine)
 StereoRender render_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate,
                                     float seconds);
+// The same render handed on chunk by chunk (the last one cut to the length),
+// holding no more than one chunk; returns the frames handed on.
+std::uint64_t stream_pattern_offline(const PlaySnapshot& snapshot, std::uint32_t rate, float seconds,
+                                     const ChunkSink& sink);
 
 // The most a song render of these rows plays before its tail, in seconds: the
 // rows' lengths at their tempos, plus a tenth, plus one second.
@@ -53,6 +62,9 @@ float song_render_cap_seconds(const std::vector<PlaySnapshot>& rows) noexcept;
 // Thread: any (runs its own engine)
 StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate,
                                  float tail_seconds);
+// The same render handed on chunk by chunk; returns the frames handed on.
+std::uint64_t stream_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate, float tail_seconds,
+                                  const ChunkSink& sink);
 
 // Plays the snapshot while recording `frames` frames (at most 66 s) from the
 // given record source; returns the finished recording.

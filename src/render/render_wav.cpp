@@ -18,7 +18,6 @@ namespace quill {
 namespace {
 
 constexpr const char* TOO_LONG = "render too long";
-constexpr auto RATE = static_cast<std::int32_t>(RENDER_RATE);
 
 // Frames of `seconds` at the render rate, as the offline drivers count them.
 std::uint64_t frames_of(float seconds) noexcept {
@@ -120,7 +119,7 @@ Result<RenderJob> plan_render(Project project, const CliOptions& options, Sample
         job.max_frames = add_sat(frames, 2 * SONG_CHUNK_FRAMES);
     }
 
-    if (job.max_frames > MAX_RENDER_FRAMES) return Error{TOO_LONG};
+    if (job.max_frames > wav_max_frames(job.mono ? 1 : 2)) return Error{TOO_LONG};
     return job;
 }
 
@@ -128,16 +127,27 @@ Status render_wav_main(const CliOptions& options, const std::filesystem::path& p
     auto job = prepare_render(options, loader);
     if (!job) return Error{job.error()};
 
-    StereoRender audio = job->song ? render_song_offline(job->snapshots, RENDER_RATE, job->tail)
-                                   : render_pattern_offline(job->snapshots.front(), RENDER_RATE, job->seconds);
+    Result<WavFileWriter> wav = WavFileWriter::replacing(path, job->mono ? 1 : 2);
+    if (!wav) return Error{wav.error()};
 
-    if (job->mono) {
-        const std::size_t n = std::min(audio.left.size(), audio.right.size());
-        std::vector<float> mono(n);
-        for (std::size_t i = 0; i < n; ++i) mono[i] = (audio.left[i] + audio.right[i]) * 0.5f;
-        return write_wav(path, mono, std::nullopt, RATE);
-    }
-    return write_wav(path, audio.left, std::span<const float>(audio.right), RATE);
+    // Each chunk goes to the file at once: (left + right) / 2 for --hit's mono file.
+    std::vector<float> left, right;
+    Status written;
+    const ChunkSink to_file = [&](std::span<const float> chunk) {
+        const std::size_t n = chunk.size() / 2;
+        left.resize(n);
+        right.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            left[i] = job->mono ? (chunk[2 * i] + chunk[2 * i + 1]) * 0.5f : chunk[2 * i];
+            right[i] = chunk[2 * i + 1];
+        }
+        written = wav->append(left, job->mono ? std::span<const float>() : std::span<const float>(right));
+        return written.ok();
+    };
+    if (job->song) stream_song_offline(job->snapshots, RENDER_RATE, job->tail, to_file);
+    else stream_pattern_offline(job->snapshots.front(), RENDER_RATE, job->seconds, to_file);
+    if (!written) return written;
+    return wav->commit();
 }
 
 }  // namespace quill

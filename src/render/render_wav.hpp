@@ -16,10 +16,6 @@ namespace quill {
 
 inline constexpr std::uint32_t RENDER_RATE = 48000;
 
-// The longest render written: a stereo WAV file's header counts at most 2^31 - 1
-// samples.
-inline constexpr std::uint64_t MAX_RENDER_FRAMES = (std::uint64_t{1} << 30) - 1;
-
 // The project a render starts from: the tutorial project of --stage, else the
 // empty project of --empty, else the demo song of --demo-song, else the demo
 // project.
@@ -41,9 +37,9 @@ struct RenderJob {
 
 // Everything up to the render itself for the project `build_render_project` gave:
 // its samples through `loader`, --chain's song, the snapshots and the length. Fails with "song {} has no rows" for a song render
-// of a song without rows, and with "render too long" when the render could reach
-// MAX_RENDER_FRAMES (huge or infinite --seconds, --tail or --loops), so that
-// nothing is rendered or allocated for it.
+// of a song without rows, and with "render too long" when the render could make
+// more frames than its WAV file can hold (wav_max_frames; huge or infinite
+// --seconds, --tail or --loops), so that nothing is rendered for it.
 // Thread: the batch run (blocking I/O)
 Result<RenderJob> plan_render(Project project, const CliOptions& options, SampleLoader& loader);
 
@@ -51,7 +47,10 @@ Result<RenderJob> plan_render(Project project, const CliOptions& options, Sample
 Result<RenderJob> prepare_render(const CliOptions& options, SampleLoader& loader);
 
 // The whole batch mode: prepare, render, and write the WAV file at `path` (the
-// write error's text on failure).
+// write error's text on failure). The file is started before the render, so
+// that a path that cannot be written fails at once, and the render streams into
+// it chunk by chunk: its memory does not grow with its length. The file takes
+// its name only once complete.
 // Thread: the batch run (blocking I/O)
 Status render_wav_main(const CliOptions& options, const std::filesystem::path& path, SampleLoader& loader);
 

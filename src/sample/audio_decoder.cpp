@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
 #include <libavutil/samplefmt.h>
 }
@@ -238,8 +239,8 @@ bool interleave(const AVFrame& frame, int channels, std::vector<float>& out) {
 
 class TrackDecoder {
 public:
-    TrackDecoder(AVCodecContext& codec, const AudioBlockSink& sink, AVFrame& frame)
-        : codec_(codec), sink_(sink), frame_(frame) {}
+    TrackDecoder(AVCodecContext& codec, const AudioBlockSink& sink, AVFrame& frame, std::int64_t announced_frames)
+        : codec_(codec), sink_(sink), frame_(frame), announced_frames_(announced_frames) {}
 
     // Decodes one packet (nullptr: the end of the stream, to drain the decoder).
     // Packets with corrupt data are skipped.
@@ -272,15 +273,22 @@ private:
         const int channels = frame_.ch_layout.nb_channels > 0 ? frame_.ch_layout.nb_channels : 1;
         if (frame_.nb_samples <= 0) return {};
         if (!interleave(frame_, channels, scratch_)) return Error{"decode: unsupported sample format"};
-        sink_(AudioBlock{scratch_, channels, frame_.sample_rate});
-        return {};
+        return sink_(AudioBlock{scratch_, channels, frame_.sample_rate, announced_frames_});
     }
 
     AVCodecContext& codec_;
     const AudioBlockSink& sink_;
     AVFrame& frame_;
+    std::int64_t announced_frames_;
     std::vector<float> scratch_;
 };
+
+// The track's length in frames at its rate as the container gives it, or 0.
+std::int64_t announced_frames(const AVStream& stream) {
+    const int rate = stream.codecpar->sample_rate;
+    if (stream.duration == AV_NOPTS_VALUE || stream.duration <= 0 || rate <= 0) return 0;
+    return av_rescale_q(stream.duration, stream.time_base, AVRational{1, rate});
+}
 
 }  // namespace
 
@@ -303,7 +311,7 @@ Status decode_audio_file(int fd, std::string_view extension, const AudioBlockSin
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     if (!packet || !frame) return Error{"decode: " + library_error_text(AVERROR(ENOMEM))};
-    TrackDecoder decoder(**codec, sink, *frame);
+    TrackDecoder decoder(**codec, sink, *frame, announced_frames(*format.streams[track]));
 
     // Any read error, the end of the file included, ends the reading without an error.
     while (av_read_frame(&format, packet.get()) >= 0) {

@@ -15,13 +15,17 @@ namespace quill {
 
 // One decoded block: `interleaved` holds frames × `channels` samples (channels >= 1)
 // at `rate` Hz. The span is valid only during the call that receives it.
+// `announced_frames` is the length the container gives the whole track, in
+// frames at the track's rate (0 when it gives none); a file may lie about it.
 struct AudioBlock {
     std::span<const float> interleaved;
     int channels = 1;
     std::int64_t rate = 0;
+    std::int64_t announced_frames = 0;
 };
 
-using AudioBlockSink = std::function<void(const AudioBlock&)>;
+// Takes one block; an error ends the decoding with that error.
+using AudioBlockSink = std::function<Status(const AudioBlock&)>;
 
 // Decodes the default audio track of the regular file open at `fd`, reading from
 // its start with a 64 KiB buffer. `extension` (may be empty) is the probe's hint.
@@ -30,7 +34,8 @@ using AudioBlockSink = std::function<void(const AudioBlock&)>;
 // corrupt data are skipped; reading stops at the end or at the first read error.
 // The file is never used to open any other file.
 // Errors, as shown to the user: "format: {}", "no audio track", "no audio codec",
-// "decoder: {}", "decode: {}". Blocks already handed on stay valid after an error.
+// "decoder: {}", "decode: {}", or the sink's own error. Blocks already handed on
+// stay valid after an error.
 // Thread: any (blocking I/O)
 Status decode_audio_file(int fd, std::string_view extension, const AudioBlockSink& sink);
 

@@ -4,7 +4,9 @@
 #include "sample/resample.hpp"
 #include "util/utf8.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <system_error>
 
 #include <fcntl.h>
@@ -35,6 +37,18 @@ private:
 };
 
 std::string system_error_text(int err) { return std::generic_category().message(err); }
+
+constexpr const char* TOO_LONG = "decode: sample too long";
+
+// Whether `frames` at `file_rate` make a sample a slot holds at `rate`: no more
+// than MAX_SAMPLE_FRAMES as decoded and after resampling (a rate of 0 or less is
+// not converted, as load_sample_file does).
+bool fits_sample_slot(std::uint64_t frames, std::int64_t file_rate, std::uint32_t rate) {
+    if (frames > MAX_SAMPLE_FRAMES) return false;
+    if (file_rate <= 0 || file_rate == static_cast<std::int64_t>(rate)) return true;
+    const Result<std::uint64_t> resampled = resampled_length(static_cast<std::size_t>(frames), file_rate, rate);
+    return !resampled || *resampled <= MAX_SAMPLE_FRAMES;
+}
 
 // Opens a regular file for reading; the caller owns the descriptor. A FIFO or device is refused without waiting
 // for a writer: the file is opened non-blocking and checked before any read.
@@ -73,9 +87,12 @@ void append_frames(std::span<const float> interleaved, int channels, std::vector
     const std::size_t ch = channels > 1 ? static_cast<std::size_t>(channels) : 1;
     const std::size_t frames = interleaved.size() / ch;
     const std::size_t second = ch > 1 ? 1 : 0;
+    // A sample that is not a number or infinite would silence every effect it
+    // reaches for good; it is read as silence.
+    const auto finite = [](float x) { return std::isfinite(x) ? x : 0.0f; };
     for (std::size_t f = 0; f < frames; ++f) {
-        left.push_back(interleaved[f * ch]);
-        right.push_back(interleaved[f * ch + second]);
+        left.push_back(finite(interleaved[f * ch]));
+        right.push_back(finite(interleaved[f * ch + second]));
     }
 }
 
@@ -89,10 +106,17 @@ Result<SampleData> load_sample_file(const std::filesystem::path& path, std::uint
 
     std::int64_t file_rate = 0;
     bool any_block = false;
-    const Status decoded = decode_audio_file(file.get(), extension_hint(path), [&](const AudioBlock& block) {
+    const Status decoded = decode_audio_file(file.get(), extension_hint(path), [&](const AudioBlock& block) -> Status {
         any_block = true;
         file_rate = block.rate;
+        // What the file announces, then what has come so far, must stay within
+        // a sample slot, before and after resampling: reading stops there.
+        const std::size_t channels = block.channels > 1 ? static_cast<std::size_t>(block.channels) : 1;
+        const std::uint64_t frames = sample.left.size() + block.interleaved.size() / channels;
+        const std::uint64_t announced = static_cast<std::uint64_t>(std::max<std::int64_t>(block.announced_frames, 0));
+        if (!fits_sample_slot(std::max(frames, announced), file_rate, rate)) return Error{TOO_LONG};
         append_frames(block.interleaved, block.channels, sample.left, sample.right);
+        return {};
     });
     if (!decoded) return Error{decoded.error()};
     if (!any_block || sample.left.empty()) return Error{"file has no audio"};
@@ -103,6 +127,8 @@ Result<SampleData> load_sample_file(const std::filesystem::path& path, std::uint
             if (!converted) return Error{"decode: " + converted.error()};
             *channel = std::move(*converted);
         }
+        // A very high rate can leave nothing at the target rate.
+        if (sample.left.empty()) return Error{"file has no audio"};
     }
     return sample;
 }

@@ -17,7 +17,10 @@ namespace quill {
 // channels are dropped. Only a regular file is read (a symbolic link to one is
 // followed). Errors: "open: {}" ("open: not a regular file"), "format: {}",
 // "no audio track", "no audio codec", "decoder: {}", "decode: {}" (also for a rate
-// that cannot be converted) and "file has no audio".
+// that cannot be converted), "decode: sample too long" (more than MAX_SAMPLE_FRAMES
+// frames, announced by the file or decoded, at its own rate or at `rate`; the
+// decoding stops there) and "file has no audio" (also when nothing is left at
+// `rate`). Samples that are not finite are read as 0.
 // Thread: any (blocking I/O; never the audio thread)
 Result<SampleData> load_sample_file(const std::filesystem::path& path, std::uint32_t rate);
 

@@ -37,7 +37,7 @@ Result<std::vector<float>> resample_cubic(std::span<const float> in, std::int64_
     const Result<double> ratio = rate_ratio(rate_in, rate_out);
     if (!ratio) return Error{ratio.error()};
     const std::uint64_t m = length_for(in.size(), *ratio);
-    if (m > MAX_RESAMPLED_FRAMES) return Error{"sample too long after resampling"};
+    if (m > MAX_SAMPLE_FRAMES) return Error{"sample too long after resampling"};
 
     const auto last = static_cast<std::int64_t>(in.size()) - 1;
     // Positions before the first or past the last sample read the edge sample.

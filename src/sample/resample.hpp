@@ -12,8 +12,13 @@
 
 namespace quill {
 
-// The longest channel, in frames, that resampling produces.
-inline constexpr std::uint64_t MAX_RESAMPLED_FRAMES = 2147483647;
+// The longest sample, in frames, that a sample slot holds, and so the longest
+// that decoding or resampling makes: what the program's own WAV file of a
+// stereo sample (16 bits at 48000 Hz) can store, its data chunk's byte count
+// being a 32-bit field that also counts the 36 header bytes after it:
+// (2^32 - 1 - 36) / 4 = 1073741814 frames, 6 h 12 min at 48000 Hz. Longer audio
+// could be neither written back nor sliced (slice points are 32-bit) safely.
+inline constexpr std::uint64_t MAX_SAMPLE_FRAMES = (std::uint64_t{0xFFFFFFFF} - 36) / 4;
 
 // Number of samples that resample_cubic makes of `n` samples converted from
 // `rate_in` to `rate_out` (Hz): floor(n / (rate_in / rate_out)), saturated at
@@ -23,7 +28,7 @@ inline constexpr std::uint64_t MAX_RESAMPLED_FRAMES = 2147483647;
 Result<std::uint64_t> resampled_length(std::size_t n, std::int64_t rate_in, std::int64_t rate_out);
 
 // The channel `in`, recorded at `rate_in`, converted to `rate_out`. Errors: a
-// rate of 0 or less, or a result longer than MAX_RESAMPLED_FRAMES ("sample too
+// rate of 0 or less, or a result longer than MAX_SAMPLE_FRAMES ("sample too
 // long after resampling"); nothing is allocated then. Output sample i is interpolated at
 // input position i × rate_in / rate_out; the edge samples repeat beyond the ends.
 // Thread: any (allocates)

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view UNSAFE_CHARS = "<>:\"/\\|?*";
-constexpr int MAX_NUMBERED_NAME = 9999;
+constexpr std::size_t MAX_NUMBERED_NAME = 9999;
+constexpr std::size_t NUMBERED_NAMES = 1000;
 
 bool unsafe(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
@@ -76,19 +77,15 @@ std::optional<std::string> sanitize_sample_name(std::string_view name) {
     return safe;
 }
 
-bool path_taken(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
+std::optional<fs::path> sample_name_path(const fs::path& folder, std::string_view name, std::size_t n) {
+    if (n == 0) return folder / fmt::format("{}.wav", name);
+    if (n + 1 > MAX_NUMBERED_NAME) return std::nullopt;
+    return folder / fmt::format("{}_{}.wav", name, n + 1);
 }
 
-fs::path unique_wav_path(const fs::path& folder, std::string_view name) {
-    const fs::path plain = folder / fmt::format("{}.wav", name);
-    if (!path_taken(plain)) return plain;
-    for (int n = 2; n <= MAX_NUMBERED_NAME; ++n) {
-        fs::path numbered = folder / fmt::format("{}_{}.wav", name, n);
-        if (!path_taken(numbered)) return numbered;
-    }
-    return plain;
+std::optional<fs::path> numbered_sample_path(const fs::path& folder, std::uint16_t sample_number, std::size_t n) {
+    if (n >= NUMBERED_NAMES) return std::nullopt;
+    return folder / fmt::format("SDS{:03}.wav", (sample_number + n) % NUMBERED_NAMES);
 }
 
 std::string file_stem_text(const fs::path& path) { return path.stem().string(); }

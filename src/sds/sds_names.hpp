@@ -1,6 +1,8 @@
 // File names for received sample dumps.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,19 +18,23 @@ namespace quill {
 // Thread: any
 std::optional<std::string> sanitize_sample_name(std::string_view name);
 
-// The path to write `name` to in `folder`: name.wav when nothing of that name
-// exists, else the first free name_2.wav .. name_9999.wav, else name.wav
-// (which is then replaced).
-// Thread: UI (reads the folder)
-std::filesystem::path unique_wav_path(const std::filesystem::path& folder, std::string_view name);
+// The names a sample called `name` may take in `folder`, in the order they are
+// tried: n = 0 gives name.wav, n = 1 .. 9998 give name_2.wav .. name_9999.wav,
+// and nothing comes after. The receiver takes the first under which nothing
+// exists, never replacing anything.
+// Thread: any
+std::optional<std::filesystem::path> sample_name_path(const std::filesystem::path& folder, std::string_view name,
+                                                      std::size_t n);
+
+// The numbered names of a sample without a usable name, in the order they are
+// tried: SDS{:03}.wav for (sample number + n) mod 1000, n = 0 .. 999.
+// Thread: any
+std::optional<std::filesystem::path> numbered_sample_path(const std::filesystem::path& folder,
+                                                          std::uint16_t sample_number, std::size_t n);
 
 // The file name without its extension.
 // Thread: any
 std::string file_stem_text(const std::filesystem::path& path);
 
-// True when anything (a file, a folder, a link) exists at `path`; a failed
-// look-up counts as nothing.
-// Thread: UI (reads the folder)
-bool path_taken(const std::filesystem::path& path);
 
 }  // namespace quill

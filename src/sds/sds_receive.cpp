@@ -8,6 +8,7 @@
 
 #include "sds/sds_messages.hpp"
 #include "sds/sds_names.hpp"
+#include "util/rename_no_replace.hpp"
 
 namespace quill {
 
@@ -41,9 +42,18 @@ bool within_rename_window(SdsClock::time_point saved_at, SdsClock::time_point no
 void rename_saved_file(SdsSavedFile& saved, const std::string& name, SdsResult& result) {
     const std::optional<std::string> safe = sanitize_sample_name(name);
     if (!safe) return;
-    const fs::path target = unique_wav_path(saved.path.parent_path(), *safe);
-    std::error_code ec;
-    fs::rename(saved.path, target, ec);
+    // The first name under which nothing exists; nothing is ever replaced.
+    fs::path target;
+    std::error_code ec = std::make_error_code(std::errc::file_exists);
+    for (std::size_t n = 0; ec == std::errc::file_exists; ++n) {
+        const std::optional<fs::path> candidate = sample_name_path(saved.path.parent_path(), *safe, n);
+        if (!candidate) {
+            result.text = "UPLOAD HERE: the name failed: no free file name";
+            return;
+        }
+        target = *candidate;
+        ec = rename_no_replace(saved.path, target);
+    }
     if (ec) {
         result.text = fmt::format("UPLOAD HERE: the name failed: {}", ec.message());
         return;

@@ -25,7 +25,6 @@ constexpr std::uint32_t MAX_RATE = 2147483647;
 // to this anyway, and nothing longer fits a WAV file.
 constexpr std::uint64_t MAX_WORDS = 2147483647;
 constexpr std::uint64_t WAV_SAMPLE_LIMIT = std::uint64_t{1} << 31;
-constexpr int NUMBERED_NAMES = 1000;
 
 struct HeaderFields {
     std::uint16_t sample_number = 0;
@@ -67,7 +66,7 @@ Status check_dump_size(const HeaderFields& h) {
     const std::uint64_t frames = (h.length + h.channels - 1) / h.channels;
     const Result<std::uint64_t> written = resampled_length(frames, h.rate, WAV_RATE);
     if (!written) return Error{written.error()};
-    if (*written > MAX_RESAMPLED_FRAMES) return Error{"sample too long after resampling"};
+    if (*written > MAX_SAMPLE_FRAMES) return Error{"sample too long after resampling"};
     const std::uint64_t wav_channels = h.channels >= 2 ? 2 : 1;
     if (*written * wav_channels >= WAV_SAMPLE_LIMIT) return Error{"too long for a WAV file"};
     return {};
@@ -84,24 +83,18 @@ float decode_sample(std::span<const std::uint8_t> group, unsigned bits) {
     return static_cast<float>(static_cast<std::int64_t>(v) - half) / static_cast<float>(half);
 }
 
-fs::path numbered_path(const fs::path& folder, std::uint16_t sample_number) {
-    for (int k = 0; k < NUMBERED_NAMES; ++k) {
-        const int n = (sample_number + k) % NUMBERED_NAMES;
-        fs::path path = folder / fmt::format("SDS{:03}.wav", n);
-        if (!path_taken(path)) return path;
-    }
-    return folder / "SDS.wav";
-}
-
-Status write_transfer(const SdsTransfer& t, const fs::path& path) {
-    if (t.channels == 1) return write_wav(path, t.samples, std::nullopt, narrow_clamp<std::int32_t>(t.rate));
+// Writes the samples into the transfer's folder under the first free name of
+// `name_at`; returns the path taken.
+Result<fs::path> write_transfer(const SdsTransfer& t, const WavNameAt& name_at) {
+    const auto rate = narrow_clamp<std::int32_t>(t.rate);
+    if (t.channels == 1) return write_wav_new(t.folder, name_at, t.samples, std::nullopt, rate);
     std::vector<float> left, right;
     left.reserve(t.samples.size() / t.channels + 1);
     right.reserve(t.samples.size() / t.channels + 1);
     for (std::size_t i = 0; i < t.samples.size(); i += t.channels) left.push_back(t.samples[i]);
     for (std::size_t i = 1; i < t.samples.size(); i += t.channels) right.push_back(t.samples[i]);
     if (right.size() > left.size()) right.resize(left.size());
-    return write_wav(path, left, std::span<const float>(right), narrow_clamp<std::int32_t>(t.rate));
+    return write_wav_new(t.folder, name_at, left, std::span<const float>(right), rate);
 }
 
 // Writes the completed transfer and remembers the file.
@@ -112,12 +105,15 @@ SdsResult finish_transfer(SdsReceiveState& state, SdsResult result, SdsClock::ti
 
     std::optional<std::string> name;
     if (t.name) name = sanitize_sample_name(*t.name);
-    const fs::path path = name ? unique_wav_path(t.folder, *name) : numbered_path(t.folder, t.sample_number);
-
-    if (const Status written = write_transfer(t, path); !written) {
+    const WavNameAt name_at = [&](std::size_t n) {
+        return name ? sample_name_path(t.folder, *name, n) : numbered_sample_path(t.folder, t.sample_number, n);
+    };
+    const Result<fs::path> written = write_transfer(t, name_at);
+    if (!written) {
         result.text = fmt::format("UPLOAD HERE failed: {}", written.error());
         return result;
     }
+    const fs::path& path = *written;
     result.text = fmt::format("UPLOAD HERE: {} saved", file_stem_text(path));
     result.saved = true;
     std::optional<SdsClock::time_point> saved_at;

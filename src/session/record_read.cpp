@@ -65,7 +65,7 @@ bool read_value(Reader& r, StepsField<std::vector<Trig>> steps) {
     if (!r.read_list([&](Reader& rr) {
             Trig trig;
             if (!read_value(rr, trig)) return false;
-            trigs.push_back(std::move(trig));
+            if (trigs.size() < STEP_COUNT) trigs.push_back(std::move(trig));
             return true;
         }))
         return false;
@@ -79,14 +79,15 @@ bool read_value(Reader& r, PatternsField<std::vector<Pattern>> patterns) {
     std::optional<Pattern> blank_pattern;  // made at the first None
     if (!r.read_list([&](Reader& rr) {
             bool present = false;
+            const bool keep = list.size() < PATTERN_COUNT;
             const bool read = rr.read_option(present, [&](Reader& in) {
                 Pattern p = Schema<Pattern>::blank();
                 if (!read_value(in, p)) return false;
-                list.push_back(std::move(p));
+                if (keep) list.push_back(std::move(p));
                 return true;
             });
             if (!read) return false;
-            if (!present) {
+            if (!present && keep) {
                 if (!blank_pattern) blank_pattern.emplace();
                 list.push_back(*blank_pattern);
             }

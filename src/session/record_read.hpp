@@ -56,11 +56,12 @@ bool read_value(Reader& r, LockList& out);
 bool read_value(Reader& r, Machine& out);
 bool read_value(Reader& r, Page& out);
 
-// A track's steps: a list of trigs of any length, made exactly STEP_COUNT long.
+// A track's steps: a list of trigs of any length, made exactly STEP_COUNT long
+// (trigs past it are read and dropped at once).
 bool read_value(Reader& r, StepsField<std::vector<Trig>> steps);
 
 // The stored patterns: a list of Some(pattern) or None, None being the default
-// pattern.
+// pattern; patterns past PATTERN_COUNT are read and dropped at once.
 bool read_value(Reader& r, PatternsField<std::vector<Pattern>> patterns);
 
 // None, or Some(value).
@@ -87,6 +88,23 @@ bool read_value(Reader& r, std::vector<T>& v) {
         }))
         return false;
     v = std::move(list);
+    return true;
+}
+
+// A list that normalisation cuts to `keep` elements: those are kept; every
+// further one is read by the same reader, so that it fails where it would, and
+// dropped at once.
+template <typename T>
+bool read_value(Reader& r, KeptField<std::vector<T>> field) {
+    std::vector<T> list;
+    if (!r.read_list([&](Reader& rr) {
+            T element{};
+            if (!read_value(rr, element)) return false;
+            if (list.size() < field.keep) list.push_back(std::move(element));
+            return true;
+        }))
+        return false;
+    field.list = std::move(list);
     return true;
 }
 

@@ -1,7 +1,21 @@
 #include "counting_new.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
+
+#include <malloc.h>
+
+#ifndef QUILL_SANITIZED
+// glibc's own allocator under its second name, for the replacements below.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+#endif
 
 namespace quill::test {
 namespace {
@@ -9,23 +23,52 @@ namespace {
 thread_local bool counting = false;
 thread_local AllocationCounts counts_here;
 
+void count_allocation(void* p) noexcept {
+    if (!counting || !p) return;
+    ++counts_here.allocations;
+    counts_here.live_bytes += static_cast<std::int64_t>(malloc_usable_size(p));
+    if (counts_here.live_bytes > counts_here.peak_bytes) counts_here.peak_bytes = counts_here.live_bytes;
+}
+
+void count_free(void* p) noexcept {
+    if (!counting || !p) return;
+    ++counts_here.frees;
+    counts_here.live_bytes -= static_cast<std::int64_t>(malloc_usable_size(p));
+}
+
+#ifdef QUILL_SANITIZED
+void* raw_malloc(std::size_t n) { return std::malloc(n); }
+void* raw_aligned(std::size_t align, std::size_t n) { return std::aligned_alloc(align, (n + align - 1) / align * align); }
+void raw_free(void* p) { std::free(p); }
+#else
+void* raw_malloc(std::size_t n) { return __libc_malloc(n); }
+void* raw_aligned(std::size_t align, std::size_t n) { return __libc_memalign(align, n); }
+void raw_free(void* p) { __libc_free(p); }
+#endif
+
 void* allocate(std::size_t size, std::size_t align) {
-    if (counting) ++counts_here.allocations;
     if (size == 0) size = 1;
-    void* p = align > alignof(std::max_align_t)
-                  ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                  : std::malloc(size);
+    void* p = align > alignof(std::max_align_t) ? raw_aligned(align, size) : raw_malloc(size);
     if (!p) throw std::bad_alloc();
+    count_allocation(p);
     return p;
 }
 
 void release(void* p) noexcept {
     if (!p) return;
-    if (counting) ++counts_here.frees;
-    std::free(p);
+    count_free(p);
+    raw_free(p);
 }
 
 }  // namespace
+
+bool counts_c_allocations() noexcept {
+#ifdef QUILL_SANITIZED
+    return false;
+#else
+    return true;
+#endif
+}
 
 CountAllocations::CountAllocations() noexcept {
     counts_here = {};
@@ -59,3 +102,48 @@ void operator delete(void* p, std::align_val_t) noexcept { release(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+
+#ifndef QUILL_SANITIZED
+// The sanitizers bring allocators of their own, which these would bypass.
+namespace {
+using quill::test::count_allocation;
+using quill::test::count_free;
+}  // namespace
+
+extern "C" {
+void* malloc(std::size_t n) {
+    void* p = __libc_malloc(n);
+    count_allocation(p);
+    return p;
+}
+void* calloc(std::size_t n, std::size_t size) {
+    void* p = __libc_calloc(n, size);
+    count_allocation(p);
+    return p;
+}
+void* realloc(void* old, std::size_t n) {
+    count_free(old);
+    void* p = __libc_realloc(old, n);
+    // A failed realloc keeps the old block.
+    count_allocation(p ? p : (n == 0 ? nullptr : old));
+    return p;
+}
+void free(void* p) {
+    count_free(p);
+    __libc_free(p);
+}
+void* memalign(std::size_t align, std::size_t n) {
+    void* p = __libc_memalign(align, n);
+    count_allocation(p);
+    return p;
+}
+void* aligned_alloc(std::size_t align, std::size_t n) { return memalign(align, n); }
+int posix_memalign(void** out, std::size_t align, std::size_t n) {
+    if (align % sizeof(void*) != 0 || (align & (align - 1)) != 0) return EINVAL;
+    void* p = memalign(align, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+#endif

@@ -2,12 +2,17 @@
 // drains commands; the one exception is the counted retire overflow.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <bitset>
 #include <thread>
 #include <vector>
 
 #include "counting_new.hpp"
 #include "engine/engine_harness.hpp"
 #include "engine/sounding_tracks.hpp"
+#include "support/sanitized.hpp"
 
 namespace quill {
 namespace {
@@ -235,6 +240,74 @@ TEST(EngineAllocation, OnlyTheRetireOverflowFreesOnTheAudioThread) {
         else EXPECT_EQ(counts.frees, 0u);
     }
     EXPECT_EQ(load(h.shared().retire_overflows), 12u);
+}
+
+// Sixteen synthesiser tracks whose every step locks another model, so that each
+// track goes through all 24 models (and the six-operator banks and saved states
+// that some of them load) while it plays; the C allocation functions are
+// counted too, where the build allows.
+TEST(EngineAllocation, SixteenSynthTracksThroughEveryModelAllocateNothing) {
+    constexpr std::size_t MODELS = 24;
+    auto s = snapshot(0);
+    s->bpm = 300.0f;
+    s->length = 32;
+    for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
+        EngineTrack& track = s->tracks[t];
+        track.machine = Machine::Treska;
+        track.values[pid::MODL] = std::int16_t(t);
+        track.values[pid::LEN] = 3;
+        track.steps.resize(STEP_COUNT);
+        for (std::size_t i = 0; i < 32; ++i) {
+            Trig& trig = track.steps[i];
+            trig.on = true;
+            trig.set_lock(pid::MODL, std::int16_t((t + i * 5) % MODELS));
+            trig.set_lock(pid::NOTE, std::int16_t(36 + (t * 7 + i * 3) % 48));
+            if (i % 3 == 0) trig.set_lock(pid::MODL + 1, std::int16_t((i * 17) % 128));  // HARM
+        }
+    }
+    Harness h(std::move(s));
+    ASSERT_TRUE(h.send(cmd::StartOrPause{}));
+
+    // Steps of 0.05 s: 100 blocks each. Every track meets every model within
+    // 24 steps (5 and 24 have no common divisor).
+    const int blocks = test_support::sized(32 * 100, 25 * 100);
+    std::array<std::bitset<MODELS>, TRACK_COUNT> seen{};
+    test::AllocationCounts counts;
+    {
+        CountAllocations guard;
+        h.engine().drain_commands();
+        for (int b = 0; b < blocks; ++b) {
+            h.engine().process_block();
+            for (std::size_t t = 0; t < TRACK_COUNT; ++t) seen[t].set(h.voice(t).synth_patch.model % MODELS);
+        }
+        counts = guard.counts();
+    }
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.frees, 0u);
+    for (std::size_t t = 0; t < TRACK_COUNT; ++t) EXPECT_TRUE(seen[t].all()) << t << ": " << seen[t];
+    bool sounded = false;
+    for (float x : h.engine().out_left) {
+        EXPECT_TRUE(std::isfinite(x));
+        sounded = sounded || x != 0.0f;
+    }
+    EXPECT_TRUE(sounded);
+}
+
+TEST(EngineAllocation, TheCounterSeesTheCAllocationFunctions) {
+    if (!test::counts_c_allocations()) GTEST_SKIP() << "the sanitizer's allocator is not replaced";
+    test::AllocationCounts counts;
+    {
+        CountAllocations guard;
+        void* volatile p = std::malloc(10);
+        p = std::realloc(p, 100);
+        std::free(p);
+        void* q = nullptr;
+        ASSERT_EQ(::posix_memalign(&q, 64, 100), 0);
+        std::free(q);
+        counts = guard.counts();
+    }
+    EXPECT_EQ(counts.allocations, 3u);
+    EXPECT_EQ(counts.frees, 3u);
 }
 
 }  // namespace

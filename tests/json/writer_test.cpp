@@ -103,6 +103,25 @@ TEST(JsonWriter, StringEscapes) {
     }
 }
 
+// Long plain runs are scanned eight bytes at a time: a byte that needs care,
+// or one next to those that do, at every place of a word.
+TEST(JsonWriter, StringEscapesAtEveryPlaceOfARun) {
+    const std::pair<std::string, std::string> BYTES[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"},   {"\n", "\\n"},       {"\x1f", "\\u001f"}, {"\xC3\xA9", "\xC3\xA9"},
+        {"\xFF", "\xEF\xBF\xBD"},          {" ", " "},          {"\x7f", "\x7f"},     {"!", "!"},
+        {"#", "#"},                        {"[", "["},          {"]", "]"},           {"~", "~"},
+    };
+    for (const auto& [in, out] : BYTES) {
+        for (std::size_t at = 0; at < 24; ++at) {
+            std::string text = std::string(at, 'a') + in + std::string(23 - at, 'b');
+            std::string expected = "\"" + std::string(at, 'a') + out + std::string(23 - at, 'b') + "\"";
+            std::string written;
+            json::append_quoted(written, text);
+            EXPECT_EQ(written, expected) << "at " << at;
+        }
+    }
+}
+
 Doc sample_doc() {
     Doc d;
     d.version = 3;

@@ -2,7 +2,11 @@
 // standard error and the WAV files it writes. Every run gets its own APPDATA.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,9 +14,17 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/run_program.hpp"
 #include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
+
+extern char** environ;
 
 namespace quill {
 namespace {
@@ -141,6 +153,114 @@ TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_TRUE(r.err.ends_with("\n"));
+}
+
+// A sample file of 32-bit floats at 48000 Hz, mono.
+void write_float_wav(const std::filesystem::path& p, const std::vector<float>& samples) {
+    std::string b = "RIFF";
+    const auto put = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto data = static_cast<std::uint32_t>(samples.size() * 4);
+    put(data + 36, 4);
+    b += "WAVEfmt ";
+    put(16, 4), put(3, 2), put(1, 2), put(48000, 4), put(48000 * 4, 4), put(4, 2), put(32, 2);
+    b += "data";
+    put(data, 4);
+    const std::size_t at = b.size();
+    b.resize(at + data);
+    std::memcpy(b.data() + at, samples.data(), data);
+    std::ofstream(p, std::ios::binary) << b;
+}
+
+// The largest magnitude of the 16-bit samples of a rendered file from `from`
+// (a sample index, both channels interleaved) on.
+int peak_from(const std::filesystem::path& p, std::size_t from) {
+    const std::string b = read_whole_file(p);
+    int peak = 0;
+    for (std::size_t i = 44 + 2 * from; i + 1 < b.size(); i += 2) {
+        const auto v = static_cast<std::int16_t>(le(b, i, 2));
+        peak = std::max(peak, std::abs(int(v)));
+    }
+    return peak;
+}
+
+TEST_F(Program, ASampleWithNonFiniteValuesSilencesNothingElse) {
+    std::vector<float> tone(24000), broken(24000, 0.5f);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(0.0576f * float(i));
+    broken[10] = std::numeric_limits<float>::quiet_NaN();
+    broken[20] = std::numeric_limits<float>::infinity();
+    broken[30] = -std::numeric_limits<float>::infinity();
+    write_float_wav(dir_ / "tone.wav", tone);
+    write_float_wav(dir_ / "broken.wav", broken);
+    // Track 1 plays the broken sample and sends it to every effect; track 2
+    // plays the tone on the first step of every pass: the second pass starts
+    // after 2 seconds.
+    const auto file = dir_ / "out.wav";
+    const RunResult r = run({"--render-wav", file.string(), "--empty", "--seconds", "4", "--samp", "1=broken.wav",
+                             "--samp", "2=tone.wav", "--trig", "1:1", "--trig", "2:1", "--tset", "1:29=127", "--tset", "1:30=127",
+                             "--tset", "1:31=127"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(read_wav(file));
+    EXPECT_GT(peak_from(file, 2 * 96000), 3000);
+}
+
+// The names in a folder, hidden ones included, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Program, AKilledRenderLeavesNothingBehind) {
+    const auto folder = dir_ / "renders";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "out.wav";
+    for (int run = 0; run < 3; ++run) {
+        // A long render, killed while it writes.
+        std::vector<std::string> argv_text{QUILLBEAT_PROGRAM, "--render-wav", file.string(), "--seconds", "600"};
+        std::vector<char*> argv;
+        for (auto& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        ::usleep(300000 + 100000 * run);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{}) << run;
+    }
+    // A half-written temporary file of a writer that was killed (as earlier
+    // versions left them) goes at the next render of the same target.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int child_status = 0;
+    ::waitpid(child, &child_status, 0);
+    std::ofstream(folder / (".out.wav.tmp" + std::to_string(child) + "-0")) << "half";
+    const RunResult r = run({"--render-wav", file.string(), "--seconds", "0.1"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"out.wav"});
+}
+
+TEST_F(Program, RendersOntoWhatIsNoWritableFileFailAndLeaveItAsItWas) {
+    const auto fifo = dir_ / "fifo.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const auto locked = dir_ / "locked.wav";
+    std::ofstream(locked) << "an old render";
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    std::filesystem::create_symlink("/dev/null", dir_ / "null.wav");
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {fifo, ": not a regular file"}, {dir_ / "null.wav", ": not a regular file"}, {locked, ": Permission denied"}};
+    for (const auto& [target, text] : cases) {
+        const RunResult r = run({"--render-wav", target.string(), "--seconds", "0.1"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, target.string() + text + "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(read_whole_file(locked), "an old render");
 }
 
 }  // namespace

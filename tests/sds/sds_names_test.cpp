@@ -36,22 +36,16 @@ TEST(SanitizeSampleName, Table) {
     for (const auto& [in, out] : cases) EXPECT_EQ(sanitize_sample_name(in), out) << in;
 }
 
-using UniqueWavPath = test_support::TempDirTest;
-
-TEST_F(UniqueWavPath, TakesTheFirstFreeNumberAndCountsAnythingAsTaken) {
-    EXPECT_EQ(unique_wav_path(dir_, "kick"), dir_ / "kick.wav");
-    std::ofstream(dir_ / "kick.wav") << "x";
-    EXPECT_EQ(unique_wav_path(dir_, "kick"), dir_ / "kick_2.wav");
-    fs::create_directory(dir_ / "kick_2.wav");
-    fs::create_symlink(dir_ / "nowhere", dir_ / "kick_3.wav");
-    EXPECT_EQ(unique_wav_path(dir_, "kick"), dir_ / "kick_4.wav");
-    EXPECT_EQ(file_stem_text(dir_ / "kick_4.wav"), "kick_4");
-}
-
-TEST_F(UniqueWavPath, FallsBackToThePlainNameWhenAllNumbersAreTaken) {
-    std::ofstream(dir_ / "s.wav") << "x";
-    for (int n = 2; n <= 9999; ++n) std::ofstream(dir_ / ("s_" + std::to_string(n) + ".wav"));
-    EXPECT_EQ(unique_wav_path(dir_, "s"), dir_ / "s.wav");
+TEST(SampleNamePaths, NamedThenNumberedAndNothingAfterTheLast) {
+    const fs::path d = "up";
+    EXPECT_EQ(sample_name_path(d, "kick", 0), d / "kick.wav");
+    EXPECT_EQ(sample_name_path(d, "kick", 1), d / "kick_2.wav");
+    EXPECT_EQ(sample_name_path(d, "kick", 9998), d / "kick_9999.wav");
+    EXPECT_EQ(sample_name_path(d, "kick", 9999), std::nullopt);
+    EXPECT_EQ(numbered_sample_path(d, 998, 0), d / "SDS998.wav");
+    EXPECT_EQ(numbered_sample_path(d, 998, 3), d / "SDS001.wav");
+    EXPECT_EQ(numbered_sample_path(d, 998, 1000), std::nullopt);
+    EXPECT_EQ(file_stem_text(d / "kick_4.wav"), "kick_4");
 }
 
 }  // namespace

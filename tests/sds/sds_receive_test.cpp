@@ -331,7 +331,8 @@ TEST_F(SdsTest, DumpsThatCannotBeKeptAreRefusedBeforeAnythingIsAllocated) {
         {extended_header(1, 16, 48000, 0, (std::uint64_t{1} << 35) - 1, 1), "UPLOAD HERE failed: sample too long"},
         // 1 Hz: a million samples would make 48 billion at 48000 Hz.
         {extended_header(1, 16, 1, 0, 1000000, 1), "UPLOAD HERE failed: sample too long after resampling"},
-        {extended_header(1, 16, 1, 0, 2 * 30000, 2), "UPLOAD HERE failed: too long for a WAV file"},
+        // 1 Hz: 40800 samples would make 1.96 billion, more than a sample slot holds.
+        {extended_header(1, 16, 1, 0, 40800, 1), "UPLOAD HERE failed: sample too long after resampling"},
     };
     for (const Case& c : cases) {
         send(header(5, 16, PERIOD_48K, 100));  // a transfer in progress
@@ -369,6 +370,35 @@ TEST_F(SdsTest, NumberedNamesWrapAtAThousand) {
     std::ofstream(folder / "SDS999.wav") << "x";
     EXPECT_EQ(dump(999, {1}).text, "UPLOAD HERE: SDS000 saved");
     EXPECT_EQ(dump(1500, {1}).text, "UPLOAD HERE: SDS500 saved");
+}
+
+// Names are taken without ever replacing what exists: a folder or a dangling
+// link counts as taken, and when every name is taken the dump is refused.
+TEST_F(SdsTest, NothingIsEverWrittenOverAndEveryNameTakenRefusesTheDump) {
+    fs::create_directories(folder);
+    fs::create_directory(folder / "SDS005.wav");
+    fs::create_symlink(folder / "nowhere", folder / "SDS006.wav");
+    EXPECT_EQ(dump(5, {1}).text, "UPLOAD HERE: SDS007 saved");
+
+    for (int n = 0; n < 1000; ++n)
+        if (!fs::exists(fs::symlink_status(folder / numbered_name(n)))) std::ofstream(folder / numbered_name(n)) << "old";
+    const auto before = files_in(folder);
+    const SdsResult refused = dump(5, {1});
+    EXPECT_EQ(refused.text, "UPLOAD HERE failed: no free file name");
+    EXPECT_TRUE(refused.finished);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(files_in(folder), before);
+    EXPECT_EQ(test_support::read_whole_file(folder / "SDS000.wav"), "old");
+}
+
+TEST_F(SdsTest, ALateNameNeverRenamesOverAFile) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "snare.wav") << "someone else's";
+    EXPECT_EQ(dump(7, {1}).text, "UPLOAD HERE: SDS007 saved");
+    const SdsResult named = send(name_message(7, "snare"), t0 + 2s);
+    EXPECT_EQ(named.text, "UPLOAD HERE: snare_2 saved");
+    EXPECT_EQ(test_support::read_whole_file(folder / "snare.wav"), "someone else's");
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"snare.wav", "snare_2.wav"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "session/storage_file.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quill {
@@ -74,15 +75,12 @@ TEST_F(StorageFileTest, AFailedWriteLeavesTheOldFileWhole) {
     // The write fails half way (a file size limit binds root as well).
     StorageFile storage = StorageFile::load(file());
     storage.set("session", std::string(64 * 1024, 'n'));
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status st = storage.write();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    Status st;
+    {
+        test_support::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        st = storage.write();
+    }
     EXPECT_FALSE(st);
     EXPECT_EQ(test_support::read_whole_file(file()), before);
     EXPECT_EQ(storage.get("session")->size(), 64u * 1024) << "the keys stay in memory";

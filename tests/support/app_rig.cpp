@@ -9,6 +9,7 @@
 
 #include "audio/audio_samples.hpp"
 #include "model/folders.hpp"
+#include "ui/session_store/file_storage.hpp"
 
 namespace quill::test_support {
 
@@ -110,6 +111,8 @@ AppRig::AppRig(RigOptions options) : options_(std::move(options)) {
     }
     if (options_.prepare_host) options_.prepare_host(host_);
 
+    if (options_.storage_file) storage_ = FileStorage::open();
+    else storage_ = std::make_shared<MemoryStorage>();
     for (const auto& [key, value] : options_.stored) storage_->set(key, value);
     AppContext context;
     context.repaint = repaint_;
@@ -137,6 +140,7 @@ AppRig::AppRig(RigOptions options) : options_(std::move(options)) {
         app_->sample_rate = NO_DEVICE_SAMPLE_RATE;
         app_->apply_settings();
     }
+    saver_ = std::make_unique<SessionSaver>(*app_);
     app_->on_panel_input = [this](const PanelInput& input) {
         SeenInput seen{input, {}};
         for (const auto& [key, count] : app_->held_keys)
@@ -146,6 +150,7 @@ AppRig::AppRig(RigOptions options) : options_(std::move(options)) {
 }
 
 AppRig::~AppRig() {
+    saver_.reset();
     app_.reset();
     std::error_code ec;
     std::filesystem::remove_all(data_dir_, ec);
@@ -162,7 +167,12 @@ void AppRig::frame(double dt) {
     FrameInput input{std::move(events_), modifiers_, focused_};
     events_.clear();
     app_->update(input);
+    if (options_.storage) saver_->tick(clock_->now());
     if (options_.engine == RigEngine::Real && options_.pump_frames > 0) pump(options_.pump_frames);
+}
+
+void AppRig::close() {
+    if (options_.storage) saver_->close();
 }
 
 void AppRig::midi(std::vector<std::uint8_t> bytes) { midi_at(std::move(bytes), clock_->now()); }

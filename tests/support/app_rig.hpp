@@ -28,6 +28,9 @@
 //     (before start-up) or at any time for devices opened later.
 //   - midi_double(): the MidiPortDouble behind the App's MIDI ports. Name a
 //     port in settings (midi_out "Rig MIDI Out" is listed) to open it.
+//   - storage(): the framework's key-value storage, in memory, with `stored`
+//     in it at start-up; with `storage_file` it is the program's own storage
+//     file in the data folder (storage.json, which `prepare` may write).
 //
 // Input
 //   - press/release/tap(kind, index) go to App::key_down / App::release_key,
@@ -41,7 +44,9 @@
 //     is_key_down reported at that moment.
 //
 // Frames and time
-//   - frame(dt): advances the clock by dt seconds, then runs one App::update.
+//   - frame(dt): advances the clock by dt seconds, then runs one App::update,
+//     then the session saver's tick, as the window's run loop does (a save
+//     every 30 s of the clock); close() is the save when the window closes.
 //   - clock(): the ManualClock; repaint(), window(), dialogs(): the doubles.
 //   - status(): the status message ("" when none).
 #pragma once
@@ -62,6 +67,7 @@
 #include "model/settings.hpp"
 #include "support/app_doubles.hpp"
 #include "ui/app/app.hpp"
+#include "ui/session_store/session_saver.hpp"
 
 namespace quill::test_support {
 
@@ -72,6 +78,7 @@ struct RigOptions {
     CliOptions cli;
     Settings settings;                     // written as settings.json before start-up
     bool storage = true;                   // the framework keeps a storage
+    bool storage_file = false;             // ... in the data folder's storage file
     std::vector<std::pair<std::string, std::string>> stored;  // in it at start-up
     std::shared_ptr<SampleLoader> samples; // none: the App's own (files, installed library)
     std::function<void(const std::filesystem::path& data_dir)> prepare;
@@ -128,11 +135,12 @@ public:
 
     // ---- frames
     void frame(double dt = 1.0 / 60.0);
+    void close();
     ManualClock& clock() { return *clock_; }
     CountingRepaint& repaint() { return *repaint_; }
     RecordingWindow& window() { return *window_; }
     ScriptedDialogs& dialogs() { return *dialogs_; }
-    MemoryStorage& storage() { return *storage_; }
+    KeyValueStorage& storage() { return *storage_; }
     std::string status() const { return app_->status_message.value_or(""); }
 
     // ---- MIDI in
@@ -167,7 +175,7 @@ private:
     std::shared_ptr<CountingRepaint> repaint_ = std::make_shared<CountingRepaint>();
     std::shared_ptr<RecordingWindow> window_ = std::make_shared<RecordingWindow>();
     std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
-    std::shared_ptr<MemoryStorage> storage_ = std::make_shared<MemoryStorage>();
+    std::shared_ptr<KeyValueStorage> storage_;
     std::optional<CommandConsumer> commands_;
     std::optional<RetireProducer> retired_;
     std::optional<RecordProducer> records_;
@@ -177,7 +185,8 @@ private:
     ModifierStates modifiers_;
     bool focused_ = true;
     std::vector<SeenInput> inputs_;
-    std::unique_ptr<App> app_;  // last: dropped first
+    std::unique_ptr<App> app_;  // dropped first but for the saver
+    std::unique_ptr<SessionSaver> saver_;
 };
 
 }  // namespace quill::test_support

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace quill {
 namespace {
 namespace fs = std::filesystem;
@@ -101,7 +103,7 @@ TEST_F(WavWriter, ErrorsLeaveNothingBehindAndTheOldFileIntact) {
     ASSERT_TRUE(write_wav(old, some, std::nullopt, 48000).ok());
     const Bytes old_bytes = read_bytes(old);
 
-    struct Case { fs::path path; std::size_t n; bool stereo; std::int32_t rate; const char* error; };
+    struct Case { fs::path path; std::size_t n; bool stereo; std::int32_t rate; std::string error; };
     const Case cases[] = {
         {old, 2, false, 0, "invalid sample rate 0"},
         {dir_ / "x" / "a.wav", 2, true, -48000, "invalid sample rate -48000"},
@@ -123,6 +125,31 @@ TEST_F(WavWriter, ErrorsLeaveNothingBehindAndTheOldFileIntact) {
     }
     EXPECT_EQ(read_bytes(old), old_bytes);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// Lengths whose byte counts do not fit the header's 32-bit size fields are
+// refused before a sample is read: the channels here are address space that
+// holds nothing.
+TEST_F(WavWriter, RefusesWhatTheSizeFieldsCannotCount) {
+    const std::size_t most = std::size_t{1} << 31;
+    void* space = ::mmap(nullptr, most * sizeof(float), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(space, MAP_FAILED);
+    const std::span<const float> samples(static_cast<const float*>(space), most);
+    struct Case { std::size_t frames; bool stereo; };
+    // Mono: 2 bytes a frame; the RIFF size is the data size plus 36.
+    const Case cases[] = {{most - 10, false}, {(0xFFFFFFFFu - 36) / 2 + 1, false},
+                          {(0xFFFFFFFFu - 36) / 4 + 1, true}, {most / 2, true}};
+    for (const Case& c : cases) {
+        const auto part = samples.first(c.frames);
+        const Status st = c.stereo ? write_wav(dir_ / "long.wav", part, part, 48000)
+                                   : write_wav(dir_ / "long.wav", part, std::nullopt, 48000);
+        ASSERT_FALSE(st.ok()) << c.frames;
+        EXPECT_EQ(st.error(), "too long for a WAV file");
+    }
+    ::munmap(space, most * sizeof(float));
+    EXPECT_FALSE(fs::exists(dir_ / "long.wav"));
+    EXPECT_EQ(wav_max_frames(1), (0xFFFFFFFFu - 36) / 2);
+    EXPECT_EQ(wav_max_frames(2), (0xFFFFFFFFu - 36) / 4);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 //   project_save.cpp    the toolbar's save
 //   settings_apply.cpp  settings to the engine and the MIDI ports
 //   routes_not_built.cpp  handlers of later parts, still doing nothing
+// and, in libraries of their own, ui/key_learning (MAP KEYS) and
+// ui/session_store (the session kept between runs).
 #pragma once
 
 #include <array>
@@ -161,6 +163,7 @@ struct App {
     std::optional<UiRect> panel_rect;
     std::optional<float> status_anchor_x;
     OledTextureCache oled_cache;              // the device screen painter's, only
+    std::string session_text;                 // the last session text saved, kept for its memory
 
     // ================================================================ frame
     std::uint32_t last_queue_tag = 0;         // serial of the last cued snapshot, never 0 once used
@@ -373,6 +376,57 @@ struct App {
 
     void apply_settings();
 
+    // ================================================================ preset and kit library (ui/library)
+    // Thread: UI, all of them; the listing and the operations read and write
+    // the +Rivur's preset and kit files.
+
+    // The PRESET/KIT menu (Screen PresetKit): YES, NO, UP and DOWN; LEVEL/DATA.
+    void preset_kit_key(PanelKind kind);
+    void preset_kit_knob(std::int32_t detents);
+
+    // Opens the list of a kind in a mode (Screen Library); NO on it returns to
+    // the main screen when `back_to_main` is set, else to the PRESET/KIT menu.
+    void open_library(LibraryKind kind, LibraryMode mode, bool back_to_main);
+    // Rebuilds the rows from the files (or the pool) with the filters, the
+    // sort order and SHOW ALL SLOTS; the cursor follows its row.
+    void refresh_library();
+    std::optional<LibraryRow> library_cursor_row() const;
+    // What an operation acts on: the selection, else the named cursor row.
+    std::vector<std::uint64_t> library_selection() const;
+    // The items the SORTING pop-up offers for the list's kind and mode.
+    std::vector<SortingItem> library_sort_items() const;
+
+    // Keys and LEVEL/DATA on Screen Library (and LEVEL/DATA on Screen Tags).
+    void library_key(PanelKind kind, bool func_held);
+    void library_knob(std::int32_t detents);
+    // Trig key 0-15 on Screen Library: the bank choice, COPY TO BANK, or a
+    // preview of the cursor row.
+    void library_trig_key(std::uint8_t key);
+
+    void library_load(std::uint64_t slot);
+    void library_save_here(const LibraryRow& row);
+    void library_save_slot(std::uint64_t slot);
+    void library_copy_to_bank(std::uint64_t bank);
+    void library_add_to_pool();
+    // Runs an action of the OPERATIONS pop-up (the pop-up already closed).
+    void library_operation(LibraryOperation operation);
+
+    // Plays the cursor row's preset on the active track, at `note` when given.
+    void library_preview(std::optional<std::int16_t> note);
+    // Keys of Screen Tags (PRESET TAGS).
+    void tags_key(PanelKind kind);
+    // LEVEL/DATA on the main screen in GRID or STEP RECORDING with held note
+    // trigs: steps their preset lock through the filled pool entries.
+    void turn_preset_lock(std::int32_t delta);
+    // The steps of the active track's shown page under the held trig keys
+    // whose trig is a note trig, in key order.
+    std::vector<std::uint64_t> held_note_trig_steps() const;
+
+    // YES and NO on the naming screen for the library's targets (KitSave,
+    // PresetSave, RenameSlot, Search).
+    void confirm_name();
+    void leave_library_naming();
+
     // ================================================================ handlers of later parts (routes_not_built.cpp)
 
     void dispatch_key(PanelKind kind, std::uint8_t index);
@@ -381,12 +435,26 @@ struct App {
     void live_record_trig(std::uint64_t track, bool on, std::uint8_t note);
     // The knob's position 0..1 on the current screen and page, or none.
     std::optional<float> knob_fraction(std::uint8_t knob) const;
-    // Binds a learned key (replacing what it did) and goes on learning.
-    void assign_mapped_key(const KeyCombo& combo, const Action& action);
-    void learn_keys(const FrameInput& input);
     void run_script();
-    void restore_session();
     void apply_panel_options(const CliOptions& options);
+
+    // ================================================================ key learning (ui/key_learning)
+
+    // The frame's PC keys while MAP KEYS learns a key for `map_target`.
+    void learn_keys(const FrameInput& input);
+    // One key combination offered for the control being learned: bound, refused
+    // (a knob's − key offered as its + key) or a conflict for the dialog.
+    void map_keys_step(const KeyCombo& combo, Action target);
+    // Binds the combo to the action alone, saves keymap.json and moves learning
+    // on (a knob's + key after its − key). The conflict dialog calls it too.
+    void assign_mapped_key(KeyCombo combo, Action action);
+
+    // ================================================================ session (ui/session_store)
+
+    // Restores the session the storage keeps ("session"), at start-up.
+    void restore_session();
+    // Stores the session and the two panel flags and writes the storage;
+    // nothing in screenshot runs. SessionSaver (session_saver.hpp) times the calls.
     void save(KeyValueStorage& storage);
 
 private:

@@ -111,6 +111,9 @@ std::unique_ptr<App> App::create(AppContext context, const CliOptions& options) 
     app->settings_menu = SettingsMenu::create();
     read_stored_flags(*app);
     aspect_setting = DEFAULT_ASPECT_SETTING;
+    // Known before the project choice: a screenshot run never writes the
+    // stored session anywhere.
+    if (options.screenshot) app->screenshot_state = ScreenshotState{*options.screenshot};
 
     choose_project(*app, options);
     apply_command_line_edits(*app, options);
@@ -119,7 +122,6 @@ std::unique_ptr<App> App::create(AppContext context, const CliOptions& options) 
     take_saved_patterns(*app);
     app->apply_settings();
 
-    if (options.screenshot) app->screenshot_state = ScreenshotState{*options.screenshot};
     app->apply_panel_options(options);
     app->dirty = true;
     return app;

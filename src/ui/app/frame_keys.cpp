@@ -14,8 +14,6 @@ namespace quill {
 
 namespace {
 
-KeyModifiers key_modifiers(const ModifierStates& m) { return KeyModifiers{m.alt, m.ctrl, m.shift}; }
-
 // The panel key a modifier alone presses, if the map binds it to a press.
 std::optional<PanelKey> modifier_press(const Keymap& keymap, KeyCombo::Kind modifier) {
     const auto action = keymap.lookup(KeyCombo{modifier, {}});
@@ -51,12 +49,7 @@ void App::frame_pc_keys(const FrameInput& input) {
     }
 
     // Modifiers alone, when the map binds them to a panel key.
-    const std::pair<bool ModifierStates::*, KeyCombo::Kind> modifiers[] = {
-        {&ModifierStates::shift, KeyCombo::Kind::Shift},
-        {&ModifierStates::ctrl, KeyCombo::Kind::Ctrl},
-        {&ModifierStates::alt, KeyCombo::Kind::Alt},
-    };
-    for (const auto& [flag, kind] : modifiers) {
+    for (const auto& [flag, kind] : MODIFIER_FLAGS) {
         const bool down = input.modifiers.*flag;
         if (down == modifier_states.*flag) continue;
         const auto key = modifier_press(keymap, kind);
@@ -88,13 +81,8 @@ void App::frame_pc_keys(const FrameInput& input) {
         std::optional<Action> action = chord_action;
         if (action) {
             // The chord acts alone: the panel keys of its modifiers read as up.
-            const std::pair<bool, KeyCombo::Kind> held[] = {
-                {e.modifiers.shift, KeyCombo::Kind::Shift},
-                {e.modifiers.ctrl, KeyCombo::Kind::Ctrl},
-                {e.modifiers.alt, KeyCombo::Kind::Alt},
-            };
-            for (const auto& [is_held, kind] : held)
-                if (is_held)
+            for (const auto& [flag, kind] : MODIFIER_FLAGS)
+                if (e.modifiers.*flag)
                     if (const auto pressed = modifier_press(keymap, kind)) suppressed_keys.push_back(*pressed);
         } else {
             action = keymap.lookup(KeyCombo::key(key));

@@ -106,6 +106,17 @@ enum class LibraryPopup : std::uint8_t {
     ConfirmOverwrite = 6,
 };
 
+// The items of the SORTING pop-up.
+enum class SortingItem : std::uint8_t {
+    AddToPool = 0, SelectBank = 1, Sort = 2, Filter = 3, Search = 4, ShowAllSlots = 5,
+};
+
+// The actions of the OPERATIONS pop-up.
+enum class LibraryOperation : std::uint8_t {
+    LoadTo = 0, CopyToBank = 1, SaveToHere = 2, LoadToEmpty = 3, Rename = 4, EditTags = 5,
+    Delete = 6, SelectAll = 7, SelectUnused = 8, DeselectAll = 9, Toggle = 10, SendSysex = 11,
+};
+
 struct LibraryRow {
     std::string tags_text;
     std::optional<std::string> name;  // none: an empty slot

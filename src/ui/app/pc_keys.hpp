@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "ui/app/platform.hpp"
 #include "ui/keymap_model/keymap.hpp"
 
 namespace quill {
@@ -37,5 +38,20 @@ constexpr bool is_modifier_key(std::string_view name) noexcept {
 constexpr bool is_pc_key_name(std::string_view name) noexcept {
     return std::find(PC_KEY_NAMES.begin(), PC_KEY_NAMES.end(), name) != PC_KEY_NAMES.end();
 }
+
+// Shift, Ctrl and Alt in the order the frame looks at them: each one's flag in
+// ModifierStates and the combination of the modifier pressed alone.
+struct ModifierFlag {
+    bool ModifierStates::*held;
+    KeyCombo::Kind alone;
+};
+inline constexpr ModifierFlag MODIFIER_FLAGS[] = {
+    {&ModifierStates::shift, KeyCombo::Kind::Shift},
+    {&ModifierStates::ctrl, KeyCombo::Kind::Ctrl},
+    {&ModifierStates::alt, KeyCombo::Kind::Alt},
+};
+
+// The modifiers of a key event as KeyCombo::from_key takes them.
+constexpr KeyModifiers key_modifiers(const ModifierStates& m) noexcept { return KeyModifiers{m.alt, m.ctrl, m.shift}; }
 
 }  // namespace quill

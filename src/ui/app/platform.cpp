@@ -29,10 +29,10 @@ std::optional<std::string> MemoryStorage::get(std::string_view key) const {
     return it->second;
 }
 
-void MemoryStorage::set(std::string_view key, std::string value) {
+void MemoryStorage::set(std::string_view key, std::string_view value) {
     const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
-    if (it != entries_.end()) it->second = std::move(value);
-    else entries_.emplace_back(std::string(key), std::move(value));
+    if (it != entries_.end()) it->second.assign(value);
+    else entries_.emplace_back(std::string(key), std::string(value));
 }
 
 }  // namespace quill

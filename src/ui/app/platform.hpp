@@ -83,12 +83,19 @@ public:
 // --- Key-value storage ---
 
 // The window framework's storage, kept between runs under the program's name.
+// Values set stay in memory until flush(), which App::save calls after
+// setting its keys.
 // Thread: UI
 class KeyValueStorage {
 public:
     virtual ~KeyValueStorage() = default;
     virtual std::optional<std::string> get(std::string_view key) const = 0;
-    virtual void set(std::string_view key, std::string value) = 0;
+    // Stores a copy of `value`.
+    virtual void set(std::string_view key, std::string_view value) = 0;
+    // Writes every key to where the storage keeps them between runs; false when
+    // that failed (the keys stay in memory, the old copy stays whole). A storage
+    // that lives in memory only has nothing to write.
+    virtual bool flush() { return true; }
 };
 
 // A boolean as the storage keeps it ("true" or "false"); nothing when the key
@@ -183,7 +190,7 @@ public:
 class MemoryStorage final : public KeyValueStorage {
 public:
     std::optional<std::string> get(std::string_view key) const override;
-    void set(std::string_view key, std::string value) override;
+    void set(std::string_view key, std::string_view value) override;
 
 private:
     std::vector<std::pair<std::string, std::string>> entries_;

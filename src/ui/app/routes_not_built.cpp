@@ -1,7 +1,7 @@
 // Handlers that the App core calls but that belong to later parts of the user
-// interface: the controller's key and knob routes, live recording, key
-// learning, scripted runs, the session, the command-line set-up of the panel
-// and the samples browser's listing. Each does nothing yet. Whoever builds one
+// interface: the controller's key and knob routes, live recording, scripted
+// runs, the command-line set-up of the panel and the samples browser's
+// listing. Each does nothing yet. Whoever builds one
 // removes it from this file and defines it in its own library (the library
 // then depends on quill_app, and quill_app on it).
 #include "ui/app/app.hpp"
@@ -23,23 +23,11 @@ void App::live_record_trig(std::uint64_t, bool, std::uint8_t) {}
 // The knob's position for its value indicator.
 std::optional<float> App::knob_fraction(std::uint8_t) const { return std::nullopt; }
 
-// A learned key bound to its control.
-void App::assign_mapped_key(const KeyCombo&, const Action&) {}
-
-// PC keys while MAP KEYS learns a key for `map_target`.
-void App::learn_keys(const FrameInput&) {}
-
 // The command-line script and the screenshot of the frame.
 void App::run_script() {}
 
-// Restores the session the storage keeps ("session").
-void App::restore_session() {}
-
 // The command-line options that set up the panel.
 void App::apply_panel_options(const CliOptions&) {}
-
-// Stores the session and the flags.
-void App::save(KeyValueStorage&) {}
 
 // The listing of the samples browser's open folder.
 void SamplesBrowser::refresh() {}

@@ -1,4 +1,4 @@
-#include "model/rename_no_replace.hpp"
+#include "util/rename_no_replace.hpp"
 
 #include <cerrno>
 #include <cstdio>

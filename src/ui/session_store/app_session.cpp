@@ -1,0 +1,110 @@
+// The session in the App: App::save writes it with the two panel flags into
+// the storage, App::restore_session brings it back at start-up.
+//
+// Storage keys: "session" (the Session record in the session notation),
+// "tooltips" and "mouse_focus" ("true" or "false"), and "session_unrestored",
+// which keeps the text of a session that could be neither restored nor copied
+// into a project slot, so that the next save does not lose it. Nothing reads
+// that key.
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "factory/refs/factory_refs.hpp"
+#include "model/project_files.hpp"
+#include "model/project_slots.hpp"
+#include "session/session.hpp"
+#include "ui/app/app.hpp"
+
+namespace quill {
+
+namespace {
+
+constexpr std::string_view OLD_KIT_NAME = "OLD KIT";
+
+// The first project slot with no file at all; a file that exists, readable or
+// not, is never written over.
+std::optional<std::size_t> first_free_project_slot() {
+    for (std::size_t slot = 0; slot < PROJECT_SLOT_COUNT; ++slot)
+        if (project_slot_is_free(slot)) return slot;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void App::save(KeyValueStorage& storage) {
+    if (screenshot_run()) return;  // such runs never change what is stored
+
+    // The Session holds its project by value. Rather than copying the whole
+    // project, the live one is lent to it for the time of the write, with the
+    // working pattern in its slot, and given back as it was, also should the
+    // write throw.
+    struct Lent {
+        App& app;
+        Session session;
+        std::optional<Pattern> stored;  // the pattern the working one stands in for
+        ~Lent() {
+            if (stored) session.project.patterns[session.project.current] = std::move(*stored);
+            app.project = std::move(session.project);
+        }
+    };
+    bool written = false;
+    {
+        std::optional<std::filesystem::path> path = project_path;  // copied before anything is lent
+        Lent lent{*this, Session{std::move(project), std::move(path), track, page}, std::nullopt};
+        Project& p = lent.session.project;
+        if (p.current < p.patterns.size()) {
+            Pattern working = p.working_pattern();
+            lent.stored = std::exchange(p.patterns[p.current], std::move(working));
+        }
+        // A path that is not valid UTF-8 cannot be written.
+        written = static_cast<bool>(write_session(lent.session, session_text));
+    }
+    if (written) storage.set("session", session_text);  // else it keeps its old text
+    storage.set("tooltips", write_flag(TOOLTIPS_ON));
+    storage.set("mouse_focus", write_flag(mouse_focus));
+    (void)storage.flush();  // a failed write is not reported; the old file stays whole
+}
+
+void App::restore_session() {
+    if (!storage) return;
+    const std::optional<std::string> text = storage->get("session");
+    if (!text) return;
+    session::ReadResult<Session> read = read_session(*text);
+    if (!read) return;  // ignored without a message: the demo song stays
+    Session& stored = *read.value;
+    // Normalised at once, so that a copy put into a project file is as
+    // readable as the session (a non-finite tempo becomes 120).
+    stored.project.normalize();
+    project.master = stored.project.master;
+
+    if (uses_named_factory_samples(stored.project)) {
+        // A project of the earlier, flat factory library: the demo song stays
+        // and the project goes into a project file.
+        const std::optional<std::size_t> slot = screenshot_run() ? std::nullopt : first_free_project_slot();
+        if (slot) {
+            Project copy = std::move(stored.project);
+            if (copy.name.empty()) copy.name = OLD_KIT_NAME;
+            if (save_project_file(project_slot_path(*slot), copy)) {
+                set_status_message_owned(fmt::format(
+                    "New demo kit: the demo song plays it. Your last session is project {:03} (OLD KIT)", *slot + 1));
+                return;
+            }
+        }
+        set_status_message("New demo kit: the demo song plays it");
+        if (!screenshot_run()) storage->set("session_unrestored", *text);
+        return;
+    }
+
+    const std::size_t missing = set_project(std::move(stored.project));
+    project_path = std::move(stored.path);
+    track = std::min<std::uint64_t>(stored.track, TRACK_COUNT - 1);
+    page = stored.page;
+    if (missing > 0)
+        set_status_message_owned(fmt::format("Restored last session, but {} sample file(s) are missing", missing));
+    else
+        set_status_message("Restored last session");
+}
+
+}  // namespace quill

@@ -1,0 +1,39 @@
+// The program's key-value storage on disk: the storage file of the data folder
+// (session/storage_file.hpp) behind the App's storage interface. It is read
+// once, when opened (a missing or unreadable file gives an empty storage,
+// without a message); App::save sets its keys and flushes it, which writes the
+// whole file through a temporary file.
+// Thread: UI
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "session/storage_file.hpp"
+#include "ui/app/platform.hpp"
+
+namespace quill {
+
+class FileStorage final : public KeyValueStorage {
+public:
+    explicit FileStorage(StorageFile file) : file_(std::move(file)) {}
+
+    // The storage file of the data folder, storage_path(), read now.
+    static std::shared_ptr<FileStorage> open();
+    static std::shared_ptr<FileStorage> open(std::filesystem::path path);
+
+    std::optional<std::string> get(std::string_view key) const override;
+    void set(std::string_view key, std::string_view value) override;
+    // Writes every key; on failure the file on disk keeps its old content.
+    bool flush() override;
+
+    const StorageFile& file() const noexcept { return file_; }
+
+private:
+    StorageFile file_;
+};
+
+}  // namespace quill

@@ -1,0 +1,362 @@
+// The session kept between runs: App::save into the storage (every 30 s of the
+// frame loop and at close), App::restore_session at start-up, the storage file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "model/folders.hpp"
+#include "model/project_files.hpp"
+#include "model/project_slots.hpp"
+#include "series/demo_song.hpp"
+#include "session/session.hpp"
+#include "session/storage_file.hpp"
+#include "support/app_rig.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quill {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::AppRig;
+using test_support::RigOptions;
+
+constexpr const char* DEMO_SONG_MESSAGE = "Press PLAY (Space) to hear the demo song";
+
+// A stored session: the empty project with a trig on step 3 of track 2, and
+// whatever `edit` changes.
+template <typename Edit>
+std::string session_text(Edit edit) {
+    Session s;
+    s.project = Project::create();
+    s.project.tracks[2].steps[3].on = true;
+    s.project.store_pattern();
+    edit(s);
+    return *write_session(s);
+}
+std::string session_text() {
+    return session_text([](Session&) {});
+}
+
+RigOptions with_session(std::string text) {
+    RigOptions o;
+    o.stored = {{"session", std::move(text)}};
+    return o;
+}
+
+Session stored_session(AppRig& rig) {
+    const auto text = rig.storage().get("session");
+    if (!text) return {};
+    auto read = read_session(*text);
+    EXPECT_TRUE(read) << read.error.text();
+    return read ? *read.value : Session{};
+}
+
+TEST(AppSession, RestoresTheProjectItsPathTrackAndPage) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint64_t track;
+        Page page;
+        std::optional<fs::path> path;
+    };
+    const Case cases[] = {
+        {"track 3, page Fx", session_text([](Session& s) {
+             s.track = 3;
+             s.page = Page::Fx;
+         }),
+         3, Page::Fx, std::nullopt},
+        {"track 20 is limited to 15", session_text([](Session& s) { s.track = 20; }), 15, Page::Trig, std::nullopt},
+        {"a path", session_text([](Session& s) { s.path = "/music/set.quillbeat.json"; }), 0, Page::Trig,
+         fs::path("/music/set.quillbeat.json")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppRig rig(with_session(c.text));
+        const App& app = rig.app();
+        EXPECT_TRUE(app.project.tracks[2].steps[3].on);
+        EXPECT_FALSE(app.song_mode);
+        EXPECT_EQ(app.track, c.track);
+        EXPECT_EQ(app.page, c.page);
+        EXPECT_EQ(app.project_path, c.path);
+        EXPECT_EQ(rig.status(), "Restored last session");
+    }
+}
+
+TEST(AppSession, UnreadableSessionsLeaveTheDemoSong) {
+    const std::string good = session_text();
+    std::string no_track = good;
+    no_track.erase(no_track.rfind(",track:0"), 8);
+    const std::string cases[] = {
+        "",
+        good + "x",                                     // text after the record
+        no_track,
+        good.substr(0, good.size() / 2),                // truncated
+        std::string(200, '[') + std::string(200, ']'),  // deeper than the budget
+        "(project:(),track:0,page:Trig)",               // a project without its fields
+    };
+    const Project demo_song = [] {
+        Project p = build_demo_song(4);
+        p.normalize();
+        return p;
+    }();
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 60));
+        RigOptions o = with_session(text);
+        o.stored.emplace_back("tooltips", "yes");
+        AppRig rig(o);
+        EXPECT_EQ(rig.app().project.patterns, demo_song.patterns);
+        EXPECT_TRUE(rig.app().song_mode);
+        EXPECT_EQ(rig.status(), DEMO_SONG_MESSAGE);
+        EXPECT_TRUE(TOOLTIPS_ON);
+    }
+}
+
+TEST(AppSession, MissingSampleFilesAreCounted) {
+    AppRig rig(with_session(session_text([](Session& s) {
+        s.project.set_sample(1, SampleRef{"kick", "/nowhere/kick.wav"});
+        s.project.set_sample(2, SampleRef{"snare", "/nowhere/snare.wav"});
+    })));
+    EXPECT_EQ(rig.status(), "Restored last session, but 2 sample file(s) are missing");
+    EXPECT_EQ(rig.app().project.samples.size(), 2u);
+}
+
+TEST(AppSession, MasterLevelAndTempoOfTheSession) {
+    AppRig rig(with_session(session_text([](Session& s) {
+        s.project.master = -20;
+        s.project.bpm = std::numeric_limits<float>::infinity();
+    })));
+    EXPECT_EQ(rig.app().project.master, -20);
+    EXPECT_EQ(rig.app().project.bpm, 120.0f) << "a non-finite tempo is mended";
+}
+
+// A session of the earlier, flat factory library: kept as a project file.
+struct FlatFactoryCase {
+    const char* name;
+    int taken_slots;     // slots 001.. hold project files
+    bool unreadable;     // ... which do not read
+    bool screenshot;
+    std::string project_name;
+    const char* message;
+    std::optional<std::size_t> saved_slot;
+    bool unrestored;     // the text is kept under "session_unrestored"
+};
+
+TEST(AppSession, FlatFactoryReferenceKeepsTheDemoSongAndSavesAProject) {
+    const std::string saved_003 = "New demo kit: the demo song plays it. Your last session is project 003 (OLD KIT)";
+    const FlatFactoryCase cases[] = {
+        {"two slots taken", 2, false, false, "", saved_003.c_str(), 2, false},
+        {"unreadable files are not free", 2, true, false, "MY SET", saved_003.c_str(), 2, false},
+        {"every slot taken", 128, true, false, "", "New demo kit: the demo song plays it", std::nullopt, true},
+        {"screenshot run", 0, false, true, "", "New demo kit: the demo song plays it", std::nullopt, false},
+    };
+    for (const FlatFactoryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = session_text([&](Session& s) {
+            s.project.name = c.project_name;
+            s.project.master = 10;
+            s.project.set_sample(1, SampleRef{"BD", "factory:BD"});
+            s.track = 5;
+        });
+        RigOptions o = with_session(text);
+        if (c.screenshot) o.cli.screenshot = "shot";
+        o.prepare = [&](const fs::path&) {
+            for (int i = 0; i < c.taken_slots; ++i) {
+                fs::create_directories(project_slot_path(i).parent_path());
+                if (c.unreadable) std::ofstream(project_slot_path(i)) << "not a project";
+                else ASSERT_TRUE(save_project_file(project_slot_path(i), Project::create()));
+            }
+        };
+        AppRig rig(o);
+        const App& app = rig.app();
+        EXPECT_EQ(rig.status(), c.message);
+        EXPECT_TRUE(app.song_mode) << "the demo song stays";
+        EXPECT_FALSE(app.project.tracks[2].steps[3].on);
+        EXPECT_EQ(app.track, 0u);
+        EXPECT_EQ(app.project.master, 10) << "the master level is taken all the same";
+        if (c.saved_slot) {
+            Result<Project> saved = load_project_slot(*c.saved_slot);
+            ASSERT_TRUE(saved) << saved.error();
+            EXPECT_EQ(saved->name, c.project_name.empty() ? "OLD KIT" : c.project_name);
+            EXPECT_TRUE(saved->tracks[2].steps[3].on);
+        }
+        if (c.taken_slots < 128) {
+            EXPECT_EQ(fs::exists(project_slot_path(c.taken_slots)), c.saved_slot.has_value());
+        }
+        EXPECT_EQ(rig.storage().get("session_unrestored"),
+                  c.unrestored ? std::optional<std::string>(text) : std::nullopt);
+    }
+}
+
+TEST(AppSession, ProjectOptionsNeverReadTheSession) {
+    CliOptions demo;
+    demo.demo = true;
+    CliOptions demo_song;
+    demo_song.demo_song = 2;
+    CliOptions stage;
+    stage.stage = 1;
+    CliOptions empty;
+    empty.empty = true;
+    for (const CliOptions& cli : {demo, demo_song, stage, empty}) {
+        RigOptions o = with_session(session_text([](Session& s) { s.track = 7; }));
+        o.cli = cli;
+        AppRig rig(o);
+        EXPECT_FALSE(rig.app().project.tracks[2].steps[3].on);
+        EXPECT_EQ(rig.app().track, 0u);
+    }
+    // Closing a --demo run stores the demo beat.
+    RigOptions o = with_session(session_text());
+    o.cli = demo;
+    AppRig rig(o);
+    rig.close();
+    const Session stored = stored_session(rig);
+    EXPECT_EQ(stored.project.tracks, rig.app().project.tracks);
+    EXPECT_EQ(stored.project.patterns[stored.project.current], rig.app().project.working_pattern());
+}
+
+TEST(AppSession, SavesEveryThirtySecondsAndAtClose) {
+    AppRig rig;
+    rig.frame(29.0);
+    EXPECT_FALSE(rig.storage().get("session"));
+    rig.frame(1.5);
+    ASSERT_TRUE(rig.storage().get("session")) << "30 s after the start";
+    EXPECT_EQ(rig.storage().get("tooltips"), "true");
+    EXPECT_EQ(rig.storage().get("mouse_focus"), "true");
+
+    rig.storage().set("session", "seen");
+    rig.frame(20.0);
+    EXPECT_EQ(rig.storage().get("session"), "seen") << "once per 30 s";
+    rig.frame(10.0);
+    EXPECT_NE(rig.storage().get("session"), "seen");
+
+    rig.storage().set("session", "seen");
+    TOOLTIPS_ON = false;
+    rig.app().mouse_focus = false;
+    rig.close();
+    EXPECT_NE(rig.storage().get("session"), "seen");
+    EXPECT_EQ(rig.storage().get("tooltips"), "false");
+    EXPECT_EQ(rig.storage().get("mouse_focus"), "false");
+    TOOLTIPS_ON = true;
+}
+
+TEST(AppSession, UnsavedEditsOfTheWorkingPatternComeBackAfterARestart) {
+    std::string text;
+    Project before;
+    {
+        AppRig rig;
+        App& app = rig.app();
+        app.project.tracks[4].steps[9].on = true;  // not stored into its slot
+        app.project.pname = "EDITED";
+        app.project_path = "/music/live.quillbeat.json";
+        app.track = 4;
+        app.page = Page::Amp;
+        before = app.project;
+        rig.close();
+        EXPECT_EQ(app.project, before) << "saving leaves the project as it was";
+        text = *rig.storage().get("session");
+    }
+    AppRig rig(with_session(text));
+    const App& app = rig.app();
+    EXPECT_TRUE(app.project.tracks[4].steps[9].on);
+    EXPECT_EQ(app.project.pname, "EDITED");
+    EXPECT_EQ(app.project.patterns[app.project.current], app.project.working_pattern());
+    EXPECT_EQ(app.project.patterns[app.project.current].tracks, before.tracks);
+    EXPECT_EQ(app.project_path, fs::path("/music/live.quillbeat.json"));
+    EXPECT_EQ(app.track, 4u);
+    EXPECT_EQ(app.page, Page::Amp);
+}
+
+TEST(AppSession, APathThatIsNotUtf8KeepsTheOldSessionButWritesTheFlags) {
+    RigOptions o;
+    o.stored = {{"session", "old"}};
+    AppRig rig(o);
+    rig.app().project_path = fs::path("/music/\xff\xfe.json");
+    rig.app().mouse_focus = false;
+    rig.close();
+    EXPECT_EQ(rig.storage().get("session"), "old");
+    EXPECT_EQ(rig.storage().get("mouse_focus"), "false");
+    EXPECT_EQ(rig.storage().get("tooltips"), "true");
+}
+
+// ---- the storage file of the data folder
+
+std::string storage_file_text() { return test_support::read_whole_file(storage_path()); }
+
+TEST(AppSession, StorageFileKeepsTheSessionBetweenRuns) {
+    std::string written;
+    {
+        RigOptions o;
+        o.storage_file = true;
+        AppRig rig(o);
+        EXPECT_EQ(rig.status(), DEMO_SONG_MESSAGE) << "no file: an empty storage";
+        rig.app().track = 6;
+        rig.close();
+        written = storage_file_text();
+    }
+    ASSERT_FALSE(written.empty());
+    RigOptions o;
+    o.storage_file = true;
+    o.prepare = [&](const fs::path& data) { std::ofstream(data / "storage.json") << written; };
+    AppRig rig(o);
+    EXPECT_TRUE(rig.status().starts_with("Restored last session")) << rig.status();  // the demo song, no library here
+    EXPECT_EQ(rig.app().track, 6u);
+}
+
+TEST(AppSession, BrokenStorageFilesGiveAnEmptyStorage) {
+    for (const char* text : {"{\"session\": \"(proj", "not json", "{\"session\": 3}"}) {
+        SCOPED_TRACE(text);
+        RigOptions o;
+        o.storage_file = true;
+        o.prepare = [&](const fs::path& data) { std::ofstream(data / "storage.json") << text; };
+        AppRig rig(o);
+        EXPECT_EQ(rig.status(), DEMO_SONG_MESSAGE);
+        EXPECT_TRUE(rig.app().song_mode);
+    }
+}
+
+TEST(AppSession, AScreenshotRunReadsTheStorageFileButNeverWritesIt) {
+    const std::string stored = session_text([](Session& s) { s.track = 2; });
+    RigOptions o;
+    o.storage_file = true;
+    o.cli.screenshot = "";
+    std::string before;
+    o.prepare = [&](const fs::path& data) {
+        StorageFile f(data / "storage.json");
+        f.set("session", stored);
+        f.set("tooltips", "false");
+        ASSERT_TRUE(f.write());
+        before = test_support::read_whole_file(data / "storage.json");
+    };
+    AppRig rig(o);
+    EXPECT_EQ(rig.app().track, 2u) << "read";
+    rig.app().track = 9;
+    rig.frame(31.0);
+    rig.close();
+    EXPECT_EQ(storage_file_text(), before);
+}
+
+TEST(AppSession, AFailedStorageWriteLeavesTheOldFileAndShowsNothing) {
+    RigOptions o;
+    o.storage_file = true;
+    AppRig rig(o);
+    rig.close();
+    const std::string before = storage_file_text();
+    ASSERT_GT(before.size(), 4096u);
+
+    // The write fails half way.
+    rig.app().project.tracks[0].steps[0].on = !rig.app().project.tracks[0].steps[0].on;
+    rig.app().set_status_message("before");
+    {
+        test_support::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        rig.app().save(rig.storage());
+    }
+    EXPECT_EQ(storage_file_text(), before);
+    EXPECT_EQ(rig.status(), "before");
+}
+
+}  // namespace
+}  // namespace quill
