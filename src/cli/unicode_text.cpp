@@ -1,5 +1,6 @@
 #include "cli/unicode_text.hpp"
 
+#include "cli/unicode_upper_table.hpp"
 #include "util/utf8.hpp"
 
 #include <cstdint>
@@ -95,10 +96,10 @@ std::string to_upper_unicode(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (const char32_t c : decode_all(s)) {
-        if (c == 0xDF) {  // sharp s has no single capital: "SS"
-            out += "SS";
-        } else if (c < 0x80) {
+        if (c < 0x80) {
             append_utf8(out, (c >= U'a' && c <= U'z') ? c - 32 : c);
+        } else if (const std::u32string_view several = special_upper_case(c); !several.empty()) {
+            for (const char32_t u : several) append_utf8(out, u);
         } else {
             const locale_t loc = unicode_ctype();
             append_utf8(out, loc == locale_t{} ? c : static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), loc)));

@@ -1,5 +1,5 @@
-// Unicode helpers for command-line values: trimming of Unicode white space and
-// Unicode lower-casing. Validation lives in util/utf8.hpp.
+// Unicode helpers for command-line values and device texts: trimming of Unicode
+// white space, Unicode lower and upper case. Validation lives in util/utf8.hpp.
 #pragma once
 
 #include <string>
@@ -17,8 +17,9 @@ std::string_view trim_unicode(std::string_view s) noexcept;
 // otherwise). s must be valid UTF-8.
 std::string to_lower_unicode(std::string_view s);
 
-// Unicode upper case of s (simple mapping, and the sharp s as "SS"). Invalid
-// sequences read as U+FFFD.
+// Unicode full upper case of s: the characters whose capital is several
+// characters become those ("ß" gives "SS", "ﬁ" gives "FI"), every other takes
+// its simple mapping. Invalid sequences read as U+FFFD.
 std::string to_upper_unicode(std::string_view s);
 
 // s with the ASCII letters a-z turned to A-Z; every other byte unchanged.

@@ -2,6 +2,8 @@
 // program, read the command line, run a batch mode when one is asked for;
 // otherwise open the window.
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "cli/parse_command_line.hpp"
 #include "factory/refs/install_library.hpp"
@@ -36,5 +38,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    return quill::run_window(options);
+    std::string argument_text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) argument_text += ' ';
+        argument_text += argv[i];
+    }
+    return quill::run_window(options, std::move(argument_text));
 }

@@ -81,7 +81,7 @@ std::string window_place_text(const WindowPlace& place) {
     return text;
 }
 
-int run_window(const CliOptions& options) {
+int run_window(const CliOptions& options, std::string argument_text) {
     std::shared_ptr<FileStorage> storage = FileStorage::open();
     Result<std::unique_ptr<toolkit::Window>> opened = toolkit::open_sdl_window(window_options(options, *storage));
     if (!opened) {
@@ -102,12 +102,13 @@ int run_window(const CliOptions& options) {
     context.view = view;
     context.audio_host = audio_host.get();
     context.midi_layer = &system_midi_layer();
+    context.argument_text = std::move(argument_text);
     std::unique_ptr<App> app = App::create(std::move(context), options);
     view->set_app(app.get());
     dialogs->set_error_sink([&app](std::string error) { app->set_status_message_owned(std::move(error)); });
 
     SessionSaver saver(*app);
-    while (!window.close_requested()) {
+    while (!window.close_requested() && !view->closing()) {
         window.wait_for_frame();
         if (window.close_requested()) break;
         shell::run_frame(window, *app, *view);

@@ -23,7 +23,8 @@ std::string window_place_text(const WindowPlace& place);
 
 // Opens the window and runs the program in it until it closes. Returns the
 // process's exit code: 0, or 1 after "Error: {}" on standard error when the
-// window or its OpenGL context cannot be made.
-int run_window(const CliOptions& options);
+// window or its OpenGL context cannot be made. `argument_text` is the command
+// line after the program's path, joined by blanks, for the screenshot log.
+int run_window(const CliOptions& options, std::string argument_text = {});
 
 }  // namespace quill

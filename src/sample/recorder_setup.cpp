@@ -45,6 +45,20 @@ RecorderSetup::Turn RecorderSetup::turn_knob(int knob, std::int32_t d) {
     }
 }
 
+std::optional<float> RecorderSetup::knob_fraction(int knob) const noexcept {
+    const auto on_off = [](bool on) { return on ? 1.0f : 0.0f; };
+    switch (knob) {
+    case 0: return static_cast<float>(source) / 18.0f;
+    case 1: return static_cast<float>(channels) / 3.0f;
+    case 3: return static_cast<float>(threshold) / 127.0f;
+    case 4: return on_off(monitor != 0);
+    case 5: return static_cast<float>(length - 1) / 128.0f;
+    case 6: return on_off(start_mode != 0);
+    case 7: return on_off(armed);
+    default: return std::nullopt;
+    }
+}
+
 std::string record_source_label(std::uint64_t source) {
     switch (source) {
     case RECORD_SOURCE_MAIN: return "MAIN";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,10 @@ struct RecorderSetup {
     // when turned down; C, H and others change nothing.
     // Thread: UI
     Turn turn_knob(int knob, std::int32_t detents);
+
+    // Where knob 0-7 (A-H) points: source / 18, CHAN / 3, THRES / 127, MON,
+    // (R.LEN - 1) / 128, R.STRT, armed; none for C and other knobs.
+    std::optional<float> knob_fraction(int knob) const noexcept;
 };
 
 // "MAIN", "USB", "IN" or "TRK1".."TRK16" (any other value v: "TRK" and v - 1).

@@ -58,7 +58,7 @@ TEST(CliNumbers, FloatSyntax) {
         EXPECT_EQ(read_float(bad), std::nullopt) << bad;
 }
 
-TEST(CliText, TrimAndLowerFollowUnicode) {
+TEST(CliText, TrimAndCaseFollowUnicode) {
     EXPECT_EQ(trim_unicode("\u00a0\u3000 a b\t\u2029"), "a b");
     EXPECT_EQ(trim_unicode("\u200b1"), "\u200b1");  // zero width space is no white space
     EXPECT_EQ(trim_unicode(" \n "), "");
@@ -67,6 +67,19 @@ TEST(CliText, TrimAndLowerFollowUnicode) {
     EXPECT_EQ(to_lower_unicode("\u212aICK"), "kick");  // Kelvin sign
     EXPECT_EQ(to_lower_unicode("\u0130"), "i\u0307");
     EXPECT_EQ(to_lower_unicode("\u039f\u03a3 \u03a3\u039f"), "\u03bf\u03c2 \u03c3\u03bf");
+    // Full upper case: some letters become two or three.
+    const std::pair<const char*, const char*> upper[] = {
+        {"live set", "LIVE SET"},
+        {"stra\u00dfe", "STRASSE"},
+        {"\ufb01lter", "FILTER"},                            // fi ligature
+        {"\u0149", "\u02bcN"},                                // n preceded by apostrophe
+        {"\u0390", "\u0399\u0308\u0301"},                    // three letters
+        {"\u1f80", "\u1f08\u0399"},                          // iota subscript
+        {"\u01c5\u00e9\u03c2\u044f", "\u01c4\u00c9\u03a3\u042f"},  // simple mappings
+        {"\U0001e922", "\U0001e900"},                         // beyond the first plane
+        {"x\xff", "X\ufffd"},
+    };
+    for (const auto& [in, out] : upper) EXPECT_EQ(to_upper_unicode(in), out) << in;
     EXPECT_TRUE(valid_utf8("A\u00e9\u2026\U0001F600"));
     for (const char* bad : {"\xff", "\xc0\xaf", "\xed\xa0\x80", "\xe2\x80", "\xf4\x90\x80\x80"})
         EXPECT_FALSE(valid_utf8(bad)) << bad;

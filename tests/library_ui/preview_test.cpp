@@ -129,7 +129,7 @@ protected:
 
 TEST_F(PresetLockTest, TurnsStepThroughThePoolAndBackToNoLock) {
     App& app = r.app();
-    EXPECT_EQ(app.held_note_trig_steps(), (std::vector<std::uint64_t>{17, 19}));
+    EXPECT_EQ(app.held_note_trig_steps(), (HeldSteps{17, 19}));
     app.dirty = false;
     app.turn_preset_lock(1);
     EXPECT_EQ(lock(17), std::optional<std::uint8_t>(4));

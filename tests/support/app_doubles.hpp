@@ -19,23 +19,29 @@
 
 namespace quill::test_support {
 
-// Starts at an arbitrary instant and moves only by advance().
+// Starts at an arbitrary instant and moves only by advance(); the wall clock
+// can also be set (negative: before 1970).
 class ManualClock final : public Clock {
 public:
     SteadyTime now() const override { return now_; }
-    std::int64_t wall_ms() const override { return wall_ms_; }
+    std::int64_t wall_ms() const override { return wall_ns_ < 0 ? 0 : wall_ns_ / 1'000'000; }
+    std::optional<std::uint64_t> wall_ns() const override {
+        if (wall_ns_ < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(wall_ns_);
+    }
 
     void advance(std::chrono::nanoseconds d) {
         now_ += d;
-        wall_ms_ += std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+        wall_ns_ += d.count();
     }
     void advance_seconds(double s) {
         advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(s)));
     }
+    void set_wall_ns(std::int64_t ns) { wall_ns_ = ns; }
 
 private:
     SteadyTime now_ = SteadyTime{} + std::chrono::hours(1000);
-    std::int64_t wall_ms_ = 1'700'000'000'000;
+    std::int64_t wall_ns_ = 1'700'000'000'000'000'000;
 };
 
 // Counts the requests; `last_delay` is the last delayed one.
@@ -56,8 +62,12 @@ class RecordingWindow final : public WindowCommands {
 public:
     void zoom(int direction) override { zooms.push_back(direction); }
     void restore_default_size() override { ++default_sizes; }
+    void screenshot(ScreenshotRequest request) override { screenshots.push_back(std::move(request)); }
+    void close() override { ++closes; }
     std::vector<int> zooms;
     int default_sizes = 0;
+    std::vector<ScreenshotRequest> screenshots;  // the captures asked for, in order
+    int closes = 0;
 };
 
 // Answers each dialog with the next queued answer (none: cancel), and keeps

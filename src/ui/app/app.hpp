@@ -22,8 +22,11 @@
 //   project_save.cpp    the toolbar's save
 //   settings_apply.cpp  settings to the engine and the MIDI ports
 //   routes_not_built.cpp  handlers of later parts, still doing nothing
-// and, in libraries of their own, ui/key_learning (MAP KEYS) and
-// ui/session_store (the session kept between runs).
+// and, in libraries of their own, ui/key_learning (MAP KEYS),
+// ui/session_store (the session kept between runs), ui/controller (the key
+// dispatcher, the key releases, and parameter_view.cpp: what the knobs stand
+// for and show) and ui/screens (the device screen's composers).
+// and in src/ui/samples the samples browser, in src/ui/naming name entry.
 #pragma once
 
 #include <array>
@@ -53,6 +56,7 @@
 #include "model/sample_source.hpp"
 #include "oled/painter.hpp"
 #include "params/machine.hpp"
+#include "params/page_map.hpp"
 #include "sample/recorder_setup.hpp"
 #include "sample/sampler_view.hpp"
 #include "sample/trim_view.hpp"
@@ -328,6 +332,47 @@ struct App {
     void ask_confirm(std::string_view prompt, ConfirmAction action);
     void ask_confirm_owned(std::string prompt, ConfirmAction action);
 
+    // ================================================================ parameter view (ui/controller/parameter_view.cpp)
+    // Read-only queries the screen, the panel's knobs and the knob routes
+    // share; they run every frame and allocate nothing.
+
+    // The active track, 0..15 (a larger `track` counts as the last).
+    std::size_t active_track() const noexcept;
+    // Parameter p of the active track as the knobs show it: in GRID or STEP
+    // RECORDING without KEYBOARD, the lock of p of the first held trig key
+    // (1-16) whose step on the visible page holds a trig, or the track's value
+    // when that trig has no such lock; otherwise the track's value. An id
+    // outside the parameter table gives 0.
+    EffectiveParam effective_param(int p) const;
+    // The parameter ids of knobs A-H on the active page of the active track
+    // (the AMP layout follows the shown MODE, a held trig's lock included).
+    KnobMap page_knob_values() const;
+    // Where knob 0-9 (A-H, LEVEL, MAIN VOL) points on the current screen, 0-1
+    // for values in range; none where the knob shows no pointer.
+    std::optional<float> knob_fraction(std::uint8_t knob) const;
+    // Knob A-H on the SETUP screen's MODULATION page; none on its other pages.
+    std::optional<float> setup_knob_fraction(std::uint8_t knob) const;
+    // The active track's sample (its SAMP slot's decoded sample when it has
+    // more than one frame), or none.
+    SharedSample active_track_sample() const;
+    // The held trig keys k (in key order) of the first `range_length` (at most
+    // 16) steps from `range_start` on the active track whose step holds a trig
+    // that is on. The knob handler and the micro-timing nudge ask the same.
+    HeldTrigKeys held_trig_steps_knob(std::uint64_t range_start, std::uint64_t range_length) const;
+    HeldTrigKeys held_trig_steps_key(std::uint64_t range_start, std::uint64_t range_length) const {
+        return held_trig_steps_knob(range_start, range_length);
+    }
+    // The steps of the held trig keys of the visible page on the active track
+    // whose trig is a note trig (on, not a lock trig), in key order.
+    HeldSteps held_note_trig_steps() const;
+
+    // ================================================================ device screen (ui/screens)
+
+    // Once per frame: the dark glass, then the picture composed for `screen`,
+    // into rect (points) of the panel; scale sets the glass's corners.
+    // Thread: UI
+    void render_oled(OledCanvas& canvas, const OledRect& rect, float scale);
+
     // ================================================================ keys (keys.cpp)
 
     // A press of a panel key from any source: counts it and, when it was not
@@ -418,23 +463,152 @@ struct App {
     // LEVEL/DATA on the main screen in GRID or STEP RECORDING with held note
     // trigs: steps their preset lock through the filled pool entries.
     void turn_preset_lock(std::int32_t delta);
-    // The steps of the active track's shown page under the held trig keys
-    // whose trig is a note trig, in key order.
-    std::vector<std::uint64_t> held_note_trig_steps() const;
 
     // YES and NO on the naming screen for the library's targets (KitSave,
     // PresetSave, RenameSlot, Search).
     void confirm_name();
     void leave_library_naming();
+    // ================================================================ panel keys (src/ui/controller)
+
+    // The key dispatcher: routes a first press by key kind, screen, FUNC held
+    // and the modes.
+    void dispatch_key(PanelKind kind, std::uint8_t index);
+    // What the last release of a key finishes, in a fixed order of steps.
+    void key_up_routes(PanelKind kind, std::uint8_t index);
+    // PAGE held for the step-page functions of the arrows, NO and the trig
+    // keys: in GRID RECORDING on the main screen, FUNC not held.
+    bool page_held() const;
+    // Sends SetFill when the FILL the panel wants (held with PAGE, or latched)
+    // differs from the one last sent.
+    void sync_fill();
+    // The number of 16-step pages of the active track, 1..8.
+    std::uint64_t page_count() const;
+    // Whether a held trig key's step on the visible page holds a trig.
+    bool held_trig_on_page() const;
+    // A SAMP or DEST change waiting for YES goes back to its old value.
+    void revert_pending_confirm();
+    // Shows the MIXER screen, or steps its page when it shows already.
+    void open_mixer();
+    // ================================================================ SETTINGS menu (ui/settings_menu)
+    // Keys and the knob (settings_keys.cpp); what the menus show
+    // (settings_pages.cpp); project, song and pattern actions
+    // (project_actions.cpp, slot_saving.cpp, settings_naming.cpp); device
+    // settings, SysEx and FORMAT (device_actions.cpp).
+
+    // Opens SETTINGS at its root; a pending confirmation is dropped.
+    void open_settings();
+    // Opens PROJECT > SAVE PROJECT AS on top of the open path.
+    void open_save_project_as();
+    // The SETTINGS panel key outside the naming screen: FUNC saves the project,
+    // otherwise it opens or closes the menu.
+    void settings_panel_key(bool func_held);
+    // YES, NO, UP, DOWN, LEFT and RIGHT on the SETTINGS screen.
+    void settings_key(PanelKind key, bool func_held);
+    // The LEVEL knob on the SETTINGS screen, by signed detents.
+    void settings_knob(std::int32_t delta);
+    // Trig key 0..15 on the SETTINGS screen: routing bits and the USB OUT pairing.
+    void settings_trig_key(std::uint8_t key);
+    std::uint64_t settings_row_count(const MenuPos& pos) const;
+    // Loads what the menu shows and pushes it with the cursor at 0.
+    void enter_settings_menu(MenuPos pos);
+    void settings_row_hint();
+    // The title and rows of a menu; reads only the App (no files).
+    SettingsPage build_settings_menu(const MenuPos& pos) const;
+    // YES on a row.
+    void settings_action(const MenuPos& pos, std::uint64_t row);
+    void run_confirmed_action(const ConfirmAction& action);
+    // Writes the project (with its working pattern) into the slot, unprotected;
+    // after a failed write the project is as it was.
+    void save_project_to_slot(std::size_t slot);
+    void save_song_to_project();
+    // Writes settings.json, then applies the settings (also after a failed
+    // write). True when the file was written.
+    bool save_settings();
+    // LEFT, RIGHT and YES on the AUDIO ROUTING rows of setting ids 25..31.
+    void change_routing(std::uint8_t id, int direction);
+    // YES and NO on the naming screen for a `Setting` target.
+    void rename_from_settings();
+    void leave_naming();
+    // ================================================================ samples browser (ui/samples)
+    // Thread: UI, all of them; the listing and the actions read and change
+    // the +Rivur's files.
+
+    // FUNC + SAMPLES: the SAMPLES screen at its top menu; an unconfirmed SAMP
+    // or DEST change goes back first.
+    void open_samples();
+    // YES, NO and the arrows on Screen Samples, and trig key `index` (0-15)
+    // while the RAM bank is being chosen.
+    void samples_key(PanelKind kind, std::uint8_t index, bool func_held);
+    // Moves the cursor of the pop-up or of the view by `delta` rows.
+    void samples_move_cursor(std::int32_t delta);
+    // LEVEL/DATA on Screen Samples, by its signed step count.
+    void samples_knob(std::int32_t delta);
+    // FUNC + YES on the main screen while a SAMP change waits: the +Rivur
+    // browser at the file of the sample the change selects.
+    void quick_assign();
+    void preview_sample_under_cursor();
+    // Plays the sample on the active track for at most 10 seconds; none
+    // shows "This sample cannot be read".
+    void preview_sample(SharedSample sample);
+    // The decoded sample of a +Rivur path or "factory:" reference: the one a
+    // slot with that path holds, else decoded now; none when it cannot be read.
+    SharedSample sample_for_path(const std::string& path);
+    // Stops a playing preview.
+    void stop_preview();
+    // Runs one action of the SAMPLE ACTION pop-up.
+    void sample_action(SampleAction action);
+    // Puts the sample of a path into slot 1..1016 (REPLACE).
+    void load_sample_to_slot(std::uint64_t slot, const std::string& name, const std::string& path);
+    // After a move or a rename: every slot with the old path takes the new one
+    // (and the name, when given).
+    void repoint_pool_samples(const std::string& old_path, const std::string& new_path,
+                              const std::optional<std::string>& name);
+
+    // ================================================================ name entry (ui/naming)
+
+    // YES, NO, the arrows and SETTINGS on the naming screen (FUNC's press and
+    // release: naming_char_cell and naming_enter_picked).
+    void naming_key(PanelKind kind, bool func_held);
+    // YES for a recorded take: written into the recordings folder under the
+    // typed name and put into the first free sample slot.
+    void save_sampled_take();
 
     // ================================================================ handlers of later parts (routes_not_built.cpp)
 
-    void dispatch_key(PanelKind kind, std::uint8_t index);
-    void key_up_routes(PanelKind kind, std::uint8_t index);
     void knob_routes(std::uint8_t knob, std::int32_t detents);
+    // Keys the dispatcher hands on.
+    void trig_key(std::uint8_t key);
+    bool clipboard_key(PanelKind kind);  // true: a copy, clear or paste combination took the key
+    void machine_list_key(PanelKind kind);
+    void lock_menu_key(PanelKind kind);
+    void slice_menu_key(PanelKind kind);
+    void slice_grid_key(PanelKind kind);
+    void slice_edit_key(PanelKind kind, bool func_held);
+    void setup_key(PanelKind kind, bool func_held);
+    bool control_all_revert();  // true: CONTROL ALL changes were reverted
+    // Recording and the sampler.
+    void toggle_step_recording();
+    void move_step_cursor(std::int64_t delta);
+    void step_record_rest();
+    void nudge_micro_timing(bool later, bool all_trigs);
+    void start_sampler(bool threshold_start);
+    void set_arm(bool on);
+    void record_now();
+    void preview_take();
+    void discard_recording();
+    // Screens, patterns, chains and songs.
+    void toggle_metronome();
+    void open_machine_list();
+    void set_track_length(std::uint64_t n);
+    void save_pattern_temp();
+    void reload_pattern();
+    void toggle_page_setup_mode();
+    void open_chain(bool from_song_edit);
+    void commit_chain(std::vector<std::uint64_t> list);
+    void open_song_edit();
+    void open_row_tempo();
+    void song_insert_row();
     void live_record_trig(std::uint64_t track, bool on, std::uint8_t note);
-    // The knob's position 0..1 on the current screen and page, or none.
-    std::optional<float> knob_fraction(std::uint8_t knob) const;
     void run_script();
     void apply_panel_options(const CliOptions& options);
 
@@ -467,12 +641,14 @@ private:
 
 // ---------------------------------------------------------------- helpers of the panel and menus
 
-// The number of sub-pages of a parameter page for a machine.
-std::uint64_t subpage_count(Page page, Machine machine) noexcept;
-
 // The step when the active track's Euclid generator lets it play (or the
 // generator is off); none otherwise.
 std::optional<std::int64_t> step_is_euclid_hit(std::optional<std::int64_t> step, const App& app);
+
+// The steps first_step + k of the held trig keys k in from..to (at most 15)
+// whose step on `track` holds a note trig (on, not a lock trig), in key order.
+HeldSteps collect_held_note_trigs(const App& app, std::size_t track, std::uint64_t first_step,
+                                  std::uint8_t from, std::uint8_t to);
 
 // The index of the first present entry named exactly `name`.
 std::optional<std::size_t> position_of_named(std::span<const std::optional<std::string>> entries,
@@ -490,5 +666,11 @@ std::string upper_file_name(const std::filesystem::path& name);
 // The two-byte program change of pattern n on `channel` (1-16); none for
 // another channel.
 std::optional<std::array<std::uint8_t, 2>> program_change_bytes(int channel, std::uint64_t n);
+
+// Name entry on the naming screen: FUNC's press puts the character grid on the
+// character under the text cursor; its release enters the character picked
+// on the grid (routes_not_built.cpp).
+void naming_char_cell(NameBuffer& buffer);
+void naming_enter_picked(NameBuffer& buffer);
 
 }  // namespace quill

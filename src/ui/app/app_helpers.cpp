@@ -47,17 +47,6 @@ void App::ask_confirm_owned(std::string prompt, ConfirmAction action) {
     settings_menu.confirm = SettingsConfirm{std::move(prompt), std::move(action)};
 }
 
-std::uint64_t subpage_count(Page page, Machine machine) noexcept {
-    //                                         Trig Src Fltr Amp Fx Mod
-    static constexpr std::uint64_t treska[6] = {2, 1, 2, 1, 1, 3};
-    static constexpr std::uint64_t midi[6] = {2, 1, 2, 2, 1, 2};
-    static constexpr std::uint64_t other[6] = {2, 2, 2, 1, 1, 3};
-    const std::size_t p = std::min<std::size_t>(static_cast<std::size_t>(page), 5);
-    if (machine == Machine::Treska) return treska[p];
-    if (machine == Machine::Midi) return midi[p];
-    return other[p];
-}
-
 std::optional<std::int64_t> step_is_euclid_hit(std::optional<std::int64_t> step, const App& app) {
     if (!step) return std::nullopt;
     const std::size_t t = std::min<std::uint64_t>(app.track, TRACK_COUNT - 1);
@@ -105,6 +94,15 @@ std::string upper_file_name(const std::filesystem::path& name) {
         }
     }
     return to_upper_unicode(text);
+}
+
+std::string naming_text(const NameBuffer& buffer) {
+    std::string text;
+    for (const char32_t c : buffer.chars) {
+        const bool scalar = c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        append_utf8(text, scalar ? c : UTF8_REPLACEMENT);
+    }
+    return std::string(trim_unicode(text));
 }
 
 std::optional<std::array<std::uint8_t, 2>> program_change_bytes(int channel, std::uint64_t n) {

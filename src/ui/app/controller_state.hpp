@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/small_vec.hpp"
 #include "params/counts.hpp"
 #include "ui/app/panel_keys.hpp"
 #include "ui/app/platform.hpp"
@@ -74,11 +75,13 @@ struct PendingDest {
 // counter is shared with the writer of the picture.
 struct ScreenshotState {
     std::string name;  // empty: no name
+    std::string args;  // the program's arguments, for the log line
     std::shared_ptr<std::atomic<std::uint64_t>> pending =
         std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint32_t frames = 0;
     std::uint32_t request_frame = 0;
     bool requested = false;
+    bool closed = false;  // the window was told to close
 };
 
 // Key learning: a modifier pressed while learning, and whether another key
@@ -127,5 +130,19 @@ struct UiRect {
 };
 
 using TrigFlags = std::array<bool, TRACK_COUNT>;
+
+// The value a knob shows for a parameter of the active track, and whether it
+// is the lock of a held trig.
+struct EffectiveParam {
+    std::int16_t value = 0;
+    bool is_lock = false;
+
+    bool operator==(const EffectiveParam&) const = default;
+};
+
+// Trig key numbers (0-15) and step numbers, in key order; one per trig key at
+// the most, so they never leave the inline storage.
+using HeldTrigKeys = SmallVec<std::uint8_t, TRIG_KEY_COUNT>;
+using HeldSteps = SmallVec<std::uint64_t, TRIG_KEY_COUNT>;
 
 }  // namespace quill

@@ -17,8 +17,11 @@
 #include "model/sample_source.hpp"
 #include "model/settings.hpp"
 #include "model/song.hpp"
+#include "ui/menu/menu_row.hpp"
 
 namespace quill {
+
+struct Project;
 
 // ---------------------------------------------------------------- SETTINGS
 
@@ -97,6 +100,16 @@ struct SettingsMenu {
     static SettingsMenu create();
 };
 
+// What a SETTINGS menu shows: its title and its rows (none for the pages the
+// screen draws from the state: SYSEX SEND and RECEIVE, TO MAIN, TO SEND FX,
+// STORAGE).
+struct SettingsPage {
+    std::string title;
+    std::vector<MenuRow> rows;
+
+    bool operator==(const SettingsPage&) const = default;
+};
+
 // ---------------------------------------------------------------- Library
 
 enum class LibraryKind : std::uint8_t { Presets = 0, Pool = 1, Kits = 2 };
@@ -159,20 +172,31 @@ struct TagEditState {
 
 enum class SamplesView : std::uint8_t { Menu = 0, Drive = 1, Ram = 2 };
 
+// Names in the listing are shown as text (bytes that are not UTF-8 read as
+// U+FFFD); what finds the entry on disk is kept beside it as the file system
+// has it, byte for byte.
 namespace sample_row {
 struct Folder {
     std::string name;
     bool protected_ = false;
+    std::string native;  // the folder's own name on disk
     bool operator==(const Folder&) const = default;
 };
 struct File {
-    std::string name;
-    std::string path;  // a file path, or a "factory:" reference inside FACTORY
+    std::string name;  // the file name before its last '.'
+    std::string path;  // the file's path on disk, or a "factory:" reference inside FACTORY
     bool operator==(const File&) const = default;
 };
 }  // namespace sample_row
 
 using SampleRow = std::variant<sample_row::Folder, sample_row::File>;
+
+// The actions of the SAMPLE ACTION pop-up; the value is the action's code.
+enum class SampleAction : std::uint8_t {
+    LoadToProject = 0, LoadToTrack = 1, SelectAll = 2, SelectUnused = 3, DeselectAll = 4,
+    MoveSelected = 5, MoveHere = 6, Rename = 7, Delete = 8, CreateFolder = 9, Replace = 10,
+    Unload = 11, AutoPreview = 12, UploadHere = 13,
+};
 
 struct SamplesConfirm {
     enum class Kind : std::uint8_t { Delete = 0, Unload = 1, None = 2 };
@@ -209,6 +233,13 @@ struct SamplesBrowser {
     // Rebuilds `rows` for the open folder.
     // Thread: UI (lists a folder)
     void refresh();
+
+    // The open folder: the +Rivur root joined with every name of `folder`.
+    std::filesystem::path current_folder() const;
+    // Whether the open folder is FACTORY or lies inside it.
+    bool inside_factory() const noexcept;
+    // The actions the SAMPLE ACTION pop-up offers now, in the order shown.
+    std::vector<SampleAction> action_rows(const Project& project) const;
 };
 
 // ---------------------------------------------------------------- Name entry
@@ -222,6 +253,9 @@ struct NameBuffer {
     std::uint64_t grid_col = 0;
     bool grid_picked = false;
 };
+
+// The typed name: the characters with white space removed at both ends.
+std::string naming_text(const NameBuffer& buffer);
 
 enum class SettingKind : std::uint8_t {
     TrackName = 0, PatternName = 1, SongName = 2, ProjectName = 3, ProjectSlotName = 4,

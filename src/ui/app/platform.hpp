@@ -5,6 +5,7 @@
 // a window library.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -107,14 +108,16 @@ std::string storage_bool_text(bool value);
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// The two readings the user interface takes: a monotonic instant for every
-// duration, and the wall clock in milliseconds since 1970 (0 before 1970).
+// The readings the user interface takes: a monotonic instant for every
+// duration, and the wall clock in milliseconds since 1970 (0 before 1970) and
+// in nanoseconds since 1970 (wrapped to 64 bits; none before 1970).
 // Thread: UI
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual SteadyTime now() const = 0;
     virtual std::int64_t wall_ms() const = 0;
+    virtual std::optional<std::uint64_t> wall_ns() const = 0;
 };
 
 // --- Repaint requests ---
@@ -131,6 +134,19 @@ public:
     virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;
 };
 
+// --- Screenshots ---
+
+// One capture of the window in a screenshot run: where the PNG and the log
+// line go, and what the writer lowers and wakes when it is done.
+struct ScreenshotRequest {
+    std::filesystem::path png_path;
+    std::filesystem::path log_path;
+    std::uint64_t time_ms = 0;  // milliseconds since 1970
+    std::string args;           // the program's arguments, joined by blanks
+    std::shared_ptr<std::atomic<std::uint64_t>> pending;
+    std::shared_ptr<RepaintRequests> repaint;
+};
+
 // --- Window commands ---
 
 // Commands to the main window that the App gives during a frame.
@@ -142,6 +158,11 @@ public:
     virtual void zoom(int direction) = 0;
     // Out of the maximised state, at the inner size of a first start (Factory reset).
     virtual void restore_default_size() = 0;
+    // Captures the frame being drawn and hands it with the request to
+    // save_screenshot (ui/script/screenshot.hpp).
+    virtual void screenshot(ScreenshotRequest request) { (void)request; }
+    // Ends the run once this frame is done.
+    virtual void close() {}
 };
 
 // The steps of a frame that draw or show windows. App::update calls them at
@@ -174,6 +195,8 @@ struct AppContext {
     // Not owned; they outlive the App (its streams and ports refer to them).
     AudioHost* audio_host = nullptr;
     MidiPortLayer* midi_layer = nullptr;
+    // The program's arguments after its path, joined by blanks (screenshot log).
+    std::string argument_text;
 };
 
 // --- Plain implementations ---
@@ -183,6 +206,7 @@ class SystemClock final : public Clock {
 public:
     SteadyTime now() const override;
     std::int64_t wall_ms() const override;
+    std::optional<std::uint64_t> wall_ns() const override;
 };
 
 // A storage that lives in memory only, for runs whose framework keeps none

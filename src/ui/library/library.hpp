@@ -75,11 +75,4 @@ std::vector<LibraryRow> collect_library_rows(const LibraryState& state, std::spa
 std::vector<LibraryRow> collect_library_rows_filtered(const LibraryState& state,
                                                       std::span<const std::uint64_t> used);
 
-// ---------------------------------------------------------------- held trigs
-
-// The steps first_step + k, for the held trig keys k in [from_key, to_key) in
-// key order, whose trig on `track` is on and not a lock trig.
-std::vector<std::uint64_t> collect_held_note_trigs(const App& app, std::uint64_t track, std::uint64_t first_step,
-                                                   std::uint8_t from_key, std::uint8_t to_key);
-
 }  // namespace quill

@@ -149,25 +149,8 @@ void App::tags_key(PanelKind kind) {
 
 // ---------------------------------------------------------------- preset locks
 
-std::vector<std::uint64_t> collect_held_note_trigs(const App& app, std::uint64_t track, std::uint64_t first_step,
-                                                   std::uint8_t from_key, std::uint8_t to_key) {
-    std::vector<std::uint64_t> steps;
-    if (track >= app.project.tracks.size()) return steps;
-    const auto& trigs = app.project.tracks[track].steps;
-    for (std::uint8_t key = from_key; key < to_key && key < TRIG_KEY_COUNT; ++key) {
-        if (!app.is_key_down(PanelKind::Trig, key)) continue;
-        const std::uint64_t step = first_step + key;
-        if (step < trigs.size() && trigs[step].on && !trigs[step].lock_trig) steps.push_back(step);
-    }
-    return steps;
-}
-
-std::vector<std::uint64_t> App::held_note_trig_steps() const {
-    return collect_held_note_trigs(*this, track, step_page * TRIG_KEY_COUNT, 0, TRIG_KEY_COUNT);
-}
-
 void App::turn_preset_lock(std::int32_t delta) {
-    const std::vector<std::uint64_t> steps = held_note_trig_steps();
+    const HeldSteps steps = held_note_trig_steps();
     if (steps.empty()) return;
     // Position 0 is "no preset lock", then the filled pool entries in order.
     std::vector<std::optional<std::uint8_t>> choices{std::nullopt};
@@ -179,7 +162,7 @@ void App::turn_preset_lock(std::int32_t delta) {
     }
 
     auto& trigs = project.tracks[track].steps;
-    const auto now = std::find(choices.begin(), choices.end(), trigs[steps.front()].preset);
+    const auto now = std::find(choices.begin(), choices.end(), trigs[steps[0]].preset);
     const std::int64_t position = now == choices.end() ? 0 : now - choices.begin();
     const std::int64_t last = static_cast<std::int64_t>(choices.size()) - 1;
     const std::int64_t next = std::clamp<std::int64_t>(position + std::int64_t{delta}, 0, last);

@@ -104,15 +104,13 @@ void paint_page_leds(const App& app, Painter& p, const PanelFrame& f, const Blin
     }
 }
 
-// The device screen in its window.
-// Until the screen's composers are built, the screen shows its glass and a dark
-// picture through the painter; App::render_oled takes this place.
+// The device screen in its window: its glass and the picture composed for the
+// current screen.
 void paint_device_screen(App& app, toolkit::Ui& ui, const PanelFrame& f) {
     ToolkitOledCanvas canvas(ui, ui.painter());
     const Rect r = f.rect(SCREEN_RECT.min.x, SCREEN_RECT.min.y, SCREEN_RECT.max.x, SCREEN_RECT.max.y);
     const OledRect rect{r.min.x, r.min.y, r.width(), r.height()};
-    draw_oled_glass(canvas, rect, 0.85f * f.s);
-    OledPainter::paint(OledBuffer{}, canvas, app.oled_cache, rect);
+    app.render_oled(canvas, rect, 0.85f * f.s);
 }
 
 void paint_trig_overlays(App& app, Painter& p, const PanelFrame& f, std::size_t i, const Rect& key, const LedState& led,

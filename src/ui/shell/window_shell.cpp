@@ -6,6 +6,7 @@
 
 #include "ui/desktop/file_dialog.hpp"
 #include "ui/panel/device_panel.hpp"
+#include "ui/script/screenshot.hpp"
 #include "ui/shell/dialogs.hpp"
 #include "ui/shell/status_bar.hpp"
 #include "ui/shell/toolbar.hpp"
@@ -97,6 +98,10 @@ void run_frame(toolkit::Window& window, App& app, ShellView& view, toolkit::Rgba
     view.set_ui(nullptr);
     window.end_frame();
     if (shot) *shot = window.read_frame();
+    if (std::optional<ScreenshotRequest> request = view.take_screenshot()) {
+        const toolkit::RgbaImage image = shot ? *shot : window.read_frame();
+        save_screenshot(*request, image.view());
+    }
     window.present();
 }
 

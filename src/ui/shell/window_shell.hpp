@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "ui/app/app.hpp"
 #include "ui/shell/geometry.hpp"
@@ -40,14 +42,23 @@ public:
 
     void zoom(int direction) override;
     void restore_default_size() override;
+    // The capture is taken when the frame has been drawn (run_frame).
+    void screenshot(ScreenshotRequest request) override { shot_ = std::move(request); }
+    void close() override { closing_ = true; }
 
     const GeometryState& geometry() const noexcept { return geometry_; }
+    // The App asked to end the run.
+    bool closing() const noexcept { return closing_; }
+    // The capture asked for in this frame, taken out.
+    std::optional<ScreenshotRequest> take_screenshot() { return std::exchange(shot_, std::nullopt); }
 
 private:
     toolkit::Window& window_;
     toolkit::Ui* ui_ = nullptr;
     App* app_ = nullptr;
     GeometryState geometry_;
+    std::optional<ScreenshotRequest> shot_;
+    bool closing_ = false;
 };
 
 // The toolkit's input as the App takes it.
@@ -55,7 +66,8 @@ FrameInput frame_input(const toolkit::InputFrame& input);
 
 // One frame: the App updated and drawn, presented. Call after
 // Window::wait_for_frame. With `shot`, the drawn frame is read into it before
-// it is presented.
+// it is presented. A screenshot the App asked for in the frame is read back
+// and written then too.
 void run_frame(toolkit::Window& window, App& app, ShellView& view, toolkit::RgbaImage* shot = nullptr);
 
 // Repaint requests: on the user-interface thread straight to the window, from

@@ -1,0 +1,87 @@
+// REC, PLAY and STOP: the sequencer's transport and the three recording
+// modes (GRID by REC, LIVE by REC + PLAY, STEP by REC + STOP). Commands are
+// dropped without an audio device; the modes change all the same.
+#include "ui/controller/key_messages.hpp"
+#include "ui/controller/key_routes.hpp"
+
+namespace quill::routes {
+
+namespace {
+
+constexpr std::uint8_t START_ON_PLAY = 0;  // the recorder's start mode PLAY
+
+}  // namespace
+
+void rec_key(App& app) {
+    app.mute_mode = false;
+    app.rec_combined = false;
+    if (app.step_recording) {
+        // REC's release without PLAY or STOP ends STEP RECORDING.
+        app.set_status_message(app.grid_recording ? key_msg::GRID_ON : key_msg::GRID_OFF);
+        return;
+    }
+    if (app.live_recording) {
+        app.live_recording = false;
+        app.grid_recording = true;
+    } else {
+        app.grid_recording = !app.grid_recording;
+    }
+    app.set_status_message(app.grid_recording ? key_msg::GRID_ON : key_msg::GRID_OFF);
+}
+
+void play_key(App& app) {
+    const bool rec_held = app.is_key_down(PanelKind::Rec);
+    const bool playing = app.engine_playing();
+    if (app.recorder.armed && app.recorder.start_mode == START_ON_PLAY && !playing && !rec_held)
+        app.start_sampler(false);
+
+    if (rec_held && app.live_recording && app.rec_combined) {
+        app.live_quantized = !app.live_quantized;
+        app.set_status_message(app.live_quantized ? key_msg::LIVE_QUANTIZED : key_msg::LIVE_NOT_QUANTIZED);
+        return;
+    }
+    if (rec_held) {
+        app.grid_recording = false;
+        app.step_recording = false;
+        app.rec_combined = true;
+        app.live_recording = true;
+        if (!playing) {
+            if (app.project.metro.preroll != 0) app.send_command(cmd::SetPreroll{app.project.metro.preroll});
+            app.send_command(cmd::StartOrPause{});
+        }
+        say(app, key_msg::LIVE_ON, app.live_quantized ? key_msg::QUANTIZED : key_msg::NOT_QUANTIZED);
+        return;
+    }
+    if (app.live_recording) {
+        app.live_recording = false;
+        app.set_status_message(key_msg::LIVE_OFF_PLAYING);
+        return;
+    }
+    app.send_command(cmd::StartOrPause{});
+}
+
+void stop_key(App& app) {
+    if (app.is_key_down(PanelKind::Rec)) {
+        app.toggle_step_recording();
+        return;
+    }
+    if (app.live_recording) {
+        app.live_recording = false;
+        app.set_status_message(key_msg::LIVE_OFF);
+    }
+    if (!app.song_mode && app.chain.empty()) {
+        app.send_command(cmd::StopPlayback{});
+        return;
+    }
+    if (app.engine_playing()) {
+        // The pattern that plays is cued again, so that the next start begins
+        // with it and not with the next row or chain entry.
+        if (app.song_mode) app.queue_pattern(app.project.current, true, app.song_row);
+        else if (app.chain_pos) app.queue_pattern(app.project.current, true, *app.chain_pos);
+    } else if (app.song_mode) {
+        app.jump_to_row(0);
+    }
+    app.send_command(cmd::StopPlayback{});
+}
+
+}  // namespace quill::routes

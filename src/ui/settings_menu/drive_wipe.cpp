@@ -1,0 +1,131 @@
+// Erasing the +Rivur (FORMAT) and measuring it (STORAGE). Links are never
+// followed: a link is removed as an entry of its own, and its target stays.
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "factory/refs/factory_refs.hpp"
+#include "model/folders.hpp"
+#include "model/project_slots.hpp"
+#include "ui/settings_menu/settings_menu.hpp"
+
+namespace quill {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view OLD_PROJECT_SUFFIX = ".trellow.json";
+constexpr std::size_t OLD_SLOT_DIGITS = 3;
+
+bool is_real_folder(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
+std::vector<fs::path> entries_of(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    return entries;
+}
+
+// Removes one entry: a folder that is not a link with all it holds, anything
+// else as a file.
+bool remove_entry(const fs::path& entry) {
+    std::error_code ec;
+    if (is_real_folder(entry)) {
+        fs::remove_all(entry, ec);
+        return !ec;
+    }
+    return fs::remove(entry, ec) && !ec;
+}
+
+bool same_place(const fs::path& a, const fs::path& b) {
+    if (a.lexically_normal() == b.lexically_normal()) return true;
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+// "NNN.trellow.json": a slot file of the program's earlier name.
+bool is_old_slot_file_name(const std::string& name) {
+    if (name.size() != OLD_SLOT_DIGITS + OLD_PROJECT_SUFFIX.size()) return false;
+    for (std::size_t i = 0; i < OLD_SLOT_DIGITS; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return name.ends_with(OLD_PROJECT_SUFFIX);
+}
+
+// Only the project slot files of a projects folder that the environment names
+// (it may be any folder); sub-folders and other files stay.
+std::size_t remove_slot_files(const fs::path& folder) {
+    std::size_t removed = 0;
+    for (const fs::path& entry : entries_of(folder)) {
+        if (is_real_folder(entry)) continue;
+        if (!project_slot_of_path(entry) && !is_old_slot_file_name(entry.filename().string())) continue;
+        std::error_code ec;
+        if (fs::remove(entry, ec) && !ec) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace
+
+std::size_t wipe_folder(const fs::path& folder) {
+    if (!is_real_folder(folder)) return 0;
+    std::size_t removed = 0;
+    for (const fs::path& entry : entries_of(folder))
+        if (remove_entry(entry)) ++removed;
+    return removed;
+}
+
+std::uint64_t folder_size(const fs::path& folder) {
+    std::uint64_t total = 0;
+    std::vector<fs::path> pending{folder};
+    while (!pending.empty()) {
+        const fs::path current = std::move(pending.back());
+        pending.pop_back();
+        std::error_code ec;
+        for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code kind_ec;
+            const fs::file_status status = it->symlink_status(kind_ec);
+            if (kind_ec) {
+                std::error_code size_ec;
+                const std::uintmax_t size = it->file_size(size_ec);
+                if (!size_ec) total += size;
+            } else if (status.type() == fs::file_type::directory) {
+                pending.push_back(it->path());
+            } else if (status.type() == fs::file_type::regular) {
+                std::error_code size_ec;
+                const std::uintmax_t size = it->file_size(size_ec);
+                if (!size_ec) total += size;
+            }
+        }
+    }
+    return total;
+}
+
+std::size_t format_drive(bool projects_presets_kits, bool samples) {
+    const fs::path projects = projects_dir();
+    const fs::path presets = presets_dir();
+    const fs::path kits = kits_dir();
+    std::size_t count = 0;
+    if (projects_presets_kits) {
+        count += std::getenv("QUILL_PROJECTS_DIR") ? remove_slot_files(projects) : wipe_folder(projects);
+        count += wipe_folder(presets);
+        count += wipe_folder(kits);
+    }
+    if (samples) {
+        const fs::path factory = factory_dir();
+        for (const fs::path& entry : entries_of(drive_root())) {
+            if (same_place(entry, projects) || same_place(entry, presets) || same_place(entry, kits) ||
+                same_place(entry, factory))
+                continue;
+            if (is_real_folder(entry)) count += wipe_folder(entry);
+            else if (remove_entry(entry)) ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace quill

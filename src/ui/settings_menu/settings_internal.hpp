@@ -1,0 +1,32 @@
+// Shared between the files of the SETTINGS menu; not for other libraries.
+// Thread: UI
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/app/app.hpp"
+
+namespace quill::settings_detail {
+
+// YES on a row of the project, song and pattern menus (1..7).
+void project_menu_action(App& app, const MenuPos& pos, std::uint64_t row);
+// YES on a row of the device menus (12..22).
+void device_menu_action(App& app, const MenuPos& pos, std::uint64_t row);
+// The confirmed FORMAT.
+void run_format(App& app);
+
+// Fills the name buffer with the first characters of `name`, names the target
+// and shows the naming screen.
+void open_naming(App& app, std::string_view name, SettingKind kind, std::uint64_t index);
+
+// The slot list read afresh.
+void refresh_slots(App& app);
+
+// Back one level; an empty path closes the screen.
+void go_back(App& app);
+
+// Whether the open project's file is the file of `slot`.
+bool is_open_project_slot(const App& app, std::size_t slot);
+
+}  // namespace quill::settings_detail

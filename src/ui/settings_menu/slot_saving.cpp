@@ -1,0 +1,104 @@
+// Writing the open project into a slot, a song into the project's file, the
+// write protection of a slot, the slot list, and the sample slots in use.
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "model/project_files.hpp"
+#include "model/project_slots.hpp"
+#include "util/rename_no_replace.hpp"
+#include "params/param_defs.hpp"
+#include "ui/app/app.hpp"
+#include "ui/settings_menu/settings_internal.hpp"
+#include "ui/settings_menu/settings_menu.hpp"
+#include "util/text_file.hpp"
+
+namespace quill {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Set-aside names tried before giving up.
+constexpr int SET_ASIDE_TRIES = 999;
+
+}  // namespace
+
+void App::save_project_to_slot(std::size_t slot) {
+    const fs::path path = project_slot_path(slot);
+    // The project as it is, to put back when the write fails.
+    const bool was_protected = project.protected_;
+    std::optional<Pattern> stored_before;
+    if (project.current < project.patterns.size()) {
+        stored_before = std::move(project.patterns[project.current]);
+        project.patterns[project.current] = project.working_pattern();
+    }
+    project.protected_ = false;
+
+    const Status written = save_project_file(path, project);
+    if (written) {
+        project_path = path;
+        saved_patterns = project.patterns;
+        set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
+    } else {
+        project.protected_ = was_protected;
+        if (stored_before) project.patterns[project.current] = std::move(*stored_before);
+        set_status_message_owned(fmt::format("Save failed: {}", written.error()));
+    }
+    settings_detail::refresh_slots(*this);
+}
+
+void App::save_song_to_project() {
+    if (!project_path) {
+        set_status_message("Save the project first (SAVE PROJECT AS)");
+        return;
+    }
+    const std::uint64_t c = project.song;
+    Result<Project> file = load_project_file(*project_path);
+    if (!file) {
+        set_status_message_owned(fmt::format("Save failed: {}", file.error()));
+        return;
+    }
+    if (c >= project.songs.size() || c >= file->songs.size()) return;
+    file->songs[c] = project.songs[c];
+    const Status written = save_project_file(*project_path, *file);
+    if (written) set_status_message_owned(fmt::format("Song {} saved to the project", c + 1));
+    else set_status_message_owned(fmt::format("Save failed: {}", written.error()));
+}
+
+Result<bool> toggle_slot_protection(std::size_t slot, Project project) {
+    project.protected_ = !project.protected_;
+    const Status written = save_project_file(project_slot_path(slot), project);
+    if (!written) return Error{written.error()};
+    return project.protected_;
+}
+
+std::vector<SlotSummary> read_slot_list() {
+    const std::vector<std::optional<ProjectSlotSummary>> read = project_slot_summaries();
+    std::vector<SlotSummary> slots(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (!read[i]) continue;
+        slots[i].name = read[i]->name;
+        slots[i].protected_ = read[i]->protected_;
+    }
+    return slots;
+}
+
+Status set_aside_unreadable_slot(std::size_t slot) {
+    const fs::path path = project_slot_path(slot);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return {};
+    if (const Result<std::string> text = read_text_file(path); text && project_summary_of_text(*text)) return {};
+    for (int n = 1; n <= SET_ASIDE_TRIES; ++n) {
+        fs::path aside = path;
+        aside += n == 1 ? std::string(".unreadable") : fmt::format(".unreadable-{}", n);
+        const std::error_code moved = rename_no_replace(path, aside);
+        if (!moved) return {};
+        if (moved != std::errc::file_exists) return Error{os_error_text(moved)};
+    }
+    return Error{"no free name to keep the unreadable file"};
+}
+
+
+}  // namespace quill
