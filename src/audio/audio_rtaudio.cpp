@@ -1,4 +1,5 @@
 #include "audio/audio_rtaudio.hpp"
+#include "audio/cancel_hold.hpp"
 
 #include <RtAudio.h>
 #include <fmt/format.h>
@@ -219,18 +220,20 @@ private:
             s.underflows_.fetch_add(1, std::memory_order_relaxed);
         if (out == nullptr) return 0;
         const std::size_t n = std::size_t(frames) * s.channels_;
-        switch (s.format_) {
-            case SampleFormat::I16:
-                (*s.output_)(OutputBuffer(std::span(static_cast<std::int16_t*>(out), n)));
-                break;
-            case SampleFormat::I32:
-                (*s.output_)(OutputBuffer(std::span(static_cast<std::int32_t*>(out), n)));
-                break;
-            case SampleFormat::F32:
-                (*s.output_)(OutputBuffer(std::span(static_cast<float*>(out), n)));
-                break;
-            default: break;
-        }
+        run_without_cancellation([&] {
+            switch (s.format_) {
+                case SampleFormat::I16:
+                    (*s.output_)(OutputBuffer(std::span(static_cast<std::int16_t*>(out), n)));
+                    break;
+                case SampleFormat::I32:
+                    (*s.output_)(OutputBuffer(std::span(static_cast<std::int32_t*>(out), n)));
+                    break;
+                case SampleFormat::F32:
+                    (*s.output_)(OutputBuffer(std::span(static_cast<float*>(out), n)));
+                    break;
+                default: break;
+            }
+        });
         return 0;
     }
 
@@ -239,18 +242,20 @@ private:
         auto& s = *static_cast<RtAudioStream*>(user);
         if (in == nullptr) return 0;
         const std::size_t n = std::size_t(frames) * s.channels_;
-        switch (s.format_) {
-            case SampleFormat::I16:
-                (*s.input_)(InputBuffer(std::span(static_cast<const std::int16_t*>(in), n)));
-                break;
-            case SampleFormat::I32:
-                (*s.input_)(InputBuffer(std::span(static_cast<const std::int32_t*>(in), n)));
-                break;
-            case SampleFormat::F32:
-                (*s.input_)(InputBuffer(std::span(static_cast<const float*>(in), n)));
-                break;
-            default: break;
-        }
+        run_without_cancellation([&] {
+            switch (s.format_) {
+                case SampleFormat::I16:
+                    (*s.input_)(InputBuffer(std::span(static_cast<const std::int16_t*>(in), n)));
+                    break;
+                case SampleFormat::I32:
+                    (*s.input_)(InputBuffer(std::span(static_cast<const std::int32_t*>(in), n)));
+                    break;
+                case SampleFormat::F32:
+                    (*s.input_)(InputBuffer(std::span(static_cast<const float*>(in), n)));
+                    break;
+                default: break;
+            }
+        });
         return 0;
     }
 

@@ -240,8 +240,7 @@ TEST_F(Keys, CursorsStopAtTheirEndsAndTheKnobMovesAtMost64Rows) {
 TEST_F(Keys, HoldingNoFor600MillisecondsShowsTheTopMenuAndKeepsTheFolder) {
     open_drive({"Drums", "Hats"});
     key(PanelKind::Right);
-    rig_.press(PanelKind::No);
-    key(PanelKind::No);  // as the dispatcher hands it on: the pop-up closes
+    rig_.press(PanelKind::No);  // the dispatcher hands it on: the pop-up closes
     EXPECT_FALSE(browser().popup_open);
     key(PanelKind::Right);  // open again, still held
     rig_.clock().advance(std::chrono::milliseconds(590));
@@ -264,7 +263,6 @@ TEST_F(Keys, HoldingNoFor600MillisecondsShowsTheTopMenuAndKeepsTheFolder) {
     // Released before the time: nothing happens and the stamp is gone.
     browser().replace_slot = 9;
     rig_.press(PanelKind::No);
-    key(PanelKind::No);
     rig_.release(PanelKind::No);
     rig_.clock().advance(std::chrono::seconds(1));
     rig_.frame(0);
