@@ -195,6 +195,7 @@ TEST_F(Dialogs, TheEnterThatRaisedAConflictDoesNotAnswerIt) {
     EXPECT_TRUE(app().reset_keys_dialog);
 
     app().key_conflict = conflict;
+    app().map_target.reset();  // as raising a conflict leaves it
     rig.pc_down("Enter");
     rig.frame();
     EXPECT_FALSE(app().key_conflict);  // confirmed: the key is bound by key learning

@@ -53,6 +53,7 @@ TEST_F(Lights, FunctionKeysFollowTheirModesAndScreens) {
     EXPECT_FALSE(led(PK::Func).on);
     rig_.press(PK::Func);
     EXPECT_EQ(led(PK::Func), LedState::lit(LED_YELLOW, 1.0f));
+    rig_.release(PK::Func);  // FUNC + TRK would switch MUTE mode
     rig_.press(PK::Trk);
     EXPECT_EQ(led(PK::Trk), LedState::lit(LED_WHITE, 0.6f));
     app().mute_mode = true;

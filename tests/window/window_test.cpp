@@ -136,7 +136,7 @@ TEST_F(AppWindow, TheMouseHoldsKeysAndTurnsKnobs) {
 
     // PC key "5" holds it too: the mouse's release leaves it held.
     ASSERT_TRUE(toolkit::testing::inject_focus(window(), true));
-    ASSERT_TRUE(toolkit::testing::inject_key(window(), {"5", "", true}));
+    ASSERT_TRUE(toolkit::testing::inject_key(window(), {"5", "", true, false, {}}));
     step();
     ASSERT_TRUE(toolkit::testing::inject_pointer_motion(window(), x, y));
     ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), x, y, PointerButton::Primary, true));
@@ -145,7 +145,7 @@ TEST_F(AppWindow, TheMouseHoldsKeysAndTurnsKnobs) {
     step();
     EXPECT_TRUE(app().is_key_down(PanelKind::Trig, 4));
     EXPECT_EQ(rig_->inputs().size(), 3u);  // one press only, no release
-    ASSERT_TRUE(toolkit::testing::inject_key(window(), {"5", "", false}));
+    ASSERT_TRUE(toolkit::testing::inject_key(window(), {"5", "", false, false, {}}));
     step();
     ASSERT_EQ(rig_->inputs().size(), 4u);
     EXPECT_TRUE(rig_->inputs()[3].is(Kind::Release, PanelKind::Trig, 4));
