@@ -2,11 +2,14 @@
 // program, read the command line, run a batch mode when one is asked for;
 // otherwise open the window.
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "cli/parse_command_line.hpp"
 #include "factory/refs/install_library.hpp"
 #include "factory/refs/sample_cache.hpp"
 #include "main/batch.hpp"
+#include "main/window_run.hpp"
 #include "model/migrate.hpp"
 #include "sample/referenced_samples.hpp"
 
@@ -35,6 +38,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::fputs("quillbeat: this build has no window yet; use --render-wav FILE\n", stderr);
-    return 0;
+    std::string argument_text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) argument_text += ' ';
+        argument_text += argv[i];
+    }
+    return quill::run_window(options, std::move(argument_text));
 }

@@ -58,16 +58,20 @@ TEST(AppHandOver, RealEngineTakesEditsAndItsRetiredSnapshotsAreFreed) {
 
 TEST(AppHandOver, RepaintIsAtOnceWhilePlayingOrSamplingElseAfter100ms) {
     AppRig rig;
+    // The first two frames of every run repaint at once (the script's wait).
     rig.frame();
-    EXPECT_EQ(rig.repaint().immediate, 0);
+    rig.frame();
+    const int start = rig.repaint().immediate;
+    rig.frame();
+    EXPECT_EQ(rig.repaint().immediate, start);
     EXPECT_EQ(rig.repaint().last_delay, std::chrono::milliseconds(100));
     store(rig.shared().playing, std::uint8_t{1});
     rig.frame();
-    EXPECT_EQ(rig.repaint().immediate, 1);
+    EXPECT_EQ(rig.repaint().immediate, start + 1);
     store(rig.shared().playing, std::uint8_t{0});
     rig.app().screen = Screen::Sampling;
     rig.frame();
-    EXPECT_EQ(rig.repaint().immediate, 2);
+    EXPECT_EQ(rig.repaint().immediate, start + 2);
 }
 
 TEST(AppSnapshot, SongRowOverridesNudgeAndTempoLimit) {

@@ -61,7 +61,13 @@ public:
 class RecordingWindow final : public WindowCommands {
 public:
     void zoom(int direction) override { zooms.push_back(direction); }
+    void restore_default_size() override { ++default_sizes; }
+    void screenshot(ScreenshotRequest request) override { screenshots.push_back(std::move(request)); }
+    void close() override { ++closes; }
     std::vector<int> zooms;
+    int default_sizes = 0;
+    std::vector<ScreenshotRequest> screenshots;  // the captures asked for, in order
+    int closes = 0;
 };
 
 // Answers each dialog with the next queued answer (none: cancel), and keeps

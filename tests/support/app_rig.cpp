@@ -123,6 +123,7 @@ AppRig::AppRig(RigOptions options) : options_(std::move(options)) {
     context.samples = options_.samples;
     context.audio_host = &host_;
     context.midi_layer = &midi_;
+    context.argument_text = options_.arguments;
     app_ = App::create(std::move(context), options_.cli);
 
     if (options_.engine == RigEngine::Real && !host_.streams.empty()) main_stream_ = host_.streams.front();

@@ -84,6 +84,7 @@ struct RigOptions {
     std::function<void(const std::filesystem::path& data_dir)> prepare;
     std::function<void(TestAudioHost&)> prepare_host;
     std::uint32_t pump_frames = 256;       // Real: frames pumped after each frame()
+    std::string arguments;                 // the program's arguments, for screenshot logs
 };
 
 // A panel input and the panel keys held (as is_key_down says) when it came.

@@ -27,15 +27,26 @@ struct RunResult {
 
 // Runs `program` with `args`, APPDATA set to `appdata` (created) and `workdir` as
 // the working folder; standard error goes through the file `err_file`.
+// `extra_env` sets more variables (TMPDIR=...), each "NAME=value".
 inline RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                              const std::filesystem::path& appdata, const std::filesystem::path& workdir,
-                             const std::filesystem::path& err_file) {
+                             const std::filesystem::path& err_file,
+                             const std::vector<std::string>& extra_env = {}) {
     std::filesystem::create_directories(appdata);
 
     std::vector<std::string> env_text;
+    const auto replaced = [&extra_env](const char* entry) {
+        if (std::strncmp(entry, "APPDATA=", 8) == 0) return true;
+        for (const std::string& e : extra_env) {
+            const std::size_t name = e.find('=') + 1;
+            if (std::strncmp(entry, e.c_str(), name) == 0) return true;
+        }
+        return false;
+    };
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "APPDATA=", 8) != 0) env_text.emplace_back(*e);
+        if (!replaced(*e)) env_text.emplace_back(*e);
     env_text.push_back("APPDATA=" + appdata.string());
+    env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp;
     for (auto& s : env_text) envp.push_back(s.data());
     envp.push_back(nullptr);

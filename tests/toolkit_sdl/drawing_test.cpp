@@ -162,3 +162,23 @@ TEST_F(Drawing, ModalWindowsDimWhatLiesBehind) {
 
 }  // namespace
 }  // namespace quill::toolkit
+
+namespace quill::toolkit {
+namespace {
+
+// A frame that would draw the same picture is left out (the window keeps
+// showing it); reading it back still gives the picture, and a change draws.
+TEST_F(Drawing, AFrameLikeTheLastIsLeftOutYetReadsBackWhole) {
+    const auto draw = [](Color c) {
+        return [c](Ui& ui) { ui.painter().rect_filled({{10, 10}, {110, 110}}, 0, c); };
+    };
+    EXPECT_TRUE(near(frame(draw(Color::rgb(200, 40, 40))).pixel(50, 50), 200, 40, 40));
+    EXPECT_TRUE(near(frame(draw(Color::rgb(200, 40, 40))).pixel(50, 50), 200, 40, 40));
+    EXPECT_TRUE(near(frame(draw(Color::rgb(40, 200, 40))).pixel(50, 50), 40, 200, 40));
+    window().set_clear_color(Color::rgb(0, 0, 90));
+    const RgbaImage cleared = frame(draw(Color::rgb(40, 200, 40)));
+    EXPECT_TRUE(near(cleared.pixel(200, 200), 0, 0, 90));
+}
+
+}  // namespace
+}  // namespace quill::toolkit

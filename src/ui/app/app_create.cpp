@@ -113,7 +113,11 @@ std::unique_ptr<App> App::create(AppContext context, const CliOptions& options) 
     aspect_setting = DEFAULT_ASPECT_SETTING;
     // Known before the project choice: a screenshot run never writes the
     // stored session anywhere.
-    if (options.screenshot) app->screenshot_state = ScreenshotState{*options.screenshot};
+    if (options.screenshot) {
+        app->screenshot_state.emplace();
+        app->screenshot_state->name = *options.screenshot;
+        app->screenshot_state->args = context.argument_text;
+    }
 
     choose_project(*app, options);
     apply_command_line_edits(*app, options);

@@ -75,11 +75,13 @@ struct PendingDest {
 // counter is shared with the writer of the picture.
 struct ScreenshotState {
     std::string name;  // empty: no name
+    std::string args;  // the program's arguments, for the log line
     std::shared_ptr<std::atomic<std::uint64_t>> pending =
         std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint32_t frames = 0;
     std::uint32_t request_frame = 0;
     bool requested = false;
+    bool closed = false;  // the window was told to close
 };
 
 // Key learning: a modifier pressed while learning, and whether another key

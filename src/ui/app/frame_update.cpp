@@ -26,7 +26,7 @@ void App::update(const FrameInput& input) {
     if (view) {
         view->panels(*this);
         if (!screenshot_run()) view->window_geometry(*this);
-        view->dialogs(*this);
+        view->dialogs(*this, input);
     }
     advance_patterns();
     time_track_swap();

@@ -5,6 +5,7 @@
 // a window library.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -133,6 +134,19 @@ public:
     virtual void request_repaint_after(std::chrono::milliseconds delay) = 0;
 };
 
+// --- Screenshots ---
+
+// One capture of the window in a screenshot run: where the PNG and the log
+// line go, and what the writer lowers and wakes when it is done.
+struct ScreenshotRequest {
+    std::filesystem::path png_path;
+    std::filesystem::path log_path;
+    std::uint64_t time_ms = 0;  // milliseconds since 1970
+    std::string args;           // the program's arguments, joined by blanks
+    std::shared_ptr<std::atomic<std::uint64_t>> pending;
+    std::shared_ptr<RepaintRequests> repaint;
+};
+
 // --- Window commands ---
 
 // Commands to the main window that the App gives during a frame.
@@ -142,6 +156,13 @@ public:
     virtual ~WindowCommands() = default;
     // Ctrl+Minus (-1) and Ctrl+Plus or Ctrl+Equals (+1) without a binding.
     virtual void zoom(int direction) = 0;
+    // Out of the maximised state, at the inner size of a first start (Factory reset).
+    virtual void restore_default_size() = 0;
+    // Captures the frame being drawn and hands it with the request to
+    // save_screenshot (ui/script/screenshot.hpp).
+    virtual void screenshot(ScreenshotRequest request) { (void)request; }
+    // Ends the run once this frame is done.
+    virtual void close() {}
 };
 
 // The steps of a frame that draw or show windows. App::update calls them at
@@ -154,8 +175,9 @@ public:
     virtual void panels(App& app) = 0;
     // The window kept at its aspect (not in screenshot runs).
     virtual void window_geometry(App& app) = 0;
-    // The key-map conflict dialog, then the confirmation dialog.
-    virtual void dialogs(App& app) = 0;
+    // The key-map conflict dialog, then the confirmation dialog; they read
+    // Enter and Escape among the frame's key events.
+    virtual void dialogs(App& app, const FrameInput& input) = 0;
 };
 
 // Everything App::create is given by the window around it. Only `clock` and
@@ -173,6 +195,8 @@ struct AppContext {
     // Not owned; they outlive the App (its streams and ports refer to them).
     AudioHost* audio_host = nullptr;
     MidiPortLayer* midi_layer = nullptr;
+    // The program's arguments after its path, joined by blanks (screenshot log).
+    std::string argument_text;
 };
 
 // --- Plain implementations ---

@@ -16,11 +16,5 @@ namespace quill {
 // ---- screens, patterns, chains and songs
 
 
-// The command-line script and the screenshot of the frame.
-void App::run_script() {}
-
-// The command-line options that set up the panel.
-void App::apply_panel_options(const CliOptions&) {}
-
 
 }  // namespace quill

@@ -289,18 +289,21 @@ Result<TextureId> ImguiUi::create_texture(std::string_view /*name*/, const Image
         glDeleteTextures(1, &name);
         return Error{s.error()};
     }
+    ++texture_changes_;
     return TextureId{name};
 }
 
 Status ImguiUi::update_texture(TextureId texture, const ImageView& image) {
     const auto name = static_cast<GLuint>(texture.value);
     if (!texture || texture.value != name || !glIsTexture(name)) return Error{"no such texture"};
+    ++texture_changes_;
     return upload_texture(name, image, max_texture_side_);
 }
 
 void ImguiUi::free_texture(TextureId texture) {
     const auto name = static_cast<GLuint>(texture.value);
     if (texture && texture.value == name) glDeleteTextures(1, &name);
+    ++texture_changes_;
 }
 
 // --- Areas, pop-ups, modal windows -----------------------------------------

@@ -92,6 +92,10 @@ public:
     void free_texture(TextureId texture) override;
     int max_texture_side() const override { return max_texture_side_; }
 
+    // Counts the changes of texture images, which change the picture without
+    // changing the draw lists.
+    std::uint64_t texture_changes() const noexcept { return texture_changes_; }
+
     void request_repaint() override { repaint_.now(); }
     void request_repaint_after(double seconds) override { repaint_.after(seconds); }
 
@@ -122,6 +126,7 @@ private:
     std::unordered_map<ImGuiID, Id> claimed_;        // ImGui's ids of this frame's widgets
     std::unordered_set<ImGuiID> modals_shown_;       // modal windows called in this frame
     std::unordered_set<ImGuiID> modals_open_;        // modal windows opened so far
+    std::uint64_t texture_changes_ = 0;
 };
 
 }  // namespace quill::toolkit::sdl

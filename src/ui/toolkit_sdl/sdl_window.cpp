@@ -276,6 +276,14 @@ void SdlWindow::collect(const SDL_Event& e) {
         case SDL_WINDOWEVENT_CLOSE:
             close_requested_ = true;
             break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            must_draw_ = true;
+            break;
         default:
             break;
         }
@@ -377,10 +385,54 @@ Ui& SdlWindow::begin_frame() {
     return *ui_;
 }
 
+namespace {
+
+template <typename T>
+void append_bytes(std::vector<unsigned char>& out, const T* data, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    out.insert(out.end(), bytes, bytes + count * sizeof(T));
+}
+
+// Everything that decides the picture of a frame, as bytes: the drawable's size,
+// the clear colour, the texture changes and the draw lists.
+void describe_frame(std::vector<unsigned char>& out, const ImDrawData& d, int width, int height, Color clear,
+                    std::uint64_t texture_changes) {
+    out.clear();
+    const int size[2] = {width, height};
+    append_bytes(out, size, 2);
+    append_bytes(out, &clear, 1);
+    append_bytes(out, &texture_changes, 1);
+    for (int i = 0; i < d.CmdListsCount; ++i) {
+        const ImDrawList& list = *d.CmdLists[i];
+        append_bytes(out, list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size));
+        append_bytes(out, list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size));
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            append_bytes(out, &cmd.ClipRect, 1);
+            append_bytes(out, &cmd.TextureId, 1);
+            const unsigned int counts[3] = {cmd.VtxOffset, cmd.IdxOffset, cmd.ElemCount};
+            append_bytes(out, counts, 3);
+        }
+    }
+}
+
+}  // namespace
+
 void SdlWindow::end_frame() {
     if (!in_frame_) return;
     ui_->end();
     ImGui::Render();
+    in_frame_ = false;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    // A frame that would draw the picture on the screen again is left out: with
+    // a software OpenGL a redraw costs far more than the frame itself.
+    describe_frame(drawing_, *ImGui::GetDrawData(), dw, dh, clear_, ui_->texture_changes());
+    skipped_ = !must_draw_ && drawing_ == drawn_;
+    if (skipped_) return;
+    render();
+}
+
+void SdlWindow::render() {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     glViewport(0, 0, dw, dh);
@@ -388,10 +440,13 @@ void SdlWindow::end_frame() {
     glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    in_frame_ = false;
+    drawn_.swap(drawing_);
+    must_draw_ = false;
+    skipped_ = false;
 }
 
 RgbaImage SdlWindow::read_frame() {
+    if (skipped_) render();  // the back buffer holds no picture of its own
     RgbaImage img;
     SDL_GL_GetDrawableSize(window_, &img.width, &img.height);
     if (img.width <= 0 || img.height <= 0) return {};
@@ -409,7 +464,10 @@ RgbaImage SdlWindow::read_frame() {
     return img;
 }
 
-void SdlWindow::present() { SDL_GL_SwapWindow(window_); }
+void SdlWindow::present() {
+    if (skipped_) return;  // the window keeps showing the same picture
+    SDL_GL_SwapWindow(window_);
+}
 
 // --- Window state and commands -------------------------------------------------
 

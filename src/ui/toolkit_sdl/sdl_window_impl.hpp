@@ -62,6 +62,7 @@ private:
     void collect(const SDL_Event& e);
     void pump();
     void update_aspect_hints();
+    void render();
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -84,6 +85,14 @@ private:
     std::optional<Clock::time_point> repaint_at_;
     bool input_waiting_ = false;
     bool in_frame_ = false;
+
+    // The picture on the screen: what drew it, and whether this frame's draw was
+    // left out because it would draw the same (the window then keeps showing
+    // it). A window that was exposed or sized is drawn again in any case.
+    std::vector<unsigned char> drawn_;
+    std::vector<unsigned char> drawing_;
+    bool must_draw_ = true;
+    bool skipped_ = false;
 
     // Input gathered since the last frame, and the state it leaves.
     InputFrame next_;

@@ -1,0 +1,126 @@
+// The CPU time of one frame of the whole window at 1060 x 900: the App's frame
+// with the toolbar, the status bar and the panel laid out into draw lists
+// (building_ms), and those lists drawn by OpenGL and presented (drawing_ms).
+// Process CPU time, so that the threads of a software OpenGL count; the time
+// column is their sum. Needs a display (scripts/xvfb.sh;
+// LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+#include "support/app_rig.hpp"
+#include "ui/shell/window_shell.hpp"
+#include "ui/toolkit/fonts.hpp"
+#include "ui/toolkit_sdl/sdl_window.hpp"
+
+namespace quill {
+namespace {
+
+struct Bench {
+    std::unique_ptr<toolkit::Window> window;
+    std::unique_ptr<test_support::AppRig> rig;
+    std::shared_ptr<shell::ShellView> view;
+    std::string error;
+};
+
+// The window and the App on the demo song with its sounds, opened once.
+Bench& bench() {
+    static Bench b = [] {
+        Bench out;
+        toolkit::WindowOptions o;
+        o.inner_size = {1060, 900};
+        o.min_frame_interval = 0.0;
+        o.fonts = toolkit::program_fonts();
+        auto w = toolkit::open_sdl_window(o);
+        if (!w) {
+            out.error = w.error();
+            return out;
+        }
+        out.window = std::move(*w);
+        out.rig = std::make_unique<test_support::AppRig>();
+        out.view = std::make_shared<shell::ShellView>(*out.window);
+        out.view->set_app(&out.rig->app());
+        out.rig->app().view = out.view;
+        for (int i = 0; i < 3; ++i) {  // textures and glyphs made before measuring
+            out.window->request_repaint();
+            out.window->wait_for_frame();
+            shell::run_frame(*out.window, out.rig->app(), *out.view);
+        }
+        return out;
+    }();
+    return b;
+}
+
+// Process CPU time in seconds.
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The App's frame: input taken, toolbar, status bar and panel laid out into the
+// toolkit's draw lists.
+void build(Bench& b) {
+    b.window->request_repaint();
+    b.window->wait_for_frame();
+    toolkit::Ui& ui = b.window->begin_frame();
+    b.view->set_ui(&ui);
+    b.rig->app().update(shell::frame_input(ui.input()));
+    b.view->set_ui(nullptr);
+}
+
+// The draw lists drawn by OpenGL and presented.
+void draw(Bench& b) {
+    b.window->end_frame();
+    b.window->present();
+}
+
+// Every frame differs from the one before (FUNC held, then let go), so that
+// each is drawn: the window leaves out frames that would draw the same picture.
+void BM_PanelFrame(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.window) {
+        state.SkipWithError(("no window: " + b.error).c_str());
+        return;
+    }
+    double building = 0, drawing = 0;
+    bool func = false;
+    for (auto _ : state) {
+        func = !func;
+        if (func) b.rig->press(PanelKind::Func);
+        else b.rig->release(PanelKind::Func);
+        const double t0 = cpu_seconds();
+        build(b);
+        const double t1 = cpu_seconds();
+        draw(b);
+        const double t2 = cpu_seconds();
+        b.rig->take_commands();
+        building += t1 - t0;
+        drawing += t2 - t1;
+        state.SetIterationTime(t2 - t0);
+    }
+    state.counters["building_ms"] = benchmark::Counter(building * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["drawing_ms"] = benchmark::Counter(drawing * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PanelFrame)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// A frame that draws the same picture as the one before: built, then left out.
+void BM_UnchangedFrame(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.window) {
+        state.SkipWithError(("no window: " + b.error).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const double t0 = cpu_seconds();
+        build(b);
+        draw(b);
+        state.SetIterationTime(cpu_seconds() - t0);
+        b.rig->take_commands();
+    }
+}
+BENCHMARK(BM_UnchangedFrame)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quill

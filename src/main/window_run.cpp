@@ -1,0 +1,126 @@
+#include "main/window_run.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "audio/audio_rtaudio.hpp"
+#include "audio/midi/midi_rtmidi.hpp"
+#include "cli/parse_command_line.hpp"
+#include "png/png.hpp"
+#include "ui/app/app.hpp"
+#include "ui/session_store/file_storage.hpp"
+#include "ui/session_store/session_saver.hpp"
+#include "ui/shell/window_shell.hpp"
+#include "ui/toolkit/fonts.hpp"
+#include "ui/toolkit_sdl/sdl_window.hpp"
+
+namespace quill {
+
+extern const unsigned char WINDOW_ICON_PNG[];
+extern const std::size_t WINDOW_ICON_PNG_SIZE;
+
+namespace {
+
+constexpr std::string_view WINDOW_KEY = "window";
+constexpr float LARGEST_SIDE = 16384.0f;
+constexpr float FARTHEST_POSITION = 100000.0f;
+
+std::optional<toolkit::RgbaImage> window_icon() {
+    Result<toolkit::RgbaImage> icon = png::decode_png({WINDOW_ICON_PNG, WINDOW_ICON_PNG_SIZE});
+    if (!icon) return std::nullopt;  // the window goes without
+    return std::move(*icon);
+}
+
+toolkit::WindowOptions window_options(const CliOptions& options, const KeyValueStorage& storage) {
+    toolkit::WindowOptions o;
+    o.title = "Quillbeat";
+    const CliSize size = window_inner_size(options);
+    o.inner_size = {size.width, size.height};
+    o.min_inner_size = {800, 740};
+    o.icon = window_icon();
+    o.fonts = toolkit::program_fonts();
+    o.clear_color = toolkit::Color::premultiplied(8, 8, 8, 180);
+    if (!options.screenshot) {
+        if (const auto text = storage.get(WINDOW_KEY))
+            if (const auto place = read_window_place(*text)) {
+                o.position = place->position;
+                if (!options.size) o.inner_size = place->size;
+            }
+    }
+    return o;
+}
+
+void remember_window(toolkit::Window& window, KeyValueStorage& storage) {
+    const toolkit::WindowState s = window.state();
+    if (s.minimised || s.maximised || s.fullscreen) return;  // the last ordinary place stays
+    storage.set(WINDOW_KEY, window_place_text({s.inner.min, s.inner.size()}));
+}
+
+}  // namespace
+
+std::optional<WindowPlace> read_window_place(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    float x = 0, y = 0, w = 0, h = 0;
+    if (!(in >> x >> y >> w >> h)) return std::nullopt;
+    std::string rest;
+    if (in >> rest) return std::nullopt;
+    const auto usable = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+    if (!usable(x, -FARTHEST_POSITION, FARTHEST_POSITION) || !usable(y, -FARTHEST_POSITION, FARTHEST_POSITION) ||
+        !usable(w, 800.0f, LARGEST_SIDE) || !usable(h, 740.0f, LARGEST_SIDE))
+        return std::nullopt;
+    return WindowPlace{{x, y}, {w, h}};
+}
+
+std::string window_place_text(const WindowPlace& place) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.0f %.0f %.0f %.0f", place.position.x, place.position.y, place.size.x,
+                  place.size.y);
+    return text;
+}
+
+int run_window(const CliOptions& options, std::string argument_text) {
+    std::shared_ptr<FileStorage> storage = FileStorage::open();
+    Result<std::unique_ptr<toolkit::Window>> opened = toolkit::open_sdl_window(window_options(options, *storage));
+    if (!opened) {
+        std::fprintf(stderr, "Error: %s\n", opened.error().c_str());
+        return 1;
+    }
+    toolkit::Window& window = **opened;
+
+    auto view = std::make_shared<shell::ShellView>(window);
+    auto dialogs = std::make_shared<shell::DesktopFileDialogs>();
+    std::unique_ptr<AudioHost> audio_host = make_rtaudio_host();
+    AppContext context;
+    context.repaint = std::make_shared<shell::WindowRepaint>(window);
+    context.storage = storage;
+    context.dialogs = dialogs;
+    context.clock = std::make_shared<SystemClock>();
+    context.window = view;
+    context.view = view;
+    context.audio_host = audio_host.get();
+    context.midi_layer = &system_midi_layer();
+    context.argument_text = std::move(argument_text);
+    std::unique_ptr<App> app = App::create(std::move(context), options);
+    view->set_app(app.get());
+    dialogs->set_error_sink([&app](std::string error) { app->set_status_message_owned(std::move(error)); });
+
+    SessionSaver saver(*app);
+    while (!window.close_requested() && !view->closing()) {
+        window.wait_for_frame();
+        if (window.close_requested()) break;
+        shell::run_frame(window, *app, *view);
+        saver.tick(app->now());
+    }
+
+    // The window's place goes into the storage before the closing save writes it.
+    if (!app->screenshot_run()) remember_window(window, *storage);
+    saver.close();
+    dialogs->set_error_sink({});
+    app.reset();  // the audio streams and MIDI ports close before the window
+    return 0;
+}
+
+}  // namespace quill

@@ -1,0 +1,172 @@
+// What the toolbar's buttons do to the App: sample files into slots, opening
+// project files, the demo and empty projects, the switches.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "support/app_rig.hpp"
+#include "ui/shell/toolbar.hpp"
+
+namespace quill::shell {
+namespace {
+
+using test_support::AppRig;
+using test_support::MemorySampleLoader;
+using test_support::RigOptions;
+
+SampleData tone(std::string name) { return SampleData{{0.1f, 0.2f}, {0.1f, 0.2f}, std::move(name)}; }
+
+// An App on an empty project whose sample loader knows a.wav, "b b.wav" and c.wav.
+class LoadSample : public ::testing::Test {
+protected:
+    LoadSample() : rig(options()) {
+        app().set_project(Project::create());
+        app().track = 2;
+    }
+    RigOptions options() {
+        loader->files = {{"/s/a.wav", tone("a")}, {"/s/b b.wav", tone("b b")}, {"/s/c.wav", tone("c")}};
+        RigOptions o;
+        o.samples = loader;
+        return o;
+    }
+    App& app() { return rig.app(); }
+    std::optional<std::string> slot_path(std::size_t n) {
+        const auto& s = app().project.samples;
+        if (n == 0 || n > s.size() || !s[n - 1]) return std::nullopt;
+        return s[n - 1]->path;
+    }
+
+    std::shared_ptr<MemorySampleLoader> loader = std::make_shared<MemorySampleLoader>();
+    AppRig rig;
+};
+
+TEST_F(LoadSample, NewFilesTakeTheFirstEmptySlotsAndAKnownPathItsOwn) {
+    Project& p = app().project;
+    p.set_sample(1, SampleRef{"x", "/old/x.wav"});
+    p.set_sample(2, SampleRef{"y", "/old/y.wav"});
+    p.set_sample(5, SampleRef{"B", "/s/b b.wav"});
+    rig.dialogs().many_answers.push_back({"/s/a.wav", "/s/b b.wav", "/s/c.wav"});
+    toolbar_load_samples(app());
+
+    ASSERT_EQ(rig.dialogs().requests.size(), 1u);
+    EXPECT_EQ(rig.dialogs().requests[0].title, "Load samples (the first one goes to the active track)");
+    EXPECT_EQ(slot_path(3), "/s/a.wav");
+    EXPECT_EQ(slot_path(4), "/s/c.wav");
+    EXPECT_EQ(slot_path(5), "/s/b b.wav");
+    EXPECT_EQ(p.samples[4]->name, "b b");  // stored again, with the decoded name
+    ASSERT_GE(app().sample_buffers.size(), 5u);
+    EXPECT_TRUE(app().sample_buffers[2] && app().sample_buffers[3] && app().sample_buffers[4]);
+    EXPECT_EQ(p.tracks[2].machine, Machine::Oneshot);
+    EXPECT_EQ(p.tracks[2].values[6], 3);
+    EXPECT_EQ(app().page, Page::Src);
+    EXPECT_EQ(app().screen, Screen::Main);
+    EXPECT_TRUE(app().dirty);
+    EXPECT_EQ(rig.status(), "Sample on track 3: a");
+}
+
+TEST_F(LoadSample, UndecodableFilesAreListedAndChangeNothing) {
+    const Project before = app().project;
+    load_sample_files(app(), {"/s/bad one.wav", "/s/none.flac"});
+    EXPECT_EQ(app().project, before);
+    EXPECT_EQ(rig.status(),
+              "/s/bad one.wav: open: No such file or directory; /s/none.flac: open: No such file or directory");
+
+    // One good file among them: it loads, and the errors replace the message.
+    load_sample_files(app(), {"/s/bad one.wav", "/s/c.wav"});
+    EXPECT_EQ(slot_path(1), "/s/c.wav");
+    EXPECT_EQ(app().project.tracks[2].values[6], 1);
+    EXPECT_EQ(rig.status(), "/s/bad one.wav: open: No such file or directory");
+}
+
+TEST_F(LoadSample, FullSlotsRefuseEveryNewFile) {
+    Project& p = app().project;
+    for (std::uint64_t n = 1; n <= MAX_SAMPLE_SLOT; ++n)
+        p.set_sample(n, SampleRef{"x", "/full/" + std::to_string(n) + ".wav"});
+    load_sample_files(app(), {"/s/a.wav", "/s/c.wav"});
+    EXPECT_EQ(rig.status(), "the 1016 sample slots are full; the 1016 sample slots are full");
+    EXPECT_EQ(p.samples.size(), MAX_SAMPLE_SLOT);
+    EXPECT_NE(p.tracks[2].values[6], 1016);
+}
+
+TEST(Toolbar, OpenReportsFilesThatAreNoProjectsAndMissingSamples) {
+    AppRig rig;
+    const std::filesystem::path folder = rig.data_dir() / "my projects";
+    std::filesystem::create_directories(folder);
+    const Project before = rig.app().project;
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(folder / name) << text;
+        return folder / name;
+    };
+
+    rig.dialogs().answers.push_back(write("notes.json", "{\n  \"version\": 3,\n  oops\n}"));
+    toolbar_open(rig.app());
+    EXPECT_TRUE(rig.status().starts_with("Open failed: ")) << rig.status();
+    EXPECT_NE(rig.status().find(" at line 3 column "), std::string::npos) << rig.status();
+    EXPECT_EQ(rig.app().project, before);
+
+    rig.dialogs().answers.push_back(folder / "missing file.json");
+    toolbar_open(rig.app());
+    EXPECT_TRUE(rig.status().starts_with("Open failed: No such file or directory")) << rig.status();
+
+    Project p = Project::create();
+    p.set_sample(1, SampleRef{"k", (folder / "gone 1.wav").string()});
+    p.set_sample(2, SampleRef{"s", (folder / "gone 2.wav").string()});
+    p.tracks[0].values[6] = 1;
+    p.tracks[1].values[6] = 2;
+    const auto file = write("two missing.json", p.to_json_pretty());
+    rig.dialogs().answers.push_back(file);
+    toolbar_open(rig.app());
+    EXPECT_EQ(rig.status(), "Opened, but 2 sample file(s) are missing");
+    EXPECT_EQ(rig.app().project_path, file);
+
+    std::filesystem::remove(file);
+    const auto good = write("fine.json", Project::create().to_json_pretty());
+    rig.dialogs().answers.push_back(good);
+    toolbar_open(rig.app());
+    EXPECT_EQ(rig.status(), "Opened " + good.string());
+
+    rig.dialogs().answers.push_back(std::nullopt);  // cancelled: nothing changes
+    toolbar_open(rig.app());
+    EXPECT_EQ(rig.app().project_path, good);
+}
+
+TEST(Toolbar, NewEmptyAndTheSwitches) {
+    AppRig rig;
+    App& app = rig.app();
+    app.project_path = "/x.json";
+    rig.take_commands();
+    toolbar_empty(app);
+    EXPECT_EQ(rig.commands().front(), "StopPlayback");
+    EXPECT_TRUE(app.sample_buffers.empty());
+    EXPECT_FALSE(app.project_path);
+    EXPECT_TRUE(app.dirty);
+
+    toolbar_new_demo(app);
+    EXPECT_TRUE(app.song_mode);
+    EXPECT_EQ(rig.status(), "The demo song is loaded. Press PLAY (Space) to hear it");
+
+    const bool tooltips = TOOLTIPS_ON;
+    toolbar_toggle_tooltips(app);
+    EXPECT_EQ(TOOLTIPS_ON, !tooltips);
+    toolbar_toggle_tooltips(app);
+    EXPECT_EQ(rig.status(), tooltips ? "Tooltips are on" : "Tooltips are off");
+    app.mouse_focus = true;
+    toolbar_toggle_focus(app);
+    EXPECT_FALSE(app.mouse_focus);
+    EXPECT_EQ(rig.status(), "Mouse focus is off");
+
+    app.map_target = Action::press({PanelKind::Play, 0});
+    toolbar_map_keys(app);
+    EXPECT_TRUE(app.map_mode);
+    EXPECT_FALSE(app.map_target);
+    toolbar_factory_reset(app);
+    toolbar_reset_keys(app);
+    EXPECT_TRUE(app.factory_reset_dialog && app.reset_keys_dialog);
+
+    toolbar_help(app);
+    EXPECT_EQ(rig.status(), "The help is not available in this build");
+}
+
+}  // namespace
+}  // namespace quill::shell

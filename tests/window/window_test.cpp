@@ -1,0 +1,196 @@
+// The App in the real window under the test display: the panel's colours where
+// panel_rect says they lie, and the mouse on the panel's keys and knobs through
+// SDL's event queue. QUILL_WINDOW_PNG_DIR names a folder for the pictures.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "png/png.hpp"
+#include "support/app_rig.hpp"
+#include "support/display.hpp"
+#include "ui/panel/panel_layout.hpp"
+#include "ui/shell/window_shell.hpp"
+#include "ui/toolkit/window_rules.hpp"
+#include "ui/toolkit_sdl/testing/inject.hpp"
+
+namespace quill {
+namespace {
+
+using test_support::AppRig;
+using toolkit::PointerButton;
+using toolkit::RgbaImage;
+using toolkit::Vec2;
+using Kind = PanelInput::Kind;
+
+class AppWindow : public test_support::WindowTest {
+protected:
+    toolkit::WindowOptions options() const override {
+        toolkit::WindowOptions o = WindowTest::options();
+        o.inner_size = {1060, 900};
+        o.min_inner_size = {800, 740};
+        return o;
+    }
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (!window_) return;
+        rig_ = std::make_unique<AppRig>();
+        view_ = std::make_shared<shell::ShellView>(window());
+        view_->set_app(&rig_->app());
+        rig_->app().view = view_;
+        rig_->app().set_project(Project::create());
+        step();
+    }
+    void TearDown() override {
+        rig_.reset();
+        WindowTest::TearDown();
+    }
+
+    App& app() { return rig_->app(); }
+
+    // One frame of the App in the window; the drawn picture.
+    RgbaImage step(const char* picture = nullptr) {
+        RgbaImage shot;
+        window().request_repaint();
+        window().wait_for_frame();
+        shell::run_frame(window(), app(), *view_, &shot);
+        if (const char* dir = std::getenv("QUILL_WINDOW_PNG_DIR"); dir && picture)
+            (void)png::write_png(std::filesystem::path(dir) / (std::string(picture) + ".png"), shot.view());
+        return shot;
+    }
+
+    // The window point of a point of panel space, by this frame's panel_rect.
+    Vec2 at(float x, float y) {
+        const UiRect r = app().panel_rect.value();
+        const panel::PanelFrame f = panel::panel_frame(toolkit::Rect::from_min_size({r.x, r.y}, {r.width, r.height}));
+        return f.at(x, y);
+    }
+
+    static ::testing::AssertionResult near(const RgbaImage& shot, Vec2 p, std::array<int, 3> rgb, int tolerance = 2) {
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+            return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is outside the picture";
+        const auto px = shot.pixel(x, y);
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(px[static_cast<std::size_t>(k)] - rgb[static_cast<std::size_t>(k)]) > tolerance)
+                return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is (" << int{px[0]} << ", "
+                                                     << int{px[1]} << ", " << int{px[2]} << "), not (" << rgb[0] << ", "
+                                                     << rgb[1] << ", " << rgb[2] << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<AppRig> rig_;
+    std::shared_ptr<shell::ShellView> view_;
+};
+
+TEST_F(AppWindow, ThePanelsColoursLieWherePanelRectSays) {
+    app().project.length = 16;
+    RgbaImage shot = step("panel");
+    ASSERT_EQ(shot.width, 1060);
+    ASSERT_EQ(shot.height, 900);
+    const UiRect r = app().panel_rect.value();
+    EXPECT_EQ(r.width, 1060);
+    EXPECT_TRUE(near(shot, at(150, 560), {42, 42, 46}));                // the case
+    EXPECT_TRUE(near(shot, {153, 20}, {24, 24, 27}));                    // the toolbar between two cells
+    EXPECT_TRUE(near(shot, at(470, 300), {6, 6, 7}));                    // the bezel
+    EXPECT_TRUE(near(shot, at(530, 545), {29, 29, 32}));                 // the face of NO
+    EXPECT_TRUE(near(shot, at(60, 430), {236, 190, 40}));                // FUNC
+    EXPECT_TRUE(near(shot, at(865 + 2.5f, 445 + 2.5f), {255, 70, 75}));  // page LED 1: the track's page
+    EXPECT_TRUE(near(shot, at(893 + 2.5f, 445 + 2.5f), {110, 45, 25}));  // page LED 2: no such page
+
+    rig_->press(PanelKind::Func);
+    shot = step("func_held");
+    EXPECT_TRUE(near(shot, at(60, 430), {247, 211, 70}));
+    rig_->release(PanelKind::Func);
+
+    app().project.length = 12;
+    shot = step("twelve_steps");
+    const toolkit::Rect key13 = panel::trig_key_rect(12);
+    EXPECT_TRUE(near(shot, at(key13.min.x + 8, key13.max.y - 8), {12, 12, 13}));  // past the track: shaded
+    const toolkit::Rect key12 = panel::trig_key_rect(11);
+    EXPECT_TRUE(near(shot, at(key12.min.x + 8, key12.max.y - 8), {29, 29, 32}));
+
+    // The aspect the window system keeps while the window is sized: the panel's,
+    // less the status bar below it.
+    EXPECT_EQ(toolkit::testing::window_aspect_hints(window()), toolkit::aspect_size_hints(11287, 0, 52));
+}
+
+TEST_F(AppWindow, TheMouseHoldsKeysAndTurnsKnobs) {
+    const Vec2 key5 = at(panel::trig_key_rect(4).center().x, panel::trig_key_rect(4).center().y);
+    const int x = static_cast<int>(key5.x), y = static_cast<int>(key5.y);
+    ASSERT_TRUE(toolkit::testing::inject_pointer_motion(window(), x, y));
+    step();
+    rig_->clear_inputs();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), x, y, PointerButton::Primary, true));
+    step("trig_5_held");
+    ASSERT_EQ(rig_->inputs().size(), 1u);
+    EXPECT_TRUE(rig_->inputs()[0].is(Kind::Press, PanelKind::Trig, 4));
+    step();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), x + 30, y, PointerButton::Primary, false));
+    step();  // released off the key: it is let go all the same
+    ASSERT_EQ(rig_->inputs().size(), 2u);
+    EXPECT_TRUE(rig_->inputs()[1].is(Kind::Release, PanelKind::Trig, 4));
+
+    // PC key "5" holds it too: the mouse's release leaves it held.
+    ASSERT_TRUE(toolkit::testing::inject_focus(window(), true));
+    ASSERT_TRUE(toolkit::testing::inject_key(window(), {"5", "", true, false, {}}));
+    step();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_motion(window(), x, y));
+    ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), x, y, PointerButton::Primary, true));
+    step();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), x, y, PointerButton::Primary, false));
+    step();
+    EXPECT_TRUE(app().is_key_down(PanelKind::Trig, 4));
+    EXPECT_EQ(rig_->inputs().size(), 3u);  // one press only, no release
+    ASSERT_TRUE(toolkit::testing::inject_key(window(), {"5", "", false, false, {}}));
+    step();
+    ASSERT_EQ(rig_->inputs().size(), 4u);
+    EXPECT_TRUE(rig_->inputs()[3].is(Kind::Release, PanelKind::Trig, 4));
+
+    // Knob A dragged 12 points up at this window's scale (0.948): two steps.
+    const Vec2 knob = at(550, 147);
+    const int kx = static_cast<int>(knob.x), ky = static_cast<int>(knob.y);
+    rig_->clear_inputs();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_motion(window(), kx, ky));
+    step();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), kx, ky, PointerButton::Primary, true));
+    step();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_motion(window(), kx, ky - 12, 1));
+    step();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), kx, ky - 12, PointerButton::Primary, false));
+    step();
+    ASSERT_EQ(rig_->inputs().size(), 1u);
+    EXPECT_TRUE(rig_->inputs()[0].turned(0, 2));
+    EXPECT_TRUE(app().knob_remainders.find(0) == app().knob_remainders.end());  // dropped with the release
+}
+
+TEST_F(AppWindow, ToolbarCellsAndDialogsAnswerTheMouse) {
+    // Help, at (716, 6) thousandths of the width.
+    const Vec2 help{(716 + 68) * 1.06f, (6 + 13) * 1.06f};
+    const auto click = [&](Vec2 p) {
+        ASSERT_TRUE(toolkit::testing::inject_pointer_motion(window(), static_cast<int>(p.x), static_cast<int>(p.y)));
+        step();
+        ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), static_cast<int>(p.x), static_cast<int>(p.y),
+                                                          PointerButton::Primary, true));
+        step();
+        ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), static_cast<int>(p.x), static_cast<int>(p.y),
+                                                          PointerButton::Primary, false));
+        step();
+    };
+    click(help);
+    EXPECT_EQ(rig_->status(), "The help is not available in this build");
+
+    // Factory reset asks first; a click outside the dialog changes nothing.
+    click({(432 + 68) * 1.06f, (38 + 13) * 1.06f});
+    EXPECT_TRUE(app().factory_reset_dialog);
+    step("factory_reset_dialog");
+    click({20, 400});
+    EXPECT_FALSE(app().factory_reset_dialog);
+    EXPECT_EQ(rig_->status(), "Nothing changed");
+}
+
+}  // namespace
+}  // namespace quill
