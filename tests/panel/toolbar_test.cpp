@@ -2,6 +2,10 @@
 // project files, the demo and empty projects, the switches.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <cstdlib>
+
 #include <fstream>
 #include <memory>
 
@@ -164,8 +168,19 @@ TEST(Toolbar, NewEmptyAndTheSwitches) {
     toolbar_reset_keys(app);
     EXPECT_TRUE(app.factory_reset_dialog && app.reset_keys_dialog);
 
+    // Help writes the page into the data folder and hands it to the opener,
+    // here one that only succeeds.
+    const std::filesystem::path bin = rig.data_dir() / "bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 0\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", bin.c_str(), 1);
     toolbar_help(app);
-    EXPECT_EQ(rig.status(), "The help is not available in this build");
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(rig.status(), "The help opens in your web browser");
 }
 
 }  // namespace

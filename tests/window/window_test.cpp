@@ -180,8 +180,12 @@ TEST_F(AppWindow, ToolbarCellsAndDialogsAnswerTheMouse) {
                                                           PointerButton::Primary, false));
         step();
     };
+    // No opener on PATH: the click answers with the reason.
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (rig_->data_dir() / "no-programs").c_str(), 1);
     click(help);
-    EXPECT_EQ(rig_->status(), "The help is not available in this build");
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_TRUE(rig_->status().starts_with("Cannot open")) << rig_->status();
 
     // Factory reset asks first; a click outside the dialog changes nothing.
     click({(432 + 68) * 1.06f, (38 + 13) * 1.06f});

@@ -52,7 +52,4 @@ void toolbar_factory_reset(App& app);
 void toolbar_toggle_tooltips(App& app);
 void toolbar_toggle_focus(App& app);
 
-// The help page. Returns the error to show when it cannot be opened.
-Status open_help_page();
-
 }  // namespace quill::shell

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "help/help_folder.hpp"
 #include "params/counts.hpp"
 #include "series/demo_song.hpp"
 #include "ui/shell/toolbar.hpp"
@@ -30,11 +31,6 @@ std::optional<std::uint64_t> slot_for_path(const Project& project, const std::st
 }
 
 }  // namespace
-
-Status open_help_page() {
-    // The help page and its tutorial files are not part of this build yet.
-    return Error{"The help is not available in this build"};
-}
 
 void toolbar_help(App& app) {
     const Status opened = open_help_page();
