@@ -78,8 +78,13 @@ TEST(Clipboard, TrigsCopyAndPasteAtTheHeldStep) {
 TEST(Clipboard, RepeatingUndoesOnceAndAnEditBetweenPastesAgain) {
     ClipBench b;
     b.combo(PanelKind::Rec, {3, 5});
+    // The press on the empty step puts a trig there before STOP pastes over it;
+    // the undo gives back the project as the paste found it.
+    b.rig.press(PanelKind::Trig, 9);
     const Project original = b.app().project;
-    b.combo(PanelKind::Stop, {9});
+    b.rig.press(PanelKind::Stop);
+    b.rig.release(PanelKind::Stop);
+    b.rig.release(PanelKind::Trig, 9);
     const Project pasted = b.app().project;
     b.combo(PanelKind::Stop, {9});
     EXPECT_EQ(b.rig.status(), "UNDO: TRIG PASTED");

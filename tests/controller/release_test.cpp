@@ -133,7 +133,7 @@ TEST(KeyRelease, PatternSelectSelectsOrChainsAtTheLastRelease) {
     EXPECT_FALSE(app.bank_key_used);
 
     // Overlapping picks wait for the last key, then make a chain.
-    app.pattern_picks = {18, 20};
+    app.pattern_bank = 1;
     b.rig.press(PanelKind::Trig, 2);
     b.rig.press(PanelKind::Trig, 4);
     b.rig.release(PanelKind::Trig, 2);
@@ -142,6 +142,7 @@ TEST(KeyRelease, PatternSelectSelectsOrChainsAtTheLastRelease) {
     EXPECT_TRUE(app.pattern_picks.empty());
     EXPECT_FALSE(app.pattern_select);
     EXPECT_EQ(app.project.current, 18u);
+    EXPECT_EQ(app.chain, (std::vector<std::uint64_t>{18, 20}));
 }
 
 TEST(KeyRelease, YesStopsATakePreviewUnlessItIsLatched) {
