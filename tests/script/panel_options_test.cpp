@@ -3,7 +3,9 @@
 // trim screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,69 @@ TEST(PanelOptions, SlicesNeedASampleOfTwoFrames) {
     app.sample_buffers = {sample(4000)};
     app.apply_panel_options(parsed({"--slices", "4"}));
     EXPECT_EQ(app.project.tracks[0].slices.size(), 4u);
+}
+
+TEST(PanelOptions, ScreenWordsThatOpenMenusAndLists) {
+    struct Case {
+        std::vector<std::string> args;
+        Screen screen;
+    };
+    const Case cases[] = {
+        {{"--screen", "song"}, Screen::Song},
+        {{"--screen", "machine"}, Screen::Machine},
+        {{"--screen", "pool"}, Screen::Library},
+        {{"--screen", "kitload"}, Screen::Library},
+        {{"--screen", "presetmanage"}, Screen::Library},
+        {{"--screen", "tags"}, Screen::Tags},
+        {{"--screen", "setup"}, Screen::Setup},
+        {{"--screen", "settings"}, Screen::Settings},
+        {{"--screen", "samples"}, Screen::Samples},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        auto rig = started(c.args);
+        EXPECT_EQ(rig->app().screen, c.screen);
+    }
+
+    // The song demo puts SONG EDIT's cursor on its third row.
+    EXPECT_EQ(started({"--song-demo", "--screen", "song"})->app().song_cursor, 2u);
+
+    // The library words choose the list and its mode; the pool is MANAGE.
+    auto pool = started({"--screen", "pool"});
+    EXPECT_EQ(pool->app().library.kind, LibraryKind::Pool);
+    EXPECT_EQ(pool->app().library.mode, LibraryMode::Manage);
+    auto kits = started({"--screen", "kitsave", "--lib-pop", "ops"});
+    EXPECT_EQ(kits->app().library.kind, LibraryKind::Kits);
+    EXPECT_EQ(kits->app().library.mode, LibraryMode::Save);
+    EXPECT_EQ(kits->app().library.popup, LibraryPopup::Operations);
+    EXPECT_EQ(kits->app().library.popup_cursor, 2u);
+    EXPECT_EQ(kits->app().library.cursor, kits->app().library.rows.size() >= 2 ? 1u : 0u);
+
+    // A pop-up needs a library list on screen.
+    EXPECT_EQ(started({"--lib-pop", "sort"})->app().library.popup, LibraryPopup::List);
+
+    auto tags = started({"--screen", "tags"});
+    EXPECT_EQ(tags->app().tag_editor.save_name, std::optional<std::string>("SNARE 1"));
+    EXPECT_EQ(tags->app().tag_editor.tags, (std::vector<std::string>{"SNARE", "PERC"}));
+    EXPECT_EQ(tags->app().tag_editor.tag_cursor, 5u);
+
+    // SETUP and SETTINGS walk their --menu rows: all but the last are entered.
+    auto setup = started({"--screen", "setup", "--menu", "8"});
+    EXPECT_EQ(setup->app().setup_cursor, 8u);
+    auto settings = started({"--screen", "settings", "--menu", "0,2"});
+    ASSERT_EQ(settings->app().settings_menu.path.size(), 2u);
+    EXPECT_EQ(settings->app().settings_menu.path.front().cursor, 0u);
+}
+
+TEST(PanelOptions, TheSamplesWordsOpenTheirViews) {
+    auto drive = started({"--screen", "drive", "--smp-act"});
+    EXPECT_EQ(drive->app().screen, Screen::Samples);
+    EXPECT_EQ(drive->app().samples_browser.view, SamplesView::Drive);
+    EXPECT_TRUE(drive->app().samples_browser.folder.empty());
+    EXPECT_TRUE(drive->app().samples_browser.popup_open);
+    auto ram = started({"--screen", "ram", "--smp-cursor", "3"});
+    EXPECT_EQ(ram->app().samples_browser.view, SamplesView::Ram);
+    EXPECT_TRUE(ram->app().samples_browser.ram_selection.empty());  // the slot holds nothing
 }
 
 TEST(PanelOptions, ScreenshotRunsShowBlinkingElementsLitUnlessBlinkIsOff) {

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,7 @@
 #include "sample/sampler_view.hpp"
 #include "slices/slicing.hpp"
 #include "ui/app/app.hpp"
+#include "ui/samples/samples.hpp"
 #include "ui/script/script.hpp"
 
 namespace quill {
@@ -78,7 +82,18 @@ void synthetic_recording(App& app) {
     app.screen = Screen::Trim;
 }
 
-void first_screen_group(App& app, std::string_view s) {
+// The library words of --screen: the list and its mode.
+std::optional<std::pair<LibraryKind, LibraryMode>> library_word(std::string_view s) {
+    if (s == "kitload") return std::pair{LibraryKind::Kits, LibraryMode::Load};
+    if (s == "kitsave") return std::pair{LibraryKind::Kits, LibraryMode::Save};
+    if (s == "kitmanage") return std::pair{LibraryKind::Kits, LibraryMode::Manage};
+    if (s == "presetload") return std::pair{LibraryKind::Presets, LibraryMode::Load};
+    if (s == "presetsave") return std::pair{LibraryKind::Presets, LibraryMode::Save};
+    if (s == "presetmanage") return std::pair{LibraryKind::Presets, LibraryMode::Manage};
+    return std::nullopt;
+}
+
+void first_screen_group(App& app, std::string_view s, bool song_demo) {
     if (s == "trim") {
         if (app.sample_rate > 0) synthetic_recording(app);
     } else if (s == "chain") {
@@ -123,15 +138,73 @@ void first_screen_group(App& app, std::string_view s) {
     } else if (s == "allocate") {
         app.preset_kit_cursor = 0;
         app.screen = Screen::Allocate;
+    } else if (s == "song") {
+        app.open_song_edit();
+        if (song_demo) app.song_cursor = 2;
+    } else if (s == "pool") {
+        app.open_library(LibraryKind::Pool, LibraryMode::Manage, false);
+    } else if (s == "tags") {
+        app.open_library(LibraryKind::Presets, LibraryMode::Save, false);
+        app.tag_editor = TagEditState{};
+        app.tag_editor.save_name = "SNARE 1";
+        app.tag_editor.tags = {"SNARE", "PERC"};
+        app.tag_editor.tag_cursor = 5;
+        app.screen = Screen::Tags;
+    } else if (s == "machine") {
+        app.open_machine_list();
+    } else if (const auto lib = library_word(s)) {
+        app.open_library(lib->first, lib->second, false);
     }
 }
 
-void second_screen_group(App& app, std::string_view s) {
+// The list cursor on row 1 of a library list that has two rows, and the
+// pop-up that --lib-pop names.
+void library_list_setup(App& app, const std::optional<std::string>& pop) {
+    LibraryState& lib = app.library;
+    lib.cursor = lib.rows.size() >= 2 ? 1 : 0;
+    if (!pop) return;
+    static constexpr std::array<std::tuple<std::string_view, LibraryPopup, std::uint64_t>, 6> POPUPS{{
+        {"sort", LibraryPopup::Sorting, 1},
+        {"ops", LibraryPopup::Operations, 2},
+        {"bank", LibraryPopup::SelectBank, 1},
+        {"filter", LibraryPopup::Filter, 1},
+        {"copybank", LibraryPopup::CopyToBank, 2},
+        {"confirm", LibraryPopup::ConfirmOverwrite, 0},
+    }};
+    for (const auto& [word, popup, cursor] : POPUPS) {
+        if (*pop != word) continue;
+        lib.popup = popup;
+        lib.popup_cursor = cursor;
+    }
+}
+
+// The SETTINGS menu walked by its --menu rows: each row but the last is
+// selected and entered with YES, the last one only selected.
+void walk_settings_menu(App& app, const std::vector<std::size_t>& rows) {
+    app.open_settings();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (app.screen != Screen::Settings || app.settings_menu.path.empty()) return;
+        MenuPos& pos = app.settings_menu.path.back();
+        const std::uint64_t count = app.settings_row_count(pos);
+        pos.cursor = count == 0 ? 0 : std::min<std::uint64_t>(rows[i], count - 1);
+        if (i + 1 < rows.size()) app.settings_key(PanelKind::Yes, false);
+    }
+}
+
+void second_screen_group(App& app, std::string_view s, const CliOptions& o) {
     if (s == "slicemenu") {
         app.preset_kit_cursor = 0;
         app.screen = Screen::SliceMenu;
     } else if (s == "slicegrid") {
         app.screen = Screen::SliceGrid;
+    } else if (s == "setup") {
+        app.open_setup_menu(o.menu);
+    } else if (s == "samples" || s == "drive" || s == "ram") {
+        open_samples_screen(app, s, o.smp_dir, o.smp_cursor, o.smp_act);
+    } else if (s == "settings") {
+        walk_settings_menu(app, o.menu);
+    } else if (s == "sliceedit") {
+        app.open_slice_editor();
     }
 }
 
@@ -237,8 +310,9 @@ void App::apply_panel_options(const CliOptions& o) {
         mixer_page = std::min<std::uint64_t>(*o.sub, 5);
     }
     if (o.song_demo) song_demo(*this);
-    if (o.screen) first_screen_group(*this, *o.screen);
+    if (o.screen) first_screen_group(*this, *o.screen, o.song_demo);
     if (o.track) track = std::min<std::uint64_t>(*o.track, TRACK_COUNT - 1);
+    if (screen == Screen::Library) library_list_setup(*this, o.lib_pop);
     if (o.machine) {
         project.tracks[active_track()].machine = static_cast<Machine>(std::min<std::uint8_t>(*o.machine, 7));
         dirty = true;
@@ -255,7 +329,7 @@ void App::apply_panel_options(const CliOptions& o) {
         dirty = true;
     }
     if (o.slices) slice_active_sample(*this, *o.slices);
-    if (o.screen) second_screen_group(*this, *o.screen);
+    if (o.screen) second_screen_group(*this, *o.screen, o);
     if (!o.lock.empty() || o.micro) lock_first_step(*this, o);
     if (o.grid) grid_recording = true;
     if (o.step_rec) step_recording = true;
