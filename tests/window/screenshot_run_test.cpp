@@ -39,11 +39,10 @@ std::vector<std::uint8_t> read_bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(ScreenshotRun, TheBeatWithFuncHeldEndsAsOnePictureAndOneLogLine) {
-    const std::vector<std::string> args{"--empty",   "--trig", "1:1",      "--trig",
-                                        "1:5",       "--trig", "1:9",      "--trig",
-                                        "1:13",      "--grid", "--do",     "+func",
-                                        "--screenshot=beat"};
+// Runs the program with `args` (which end with --screenshot=beat) and checks
+// what it leaves: one picture of the window with trig keys 1, 5, 9 and 13 lit
+// red, key 2 unlit and FUNC held, its log line, and no storage written.
+void expect_the_beat(const fs::path& dir_, const std::vector<std::string>& args) {
     const fs::path tmp = dir_ / "tmp";
     fs::create_directories(tmp);
     const test_support::RunResult r = test_support::run_program(
@@ -93,6 +92,17 @@ TEST_F(ScreenshotRun, TheBeatWithFuncHeldEndsAsOnePictureAndOneLogLine) {
     EXPECT_NEAR(held[2], 70, 3);
 
     EXPECT_FALSE(fs::exists(dir_ / "appdata" / "Quillbeat" / "storage.json"));
+}
+
+TEST_F(ScreenshotRun, TheBeatWithFuncHeldEndsAsOnePictureAndOneLogLine) {
+    expect_the_beat(dir_, {"--empty", "--trig", "1:1", "--trig", "1:5", "--trig", "1:9", "--trig", "1:13", "--grid",
+                           "--do", "+func", "--screenshot=beat"});
+}
+
+// The same beat played in by the panel keys: REC turns GRID RECORDING on and
+// each trig key puts a trig on its step.
+TEST_F(ScreenshotRun, TheBeatEnteredByItsKeys) {
+    expect_the_beat(dir_, {"--empty", "--do", "rec,t1,t5,t9,t13,+func", "--screenshot=beat"});
 }
 
 }  // namespace
