@@ -105,5 +105,45 @@ TEST_F(ScreenshotRun, TheBeatEnteredByItsKeys) {
     expect_the_beat(dir_, {"--empty", "--do", "rec,t1,t5,t9,t13,+func", "--screenshot=beat"});
 }
 
+// Scripts of panel keys on the menus, the library and the samples browser in
+// the real program, each checked by the file it leaves in the data folder.
+TEST_F(ScreenshotRun, ScriptsOnTheMenusLeaveTheirFiles) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* leaves;       // below the data folder's +Rivur
+        const char* containing;   // text the file holds, or null for a folder
+    };
+    const Case cases[] = {
+        // FUNC + SETTINGS on a project without a slot: SAVE AS, slot 001.
+        {"settings", {"--empty", "--do", "+func,settings,-func,yes,yes"}, "projects/001.quillbeat.json", "\"version\""},
+        // SONG EDIT on the demo song, then saved the same way.
+        {"song", {"--empty", "--song-demo", "--screen", "song", "--do", "+func,settings,-func,yes,yes"},
+         "projects/001.quillbeat.json", "SAD SONG"},
+        // PRESET SAVE on the list's second row, the name and tags taken as they are.
+        {"preset", {"--empty", "--screen", "presetsave", "--do", "yes,yes,yes"}, "presets/A002.json", "\"name\""},
+        // SAMPLE ACTION, CREATE FOLDER with the offered name.
+        {"samples", {"--empty", "--screen", "drive", "--smp-act", "--do", "down,yes,yes"}, "FOLDER", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path run = dir_ / c.name;
+        const fs::path tmp = run / "tmp";
+        fs::create_directories(tmp);
+        std::vector<std::string> args = c.args;
+        args.push_back("--screenshot");
+        const test_support::RunResult r = test_support::run_program(
+            QUILLBEAT_PROGRAM, args, run / "appdata", run, run / "stderr.txt", {"TMPDIR=" + tmp.string()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const fs::path left = run / "appdata" / "Quillbeat" / "drive" / c.leaves;
+        if (!c.containing) {
+            EXPECT_TRUE(fs::is_directory(left)) << left;
+            continue;
+        }
+        ASSERT_TRUE(fs::is_regular_file(left)) << left;
+        EXPECT_NE(test_support::read_whole_file(left).find(c.containing), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace quill
