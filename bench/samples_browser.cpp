@@ -13,6 +13,7 @@
 
 #include "model/folders.hpp"
 #include "support/app_rig.hpp"
+#include "ui/screens/compose.hpp"
 #include "wav/wav_writer.hpp"
 
 namespace quill {
@@ -70,7 +71,11 @@ void BM_FrameShowingTheListing(benchmark::State& state) {
     AppRig& r = rig();
     open_folder(r.app(), "Many");
     r.app().samples_browser.list_cursor = 2500;
-    for (auto _ : state) r.frame();
+    for (auto _ : state) {
+        r.frame();
+        const OledBuffer buf = compose_oled(r.app(), screen_clock(r.app()));
+        benchmark::DoNotOptimize(buf);
+    }
 }
 BENCHMARK(BM_FrameShowingTheListing)->Unit(benchmark::kMicrosecond);
 
