@@ -141,6 +141,10 @@ TEST(PanelOptions, SlicesNeedASampleOfTwoFrames) {
     app.sample_buffers = {sample(4000)};
     app.apply_panel_options(parsed({"--slices", "4"}));
     EXPECT_EQ(app.project.tracks[0].slices.size(), 4u);
+
+    // The slice editor opens on the sample's slices.
+    app.apply_panel_options(parsed({"--screen", "sliceedit"}));
+    EXPECT_EQ(app.screen, Screen::SliceEdit);
 }
 
 TEST(PanelOptions, ScreenWordsThatOpenMenusAndLists) {

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "model/project_files.hpp"
 #include "png/png.hpp"
 #include "support/display.hpp"
 #include "support/run_program.hpp"
@@ -124,6 +126,9 @@ TEST_F(ScreenshotRun, ScriptsOnTheMenusLeaveTheirFiles) {
         {"preset", {"--empty", "--screen", "presetsave", "--do", "yes,yes,yes"}, "presets/A002.json", "\"name\""},
         // SAMPLE ACTION, CREATE FOLDER with the offered name.
         {"samples", {"--empty", "--screen", "drive", "--smp-act", "--do", "down,yes,yes"}, "FOLDER", nullptr},
+        // SETUP's LEGATO row turned on by RIGHT, then the project saved.
+        {"setup", {"--empty", "--screen", "setup", "--menu", "3", "--do", "right,+func,settings,-func,yes,yes"},
+         "projects/001.quillbeat.json", "\"values\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +147,11 @@ TEST_F(ScreenshotRun, ScriptsOnTheMenusLeaveTheirFiles) {
         }
         ASSERT_TRUE(fs::is_regular_file(left)) << left;
         EXPECT_NE(test_support::read_whole_file(left).find(c.containing), std::string::npos);
+        if (std::string_view(c.name) == "setup") {
+            const Result<Project> saved = load_project_file(left);
+            ASSERT_TRUE(saved) << saved.error();
+            EXPECT_EQ(saved->tracks[0].values[95], 1);  // LEGATO
+        }
     }
 }
 
