@@ -31,6 +31,27 @@ void fill(float* levels, std::size_t from, std::size_t to, float level) noexcept
     if (levels) std::fill(levels + from, levels + to, level);
 }
 
+// Multiplies the level by `coef` frame by frame from `i`; once it falls below
+// the floor it is 0 and the envelope moves to `next`. Returns the frame after
+// the last one written.
+std::size_t fall_to_zero(EnvelopeState& env, float* levels, std::size_t i, std::size_t frames, float coef,
+                         decltype(EnvelopeState::stage) next) noexcept {
+    float level = env.level;
+    for (; i < frames; ++i) {
+        level *= coef;
+        if (level < ENV_FLOOR) {
+            level = 0.0f;
+            env.stage = next;
+            if (levels) levels[i] = level;
+            ++i;
+            break;
+        }
+        if (levels) levels[i] = level;
+    }
+    env.level = level;
+    return i;
+}
+
 }  // namespace
 
 float envelope_time(float v) noexcept { return param_time(clamp_nan(v, 0.0f, 127.0f)); }
@@ -82,20 +103,7 @@ void advance_envelope(EnvelopeState& env, std::size_t frames, float* levels) noe
                     // Towards a sustain of exactly +0 from a level not below
                     // it, (level - 0) * coef + 0 is level * coef, bit for bit,
                     // and |level - 0| is level.
-                    const float coef = env.decay_coef;
-                    float level = env.level;
-                    for (; i < frames; ++i) {
-                        level *= coef;
-                        if (level < ENV_FLOOR) {
-                            level = 0.0f;
-                            env.stage = ENV_SUSTAIN;
-                            if (levels) levels[i] = level;
-                            ++i;
-                            break;
-                        }
-                        if (levels) levels[i] = level;
-                    }
-                    env.level = level;
+                    i = fall_to_zero(env, levels, i, frames, env.decay_coef, ENV_SUSTAIN);
                     break;
                 }
                 if (env.adsr) {
@@ -117,23 +125,10 @@ void advance_envelope(EnvelopeState& env, std::size_t frames, float* levels) noe
                     break;
                 }
                 [[fallthrough]];
-            case ENV_RELEASE: {
-                const float coef = env.stage == ENV_DECAY ? env.decay_coef : env.release_coef;
-                float level = env.level;
-                for (; i < frames; ++i) {
-                    level *= coef;
-                    if (level < ENV_FLOOR) {
-                        level = 0.0f;
-                        env.stage = ENV_IDLE;
-                        if (levels) levels[i] = level;
-                        ++i;
-                        break;
-                    }
-                    if (levels) levels[i] = level;
-                }
-                env.level = level;
+            case ENV_RELEASE:
+                i = fall_to_zero(env, levels, i, frames, env.stage == ENV_DECAY ? env.decay_coef : env.release_coef,
+                                 ENV_IDLE);
                 break;
-            }
             case ENV_SUSTAIN:
                 env.level = env.sustain;
                 fill(levels, i, frames, env.level);
