@@ -90,7 +90,7 @@ constexpr L TRACKS[] = {
     "Outside the recording modes a trig key alone selects its track and plays it. A setting of the SETTINGS menu can make a trig key only select its track, or only play it.",
     "The LEVEL knob [Shift+Minus/Shift+Plus] sets the active track's level on the main screen.",
     "",
-    "> The screen's track column names the active track; its trig key lights while it is active.",
+    "> The box at the left of the screen shows the active track's number. While TRK [Shift] is held, the active track's trig key lights brightest.",
 };
 
 constexpr L GRID[] = {
@@ -131,7 +131,7 @@ constexpr L PATTERNS[] = {
     "## Banks",
     "|FUNC [Tab] + PTN [O]|choose a bank: trig keys 9-16 are banks A-H, then a trig key picks the pattern",
     "## Saving and reloading a pattern",
-    "The pattern you edit is a working copy. FUNC [Tab] + YES [Enter] stores it into its pattern slot; FUNC [Tab] + NO [Backspace] reloads the stored copy and drops the changes since.",
+    "The pattern you edit keeps its changes when you open another pattern. FUNC [Tab] + YES [Enter] keeps a temporary copy of it (\"PATTERN A01 SAVED (TEMPORARY)\"); FUNC [Tab] + NO [Backspace] brings that copy back, or without one the pattern as it was when the project was last loaded or saved, and drops the changes since.",
     "## Copy a pattern",
     "1. Press PTN [O].",
     "2. Hold the trig key of the source pattern and press REC [F1]: it is copied.",
@@ -169,7 +169,7 @@ constexpr L SONG[] = {
     "3. Press PLAY [Space]: the song plays from its playhead row.",
     "PTN [O] and a trig key end SONG mode.",
     "## SONG EDIT",
-    "Press SONG [F11] again in SONG mode, or FUNC [Tab] + SONG [F11], to open SONG EDIT. FUNC [Tab] + SONG [F11] closes it again.",
+    "In SONG mode press SONG [F11] twice, or FUNC [Tab] + SONG [F11], to open SONG EDIT. FUNC [Tab] + SONG [F11] closes it again.",
     "|UP [Up], DOWN [Down]|choose a row; the last line is END",
     "|LEFT [Left], RIGHT [Right]|choose a column of the row; the last two are its tempo and its mutes",
     "|knobs|change the value of the column",
@@ -606,8 +606,8 @@ constexpr L PERFORM[] = {
     "|PRESET/KIT [F12] + YES [Enter]|in PERFORM KIT, save the kit",
     "|PRESET/KIT [F12] + NO [Backspace]|in PERFORM KIT, bring back the stored sounds (\"KIT RELOADED\")",
     "## Temporary save",
-    "|FUNC [Tab] + YES [Enter]|stores the pattern you edit",
-    "|FUNC [Tab] + NO [Backspace]|brings the stored pattern back",
+    "|FUNC [Tab] + YES [Enter]|keeps a temporary copy of the pattern you edit",
+    "|FUNC [Tab] + NO [Backspace]|brings that copy back",
     "",
     "> Save before a live set, play wild, and reload to be back at the start.",
 };
