@@ -41,7 +41,7 @@ Deck.episode({
    "title": "A03 and A04",
    "steps": [
     "Copy A02 to A03 as above: PTN [O], hold trig key 2 [2] and press REC [F1], hold trig key 3 [3] and press STOP [Escape]. Then press trig key 3 [3] to open A03.",
-    "Set BASS TUNE -5, CHORD TUNE +7 and GHOST TUNE +7.",
+    "On the SRC [F6] page set BASS TUNE -5, CHORD TUNE +7 and GHOST TUNE +7 with knob A.",
     "Open A04: PTN [O], trig key 4 [4].",
     "Clear the trigs of SNARE and BASS: in GRID RECORDING select the track and press FUNC [Tab] + PLAY [Space] (TRACK CLEARED)."
    ]
@@ -51,7 +51,7 @@ Deck.episode({
    "steps": [
     "Open A03; in GRID RECORDING select SNARE and show page 2 with PAGE [P] + trig key 2 [2].",
     "Place trigs on steps 30, 31 and 32: trig keys 14 [Y], 15 [U] and 16 [I].",
-    "Hold the three trig keys and turn knob H (COND) up to LST.",
+    "Press TRIG [F5], hold the three trig keys and turn knob H (COND) up to LST.",
     "Open A01 and do the same there. A01 stays open for the next tutorial."
    ],
    "picture": "fill.webp",
