@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -90,10 +91,12 @@ TEST(TutorialSet, PagesAreTitledAndLoadTheirFilesInOrder) {
     }
 }
 
-// Every picture an episode names is in its assets, and every picture there is
-// named; the episode's texts give the default PC keys.
+// Every picture an episode names is in its assets, with a text for those who
+// cannot see it, and every picture there is named and is a WebP file; the
+// episode's texts give the default PC keys.
 TEST(TutorialSet, EpisodesNameTheirPicturesAndTheRightKeys) {
     const std::regex picture(R"re("picture":\s*"([^"]+)")re");
+    const std::regex described(R"re("picture":\s*"[^"]+",\s*"alt":\s*"[^"]+")re");
     const std::regex text(R"re("((?:[^"\\]|\\.)*)")re");
     std::size_t checked = 0;
     for (int n = 1; n <= 8; ++n) {
@@ -102,9 +105,17 @@ TEST(TutorialSet, EpisodesNameTheirPicturesAndTheRightKeys) {
         std::set<std::string> named;
         for (std::sregex_iterator m(js.begin(), js.end(), picture), end; m != end; ++m)
             named.insert(dir + "assets/" + (*m)[1].str());
+        EXPECT_FALSE(named.empty()) << dir;
+        EXPECT_EQ(std::distance(std::sregex_iterator(js.begin(), js.end(), described), std::sregex_iterator()),
+                  std::distance(std::sregex_iterator(js.begin(), js.end(), picture), std::sregex_iterator()))
+            << dir << ": a picture without its alt text";
         std::set<std::string> present;
-        for (const TutorialFile& f : tutorial_files())
-            if (f.path.starts_with(dir + "assets/")) present.insert(std::string(f.path));
+        for (const TutorialFile& f : tutorial_files()) {
+            if (!f.path.starts_with(dir + "assets/")) continue;
+            present.insert(std::string(f.path));
+            EXPECT_TRUE(f.bytes.size() > 12 && f.bytes.starts_with("RIFF") && f.bytes.substr(8, 4) == "WEBP")
+                << f.path;
+        }
         EXPECT_EQ(named, present) << dir;
         for (std::sregex_iterator m(js.begin(), js.end(), text), end; m != end; ++m)
             checked += check_pc_keys(dir, (*m)[1].str());

@@ -37,7 +37,7 @@
     if (s.picture) {
       var img = element("img");
       img.src = "assets/" + s.picture;
-      img.alt = s.title;
+      img.alt = s.alt || s.title;
       main.appendChild(img);
     }
     if (s.tip) main.appendChild(element("div", "tip", "TIP: " + s.tip));

@@ -12,20 +12,23 @@ Deck.episode({
   {
    "title": "Clear the demo's beat",
    "steps": [
-    "Press REC [F1] for GRID RECORDING.",
-    "Select a track with trigs: TRK [Shift] + its trig key.",
-    "Hold FUNC [Tab] and press PLAY [Space]: the track's trigs are cleared.",
-    "Do this for every track that still shows trigs."
+    "Hold FUNC [Tab] and press PLAY [Space]: every trig of the pattern is cleared, and the status bar says PATTERN CLEARED.",
+    "The sounds stay: only the trigs are gone."
    ],
+   "picture": "clear.webp",
+   "alt": "No trig key lit and the status bar showing PATTERN CLEARED (repeat to undo)",
    "tip": "Pressing the same combination again at once undoes the clear."
   },
   {
    "title": "The kick",
    "steps": [
+    "Press REC [F1] for GRID RECORDING.",
     "Select KICK: TRK [Shift] + trig key 1 [1].",
     "Press trig keys 1 [1], 5 [5], 9 [Q] and 13 [T].",
     "Press PLAY [Space] to hear it."
-   ]
+   ],
+   "picture": "kick.webp",
+   "alt": "GRID RECORDING with KICK selected: trig keys 1, 5, 9 and 13 lit red"
   },
   {
    "title": "The snare",
@@ -40,6 +43,8 @@ Deck.episode({
     "Select HAT 1: TRK [Shift] + trig key 6 [6].",
     "Press trig keys 3 [3], 7 [7], 11 [E] and 15 [U]."
    ],
+   "picture": "beat.webp",
+   "alt": "HAT 1 selected (SMP 6 on the screen): trig keys 3, 7, 11 and 15 lit red",
    "tip": "A trig placed by mistake goes away with a short press of its key."
   },
   {

@@ -15,16 +15,20 @@ Deck.episode({
     "Press REC [F1] for GRID RECORDING.",
     "Select BASS: TRK [Shift] + trig key 9 [Q].",
     "Press trig keys 1 [1], 4 [4], 7 [7] and 11 [E]."
-   ]
+   ],
+   "picture": "bass-line.webp",
+   "alt": "GRID RECORDING with BASS selected: trig keys 1, 4, 7 and 11 lit red"
   },
   {
    "title": "A parameter lock",
    "steps": [
-    "Press TRIG [F5].",
+    "The TRIG [F5] page shows NOTE on knob A. If the screen shows other values, press TRIG [F5] until NOTE is back.",
     "Hold trig key 7 [7].",
-    "Turn the NOTE knob up until the screen shows D#5 (note 63), then release the key: only this trig plays the higher note."
+    "Turn knob A up until NOTE shows D#5 (63), then release the key: only this trig plays the higher note."
    ],
-   "tip": "Locks are how one trig gets its own value."
+   "picture": "note-lock.webp",
+   "alt": "Trig key 7 held: NOTE shows D#5 (63) on a lit plate, the sign of a lock",
+   "tip": "Locks are how one trig gets its own value. A locked trig blinks in GRID RECORDING."
   },
   {
    "title": "The chords",
@@ -32,7 +36,9 @@ Deck.episode({
     "Select CHORD: TRK [Shift] + trig key 11 [E].",
     "Press trig keys 1 [1] and 7 [7].",
     "Press PLAY [Space] to hear the whole pattern."
-   ]
+   ],
+   "picture": "chords.webp",
+   "alt": "CHORD selected (SMP 11): trig keys 1 and 7 lit red"
   },
   {
    "title": "Done",
