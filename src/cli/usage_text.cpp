@@ -9,7 +9,7 @@ const std::string_view USAGE_TEXT =
     "Usage: quillbeat [options]\n"
     "\n"
     "  --screenshot[=NAME]   Take a screenshot after start-up, save it as PNG in\n"
-    "                        %TEMP%\\quillbeat-shots, add a line to shots.log there, then quit.\n"
+    "                        $TMPDIR/quillbeat-shots, add a line to shots.log there, then quit.\n"
     "                        Screenshot runs never save the session or the window position.\n"
     "  --size WxH            Inner size of the window at start, instead of 1060x900.\n"
     "  --page P              Open parameter page P (trig, src, fltr, amp, fx, mod) on the main screen.\n"
