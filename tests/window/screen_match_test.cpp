@@ -14,6 +14,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "support/display.hpp"
 #include "support/oled_check.hpp"
 #include "support/run_program.hpp"
+#include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/panel/panel_layout.hpp"
 #include "ui/screens/compose.hpp"
@@ -119,7 +121,8 @@ std::optional<toolkit::RgbaImage> program_picture(const fs::path& run, std::vect
     const test_support::RunResult r = test_support::run_program(
         QUILLBEAT_PROGRAM, args, run / "appdata", run, run / "stderr.txt", {"TMPDIR=" + tmp.string()});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    for (const auto& e : fs::directory_iterator(tmp / "quillbeat-shots")) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(tmp / "quillbeat-shots", ec)) {
         if (e.path().extension() != ".png") continue;
         if (const char* keep = std::getenv("QUILL_WINDOW_PNG_DIR"))
             fs::copy_file(e.path(), fs::path(keep) / ("screen-" + run.filename().string() + ".png"),
@@ -180,8 +183,15 @@ void expect_same_screen(const fs::path& dir, const Case& c) {
     EXPECT_TRUE(shot == composed) << difference(shot, composed);
 }
 
-// Issue 28's families: the main screen on a page of knobs and with the pool
-// pop-up of a held trig, TEMPO and PAGE SETUP.
+// Each case of a table; under a sanitizer only the first, as a program start
+// of a sanitized build costs several times more and the other cases add no
+// coverage of the program's memory.
+void expect_same_screens(const fs::path& dir, std::span<const Case> cases) {
+    for (const Case& c : cases.first(test_support::sized<std::size_t>(cases.size(), 1))) expect_same_screen(dir, c);
+}
+
+// The main screen on a page of knobs and with the MICRO TIMING pop-up of a held
+// trig, TEMPO and PAGE SETUP.
 TEST_F(ScreenMatch, MainTempoAndPageSetup) {
     const Case cases[] = {
         {"main-amp", {"--page", "amp"}},
@@ -189,10 +199,10 @@ TEST_F(ScreenMatch, MainTempoAndPageSetup) {
         {"tempo", {"--screen", "tempo"}},
         {"page-setup", {"--screen", "length"}},
     };
-    for (const Case& c : cases) expect_same_screen(dir_, c);
+    expect_same_screens(dir_, cases);
 }
 
-// Issue 31's families: RECORDER, TRIM, naming, the mixer, KEYBOARD SETUP, the
+// RECORDER, TRIM, naming, the mixer, KEYBOARD SETUP, the
 // tag editor, a library list with a pop-up, and MACHINE.
 TEST_F(ScreenMatch, RecorderTrimNamingMixerKeyboardLibraryAndMachine) {
     const Case cases[] = {
@@ -205,10 +215,10 @@ TEST_F(ScreenMatch, RecorderTrimNamingMixerKeyboardLibraryAndMachine) {
         {"library-sort", {"--screen", "kitload", "--lib-pop", "sort"}},
         {"machine", {"--screen", "machine"}},
     };
-    for (const Case& c : cases) expect_same_screen(dir_, c);
+    expect_same_screens(dir_, cases);
 }
 
-// Issue 32's families: the sequencer's Euclid preview, song edit, the slice
+// The sequencer's Euclid preview, song edit, the slice
 // editor, the samples browser's pop-up, SETUP and SETTINGS.
 TEST_F(ScreenMatch, SequencerSongSlicesSamplesSetupAndSettings) {
     const Case cases[] = {
@@ -219,7 +229,7 @@ TEST_F(ScreenMatch, SequencerSongSlicesSamplesSetupAndSettings) {
         {"setup", {"--screen", "setup", "--menu", "1"}},
         {"settings", {"--screen", "settings", "--menu", "0"}},
     };
-    for (const Case& c : cases) expect_same_screen(dir_, c);
+    expect_same_screens(dir_, cases);
 }
 
 }  // namespace
