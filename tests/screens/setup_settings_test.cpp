@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "model/folders.hpp"
 #include "model/project_files.hpp"
@@ -237,11 +236,10 @@ TEST_F(StoragePage, TimeAndRate) {
 
 TEST_F(StoragePage, SlotWrittenWhileShownAppearsWithinASecond) {
     open(menu_id::STORAGE);
+    // The gathering runs off this thread: wait for its end, however busy the
+    // machine, then let a frame take its figures.
     const auto settle = [&] {
-        for (int i = 0; i < 500 && app().storage_cache.job.valid(); ++i) {
-            rig().frame(0.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (app().storage_cache.job.valid()) app().storage_cache.job.wait();
         rig().frame(0.0);
     };
     rig().frame(0.0);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "support/temp_dir.hpp"
 #include "ui/toolkit_sdl/sdl_window.hpp"
 
 namespace quill::test_support {
@@ -16,6 +17,20 @@ inline bool display_required() {
     const char* v = std::getenv("QUILL_REQUIRE_DISPLAY");
     return v && *v && std::string(v) != "0";
 }
+
+// A fixture for runs of the program on the display, each test with a fresh
+// folder: without a display the test skips (or fails when one was promised).
+class ProgramOnDisplayTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            if (display_required()) FAIL() << "DISPLAY is not set";
+            GTEST_SKIP() << "no display";
+        }
+    }
+};
 
 // A fixture whose window opens in SetUp with options(); tests use window().
 class WindowTest : public ::testing::Test {

@@ -24,17 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScreenshotRun : public test_support::TempDirTest {
-protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            if (test_support::display_required()) FAIL() << "DISPLAY is not set";
-            GTEST_SKIP() << "no display";
-        }
-    }
-};
+using ScreenshotRun = test_support::ProgramOnDisplayTest;
 
 std::vector<std::uint8_t> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
