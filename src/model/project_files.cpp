@@ -53,11 +53,14 @@ private:
 // project when the file reads without fault, else nothing (the caller reads
 // it again whole for the error and its position).
 std::optional<Project> load_streamed(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    // Small files, pipes and special files are read whole; they are not
+    // opened here, as a pipe cannot be read twice.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < STREAM_FROM) {
-        // Small files, pipes and special files are read whole.
+    const auto streamed = [&] { return S_ISREG(st.st_mode) && st.st_size >= STREAM_FROM; };
+    if (::stat(path.c_str(), &st) != 0 || !streamed()) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    if (::fstat(fd, &st) != 0 || !streamed()) {
         ::close(fd);
         return std::nullopt;
     }
