@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace quill::json {
 
@@ -185,6 +186,27 @@ private:
         return skip_ws_slow();
     }
     int skip_ws_slow();
+    // The usual integer at pos_ (after white space): at most 18 digits, no
+    // fraction or exponent, and the byte that ends it in the window. Its value
+    // and end; false for anything else, which the full number reader takes.
+    bool plain_integer(std::int64_t& value, std::size_t& end) const noexcept {
+        const char* const data = text_.data();
+        const std::size_t size = text_.size();
+        std::size_t p = pos_;
+        const bool negative = p < size && data[p] == '-';
+        if (negative) ++p;
+        const std::size_t start = p;
+        std::uint64_t mag = 0;
+        while (p < size && p - start < 18 && static_cast<unsigned>(data[p] - '0') < 10)
+            mag = mag * 10 + static_cast<std::uint64_t>(data[p++] - '0');
+        if (p == start || p >= size) return false;
+        const char next = data[p];
+        if (static_cast<unsigned>(next - '0') < 10 || next == '.' || next == 'e' || next == 'E') return false;
+        if (data[start] == '0' && p - start > 1) return false;
+        value = negative ? -static_cast<std::int64_t>(mag) : static_cast<std::int64_t>(mag);
+        end = p;
+        return true;
+    }
     void set_window(std::size_t filled);
     // Streamed text: appends the source's next bytes to the window, keeping
     // all of it (a token may be in the middle of being read); false at the end.
@@ -232,6 +254,15 @@ private:
 template <std::integral T>
     requires(!std::same_as<T, bool>)
 bool Reader::read_int(T& out) {
+    if (!failed_ && skip_ws() >= 0) {
+        std::int64_t v = 0;
+        std::size_t end = 0;
+        if (plain_integer(v, end) && std::in_range<T>(v)) {
+            pos_ = end;
+            out = static_cast<T>(v);
+            return true;
+        }
+    }
     constexpr std::string_view name = int_type_name<T>();
     Number n;
     if (!read_number(n, name)) return false;
