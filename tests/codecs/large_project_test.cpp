@@ -34,7 +34,7 @@ void write_bytes(const fs::path& p, const std::string& bytes) { std::ofstream(p,
 Project large_project() {
     if (!test_support::SANITIZED) return test_support::worst_case_project(8);
     Project p = Project::create();
-    for (std::size_t i = 0; i < 3; ++i) test_support::fill_worst_case_tracks(p.patterns[i].tracks, static_cast<int>(i), 2);
+    for (std::size_t i = 0; i < 4; ++i) test_support::fill_worst_case_tracks(p.patterns[i].tracks, static_cast<int>(i), 2);
     p.normalize();
     return p;
 }
