@@ -1,6 +1,7 @@
 #include "json/reader.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,7 +18,28 @@ constexpr std::string_view MSG_EOF_LIST = "EOF while parsing a list";
 constexpr std::string_view MSG_EOF_OBJECT = "EOF while parsing an object";
 constexpr std::string_view MSG_EOF_STRING = "EOF while parsing a string";
 constexpr std::string_view MSG_EOF_VALUE = "EOF while parsing a value";
+constexpr std::string_view MSG_NOT_UTF8 = "stream did not contain valid UTF-8";
 constexpr std::string_view MSG_CONTROL = "control character (\\u0000-\\u001F) found while parsing a string";
+
+// A streamed text's window: small enough to stay in the caches. Between tokens
+// the window is filled again once fewer than STREAM_MARGIN bytes are left, so
+// that a token shorter than that never reaches its end.
+constexpr std::size_t STREAM_WINDOW = std::size_t{1} << 18;
+constexpr std::size_t STREAM_MARGIN = std::size_t{1} << 14;
+
+// How many of the bytes at the end of `s` are the start of a character whose
+// other bytes are still to come.
+std::size_t incomplete_tail(std::string_view s) noexcept {
+    for (std::size_t k = 1; k <= 3 && k <= s.size(); ++k) {
+        const auto b = static_cast<unsigned char>(s[s.size() - k]);
+        if (b < 0x80) return 0;
+        if (b >= 0xC0) {
+            const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            return len > k ? k : 0;
+        }
+    }
+    return 0;
+}
 
 bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
@@ -140,6 +162,65 @@ private:
 
 }  // namespace
 
+Reader::Reader(TextSource& source)
+    : source_(&source), window_(new char[STREAM_WINDOW]), capacity_(STREAM_WINDOW) {
+    set_window(0);
+}
+
+void Reader::set_window(std::size_t filled) {
+    text_ = std::string_view(window_.get(), filled);
+    quick_end_ = source_done_ ? filled : filled > STREAM_MARGIN ? filled - STREAM_MARGIN : 0;
+}
+
+bool Reader::pull() {
+    if (source_done_) return false;
+    std::size_t filled = text_.size();
+    if (filled == capacity_) {
+        // One token fills the window: a larger one keeps it whole.
+        std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
+        std::memcpy(larger.get(), window_.get(), filled);
+        window_ = std::move(larger);
+        capacity_ *= 2;
+    }
+    const std::size_t n = source_->read(window_.get() + filled, capacity_ - filled);
+    if (n == 0) {
+        source_done_ = true;
+        set_window(filled);
+        // A character cut off by the end of the text.
+        if (checked_ != filled) fail_at(std::string(MSG_NOT_UTF8), filled);
+        return false;
+    }
+    set_window(filled + n);
+    check_utf8();
+    return true;
+}
+
+void Reader::refill() {
+    if (source_done_) return;
+    // Bytes not yet checked stay, so that a character cut by the window's end
+    // is checked whole.
+    const std::size_t drop = std::min(pos_, checked_);
+    const std::size_t keep = text_.size() - drop;
+    std::memmove(window_.get(), window_.get() + drop, keep);
+    pos_ -= drop;
+    checked_ -= drop;
+    set_window(keep);
+    while (capacity_ - text_.size() >= STREAM_MARGIN && pull()) {
+    }
+}
+
+void Reader::check_utf8() {
+    const std::string_view fresh = text_.substr(checked_);
+    const std::size_t whole = fresh.size() - incomplete_tail(fresh);
+    if (!valid_utf8(fresh.substr(0, whole))) {
+        source_done_ = true;
+        set_window(text_.size());
+        fail_at(std::string(MSG_NOT_UTF8), text_.size());
+        return;
+    }
+    checked_ += whole;
+}
+
 std::string ReadError::text() const {
     return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
@@ -228,8 +309,9 @@ bool Reader::fail_invalid_length(std::size_t n, std::string_view expected) {
 
 bool Reader::fail_duplicate_field(std::string_view key) {
     if (failed_) return false;
+    std::string message = "duplicate field `" + std::string(key) + "`";  // before the key's text moves
     skip_ws();
-    return fail_here("duplicate field `" + std::string(key) + "`");
+    return fail_here(std::move(message));
 }
 
 bool Reader::fail_missing_field(std::string_view key) {
@@ -239,19 +321,38 @@ bool Reader::fail_missing_field(std::string_view key) {
 // ---------------------------------------------------------------------------
 // Tokens
 
-int Reader::skip_ws() noexcept {
-    while (pos_ < text_.size()) {
-        const char c = text_[pos_];
-        if (c == ' ') {
-            // Indentation: eight blanks at a time.
-            while (text_.size() - pos_ >= 8 && std::memcmp(text_.data() + pos_, "        ", 8) == 0) pos_ += 8;
-            if (pos_ >= text_.size() || text_[pos_] != ' ') continue;
-        } else if (c != '\n' && c != '\t' && c != '\r') {
-            break;
+int Reader::skip_ws_slow() {
+    static_assert(std::endian::native == std::endian::little, "blank runs are measured in little-endian words");
+    constexpr std::uint64_t BLANKS = 0x2020202020202020ull;
+    if (source_ && text_.size() - pos_ < STREAM_MARGIN) refill();
+    for (;;) {
+        const char* const data = text_.data();
+        const std::size_t size = text_.size();
+        std::size_t p = pos_;
+        while (p < size) {
+            const char c = data[p];
+            if (c == ' ') {
+                // Indentation: eight blanks at a time, up to the first other byte.
+                while (size - p >= 8) {
+                    std::uint64_t w;
+                    std::memcpy(&w, data + p, 8);
+                    if (const std::uint64_t other = w ^ BLANKS; other != 0) {
+                        p += static_cast<std::size_t>(std::countr_zero(other)) / 8;
+                        break;
+                    }
+                    p += 8;
+                }
+                if (p < size && data[p] == ' ') ++p;
+            } else if (c == '\n' || c == '\t' || c == '\r') {
+                ++p;
+            } else {
+                pos_ = p;
+                return static_cast<unsigned char>(c);
+            }
         }
-        ++pos_;
+        pos_ = p;
+        if (!source_ || !pull()) return -1;
     }
-    return peek_byte();
 }
 
 int Reader::peek_token() {
@@ -267,7 +368,7 @@ bool Reader::finish() {
 
 bool Reader::parse_ident(std::string_view rest) {
     for (char expected : rest) {
-        if (pos_ >= text_.size()) return fail_here(std::string(MSG_EOF_VALUE));
+        if (!has_byte()) return fail_here(std::string(MSG_EOF_VALUE));
         if (text_[pos_++] != expected) return fail_here("expected ident");
     }
     return true;
@@ -291,7 +392,7 @@ bool Reader::scan_number(NumberToken& tok) {
         tok.negative = true;
         ++pos_;
     }
-    if (pos_ >= text_.size()) return fail_here(std::string(MSG_EOF_VALUE));
+    if (!has_byte()) return fail_here(std::string(MSG_EOF_VALUE));
     const char first = text_[pos_++];
     if (first == '0') {
         if (is_digit(peek_byte())) return fail_peek("invalid number");
@@ -311,7 +412,7 @@ bool Reader::scan_number(NumberToken& tok) {
         tok.integer = false;
         ++pos_;
         if (peek_byte() == '+' || peek_byte() == '-') ++pos_;
-        if (pos_ >= text_.size()) return fail_here(std::string(MSG_EOF_VALUE));
+        if (!has_byte()) return fail_here(std::string(MSG_EOF_VALUE));
         if (!is_digit(text_[pos_++])) return fail_here("invalid number");
         while (is_digit(peek_byte())) ++pos_;
     }
@@ -365,6 +466,30 @@ bool Reader::read_number(Number& out, std::string_view expected) {
     const int c = skip_ws();
     if (c < 0) return fail_peek(std::string(MSG_EOF_VALUE));
     if (c != '-' && !is_digit(c)) return fail_invalid_type(expected);
+    {
+        // The usual number: an integer of at most 18 digits, followed by a
+        // byte that ends it, read in one pass.
+        const char* const data = text_.data();
+        const std::size_t size = text_.size();
+        const bool negative = c == '-';
+        const std::size_t start = pos_ + (negative ? 1 : 0);
+        std::size_t p = start;
+        std::uint64_t mag = 0;
+        while (p < size && p - start < 19 && is_digit(data[p])) mag = mag * 10 + static_cast<std::uint64_t>(data[p++] - '0');
+        const std::size_t digits = p - start;
+        if (p < size && digits >= 1 && digits <= 18 && (data[start] != '0' || digits == 1) && data[p] != '.' &&
+            data[p] != 'e' && data[p] != 'E') {
+            pos_ = p;
+            if (!negative || mag == 0) {
+                out.kind = Number::Kind::Unsigned;
+                out.u = mag;
+            } else {
+                out.kind = Number::Kind::Signed;
+                out.i = -static_cast<std::int64_t>(mag);
+            }
+            return true;
+        }
+    }
     NumberToken tok;
     return scan_number(tok) && number_value(tok, out);
 }
@@ -399,6 +524,8 @@ bool Reader::read_f32(float& out) {
 // Strings
 
 bool Reader::parse_hex4(std::uint32_t& out) {
+    while (text_.size() - pos_ < 4 && source_ && pull()) {
+    }
     if (text_.size() - pos_ < 4) {
         pos_ = text_.size();
         return fail_here(std::string(MSG_EOF_STRING));
@@ -413,7 +540,7 @@ bool Reader::parse_hex4(std::uint32_t& out) {
 }
 
 bool Reader::parse_escape(std::string& out) {
-    if (pos_ >= text_.size()) return fail_here(std::string(MSG_EOF_STRING));
+    if (!has_byte()) return fail_here(std::string(MSG_EOF_STRING));
     switch (text_[pos_++]) {
         case '"': out += '"'; return true;
         case '\\': out += '\\'; return true;
@@ -435,7 +562,7 @@ bool Reader::parse_escape(std::string& out) {
     }
     // A high surrogate: its low half must follow as a second \u escape.
     for (char expected : {'\\', 'u'}) {
-        if (pos_ >= text_.size()) return fail_here(std::string(MSG_EOF_STRING));
+        if (!has_byte()) return fail_here(std::string(MSG_EOF_STRING));
         if (text_[pos_++] != expected) return fail_here("unexpected end of hex escape");
     }
     std::uint32_t low = 0;
@@ -449,13 +576,13 @@ bool Reader::parse_string(std::string& out) {
     out.clear();
     for (;;) {
         const std::size_t run = pos_;
-        while (pos_ < text_.size()) {
+        while (has_byte()) {
             const auto c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"' || c == '\\' || c < 0x20) break;
             ++pos_;
         }
         out.append(text_.substr(run, pos_ - run));
-        if (pos_ >= text_.size()) return fail_here(std::string(MSG_EOF_STRING));
+        if (!has_byte()) return fail_here(std::string(MSG_EOF_STRING));
         const char c = text_[pos_++];
         if (c == '"') {
             if (!valid_utf8(out)) return fail_here("invalid unicode code point");
@@ -468,15 +595,17 @@ bool Reader::parse_string(std::string& out) {
 
 bool Reader::parse_string_view(std::string_view& out) {
     const std::size_t run = pos_;
-    while (pos_ < text_.size()) {
+    unsigned char high = 0;  // the high bits of all bytes: 0 for ASCII
+    while (has_byte()) {
         const auto c = static_cast<unsigned char>(text_[pos_]);
         if (c == '"' || c == '\\' || c < 0x20) break;
+        high |= c;
         ++pos_;
     }
     if (pos_ < text_.size() && text_[pos_] == '"') {
         out = text_.substr(run, pos_ - run);
         ++pos_;
-        if (!valid_utf8(out)) return fail_here("invalid unicode code point");
+        if ((high & 0x80) != 0 && !valid_utf8(out)) return fail_here("invalid unicode code point");
         return true;
     }
     // An escape, a control character or the end: the long way, from the start.
@@ -490,16 +619,16 @@ bool Reader::parse_string_view(std::string_view& out) {
 // decoded.
 bool Reader::skip_string() {
     for (;;) {
-        while (pos_ < text_.size()) {
+        while (has_byte()) {
             const auto c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"' || c == '\\' || c < 0x20) break;
             ++pos_;
         }
-        if (pos_ >= text_.size()) return fail_here(std::string(MSG_EOF_STRING));
+        if (!has_byte()) return fail_here(std::string(MSG_EOF_STRING));
         const char c = text_[pos_++];
         if (c == '"') return true;
         if (c != '\\') return fail_here(std::string(MSG_CONTROL));
-        if (pos_ >= text_.size()) return fail_here(std::string(MSG_EOF_STRING));
+        if (!has_byte()) return fail_here(std::string(MSG_EOF_STRING));
         switch (text_[pos_++]) {
             case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
             case 'u': {

@@ -23,9 +23,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace quill::json {
 
@@ -64,11 +66,34 @@ constexpr std::string_view int_type_name() {
     }
 }
 
+// Where a streamed reader gets its text, piece by piece.
+class TextSource {
+public:
+    // Puts the next bytes of the text into `out` (at most `max`) and returns
+    // how many; 0 at the end of the text or after a failure, which the source
+    // keeps for its owner.
+    virtual std::size_t read(char* out, std::size_t max) = 0;
+
+protected:
+    TextSource() = default;
+    ~TextSource() = default;
+    TextSource(const TextSource&) = default;
+    TextSource& operator=(const TextSource&) = default;
+};
+
 class Reader {
 public:
     static constexpr int MAX_DEPTH = 127;
 
-    explicit Reader(std::string_view text) noexcept : text_(text) {}
+    explicit Reader(std::string_view text) noexcept : text_(text), quick_end_(text.size()) {}
+    // A text pulled from `source` as it is read, of which only a window is
+    // held (a few hundred kilobytes, more only for a longer single token).
+    // Bytes that are not UTF-8 fail the read ("stream did not contain valid
+    // UTF-8"). Reads, values and failures are those of the text held whole,
+    // but the line and column of an error count from the window: a caller
+    // that shows the error reads the whole text again for it. A view that
+    // read_string or next_key gave lasts until the next read.
+    explicit Reader(TextSource& source);
 
     bool ok() const noexcept { return !failed_; }
     const ReadError& error() const noexcept { return error_; }
@@ -148,10 +173,48 @@ private:
         bool integer = true;  // no fraction, no exponent
     };
 
-    int peek_byte() const noexcept {
-        return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
+    // Whether a byte stands at pos_, pulling more of a streamed text first.
+    bool has_byte() { return pos_ < text_.size() || (source_ && pull()); }
+    int peek_byte() { return has_byte() ? static_cast<unsigned char>(text_[pos_]) : -1; }
+    // The next byte after white space; -1 at the end of the text.
+    int skip_ws() {
+        // Most reads start right at their token.
+        if (pos_ < quick_end_) {
+            const auto c = static_cast<unsigned char>(text_[pos_]);
+            if (c > ' ') return c;
+        }
+        return skip_ws_slow();
     }
-    int skip_ws() noexcept;
+    int skip_ws_slow();
+    // The usual integer at pos_ (after white space): at most 18 digits, no
+    // fraction or exponent, and the byte that ends it in the window. Its value
+    // and end; false for anything else, which the full number reader takes.
+    bool plain_integer(std::int64_t& value, std::size_t& end) const noexcept {
+        const char* const data = text_.data();
+        const std::size_t size = text_.size();
+        std::size_t p = pos_;
+        const bool negative = p < size && data[p] == '-';
+        if (negative) ++p;
+        const std::size_t start = p;
+        std::uint64_t mag = 0;
+        while (p < size && p - start < 18 && static_cast<unsigned>(data[p] - '0') < 10)
+            mag = mag * 10 + static_cast<std::uint64_t>(data[p++] - '0');
+        if (p == start || p >= size) return false;
+        const char next = data[p];
+        if (static_cast<unsigned>(next - '0') < 10 || next == '.' || next == 'e' || next == 'E') return false;
+        if (data[start] == '0' && p - start > 1) return false;
+        value = negative ? -static_cast<std::int64_t>(mag) : static_cast<std::int64_t>(mag);
+        end = p;
+        return true;
+    }
+    void set_window(std::size_t filled);
+    // Streamed text: appends the source's next bytes to the window, keeping
+    // all of it (a token may be in the middle of being read); false at the end.
+    bool pull();
+    // Streamed text, between tokens: drops what was read and fills the window
+    // again once few bytes are left in it.
+    void refill();
+    void check_utf8();
 
     bool fail_at(std::string message, std::size_t end);
     bool fail_here(std::string message) { return fail_at(std::move(message), pos_); }
@@ -171,16 +234,35 @@ private:
     bool skip_string();
 
     std::string_view text_;
+    // Below this position a byte stands that skip_ws may return at once
+    // (a streamed text keeps a margin before the window's end).
+    std::size_t quick_end_ = 0;
     std::size_t pos_ = 0;
     int depth_ = 0;
     bool failed_ = false;
     ReadError error_;
     std::string scratch_;
+
+    // A streamed text: text_ views the window's filled part.
+    TextSource* source_ = nullptr;
+    std::unique_ptr<char[]> window_;
+    std::size_t capacity_ = 0;
+    std::size_t checked_ = 0;  // bytes of the window known to be UTF-8
+    bool source_done_ = false;
 };
 
 template <std::integral T>
     requires(!std::same_as<T, bool>)
 bool Reader::read_int(T& out) {
+    if (!failed_ && skip_ws() >= 0) {
+        std::int64_t v = 0;
+        std::size_t end = 0;
+        if (plain_integer(v, end) && std::in_range<T>(v)) {
+            pos_ = end;
+            out = static_cast<T>(v);
+            return true;
+        }
+    }
     constexpr std::string_view name = int_type_name<T>();
     Number n;
     if (!read_number(n, name)) return false;

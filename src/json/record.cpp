@@ -91,12 +91,16 @@ bool read_struct_array(Reader& r, std::string_view type, std::span<const Field> 
     return r.end_array();
 }
 
+// `expected` names the array in messages ("{expected} {count}"): made only
+// for a failure.
 bool read_array_exact(Reader& r, std::size_t count, std::string_view expected,
                       FunctionRef<bool(Reader&, std::size_t)> read_element) {
-    if (!r.begin_array(expected)) return false;
+    const auto expected_text = [&] { return std::string(expected) + std::to_string(count); };
+    if (r.peek_token() != '[') return r.begin_array(expected_text());
+    if (!r.begin_array({})) return false;
     bool first = true;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!r.next_element(first)) return r.ok() && r.fail_invalid_length(i, expected);
+        if (!r.next_element(first)) return r.ok() && r.fail_invalid_length(i, expected_text());
         if (!read_element(r, i)) return false;
     }
     return r.end_array();
@@ -129,11 +133,11 @@ bool read_sequence(Reader& r, FunctionRef<bool(Reader&, std::size_t)> read_eleme
 
 bool read_fixed_array(Reader& r, std::size_t count,
                       FunctionRef<bool(Reader&, std::size_t)> read_element) {
-    return read_array_exact(r, count, "an array of length " + std::to_string(count), read_element);
+    return read_array_exact(r, count, "an array of length ", read_element);
 }
 
 bool read_tuple(Reader& r, std::size_t count, FunctionRef<bool(Reader&, std::size_t)> read_element) {
-    return read_array_exact(r, count, "a tuple of size " + std::to_string(count), read_element);
+    return read_array_exact(r, count, "a tuple of size ", read_element);
 }
 
 bool fail_unknown_variant(Reader& r, std::string_view name, std::span<const std::string_view> names) {

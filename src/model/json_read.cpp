@@ -153,25 +153,31 @@ bool read_value(json::Reader& r, Preset& out) { return read_record(r, out); }
 bool read_value(json::Reader& r, Kit& out) { return read_record(r, out); }
 bool read_value(json::Reader& r, KitTrack& out) { return read_record(r, out); }
 
+// Locks are the bulk of a full project: read element by element here, by the
+// rules of read_tuple and read_sequence.
 bool read_value(json::Reader& r, Lock& out) {
+    constexpr std::string_view PAIR = "a tuple of size 2";
+    if (!r.begin_array(PAIR)) return false;
     Lock lock;
-    if (!json::read_tuple(r, 2, [&](json::Reader& rr, std::size_t i) {
-            return i == 0 ? rr.read_int(lock.id) : rr.read_int(lock.value);
-        }))
-        return false;
+    bool first = true;
+    if (!r.next_element(first)) return r.ok() && r.fail_invalid_length(0, PAIR);
+    if (!r.read_int(lock.id)) return false;
+    if (!r.next_element(first)) return r.ok() && r.fail_invalid_length(1, PAIR);
+    if (!r.read_int(lock.value) || !r.end_array()) return false;
     out = lock;
     return true;
 }
 
 bool read_value(json::Reader& r, LockList& out) {
+    if (!r.begin_array("a sequence")) return false;
     LockList locks;
-    if (!json::read_sequence(r, [&](json::Reader& rr, std::size_t) {
-            Lock lock;
-            if (!read_value(rr, lock)) return false;
-            locks.push_back(lock);
-            return true;
-        }))
-        return false;
+    bool first = true;
+    while (r.next_element(first)) {
+        Lock lock;
+        if (!read_value(r, lock)) return false;
+        locks.push_back(lock);
+    }
+    if (!r.ok() || !r.end_array()) return false;
     out = std::move(locks);
     return true;
 }

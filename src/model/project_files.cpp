@@ -1,10 +1,18 @@
 #include "model/project_files.hpp"
 
 #include <cassert>
+#include <cerrno>
+#include <optional>
 #include <span>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "json/reader.hpp"
 #include "json/writer.hpp"
+#include "model/json_read.hpp"
+#include "model/project_schema.hpp"
 #include "model/record_write.hpp"
 #include "model/project_slots.hpp"
 #include "util/atomic_file.hpp"
@@ -16,9 +24,62 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr std::string_view UNTITLED = "UNTITLED";
+
+// Regular files from this size on are read as they are parsed.
+constexpr off_t STREAM_FROM = off_t{1} << 20;
+
+// An open file, read in pieces.
+class FileSource final : public json::TextSource {
+public:
+    explicit FileSource(int fd) : fd_(fd) {}
+    std::size_t read(char* out, std::size_t max) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, out, max);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) {
+                failed_ = true;
+                return 0;
+            }
+        }
+    }
+    bool failed() const noexcept { return failed_; }
+
+private:
+    int fd_;
+    bool failed_ = false;
+};
+
+// A large project file read and parsed in one pass, never held whole: the
+// project when the file reads without fault, else nothing (the caller reads
+// it again whole for the error and its position).
+std::optional<Project> load_streamed(const fs::path& path) {
+    // Small files, pipes and special files are read whole; they are not
+    // opened here, as a pipe cannot be read twice.
+    struct stat st {};
+    const auto streamed = [&] { return S_ISREG(st.st_mode) && st.st_size >= STREAM_FROM; };
+    if (::stat(path.c_str(), &st) != 0 || !streamed()) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    if (::fstat(fd, &st) != 0 || !streamed()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    FileSource source(fd);
+    std::optional<Project> project(Schema<Project>::blank());
+    json::Reader r(source);
+    const bool ok = read_value(r, *project) && r.finish() && r.ok();
+    ::close(fd);
+    if (!ok || source.failed()) return std::nullopt;
+    return project;
 }
 
+}  // namespace
+
 Result<Project> load_project_file(const fs::path& path) {
+    if (std::optional<Project> streamed = load_streamed(path)) {
+        streamed->normalize();
+        return std::move(*streamed);
+    }
     Result<FileText> text = read_file_text(path);
     if (!text) return Error{text.error()};
     Result<Project> project = Project::from_json(text->view());

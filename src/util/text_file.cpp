@@ -20,9 +20,10 @@ std::string os_error_text(const std::error_code& ec) {
 
 std::string os_error_text(int errno_value) { return os_error_text(std::error_code(errno_value, std::generic_category())); }
 
-Result<std::string> read_binary_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{os_error_text(errno)};
+namespace {
+
+// The rest of an open file, which is closed after.
+Result<std::string> read_rest(int fd) {
     std::string text;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
@@ -40,6 +41,14 @@ Result<std::string> read_binary_file(const std::filesystem::path& path) {
     }
     ::close(fd);
     return text;
+}
+
+}  // namespace
+
+Result<std::string> read_binary_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error{os_error_text(errno)};
+    return read_rest(fd);
 }
 
 Result<std::string> read_text_file(const std::filesystem::path& path) {
@@ -90,8 +99,9 @@ Result<FileText> read_file_text(const std::filesystem::path& path) {
                        static_cast<std::uint64_t>(st.st_size) >= OWN_MEMORY_FROM;
     FileText text;
     if (!large) {
-        ::close(fd);
-        Result<std::string> small = read_text_file(path);
+        // From the file already open: a pipe cannot be opened twice.
+        Result<std::string> small = read_rest(fd);
+        if (small && !valid_utf8(*small)) return Error{"stream did not contain valid UTF-8"};
         if (!small) return Error{small.error()};
         text.small_ = std::move(*small);
         text.data_ = text.small_.data();

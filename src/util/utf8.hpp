@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace quill {
 
@@ -61,7 +63,16 @@ constexpr Utf8Char utf8_decode(std::string_view s, std::size_t pos) noexcept {
 // True when the whole text is well-formed UTF-8.
 constexpr bool valid_utf8(std::string_view s) noexcept {
     for (std::size_t pos = 0; pos < s.size();) {
-        // Runs of ASCII, eight bytes at a time while none has its high bit.
+        // Runs of ASCII: 32 bytes at a time while none has its high bit, then
+        // eight at a time.
+        if (!std::is_constant_evaluated()) {
+            while (s.size() - pos >= 32) {
+                std::uint64_t w[4];
+                std::memcpy(w, s.data() + pos, sizeof w);
+                if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) break;
+                pos += 32;
+            }
+        }
         while (s.size() - pos >= 8) {
             std::uint64_t w = 0;
             for (std::size_t k = 0; k < 8; ++k) w |= std::uint64_t(static_cast<unsigned char>(s[pos + k])) << (8 * k);

@@ -1,13 +1,16 @@
 // Reading rules and exact error texts, as a table over whole documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "json/reader.hpp"
 #include "json/values.hpp"
 #include "sample_records.hpp"
+#include "util/utf8.hpp"
 
 namespace quill::json_test {
 namespace {
@@ -190,6 +193,72 @@ TEST(JsonReader, DocumentCasesGiveTheExactTexts) {
     for (const Case& c : DOC_CASES) {
         EXPECT_EQ(error_of<Doc>(c.text), c.expected) << "input: " << c.text;
     }
+}
+
+// Hands a text out `piece` bytes at a time.
+class PieceSource final : public json::TextSource {
+public:
+    PieceSource(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
+    std::size_t read(char* out, std::size_t max) override {
+        const std::size_t n = std::min({piece_, max, text_.size() - at_});
+        std::memcpy(out, text_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t piece_;
+    std::size_t at_ = 0;
+};
+
+// The value read from a streamed text, or its error message (without the
+// position, which counts from the window).
+template <typename T>
+std::pair<std::optional<T>, std::string> read_streamed(std::string_view text, std::size_t piece) {
+    PieceSource source(text, piece);
+    json::Reader r(source);
+    T value{};
+    using json::read_value;
+    if (read_value(r, value) && r.finish() && r.ok()) return {std::move(value), "ok"};
+    return {std::nullopt, r.error().message};
+}
+
+// A streamed text reads as the whole text does, whatever the pieces it comes
+// in; bytes that are not UTF-8 anywhere fail it, as they fail a whole file.
+TEST(JsonReader, StreamedTextsReadAsWholeTexts) {
+    for (const Case& c : DOC_CASES) {
+        std::string expected = c.expected;
+        if (!valid_utf8(c.text)) expected = "stream did not contain valid UTF-8";
+        else if (expected != "ok") expected = expected.substr(0, expected.rfind(" at line "));
+        for (const std::size_t piece : {1, 5, 4096}) {
+            EXPECT_EQ(read_streamed<Doc>(c.text, piece).second, expected) << "input: " << c.text << ", pieces of " << piece;
+        }
+    }
+}
+
+// Tokens longer than the window, and characters cut by the end of a piece or
+// of the window, read whole.
+TEST(JsonReader, StreamedLongTokensAndCutCharacters) {
+    Doc doc;
+    doc.version = 7;
+    // Escapes and characters of two and three bytes, longer than the window.
+    while (doc.name.size() < 600'000) doc.name += "ab\u00e9\"\u20ac \\\u00e9\t\u20ac";
+    doc.name += std::string(300'000, 'z');
+    for (std::size_t i = 0; i < 40'000; ++i)
+        doc.locks.push_back({static_cast<std::uint8_t>(i % 256), static_cast<std::int16_t>(i % 40'000 - 20'000)});
+    const std::string text = json::write_text(doc, json::Form::Pretty);
+    const auto whole = json::read_text<Doc>(text);
+    ASSERT_TRUE(whole.value) << whole.error;
+    ASSERT_GT(whole.value->name.size(), 500'000u);
+    for (const std::size_t piece : {std::size_t{3}, std::size_t{65'537}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(piece);
+        const auto [value, error] = read_streamed<Doc>(text, piece);
+        ASSERT_EQ(error, "ok");
+        EXPECT_EQ(*value, *whole.value);
+    }
+    // A character cut off by the end of the text.
+    EXPECT_EQ(read_streamed<std::string>("\"\xC3", 1).second, "stream did not contain valid UTF-8");
 }
 
 TEST(JsonReader, IntegerWidths) {
