@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The CPU time of the program idling with its window open: nothing playing, no
-# input, over 10 seconds after a start-up pause. Reports the whole process and
+# input, over 10 seconds once start-up is over (the user-interface thread has
+# used under a tenth of a core for two seconds running, or 60 s have passed:
+# on a busy machine opening the audio device and decoding the demo's samples
+# take several seconds). Reports the whole process and
 # its user-interface (main) thread, in percent of one core. Without DISPLAY it
 # starts a virtual display of its own (scripts/xvfb.sh).
 #   bench/idle_cpu.sh [PROGRAM] [SECONDS]
@@ -31,10 +34,17 @@ export LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}"
 
 APPDATA="$appdata" "$program" >/dev/null 2>&1 &
 pid=$!
-sleep 4  # start-up, the first frames and the window's first snap
-
 ticks() { awk '{ print $14 + $15 }' "$1"; }
 hz="$(getconf CLK_TCK)"
+sleep 2
+quiet=0
+for _ in $(seq 60); do
+  a="$(ticks "/proc/$pid/task/$pid/stat")"
+  sleep 1
+  b="$(ticks "/proc/$pid/task/$pid/stat")"
+  if [ $((b - a)) -lt $((hz / 10)) ]; then quiet=$((quiet + 1)); else quiet=0; fi
+  [ "$quiet" -ge 2 ] && break
+done
 p0="$(ticks "/proc/$pid/stat")"
 m0="$(ticks "/proc/$pid/task/$pid/stat")"
 sleep "$seconds"

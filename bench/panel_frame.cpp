@@ -2,10 +2,11 @@
 // with the toolbar, the status bar and the panel laid out into draw lists
 // (building_ms), and those lists drawn by OpenGL and presented (drawing_ms).
 // Process CPU time, so that the threads of a software OpenGL count; the time
-// column is their sum. Needs a display (scripts/xvfb.sh;
+// column is their sum. drawing_wall_ms is the drawing's wall-clock time. Needs a display (scripts/xvfb.sh;
 // LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 
@@ -84,7 +85,7 @@ void BM_PanelFrame(benchmark::State& state) {
         state.SkipWithError(("no window: " + b.error).c_str());
         return;
     }
-    double building = 0, drawing = 0;
+    double building = 0, drawing = 0, drawing_wall = 0;
     bool func = false;
     for (auto _ : state) {
         func = !func;
@@ -93,8 +94,10 @@ void BM_PanelFrame(benchmark::State& state) {
         const double t0 = cpu_seconds();
         build(b);
         const double t1 = cpu_seconds();
+        const auto w1 = std::chrono::steady_clock::now();
         draw(b);
         const double t2 = cpu_seconds();
+        drawing_wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w1).count();
         b.rig->take_commands();
         building += t1 - t0;
         drawing += t2 - t1;
@@ -102,6 +105,7 @@ void BM_PanelFrame(benchmark::State& state) {
     }
     state.counters["building_ms"] = benchmark::Counter(building * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["drawing_ms"] = benchmark::Counter(drawing * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["drawing_wall_ms"] = benchmark::Counter(drawing_wall * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PanelFrame)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 

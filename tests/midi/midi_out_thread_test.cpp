@@ -90,5 +90,43 @@ TEST(MidiOutThread, MessagesPoppedWithoutAConnectionAreNotSentLater) {
     EXPECT_EQ(sent.back(), Bytes{MIDI_STOP});
 }
 
+// With nothing due the thread waits for a command or its idle timeout; what the
+// engine pushes meanwhile still goes out, in order, and the thread still ends.
+TEST(MidiOutThread, PacedThreadSendsWhatComesWhileItSleepsAndWhileTheTransportRuns) {
+    MidiPortDouble layer;
+    auto port = connected_port(layer);
+    auto shared = std::make_shared<EngineShared>();
+    auto pacing = std::make_shared<MidiOutPacing>(shared, 0ms, 20ms);  // idle at once
+    auto [tx, rx] = new_midi();
+    ASSERT_TRUE(spawn_midi_out_thread(std::move(rx), port, pacing));
+
+    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(tx.push(PackedMidi::three(0xB0, 1, 7)));  // a modulated controller while stopped
+    ASSERT_TRUE(soon([&] { return layer.sent().size() == 1; }));
+    pacing->wake();  // a command: the note the engine plays for it follows
+    ASSERT_TRUE(tx.push(PackedMidi::three(0x90, 60, 100)));
+    ASSERT_TRUE(soon([&] { return layer.sent().size() == 2; }));
+    shared->playing.store(1);
+    EXPECT_TRUE(pacing->engine_running());
+    ASSERT_TRUE(tx.push(PackedMidi::one(MIDI_CLOCK)));
+    { auto engine_gone = std::move(tx); }
+    ASSERT_TRUE(soon([&] { return port.use_count() == 1; }));
+    EXPECT_EQ(layer.sent(), (std::vector<Bytes>{{0xB0, 1, 7}, {0x90, 60, 100}, {0xF8}}));
+}
+
+TEST(MidiOutThread, PacingWaitEndsAtAWakeOrItsTimeout) {
+    MidiOutPacing pacing(nullptr);
+    EXPECT_FALSE(pacing.engine_running());
+    EXPECT_FALSE(pacing.wait(1ms));
+    pacing.wake();  // a wake before the wait is not lost
+    EXPECT_TRUE(pacing.wait(10s));
+    std::thread waker([&] {
+        std::this_thread::sleep_for(5ms);
+        pacing.wake();
+    });
+    EXPECT_TRUE(pacing.wait(10s));
+    waker.join();
+}
+
 }  // namespace
 }  // namespace quill

@@ -85,6 +85,37 @@ TEST_F(Drawing, TexturesAreNearestSampledAndReplaceable) {
     EXPECT_TRUE(near(replaced.pixel(115, 75), 255, 0, 0, 0));
 }
 
+// A frame draws again only the parts it changes; the picture is still the one a
+// window drawing the frame whole shows.
+TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
+    const auto scene = [](Ui& ui, int variant) {
+        Painter& p = ui.painter();
+        p.rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(42, 42, 46));
+        for (int k = 0; k < 8; ++k) p.circle_filled({30.0f + 45.0f * k, 250}, 14, Color::rgb(110, 45, 25));
+        const float x = variant == 0 ? 20.0f : 150.5f;  // moved
+        p.rect_filled({{x, 20}, {x + 60, 70}}, 8, Color::rgb(236, 190, 40));
+        if (variant == 0) p.circle_filled({330, 60}, 25, Color::rgb(70, 230, 100));  // removed
+        p.circle_filled({200, 250}, 20, Color::premultiplied(40, 10, 12, 80));         // a glow over the LEDs
+        p.text({20, 120}, variant == 0 ? "PLAY" : "STOP", 20.0f, Color::rgb(245, 245, 245));
+        ClipScope clip(p, {{300, 100}, {380, 200}});
+        p.rect_filled({{250, 90}, {390, 210}}, 0, variant == 0 ? Color::rgb(70, 120, 255) : Color::rgb(255, 70, 75));
+    };
+    frame([&](Ui& ui) { scene(ui, 0); });
+    const RgbaImage changed = frame([&](Ui& ui) { scene(ui, 1); });
+    const RgbaImage unchanged = frame([&](Ui& ui) { scene(ui, 1); });
+    window_.reset();
+    SetUp();
+    const RgbaImage whole = frame([&](Ui& ui) { scene(ui, 1); });
+    ASSERT_EQ(changed.rgba.size(), whole.rgba.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < whole.rgba.size(); ++i) differing += changed.rgba[i] != whole.rgba[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(unchanged.rgba, whole.rgba);
+    EXPECT_TRUE(near(changed.pixel(40, 40), 42, 42, 46));    // where the key was
+    EXPECT_TRUE(near(changed.pixel(330, 60), 42, 42, 46));   // the removed circle
+    EXPECT_TRUE(near(changed.pixel(340, 150), 255, 70, 75));  // inside the clip
+}
+
 TEST_F(Drawing, TexturesRefuseImagesTheyCannotHold) {
     frame([](Ui& ui) {
         const int side = ui.max_texture_side();

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "audio/audio_input.hpp"
+#include "audio/midi/midi_out_thread.hpp"
 #include "audio/midi/midi_ports.hpp"
 #include "audio/usb_output.hpp"
 #include "cli/cli_options.hpp"
@@ -120,6 +121,7 @@ struct App {
     std::optional<std::string> audio_error;   // why no output device opened
     std::uint32_t sample_rate = NO_DEVICE_SAMPLE_RATE;
     std::shared_ptr<MidiOutPort> midi_out_port = std::make_shared<MidiOutPort>();
+    std::shared_ptr<MidiOutPacing> midi_out_pacing;  // the "midi-out" thread's, woken by every command
     std::optional<MidiPorts> midi_ports;      // absent until the ports are first opened
 
     // ================================================================ project

@@ -77,7 +77,8 @@ void start_midi_out(App& app) {
     if (!app.audio || !app.audio->midi) return;
     MidiConsumer midi = std::move(*app.audio->midi);
     app.audio->midi.reset();
-    spawn_midi_out_thread(std::move(midi), app.midi_out_port);
+    app.midi_out_pacing = std::make_shared<MidiOutPacing>(app.audio->shared);
+    spawn_midi_out_thread(std::move(midi), app.midi_out_port, app.midi_out_pacing);
 }
 
 // The saved copy of every pattern: the project's, or its file's when it has one.

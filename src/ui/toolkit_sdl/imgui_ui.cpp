@@ -289,21 +289,32 @@ Result<TextureId> ImguiUi::create_texture(std::string_view /*name*/, const Image
         glDeleteTextures(1, &name);
         return Error{s.error()};
     }
-    ++texture_changes_;
+    changed(TextureId{name});
     return TextureId{name};
 }
 
 Status ImguiUi::update_texture(TextureId texture, const ImageView& image) {
     const auto name = static_cast<GLuint>(texture.value);
     if (!texture || texture.value != name || !glIsTexture(name)) return Error{"no such texture"};
-    ++texture_changes_;
+    changed(texture);
     return upload_texture(name, image, max_texture_side_);
 }
 
 void ImguiUi::free_texture(TextureId texture) {
     const auto name = static_cast<GLuint>(texture.value);
     if (texture && texture.value == name) glDeleteTextures(1, &name);
-    ++texture_changes_;
+    changed(texture);
+}
+
+void ImguiUi::changed(TextureId texture) {
+    // Versions count up across the whole Ui, so that a name OpenGL reuses
+    // after a free never repeats an earlier version.
+    texture_versions_[static_cast<std::uintptr_t>(texture.value)] = ++texture_changes_;
+}
+
+std::uint64_t ImguiUi::texture_version(ImTextureID texture) const noexcept {
+    const auto it = texture_versions_.find(reinterpret_cast<std::uintptr_t>(texture));
+    return it == texture_versions_.end() ? 0 : it->second;
 }
 
 // --- Areas, pop-ups, modal windows -----------------------------------------

@@ -92,8 +92,10 @@ public:
     void free_texture(TextureId texture) override;
     int max_texture_side() const override { return max_texture_side_; }
 
-    // Counts the changes of texture images, which change the picture without
-    // changing the draw lists.
+    // Counts the changes of a texture's image, which change the picture
+    // without changing the draw lists.
+    std::uint64_t texture_version(ImTextureID texture) const noexcept;
+    // Counts the changes of all textures.
     std::uint64_t texture_changes() const noexcept { return texture_changes_; }
 
     void request_repaint() override { repaint_.now(); }
@@ -126,7 +128,9 @@ private:
     std::unordered_map<ImGuiID, Id> claimed_;        // ImGui's ids of this frame's widgets
     std::unordered_set<ImGuiID> modals_shown_;       // modal windows called in this frame
     std::unordered_set<ImGuiID> modals_open_;        // modal windows opened so far
+    std::unordered_map<std::uintptr_t, std::uint64_t> texture_versions_;
     std::uint64_t texture_changes_ = 0;
+    void changed(TextureId texture);
 };
 
 }  // namespace quill::toolkit::sdl

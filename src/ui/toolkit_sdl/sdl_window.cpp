@@ -86,6 +86,17 @@ std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_
 
 }  // namespace
 
+// The framebuffer functions of OpenGL 3, looked up at run time.
+struct SdlWindow::FramebufferFunctions {
+    PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC del = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC texture_2d = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC status = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blit = nullptr;
+    bool complete() const noexcept { return gen && del && bind && texture_2d && status && blit; }
+};
+
 // --- Opening and closing -----------------------------------------------------
 
 SdlWindow::SdlWindow(const WindowOptions& options) : options_(options), clear_(options.clear_color) {}
@@ -127,6 +138,7 @@ Status SdlWindow::init() {
         }
     }
     if (Status s = create_gl_context(); !s) return s;
+    load_framebuffer_functions();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_side_);
     max_texture_side_ = std::max(max_texture_side_, 64);
 
@@ -190,6 +202,8 @@ SdlWindow::~SdlWindow() {
         wake_->alive = false;
     }
     ui_.reset();
+    if (fb_ && target_) fb_->del(1, &target_);
+    if (target_texture_) glDeleteTextures(1, &target_texture_);
     if (imgui_) {
         ImGui::SetCurrentContext(imgui_);
         if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
@@ -385,6 +399,54 @@ Ui& SdlWindow::begin_frame() {
     return *ui_;
 }
 
+void SdlWindow::load_framebuffer_functions() {
+    auto f = std::make_unique<FramebufferFunctions>();
+    const auto get = [](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
+    };
+    get(f->gen, "glGenFramebuffers");
+    get(f->del, "glDeleteFramebuffers");
+    get(f->bind, "glBindFramebuffer");
+    get(f->texture_2d, "glFramebufferTexture2D");
+    get(f->status, "glCheckFramebufferStatus");
+    get(f->blit, "glBlitFramebuffer");
+    if (f->complete()) fb_ = std::move(f);
+}
+
+// The framebuffer object of the drawable's size, made or remade as needed.
+// False when there is none (the frame is then drawn into the window).
+bool SdlWindow::ensure_target(int width, int height) {
+    if (!fb_) return false;
+    if (target_ && width == target_width_ && height == target_height_) return true;
+    if (target_) fb_->del(1, &target_);
+    if (target_texture_) glDeleteTextures(1, &target_texture_);
+    target_ = target_texture_ = 0;
+    damage_.invalidate();
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGenTextures(1, &target_texture_);
+    glBindTexture(GL_TEXTURE_2D, target_texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    fb_->gen(1, &target_);
+    fb_->bind(GL_FRAMEBUFFER, target_);
+    fb_->texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_texture_, 0);
+    const bool ok = fb_->status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    fb_->bind(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        fb_->del(1, &target_);
+        glDeleteTextures(1, &target_texture_);
+        target_ = target_texture_ = 0;
+        fb_.reset();  // draw into the window from now on
+        return false;
+    }
+    target_width_ = width;
+    target_height_ = height;
+    return true;
+}
+
 namespace {
 
 template <typename T>
@@ -394,7 +456,8 @@ void append_bytes(std::vector<unsigned char>& out, const T* data, std::size_t co
 }
 
 // Everything that decides the picture of a frame, as bytes: the drawable's size,
-// the clear colour, the texture changes and the draw lists.
+// the clear colour, the texture changes and the draw lists. Comparing them
+// costs less than finding the changed tiles, and most frames change nothing.
 void describe_frame(std::vector<unsigned char>& out, const ImDrawData& d, int width, int height, Color clear,
                     std::uint64_t texture_changes) {
     out.clear();
@@ -424,38 +487,131 @@ void SdlWindow::end_frame() {
     in_frame_ = false;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    // A frame that would draw the picture on the screen again is left out: with
-    // a software OpenGL a redraw costs far more than the frame itself.
+    // A frame that would draw the picture on the screen again is left out, and
+    // of the others only what changed is drawn: with a software OpenGL, drawing
+    // pixels is what a frame costs.
     describe_frame(drawing_, *ImGui::GetDrawData(), dw, dh, clear_, ui_->texture_changes());
-    skipped_ = !must_draw_ && drawing_ == drawn_;
+    if (!must_draw_ && drawing_ == drawn_) {
+        skipped_ = true;
+        return;
+    }
+    drawn_.swap(drawing_);
+    const std::uint64_t clear = static_cast<std::uint64_t>(clear_.r) | static_cast<std::uint64_t>(clear_.g) << 8 |
+                                static_cast<std::uint64_t>(clear_.b) << 16 | static_cast<std::uint64_t>(clear_.a) << 24;
+    std::vector<PixelRect> rects = damage_.update(*ImGui::GetDrawData(), dw, dh, clear,
+                                                  [this](ImTextureID t) { return ui_->texture_version(t); });
+    skipped_ = rects.empty() && !must_draw_;
     if (skipped_) return;
-    render();
+    render(std::move(rects));
 }
 
-void SdlWindow::render() {
+void SdlWindow::render(std::vector<PixelRect> rects) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    glViewport(0, 0, dw, dh);
-    // The clear colour is premultiplied; the framebuffer shows it over black.
-    glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    drawn_.swap(drawing_);
+    const ImDrawData& data = *ImGui::GetDrawData();
+    const bool unit_scale = data.FramebufferScale.x == 1.0f && data.FramebufferScale.y == 1.0f &&
+                            data.DisplayPos.x == 0.0f && data.DisplayPos.y == 0.0f;
+    const bool had_target = target_ != 0 && dw == target_width_ && dh == target_height_;
+    if (!ensure_target(dw, dh) || !unit_scale || !had_target) rects.assign(1, PixelRect{0, 0, dw, dh});
+    if (!target_) {
+        glViewport(0, 0, dw, dh);
+        // The clear colour is premultiplied; the framebuffer shows it over black.
+        glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    } else {
+        fb_->bind(GL_FRAMEBUFFER, target_);
+        draw_parts(rects, dw, dh);
+        fb_->bind(GL_READ_FRAMEBUFFER, target_);
+        fb_->bind(GL_DRAW_FRAMEBUFFER, 0);
+        fb_->blit(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        fb_->bind(GL_FRAMEBUFFER, 0);
+    }
     must_draw_ = false;
     skipped_ = false;
 }
 
+// Each rectangle is cleared and drawn again under a scissor, with the
+// triangles that reach into it, in their order: every draw command's clip
+// rectangle is narrowed to the scissor box it gives the renderer, cut to the
+// rectangle, so that the pixels inside come out as a whole draw leaves them.
+void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int height) {
+    ImDrawData& data = *ImGui::GetDrawData();
+    glViewport(0, 0, width, height);
+    // The clear colour is premultiplied; the framebuffer shows it over black.
+    glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
+    saved_cmds_.clear();
+    for (int l = 0; l < data.CmdListsCount; ++l)
+        for (const ImDrawCmd& cmd : data.CmdLists[l]->CmdBuffer) saved_cmds_.push_back(cmd);
+    kept_.resize(static_cast<std::size_t>(std::max(data.CmdListsCount, 0)));
+    for (const PixelRect& r : rects) {
+        if (r.empty()) continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.x0, height - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        std::size_t k = 0;
+        for (int l = 0; l < data.CmdListsCount; ++l) {
+            ImDrawList& list = *data.CmdLists[l];
+            ImVector<ImDrawIdx>& kept = kept_[static_cast<std::size_t>(l)];
+            kept.resize(0);
+            for (ImDrawCmd& cmd : list.CmdBuffer) {
+                const ImDrawCmd& own = saved_cmds_[k++];
+                if (own.UserCallback) continue;
+                const PixelRect s = scissor_of(own.ClipRect, data.DisplayPos, data.FramebufferScale, height);
+                const PixelRect c{std::max(s.x0, r.x0), std::max(s.y0, r.y0), std::min(s.x1, r.x1),
+                                  std::min(s.y1, r.y1)};
+                cmd.IdxOffset = static_cast<unsigned int>(kept.Size);
+                cmd.ElemCount = 0;
+                if (c.empty()) {
+                    cmd.ClipRect = ImVec4(0, 0, 0, 0);  // the renderer leaves it out
+                    continue;
+                }
+                cmd.ClipRect = ImVec4(static_cast<float>(c.x0), static_cast<float>(c.y0), static_cast<float>(c.x1),
+                                      static_cast<float>(c.y1));
+                const ImDrawIdx* idx = list.IdxBuffer.Data + own.IdxOffset;
+                const ImDrawVert* vtx = list.VtxBuffer.Data + own.VtxOffset;
+                for (unsigned int i = 0; i + 2 < own.ElemCount; i += 3) {
+                    if (triangle_touches(vtx[idx[i]].pos, vtx[idx[i + 1]].pos, vtx[idx[i + 2]].pos, c)) {
+                        kept.push_back(idx[i]);
+                        kept.push_back(idx[i + 1]);
+                        kept.push_back(idx[i + 2]);
+                    }
+                }
+                cmd.ElemCount = static_cast<unsigned int>(kept.Size) - cmd.IdxOffset;
+                if (cmd.ElemCount == 0) cmd.ClipRect = ImVec4(0, 0, 0, 0);
+            }
+            list.IdxBuffer.swap(kept);
+        }
+        ImGui_ImplOpenGL3_RenderDrawData(&data);
+        for (int l = 0; l < data.CmdListsCount; ++l)
+            data.CmdLists[l]->IdxBuffer.swap(kept_[static_cast<std::size_t>(l)]);
+    }
+    std::size_t k = 0;
+    for (int l = 0; l < data.CmdListsCount; ++l)
+        for (ImDrawCmd& cmd : data.CmdLists[l]->CmdBuffer) cmd = saved_cmds_[k++];
+}
+
 RgbaImage SdlWindow::read_frame() {
-    if (skipped_) render();  // the back buffer holds no picture of its own
     RgbaImage img;
     SDL_GL_GetDrawableSize(window_, &img.width, &img.height);
     if (img.width <= 0 || img.height <= 0) return {};
+    const bool from_target = target_ && img.width == target_width_ && img.height == target_height_;
+    // Without a framebuffer of our own, the back buffer holds no picture after
+    // a left-out frame.
+    if (skipped_ && !from_target) render({PixelRect{0, 0, img.width, img.height}});
     const auto row = static_cast<std::size_t>(img.width) * 4u;
     std::vector<std::uint8_t> flipped(row * static_cast<std::size_t>(img.height));
-    glReadBuffer(GL_BACK);
+    if (from_target) {
+        fb_->bind(GL_READ_FRAMEBUFFER, target_);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    } else {
+        glReadBuffer(GL_BACK);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    if (from_target) fb_->bind(GL_READ_FRAMEBUFFER, 0);
     img.rgba.resize(flipped.size());
     for (int y = 0; y < img.height; ++y)
         std::copy_n(flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(img.height - 1 - y)),

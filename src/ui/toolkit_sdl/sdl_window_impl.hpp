@@ -12,6 +12,7 @@
 
 #include "ui/toolkit/window.hpp"
 #include "ui/toolkit/window_rules.hpp"
+#include "ui/toolkit_sdl/frame_damage.hpp"
 #include "ui/toolkit_sdl/imgui_ui.hpp"
 
 namespace quill::toolkit::sdl {
@@ -62,7 +63,10 @@ private:
     void collect(const SDL_Event& e);
     void pump();
     void update_aspect_hints();
-    void render();
+    void load_framebuffer_functions();
+    bool ensure_target(int width, int height);
+    void render(std::vector<PixelRect> rects);
+    void draw_parts(const std::vector<PixelRect>& rects, int width, int height);
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -86,11 +90,22 @@ private:
     bool input_waiting_ = false;
     bool in_frame_ = false;
 
-    // The picture on the screen: what drew it, and whether this frame's draw was
-    // left out because it would draw the same (the window then keeps showing
-    // it). A window that was exposed or sized is drawn again in any case.
-    std::vector<unsigned char> drawn_;
-    std::vector<unsigned char> drawing_;
+    // The picture is drawn into a framebuffer of our own, which keeps it from
+    // frame to frame: a frame draws again only the tiles it changes
+    // (FrameDamage), then copies the whole picture to the window. A frame that
+    // changes nothing is left out (the window keeps showing the picture); a
+    // window that was exposed or sized is shown again in any case. Without
+    // framebuffer objects every drawn frame is drawn whole into the window.
+    struct FramebufferFunctions;
+    std::unique_ptr<FramebufferFunctions> fb_;
+    unsigned int target_ = 0;          // the framebuffer object, 0: none
+    unsigned int target_texture_ = 0;  // its colour
+    int target_width_ = 0, target_height_ = 0;
+    FrameDamage damage_;
+    std::vector<unsigned char> drawn_;    // the draw lists of the picture, as bytes
+    std::vector<unsigned char> drawing_;  // and of this frame's
+    std::vector<ImDrawCmd> saved_cmds_;        // the draw commands as ImGui made them, while drawing parts
+    std::vector<ImVector<ImDrawIdx>> kept_;    // per draw list: the triangles of one part
     bool must_draw_ = true;
     bool skipped_ = false;
 

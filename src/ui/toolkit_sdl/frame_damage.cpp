@@ -1,0 +1,164 @@
+#include "ui/toolkit_sdl/frame_damage.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace quill::toolkit::sdl {
+
+namespace {
+
+constexpr std::uint64_t MUL = 0x9E3779B97F4A7C15ull;
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) noexcept {
+    h ^= v + MUL + (h << 6) + (h >> 2);
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+}
+
+std::uint64_t bits(float f) noexcept { return std::bit_cast<std::uint32_t>(f); }
+
+// Cheap and good enough to tell frames apart (no adversary feeds it).
+std::uint64_t vertex_hash(const ImDrawVert& v) noexcept {
+    const std::uint64_t a = bits(v.pos.x) | (bits(v.pos.y) << 32);
+    const std::uint64_t b = bits(v.uv.x) | (bits(v.uv.y) << 32);
+    return (a * 0xC2B2AE3D27D4EB4Full) ^ (b * 0x165667B19E3779F9ull) ^ (v.col * 0x27D4EB2F165667C5ull);
+}
+
+std::uint64_t triangle_hash(std::uint64_t command, std::uint64_t a, std::uint64_t b, std::uint64_t c) noexcept {
+    return command ^ (a + std::rotl(b, 21) * 3 + std::rotl(c, 42) * 5) * MUL;
+}
+
+int floor_int(float v) noexcept { return static_cast<int>(std::floor(std::clamp(v, -1e8f, 1e8f))); }
+int ceil_int(float v) noexcept { return static_cast<int>(std::ceil(std::clamp(v, -1e8f, 1e8f))); }
+
+}  // namespace
+
+PixelRect scissor_of(const ImVec4& clip, ImVec2 offset, ImVec2 scale, int framebuffer_height) noexcept {
+    // As ImGui_ImplOpenGL3_RenderDrawData: glScissor((int)min.x, (int)(h - max.y), (int)(max.x - min.x),
+    // (int)(max.y - min.y)) in OpenGL's rows from the bottom.
+    const float min_x = (clip.x - offset.x) * scale.x, min_y = (clip.y - offset.y) * scale.y;
+    const float max_x = (clip.z - offset.x) * scale.x, max_y = (clip.w - offset.y) * scale.y;
+    if (!(max_x > min_x) || !(max_y > min_y)) return {};
+    const auto to_int = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+    const int x = to_int(min_x), w = to_int(max_x - min_x);
+    const int gl_y = to_int(static_cast<float>(framebuffer_height) - max_y), h = to_int(max_y - min_y);
+    return {x, framebuffer_height - gl_y - h, x + w, framebuffer_height - gl_y};
+}
+
+bool triangle_touches(ImVec2 a, ImVec2 b, ImVec2 c, const PixelRect& r) noexcept {
+    const float min_x = std::min({a.x, b.x, c.x}), max_x = std::max({a.x, b.x, c.x});
+    const float min_y = std::min({a.y, b.y, c.y}), max_y = std::max({a.y, b.y, c.y});
+    // Written so that NaN bounds keep the triangle: the renderer decides.
+    return !(max_x + 1.0f < static_cast<float>(r.x0) || min_x - 1.0f > static_cast<float>(r.x1) ||
+             max_y + 1.0f < static_cast<float>(r.y0) || min_y - 1.0f > static_cast<float>(r.y1));
+}
+
+std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, int height, std::uint64_t clear,
+                                           const TextureVersion& texture_version) {
+    if (width <= 0 || height <= 0) return {};
+    const int cols = (width + TILE - 1) / TILE;
+    const int rows = (height + TILE - 1) / TILE;
+    tiles_.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), mix(clear, 1));
+
+    const ImVec2 offset = data.DisplayPos;
+    const ImVec2 scale = data.FramebufferScale;
+    bool everything = false;
+    for (int l = 0; l < data.CmdListsCount && !everything; ++l) {
+        const ImDrawList& list = *data.CmdLists[l];
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.UserCallback) {
+                // What a callback draws is not known here.
+                if (cmd.UserCallback != ImDrawCallback_ResetRenderState) everything = true;
+                continue;
+            }
+            const PixelRect clip = scissor_of(cmd.ClipRect, offset, scale, height);
+            if (clip.empty()) continue;
+            std::uint64_t ch = mix(static_cast<std::uint64_t>(clip.x0) | (static_cast<std::uint64_t>(clip.y0) << 32),
+                                   static_cast<std::uint64_t>(clip.x1) | (static_cast<std::uint64_t>(clip.y1) << 32));
+            const auto texture = reinterpret_cast<std::uintptr_t>(cmd.TextureId);
+            ch = mix(ch, texture);
+            ch = mix(ch, texture_version ? texture_version(cmd.TextureId) : 0);
+            const int tx0 = std::max(clip.x0, 0) / TILE, ty0 = std::max(clip.y0, 0) / TILE;
+            const int tx1 = std::min((clip.x1 - 1) / TILE, cols - 1), ty1 = std::min((clip.y1 - 1) / TILE, rows - 1);
+            const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+            const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+            for (unsigned int i = 0; i + 2 < cmd.ElemCount; i += 3) {
+                const ImDrawVert& a = vtx[idx[i]];
+                const ImDrawVert& b = vtx[idx[i + 1]];
+                const ImDrawVert& c = vtx[idx[i + 2]];
+                // Every pixel whose centre the triangle covers lies in its bounds.
+                const float min_x = (std::min({a.pos.x, b.pos.x, c.pos.x}) - offset.x) * scale.x;
+                const float max_x = (std::max({a.pos.x, b.pos.x, c.pos.x}) - offset.x) * scale.x;
+                const float min_y = (std::min({a.pos.y, b.pos.y, c.pos.y}) - offset.y) * scale.y;
+                const float max_y = (std::max({a.pos.y, b.pos.y, c.pos.y}) - offset.y) * scale.y;
+                if (!(max_x >= min_x) || !(max_y >= min_y)) continue;  // NaN: nothing drawn
+                const int x0 = std::max(floor_int(min_x) - 1, clip.x0), x1 = std::min(ceil_int(max_x) + 1, clip.x1);
+                const int y0 = std::max(floor_int(min_y) - 1, clip.y0), y1 = std::min(ceil_int(max_y) + 1, clip.y1);
+                if (x1 <= x0 || y1 <= y0) continue;
+                const std::uint64_t h = triangle_hash(ch, vertex_hash(a), vertex_hash(b), vertex_hash(c));
+                for (int ty = std::max(y0 / TILE, ty0); ty <= std::min((y1 - 1) / TILE, ty1); ++ty) {
+                    std::uint64_t* row = tiles_.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols);
+                    for (int tx = std::max(x0 / TILE, tx0); tx <= std::min((x1 - 1) / TILE, tx1); ++tx)
+                        row[tx] = std::rotl(row[tx] ^ h, 27) * MUL;
+                }
+            }
+        }
+    }
+
+    const bool whole = everything || !valid_ || width != width_ || height != height_ || previous_.size() != tiles_.size();
+    std::vector<PixelRect> rects;
+    if (whole) {
+        rects.push_back({0, 0, width, height});
+    } else {
+        // Runs of changed tiles in each row, joined with the run of the row
+        // above when they span the same columns.
+        std::vector<std::size_t> open;  // indices into rects of the runs of the row above
+        std::vector<std::size_t> next;
+        for (int ty = 0; ty < rows; ++ty) {
+            next.clear();
+            const std::size_t base = static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols);
+            for (int tx = 0; tx < cols;) {
+                if (tiles_[base + static_cast<std::size_t>(tx)] == previous_[base + static_cast<std::size_t>(tx)]) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx + 1;
+                while (end < cols &&
+                       tiles_[base + static_cast<std::size_t>(end)] != previous_[base + static_cast<std::size_t>(end)])
+                    ++end;
+                const PixelRect run{tx * TILE, ty * TILE, std::min(end * TILE, width), std::min((ty + 1) * TILE, height)};
+                const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t r) {
+                    return rects[r].x0 == run.x0 && rects[r].x1 == run.x1;
+                });
+                if (above != open.end()) {
+                    rects[*above].y1 = run.y1;
+                    next.push_back(*above);
+                } else {
+                    next.push_back(rects.size());
+                    rects.push_back(run);
+                }
+                tx = end;
+            }
+            open.swap(next);
+        }
+        if (rects.size() > MAX_RECTS) {
+            PixelRect box = rects.front();
+            for (const PixelRect& r : rects) {
+                box.x0 = std::min(box.x0, r.x0);
+                box.y0 = std::min(box.y0, r.y0);
+                box.x1 = std::max(box.x1, r.x1);
+                box.y1 = std::max(box.y1, r.y1);
+            }
+            rects.assign(1, box);
+        }
+    }
+    previous_.swap(tiles_);
+    width_ = width;
+    height_ = height;
+    valid_ = true;
+    return rects;
+}
+
+}  // namespace quill::toolkit::sdl

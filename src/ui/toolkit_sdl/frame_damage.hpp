@@ -1,0 +1,57 @@
+// Which parts of the window a frame changes. The window is cut into square
+// tiles; each tile keeps a hash of everything that can reach its pixels: the
+// clear colour and, in drawing order, every triangle whose bounds touch it,
+// with its clip rectangle, its texture and that texture's version. A tile
+// whose hash is unchanged draws the same pixels as before, so only the changed
+// tiles need drawing again (under a scissor, which leaves every pixel as a
+// whole draw would).
+#pragma once
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace quill::toolkit::sdl {
+
+// Framebuffer pixels [x0, x1) x [y0, y1), y down from the top.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const noexcept { return x1 <= x0 || y1 <= y0; }
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The scissor box the OpenGL renderer sets for a clip rectangle, as pixels:
+// ImGui's backend truncates the corner and the size separately.
+PixelRect scissor_of(const ImVec4& clip, ImVec2 offset, ImVec2 scale, int framebuffer_height) noexcept;
+
+// Whether a triangle may cover a pixel centre inside `r` (framebuffer pixels;
+// positions at a scale of 1). Errs towards yes, never towards no.
+bool triangle_touches(ImVec2 a, ImVec2 b, ImVec2 c, const PixelRect& r) noexcept;
+
+class FrameDamage {
+public:
+    static constexpr int TILE = 32;
+    // More separate rectangles than this are drawn as their bounding box.
+    static constexpr std::size_t MAX_RECTS = 8;
+
+    using TextureVersion = std::function<std::uint64_t(ImTextureID)>;
+
+    // The rectangles of `data` (a framebuffer of width x height) that differ
+    // from the frame given last; all of it after `invalidate` or a new size.
+    // Empty when the frame draws the same pixels.
+    std::vector<PixelRect> update(const ImDrawData& data, int width, int height, std::uint64_t clear,
+                                  const TextureVersion& texture_version);
+
+    // The next update reports the whole frame.
+    void invalidate() noexcept { valid_ = false; }
+
+private:
+    std::vector<std::uint64_t> tiles_;
+    std::vector<std::uint64_t> previous_;
+    int width_ = 0, height_ = 0;
+    bool valid_ = false;
+};
+
+}  // namespace quill::toolkit::sdl
