@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
+#include "sample/column_peak_memo.hpp"
 #include "slices/slicing.hpp"
 #include "ui/app/app.hpp"
 #include "ui/screens/draw.hpp"
@@ -58,15 +61,41 @@ float column_peak(const SampleData& s, std::uint64_t a, std::uint64_t b) noexcep
     return peak;
 }
 
-void draw_waveform(OledBuffer& buf, const SampleData& s, std::uint64_t frames, int s_col, int e_col, bool range) {
-    std::array<float, VIEW_COLUMNS> peaks{};
-    float loudest = 0.0f;
+// The column peaks of a whole sample: its columns are fixed shares of it and a
+// decoded sample never changes, so each sample's peaks are read once and kept
+// while the sample lives (a long sample takes a hundred thousand scattered reads).
+using PicturePeaks = std::array<float, VIEW_COLUMNS>;
+
+PicturePeaks read_picture_peaks(const SampleData& s) {
+    const std::uint64_t frames = s.left.size();
+    PicturePeaks peaks{};
     for (int c = 0; c < VIEW_COLUMNS; ++c) {
         const std::uint64_t a = static_cast<std::uint64_t>(c) * frames / VIEW_COLUMNS;
         const std::uint64_t b = std::min(std::max(static_cast<std::uint64_t>(c + 1) * frames / VIEW_COLUMNS, a + 1), frames);
         peaks[static_cast<std::size_t>(c)] = a < b ? column_peak(s, a, b) : 0.0f;
-        loudest = std::max(loudest, peaks[static_cast<std::size_t>(c)]);
     }
+    return peaks;
+}
+
+struct KeptPeaks {
+    std::weak_ptr<const SampleData> sample;
+    PicturePeaks peaks{};
+};
+
+const PicturePeaks& picture_peaks(const SharedSample& s) {
+    thread_local std::unordered_map<const SampleData*, KeptPeaks> kept;
+    if (const auto it = kept.find(s.get()); it != kept.end() && same_sample(it->second.sample, s))
+        return it->second.peaks;
+    std::erase_if(kept, [](const auto& entry) { return entry.second.sample.expired(); });
+    KeptPeaks& k = kept[s.get()];
+    k = {s, read_picture_peaks(*s)};
+    return k.peaks;
+}
+
+void draw_waveform(OledBuffer& buf, const SharedSample& s, int s_col, int e_col, bool range) {
+    const PicturePeaks& peaks = picture_peaks(s);
+    float loudest = 0.0f;
+    for (const float p : peaks) loudest = std::max(loudest, p);
     const float scale = loudest > 0.0001f ? 1.0f / loudest : 1.0f;
     for (int c = 0; c < VIEW_COLUMNS; ++c) {
         const std::uint8_t colour = !range || c < s_col || c > e_col ? 1 : 0;
@@ -80,9 +109,9 @@ void draw_sample_view(const MainFrame& f, OledBuffer& buf) {
     const App& app = f.app;
     const auto param = [&app](int id) { return app.effective_param(id).value; };
     const std::int16_t v = param(pid::SAMP);
-    const SampleData* sample = v >= 1 && static_cast<std::size_t>(v) <= app.sample_buffers.size()
-                                   ? app.sample_buffers[static_cast<std::size_t>(v) - 1].get()
-                                   : nullptr;
+    const SharedSample sample = v >= 1 && static_cast<std::size_t>(v) <= app.sample_buffers.size()
+                                    ? app.sample_buffers[static_cast<std::size_t>(v) - 1]
+                                    : nullptr;
     const std::uint64_t frames = sample ? sample->left.size() : 0;
 
     Oled::rect(buf, 18, 13, 110, 17, 1);
@@ -123,7 +152,7 @@ void draw_sample_view(const MainFrame& f, OledBuffer& buf) {
     if (range) Oled::fill_rect(buf, VIEW_LEFT + s_col, 14, e_col - s_col + 1, 15, 1);
     const auto colour = [&](int c) -> std::uint8_t { return !range || c < s_col || c > e_col ? 1 : 0; };
 
-    draw_waveform(buf, *sample, frames, s_col, e_col, range);
+    draw_waveform(buf, sample, s_col, e_col, range);
 
     const auto mark = [&](double fraction) {
         const int c = column_of(fraction);
