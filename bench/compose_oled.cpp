@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "sample/picture_peaks.hpp"
 #include "sample/sampler_view.hpp"
 #include "support/app_rig.hpp"
 #include "ui/screens/compose.hpp"
@@ -78,8 +79,9 @@ void BM_ComposeSamplePage(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeSamplePage)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
-// The first frame that shows a sample: every frame the slot holds a sample not
-// seen before (the ten-minute one under a new owner), whose peaks are read.
+// The first frame that shows a sample put into its slot without the App's
+// loading, which reads the peaks when a sample is loaded: every frame the slot
+// holds a sample not seen before (the ten-minute one under a new owner).
 void BM_ComposeSamplePageFirstFrame(benchmark::State& state) {
     App& app = rig().app();
     app.screen = Screen::Main;
@@ -157,6 +159,18 @@ void BM_ComposeTrim(benchmark::State& state) {
     app.sampler_view.reset();
 }
 BENCHMARK(BM_ComposeTrim)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// The one-off cost of the main screen's picture peaks of a ten-minute stereo
+// sample, read when it is loaded.
+void BM_PicturePeaks(benchmark::State& state) {
+    const SampleData& s = *rig().app().sample_buffers[0];
+    for (auto _ : state) {
+        const PicturePeaks peaks = read_picture_peaks(s);
+        benchmark::DoNotOptimize(peaks);
+    }
+    state.SetLabel("10-minute stereo sample");
+}
+BENCHMARK(BM_PicturePeaks)->Unit(benchmark::kMicrosecond);
 
 // The one-off cost of the block peaks of a ten-minute stereo sample.
 void BM_TakePeaks(benchmark::State& state) {

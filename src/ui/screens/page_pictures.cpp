@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <optional>
-#include <unordered_map>
 
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
-#include "sample/column_peak_memo.hpp"
+#include "sample/picture_peaks.hpp"
 #include "slices/slicing.hpp"
 #include "ui/app/app.hpp"
 #include "ui/screens/draw.hpp"
@@ -20,9 +18,8 @@
 namespace quill {
 namespace {
 
-constexpr int VIEW_COLUMNS = 108;  // screen columns 19..126
+constexpr int VIEW_COLUMNS = PICTURE_COLUMNS;  // screen columns 19..126
 constexpr int VIEW_LEFT = 19;
-constexpr std::uint64_t PEAK_READS = 512;  // a column reads fewer than twice this many frames
 
 constexpr int LOOP = 88, SLICE_LEN = 91, GRID = 92;
 
@@ -37,60 +34,6 @@ struct SampleMarks {
     double end = 1.0;
     std::optional<double> loop;
 };
-
-// The peak of |left| and |right| over every h-th frame of [a, b); NaN frames
-// are passed over (a comparison with NaN is false).
-float column_peak(const SampleData& s, std::uint64_t a, std::uint64_t b) noexcept {
-    const std::uint64_t n = b - a;
-    const std::uint64_t h = n >= PEAK_READS ? n / PEAK_READS : 1;
-    const float* left = s.left.data();
-    const float* right = s.right.data();
-    const std::uint64_t both = std::min<std::uint64_t>(b, s.right.size());  // a shorter right channel ends early
-    float peak = 0.0f;
-    std::uint64_t i = a;
-    for (; i < both; i += h) {
-        const float l = std::fabs(left[i]);
-        const float r = std::fabs(right[i]);
-        peak = l > peak ? l : peak;
-        peak = r > peak ? r : peak;
-    }
-    for (; i < b; i += h) {
-        const float l = std::fabs(left[i]);
-        peak = l > peak ? l : peak;
-    }
-    return peak;
-}
-
-// The column peaks of a whole sample: its columns are fixed shares of it and a
-// decoded sample never changes, so each sample's peaks are read once and kept
-// while the sample lives (a long sample takes a hundred thousand scattered reads).
-using PicturePeaks = std::array<float, VIEW_COLUMNS>;
-
-PicturePeaks read_picture_peaks(const SampleData& s) {
-    const std::uint64_t frames = s.left.size();
-    PicturePeaks peaks{};
-    for (int c = 0; c < VIEW_COLUMNS; ++c) {
-        const std::uint64_t a = static_cast<std::uint64_t>(c) * frames / VIEW_COLUMNS;
-        const std::uint64_t b = std::min(std::max(static_cast<std::uint64_t>(c + 1) * frames / VIEW_COLUMNS, a + 1), frames);
-        peaks[static_cast<std::size_t>(c)] = a < b ? column_peak(s, a, b) : 0.0f;
-    }
-    return peaks;
-}
-
-struct KeptPeaks {
-    std::weak_ptr<const SampleData> sample;
-    PicturePeaks peaks{};
-};
-
-const PicturePeaks& picture_peaks(const SharedSample& s) {
-    thread_local std::unordered_map<const SampleData*, KeptPeaks> kept;
-    if (const auto it = kept.find(s.get()); it != kept.end() && same_sample(it->second.sample, s))
-        return it->second.peaks;
-    std::erase_if(kept, [](const auto& entry) { return entry.second.sample.expired(); });
-    KeptPeaks& k = kept[s.get()];
-    k = {s, read_picture_peaks(*s)};
-    return k.peaks;
-}
 
 void draw_waveform(OledBuffer& buf, const SharedSample& s, int s_col, int e_col, bool range) {
     const PicturePeaks& peaks = picture_peaks(s);
