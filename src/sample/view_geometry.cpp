@@ -11,9 +11,19 @@ namespace {
 
 constexpr std::uint64_t THIN_FROM = 256;  // frames per column from which a column is thinned
 
+// Thinned reads are scattered over a long sample and each one misses the
+// caches, so the frame PREFETCH reads ahead is asked for early (the next
+// column's first frames too: they follow at about the same stride).
+constexpr std::uint64_t PREFETCH = 32;
+
 float peak_of(std::span<const float> channel, std::uint64_t from, std::uint64_t to, std::uint64_t stride) {
+    const float* x = channel.data();
+    const std::uint64_t last = channel.size() - 1;  // the span holds a frame: not empty
     float peak = 0.0f;
-    for (std::uint64_t j = from; j < to; j += stride) peak = fmax_nan(peak, std::fabs(channel[j]));
+    for (std::uint64_t j = from; j < to; j += stride) {
+        __builtin_prefetch(x + std::min(j + PREFETCH * stride, last));
+        peak = fmax_nan(peak, std::fabs(x[j]));
+    }
     return peak;
 }
 
