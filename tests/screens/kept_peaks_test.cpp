@@ -19,7 +19,7 @@ std::shared_ptr<SampleData> wave(std::size_t n, float shape) {
         const float x = static_cast<float>(i);
         const float v = std::sin(x * 0.37f * shape) * std::fabs(std::sin(x * 0.00021f * shape));
         s->left.push_back(v);
-        s->right.push_back(i % 777 == 0 ? 0.9f : 0.3f * v);
+        s->right.push_back(i % 7777 == 0 ? 0.9f : 0.3f * v);
     }
     return s;
 }
@@ -35,6 +35,7 @@ protected:
     void expect_fresh(const char* what) {
         const OledBuffer buf = compose();
         EXPECT_EQ(test_support::ascii_dump(buf), test_support::ascii_dump(fresh())) << what;
+        test_support::dump_png_if_asked(buf, std::string("kept_peaks ") + what);
     }
 };
 
