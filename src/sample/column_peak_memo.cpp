@@ -12,8 +12,9 @@ std::span<const float> ColumnPeakMemo::peaks(const SharedSample& sample, int cha
                                                        : std::span<const float>(sample->right);
     const bool same = same_sample(sample_, sample) && channel_ == channel && thin_ == thin;
     std::vector<ColumnSpan> spans = column_spans(data.size(), centre, g, columns);
-    std::vector<float> raw(spans.size(), 0.0f);
     read_ = 0;
+    if (same && amp_zoom == amp_zoom_ && spans == spans_) return out_;  // a still view
+    std::vector<float> raw(spans.size(), 0.0f);
     // Both lists run left to right (empty spans only at their ends).
     std::size_t j = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -42,6 +43,7 @@ std::span<const float> ColumnPeakMemo::peaks(const SharedSample& sample, int cha
     sample_ = sample;
     channel_ = channel;
     thin_ = thin;
+    amp_zoom_ = amp_zoom;
     return out_;
 }
 

@@ -39,6 +39,7 @@ private:
     std::weak_ptr<const SampleData> sample_;
     int channel_ = -1;
     bool thin_ = false;
+    std::int32_t amp_zoom_ = 0;
     std::vector<ColumnSpan> spans_;  // of the last view
     std::vector<float> raw_;         // their peaks before the amplitude zoom
     std::vector<float> out_;
