@@ -58,6 +58,15 @@ std::vector<float> SamplerView::column_peaks(int channel) const {
     return quill::column_peaks(data, limit_centre(centre, frames(), g), g, COLUMNS, amp_zoom, false);
 }
 
+std::shared_ptr<const TakePeaks> take_peaks(const SharedSample& take) {
+    auto peaks = std::make_shared<TakePeaks>();
+    if (!take) return peaks;
+    peaks->take = take;
+    peaks->left = block_peaks(take->left);
+    peaks->right = block_peaks(take->right);
+    return peaks;
+}
+
 SamplerView convert_channels(std::span<const float> left, std::span<const float> right,
                              RecordChannels mode, std::int32_t sample_rate) {
     // Both channels of a sample have the same length: a longer channel is cut.
@@ -94,6 +103,7 @@ SamplerView convert_channels(std::span<const float> left, std::span<const float>
     view.sample_rate = sample_rate;
     view.stereo = mode == RecordChannels::StereoLR;
     view.take = std::move(take);
+    view.peaks = take_peaks(view.take);
     return view;
 }
 

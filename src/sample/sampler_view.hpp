@@ -3,8 +3,10 @@
 #pragma once
 
 #include "model/sample_source.hpp"
+#include "sample/column_peak_memo.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -12,6 +14,23 @@ namespace quill {
 
 // CHAN of the RECORDER screen: how the recorded channels become the take's.
 enum class RecordChannels : std::uint8_t { StereoLR = 0, MonoL = 1, MonoR = 2, MonoLR = 3 };
+
+// The block peaks (block_peaks) of both channels of a take, made with it, so
+// that the first view of a new take need not read all of it.
+struct TakePeaks {
+    std::weak_ptr<const SampleData> take;  // the take they were made from
+    std::vector<float> left;
+    std::vector<float> right;
+
+    // Whether they were made from `of`.
+    bool of(const SharedSample& sample) const noexcept {
+        return same_sample(take, sample);
+    }
+};
+
+// The block peaks of both channels of `take` (none: empty).
+// Thread: UI
+std::shared_ptr<const TakePeaks> take_peaks(const SharedSample& take);
 
 struct SamplerView {
     static constexpr int COLUMNS = 125;
@@ -25,6 +44,7 @@ struct SamplerView {
     std::int32_t zoom = 0;
     std::int32_t amp_zoom = 0;    // 0-3
     bool stereo = false;          // two lanes (CHAN was STEREO L R)
+    std::shared_ptr<const TakePeaks> peaks;  // of `take`, made with it; absent: the screen makes them
 
     std::uint64_t frames() const noexcept { return take ? take->left.size() : 0; }
 

@@ -34,6 +34,23 @@ std::int32_t largest_zoom(std::uint64_t n, int columns) noexcept;
 std::vector<float> column_peaks(std::span<const float> channel, double centre, const ViewGeometry& g,
                                 int columns, std::int32_t amp_zoom, bool thin);
 
+// The frames [from, to) of one column of a view as column_peaks measures it;
+// from == to when the column lies past the channel's end.
+struct ColumnSpan {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    bool operator==(const ColumnSpan&) const = default;
+};
+
+// The span of each column of the view centred at `centre` over n frames.
+std::vector<ColumnSpan> column_spans(std::uint64_t n, double centre, const ViewGeometry& g, int columns);
+
+// The largest absolute sample of a span (NaN ignored, 0 for none), thinned as
+// column_peaks does with `thin`. Unthinned, `blocks` (the channel's block_peaks,
+// or empty) stand for the whole blocks inside the span: the same value, read
+// from at most two partial blocks of frames.
+float span_peak(std::span<const float> channel, std::span<const float> blocks, ColumnSpan s, bool thin);
+
 // The largest absolute sample of each block of PEAK_BLOCK frames of a channel
 // (NaN ignored, the last block possibly shorter): read once per take, it lets
 // a view's columns be measured without reading every frame again.

@@ -5,6 +5,7 @@
 
 #include "factory/refs/factory_refs.hpp"
 #include "factory/refs/sample_cache.hpp"
+#include "sample/picture_peaks.hpp"
 #include "sample/referenced_samples.hpp"
 #include "ui/app/app.hpp"
 
@@ -24,6 +25,7 @@ std::size_t App::set_project(Project p) {
         loaded = load_referenced_samples(p.samples, sample_rate, decoder);
     }
     sample_buffers = std::move(loaded.samples);
+    keep_picture_peaks(sample_buffers);
     project = std::move(p);
 
     track = std::min<std::uint64_t>(track, TRACK_COUNT - 1);
@@ -52,6 +54,7 @@ SharedSample App::set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSampl
     project.set_sample(slot, std::move(ref));
     if (sample_buffers.size() < slot) sample_buffers.resize(slot);
     sample_buffers[slot - 1] = sample;
+    keep_picture_peaks({sample});
     dirty = true;
     return sample;
 }

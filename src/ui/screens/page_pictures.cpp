@@ -8,6 +8,7 @@
 
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
+#include "sample/picture_peaks.hpp"
 #include "slices/slicing.hpp"
 #include "ui/app/app.hpp"
 #include "ui/screens/draw.hpp"
@@ -17,9 +18,8 @@
 namespace quill {
 namespace {
 
-constexpr int VIEW_COLUMNS = 108;  // screen columns 19..126
+constexpr int VIEW_COLUMNS = PICTURE_COLUMNS;  // screen columns 19..126
 constexpr int VIEW_LEFT = 19;
-constexpr std::uint64_t PEAK_READS = 512;  // a column reads fewer than twice this many frames
 
 constexpr int LOOP = 88, SLICE_LEN = 91, GRID = 92;
 
@@ -35,38 +35,10 @@ struct SampleMarks {
     std::optional<double> loop;
 };
 
-// The peak of |left| and |right| over every h-th frame of [a, b); NaN frames
-// are passed over (a comparison with NaN is false).
-float column_peak(const SampleData& s, std::uint64_t a, std::uint64_t b) noexcept {
-    const std::uint64_t n = b - a;
-    const std::uint64_t h = n >= PEAK_READS ? n / PEAK_READS : 1;
-    const float* left = s.left.data();
-    const float* right = s.right.data();
-    const std::uint64_t both = std::min<std::uint64_t>(b, s.right.size());  // a shorter right channel ends early
-    float peak = 0.0f;
-    std::uint64_t i = a;
-    for (; i < both; i += h) {
-        const float l = std::fabs(left[i]);
-        const float r = std::fabs(right[i]);
-        peak = l > peak ? l : peak;
-        peak = r > peak ? r : peak;
-    }
-    for (; i < b; i += h) {
-        const float l = std::fabs(left[i]);
-        peak = l > peak ? l : peak;
-    }
-    return peak;
-}
-
-void draw_waveform(OledBuffer& buf, const SampleData& s, std::uint64_t frames, int s_col, int e_col, bool range) {
-    std::array<float, VIEW_COLUMNS> peaks{};
+void draw_waveform(OledBuffer& buf, const SharedSample& s, int s_col, int e_col, bool range) {
+    const PicturePeaks& peaks = picture_peaks(s);
     float loudest = 0.0f;
-    for (int c = 0; c < VIEW_COLUMNS; ++c) {
-        const std::uint64_t a = static_cast<std::uint64_t>(c) * frames / VIEW_COLUMNS;
-        const std::uint64_t b = std::min(std::max(static_cast<std::uint64_t>(c + 1) * frames / VIEW_COLUMNS, a + 1), frames);
-        peaks[static_cast<std::size_t>(c)] = a < b ? column_peak(s, a, b) : 0.0f;
-        loudest = std::max(loudest, peaks[static_cast<std::size_t>(c)]);
-    }
+    for (const float p : peaks) loudest = std::max(loudest, p);
     const float scale = loudest > 0.0001f ? 1.0f / loudest : 1.0f;
     for (int c = 0; c < VIEW_COLUMNS; ++c) {
         const std::uint8_t colour = !range || c < s_col || c > e_col ? 1 : 0;
@@ -80,9 +52,9 @@ void draw_sample_view(const MainFrame& f, OledBuffer& buf) {
     const App& app = f.app;
     const auto param = [&app](int id) { return app.effective_param(id).value; };
     const std::int16_t v = param(pid::SAMP);
-    const SampleData* sample = v >= 1 && static_cast<std::size_t>(v) <= app.sample_buffers.size()
-                                   ? app.sample_buffers[static_cast<std::size_t>(v) - 1].get()
-                                   : nullptr;
+    const SharedSample sample = v >= 1 && static_cast<std::size_t>(v) <= app.sample_buffers.size()
+                                    ? app.sample_buffers[static_cast<std::size_t>(v) - 1]
+                                    : nullptr;
     const std::uint64_t frames = sample ? sample->left.size() : 0;
 
     Oled::rect(buf, 18, 13, 110, 17, 1);
@@ -123,7 +95,7 @@ void draw_sample_view(const MainFrame& f, OledBuffer& buf) {
     if (range) Oled::fill_rect(buf, VIEW_LEFT + s_col, 14, e_col - s_col + 1, 15, 1);
     const auto colour = [&](int c) -> std::uint8_t { return !range || c < s_col || c > e_col ? 1 : 0; };
 
-    draw_waveform(buf, *sample, frames, s_col, e_col, range);
+    draw_waveform(buf, sample, s_col, e_col, range);
 
     const auto mark = [&](double fraction) {
         const int c = column_of(fraction);

@@ -12,6 +12,7 @@
 #include "engine/engine_shared.hpp"
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
+#include "sample/column_peak_memo.hpp"
 #include "sample/recorder_setup.hpp"
 #include "sample/view_geometry.hpp"
 #include "ui/app/app.hpp"
@@ -158,43 +159,26 @@ void draw_recorder_screen(const App& app, const ScreenClock& clock, OledBuffer& 
 
 namespace {
 
-// Per channel, the block peaks of the take (read once per take: a 66-second
-// take is 3 million frames) and the column peaks of the last view drawn.
-struct PeakMemo {
-    std::weak_ptr<const SampleData> take;
-    const SampleData* take_address = nullptr;
-    std::vector<float> blocks;
-    std::uint64_t frames = 0;
-    double centre = 0.0;
-    std::int32_t zoom = 0;
-    std::int32_t amp_zoom = 0;
-    std::vector<float> peaks;
+// The block peaks of the take (made with it, or here once for a take that came
+// without them) and, per channel, the column peaks of the last view drawn.
+struct TrimPeaks {
+    std::shared_ptr<const TakePeaks> blocks;
+    std::array<ColumnPeakMemo, 2> columns;
 };
 
 // The same values as SamplerView::column_peaks.
 std::span<const float> memo_peaks(const SamplerView& view, int channel) {
-    thread_local std::array<PeakMemo, 2> memo;
-    PeakMemo& m = memo[static_cast<std::size_t>(channel)];
-    static const std::vector<float> none;
-    const std::vector<float>& data = !view.take ? none : channel == 0 ? view.take->left : view.take->right;
-    const bool same_take = m.take_address == view.take.get() && !m.take.expired();
-    if (!same_take) {
-        m = PeakMemo{};
-        m.take = view.take;
-        m.take_address = view.take.get();
-        m.blocks = block_peaks(data);
-    } else if (m.frames == view.frames() && m.zoom == view.zoom && m.amp_zoom == view.amp_zoom &&
-               (m.centre == view.centre || (std::isnan(m.centre) && std::isnan(view.centre))) && !m.peaks.empty()) {
-        return m.peaks;
+    thread_local TrimPeaks memo;
+    if (view.peaks && view.peaks->of(view.take)) {
+        memo.blocks = view.peaks;
+    } else if (!memo.blocks || !memo.blocks->of(view.take)) {
+        memo.blocks = take_peaks(view.take);
     }
+    const std::vector<float>& blocks = channel == 0 ? memo.blocks->left : memo.blocks->right;
     const ViewGeometry g = view_geometry(view.frames(), SamplerView::COLUMNS, view.zoom);
-    m.peaks = column_peaks(data, m.blocks, limit_centre(view.centre, view.frames(), g), g, SamplerView::COLUMNS,
-                           view.amp_zoom);
-    m.frames = view.frames();
-    m.centre = view.centre;
-    m.zoom = view.zoom;
-    m.amp_zoom = view.amp_zoom;
-    return m.peaks;
+    return memo.columns[static_cast<std::size_t>(channel)].peaks(view.take, channel, blocks,
+                                                                 limit_centre(view.centre, view.frames(), g), g,
+                                                                 SamplerView::COLUMNS, view.amp_zoom, false);
 }
 
 // The column of a frame in the view: saturated, NaN 0, any negative -1.

@@ -4,10 +4,13 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
+#include "sample/column_peak_memo.hpp"
+#include "sample/view_geometry.hpp"
 #include "ui/app/app.hpp"
 #include "ui/menu/screen_parts.hpp"
 #include "ui/screens/compose.hpp"
@@ -87,7 +90,7 @@ std::int32_t view_column(double position, double left, double span) {
 }
 
 // One channel's waveform in its band: lit outside the slice, dark inside it.
-void draw_slice_waveform(OledBuffer& buf, const std::vector<float>& peaks, int y, int cs, int ce) {
+void draw_slice_waveform(OledBuffer& buf, std::span<const float> peaks, int y, int cs, int ce) {
     constexpr int H = 18;
     const float half = H / 2.0f;
     const float mid = static_cast<float>(y) + half - 0.5f;
@@ -100,28 +103,21 @@ void draw_slice_waveform(OledBuffer& buf, const std::vector<float>& peaks, int y
     }
 }
 
-// The column peaks of the last view drawn. Reading them from a long sample
-// touches a quarter of a million frames scattered over it, so a frame whose
-// view and sample did not change takes them from here; the picture is the same.
-struct SlicePeaks {
-    std::weak_ptr<const SampleData> sample;
-    SliceView view;
-    std::array<std::vector<float>, 2> channels;
-
-    bool holds(const SharedSample& s, const SliceView& v) const {
-        return !sample.expired() && !sample.owner_before(s) && !s.owner_before(sample) && v.centre == view.centre &&
-               v.zoom == view.zoom && v.amp_zoom == view.amp_zoom;
+// The column peaks of the view, as TrimView::column_peaks gives them. Reading
+// them from a long sample touches a quarter of a million frames scattered over
+// it, so the columns of the last view drawn are kept: a still view reads
+// nothing and a scrolled one only the columns that came into view.
+std::array<std::span<const float>, 2> slice_peaks(const SharedSample& sample, const SliceView& view) {
+    thread_local std::array<ColumnPeakMemo, 2> memo;
+    const std::uint64_t n = sample->left.size();
+    const ViewGeometry g = view_geometry(n, SliceView::COLUMNS, view.zoom);
+    const double centre = limit_centre(view.centre, n, g);
+    std::array<std::span<const float>, 2> peaks;
+    for (int ch = 0; ch < 2; ++ch) {
+        peaks[static_cast<std::size_t>(ch)] = memo[static_cast<std::size_t>(ch)].peaks(
+            sample, ch, {}, centre, g, SliceView::COLUMNS, view.amp_zoom, true);
     }
-};
-
-const std::array<std::vector<float>, 2>& slice_peaks(const SharedSample& sample, const SliceView& view) {
-    thread_local SlicePeaks last;
-    if (!last.holds(sample, view)) {
-        last.channels = {view.column_peaks(*sample, 0), view.column_peaks(*sample, 1)};
-        last.sample = sample;
-        last.view = view;
-    }
-    return last.channels;
+    return peaks;
 }
 
 }  // namespace
@@ -167,7 +163,7 @@ void draw_slice_edit_screen(const App& app, const ScreenClock&, OledBuffer& buf)
         Oled::fill_rect(buf, x0 + 1, 18, std::min(ce, 125) - x0 + 1, 39, 1);
     }
 
-    const auto& peaks = slice_peaks(sample, view);
+    const auto peaks = slice_peaks(sample, view);
     draw_slice_waveform(buf, peaks[0], 19, cs, ce);
     draw_slice_waveform(buf, peaks[1], 38, cs, ce);
 
