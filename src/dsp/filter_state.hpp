@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dsp/float_memo.hpp"
@@ -96,6 +97,23 @@ struct FilterState {
     static void process_chain(FilterState& left, FilterState& right, struct BaseWidthFilter& bw,
                               bool machine_first, float* l, float* r, std::size_t frames,
                               class DeferredSvf* defer = nullptr) noexcept;
+
+    // A track's filters and its block, for process_chains.
+    struct Chain {
+        FilterState* left;
+        FilterState* right;
+        struct BaseWidthFilter* bw;
+        bool machine_first;
+        float* l;
+        float* r;
+    };
+
+    // process_chain for each of several tracks over a block of
+    // DeferredSvf::FRAMES frames. Tracks whose chains have the same machine,
+    // stages and order run two at a time side by side, the second track in
+    // lanes of its own: frame for frame each gets process_chain's values.
+    // Thread: audio
+    static void process_chains(std::span<const Chain> chains, class DeferredSvf* defer) noexcept;
 
     // Forgets the signal the filter holds (its coefficients stay), as after
     // a silent stretch long enough to empty it.
