@@ -191,12 +191,11 @@ struct FilterLanes {
     // The combs read and write their own lines: one channel at a time, one
     // track only.
     struct Comb {
-        FilterState& l;
-        FilterState& r;
+        FilterState::CombRun l, r;
 
         explicit Comb(const C& f) noexcept : l(*f.c[0]), r(*f.c[1]) {}
-        Lanes step(Lanes x) noexcept { return pair(l.process_comb(x[0]), r.process_comb(x[1])); }
-        void store(const C&) const noexcept {}
+        Lanes step(Lanes x) noexcept { return pair(l.step(x[0]), r.step(x[1])); }
+        void store(const C&) const noexcept { l.finish(), r.finish(); }
     };
 
     template <bool MachineFirst, std::size_t Tracks, class M, class Hp, class Lp>

@@ -157,7 +157,28 @@ private:
         eq_z2 = eq_b2 * x - eq_a2 * y;
         return y;
     }
-    float process_comb(float x) noexcept;
+    float process_comb(float x) noexcept {
+        CombRun c(*this);
+        const float y = c.step(x);
+        c.finish();
+        return y;
+    }
+
+    // The comb's state held in locals over a run of frames (stores to its
+    // line cannot then alias it); finish() writes it back.
+    struct CombRun {
+        FilterState& f;
+        float* line;
+        std::uint64_t write;
+        float delay, feedback, damp, damp_coef;
+        bool damp_on;
+
+        explicit CombRun(FilterState& s) noexcept
+            : f(s), line(s.comb_line.data()), write(s.comb_write), delay(s.comb_delay), feedback(s.comb_feedback),
+              damp(s.comb_damp), damp_coef(s.comb_damp_coef), damp_on(s.comb_damp_on) {}
+        float step(float x) noexcept;
+        void finish() const noexcept { f.comb_write = write, f.comb_damp = damp; }
+    };
 
     friend struct FilterLanes;
     friend class DeferredSvf;

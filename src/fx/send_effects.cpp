@@ -167,9 +167,9 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
         out = StereoBus{};
         return;
     }
-    s.chorus_hp_coef = one_pole_coef(std::min(10.0f * std::pow(1000.0f, fx(v, fxid::CHO_HPF) / 127.0f),
-                                              0.49f * s.rate),
-                                     s.rate);
+    s.chorus_hp_coef = s.chorus_hp_memo.get(fx(v, fxid::CHO_HPF), [rate](float hpf) {
+        return one_pole_coef(std::min(10.0f * std::pow(1000.0f, hpf / 127.0f), 0.49f * rate), rate);
+    });
     const float depth = fx(v, fxid::DPTH) / 127.0f * 0.004f * s.rate;
     const float base = 0.008f * s.rate;
     const float width = fx(v, fxid::WDTH) / 127.0f;
@@ -207,13 +207,17 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
         out = StereoBus{};
         return;
     }
-    s.delay_hp_coef_l = s.delay_hp_coef_r = one_pole_coef(high_pass_hz(fx(v, fxid::DEL_HPF), s.rate), s.rate);
-    s.delay_lp_coef_l = s.delay_lp_coef_r = one_pole_coef(low_pass_hz(fx(v, fxid::DEL_LPF), s.rate), s.rate);
+    const float rate = s.rate;
+    s.delay_hp_coef_l = s.delay_hp_coef_r = s.delay_hp_memo.get(
+        fx(v, fxid::DEL_HPF), [rate](float hpf) { return one_pole_coef(high_pass_hz(hpf, rate), rate); });
+    s.delay_lp_coef_l = s.delay_lp_coef_r = s.delay_lp_memo.get(
+        fx(v, fxid::DEL_LPF), [rate](float lpf) { return one_pole_coef(low_pass_hz(lpf, rate), rate); });
     const float fb = fx(v, fxid::FDBK) / 127.0f * 1.1f;
     const bool ping_pong = v[fxid::X] >= 1;
     const float wid = fx(v, fxid::WID) / 64.0f;
-    const float theta = (wid + 1.0f) * PI / 4.0f;
-    const float pan_l = std::cos(theta) * SQRT2, pan_r = std::sin(theta) * SQRT2;
+    const auto theta = [](float w) { return (w + 1.0f) * PI / 4.0f; };
+    const float pan_l = s.delay_pan_l_memo.get(wid, [&](float w) { return std::cos(theta(w)) * SQRT2; });
+    const float pan_r = s.delay_pan_r_memo.get(wid, [&](float w) { return std::sin(theta(w)) * SQRT2; });
     const float spread = std::fabs(wid);
     bool sound = false;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
@@ -269,8 +273,11 @@ void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const Ster
         out = StereoBus{};
         return;
     }
-    s.reverb_hp_coef = one_pole_coef(high_pass_hz(fx(v, fxid::REV_HPF), s.rate), s.rate);
-    s.reverb_lp_coef = one_pole_coef(low_pass_hz(fx(v, fxid::REV_LPF), s.rate), s.rate);
+    const float rate = s.rate;
+    s.reverb_hp_coef = s.reverb_hp_memo.get(
+        fx(v, fxid::REV_HPF), [rate](float hpf) { return one_pole_coef(high_pass_hz(hpf, rate), rate); });
+    s.reverb_lp_coef = s.reverb_lp_memo.get(
+        fx(v, fxid::REV_LPF), [rate](float lpf) { return one_pole_coef(low_pass_hz(lpf, rate), rate); });
     // Whole frames: a fractional pre-delay is truncated.
     const auto pre = sat_cast<std::uint64_t>(
         std::min(fx(v, fxid::PRE) / 127.0f * 0.3f * s.rate, float(n - 1)));
