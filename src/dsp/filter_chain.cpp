@@ -188,14 +188,22 @@ struct FilterLanes {
         }
     };
 
-    // The combs read and write their own lines: one channel at a time, one
-    // track only.
+    // The combs read and write their own lines: one channel at a time.
     struct Comb {
         FilterState::CombRun l, r;
 
         explicit Comb(const C& f) noexcept : l(*f.c[0]), r(*f.c[1]) {}
         Lanes step(Lanes x) noexcept { return pair(l.step(x[0]), r.step(x[1])); }
         void store(const C&) const noexcept { l.finish(), r.finish(); }
+    };
+
+    // Two tracks' combs, each channel on its own.
+    struct Comb2 {
+        FilterState::CombRun l, r, l2, r2;
+
+        explicit Comb2(const C& f) noexcept : l(*f.c[0]), r(*f.c[1]), l2(*f.c[2]), r2(*f.c[3]) {}
+        Lanes step(Lanes x) noexcept { return Lanes{l.step(x[0]), r.step(x[1]), l2.step(x[2]), r2.step(x[3])}; }
+        void store(const C&) const noexcept { l.finish(), r.finish(), l2.finish(), r2.finish(); }
     };
 
     template <bool MachineFirst, std::size_t Tracks, class M, class Hp, class Lp>
@@ -310,8 +318,8 @@ void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidth
 namespace {
 
 // Chains that can run beside another of the same key: both channels with one
-// machine and the same stages, the machine not a comb and not a bypassed
-// state-variable one (those go their own ways). -1 for the others.
+// machine and the same stages, the machine not a bypassed state-variable one
+// (those go their own way). -1 for the others.
 int pair_key(const FilterState::Chain& c) noexcept {
     const FilterState& l = *c.left;
     const FilterState& r = *c.right;
@@ -322,7 +330,7 @@ int pair_key(const FilterState::Chain& c) noexcept {
         case FILTER_LOWPASS_4: kind = 1; break;
         case FILTER_EQ: kind = 2; break;
         case FILTER_COMB_MINUS:
-        case FILTER_COMB_PLUS: return -1;
+        case FILTER_COMB_PLUS: kind = 3; break;
         default:
             if (l.svf_bypass && r.svf_bypass) return -1;
             break;
@@ -330,7 +338,7 @@ int pair_key(const FilterState::Chain& c) noexcept {
     return kind * 8 + int(bw.base_on[0]) * 4 + int(bw.width_on[0]) * 2 + int(c.machine_first);
 }
 
-constexpr int PAIR_KEYS = 24;
+constexpr int PAIR_KEYS = 32;
 
 void run_pair(const FilterState::Chain& a, const FilterState::Chain& b) noexcept {
     const Chans<FilterState> f{{a.left, a.right, b.left, b.right}};
@@ -340,6 +348,10 @@ void run_pair(const FilterState::Chain& a, const FilterState::Chain& b) noexcept
     switch (a.left->machine) {
         case FILTER_LOWPASS_4: FilterLanes::with_machine<FilterLanes::Ladder, 2>(f, bw, a.machine_first, io, N); return;
         case FILTER_EQ: FilterLanes::with_machine<FilterLanes::Eq, 2>(f, bw, a.machine_first, io, N); return;
+        case FILTER_COMB_MINUS:
+        case FILTER_COMB_PLUS:
+            FilterLanes::with_machine<FilterLanes::Comb2, 2>(f, bw, a.machine_first, io, N);
+            return;
         default: FilterLanes::with_machine<FilterLanes::Svf, 2>(f, bw, a.machine_first, io, N); return;
     }
 }

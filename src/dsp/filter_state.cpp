@@ -166,23 +166,6 @@ float FilterState::process_ladder(float x) noexcept {
     return ladder_bypass ? x : u;
 }
 
-float FilterState::CombRun::step(float x) noexcept {
-    const float p = float(write) + float(COMB_LINE_FRAMES) - delay;
-    const auto i = sat_cast<std::uint64_t>(p);
-    const float frac = p - float(i);
-    const float a = line[i % COMB_LINE_FRAMES];
-    const float b = line[(i + 1) % COMB_LINE_FRAMES];
-    float d = a + (b - a) * frac;
-    if (damp_on) {
-        damp += (d - damp) * damp_coef;
-        d = damp;
-    }
-    const float y = std::clamp(x + d * feedback, -8.0f, 8.0f);
-    line[write] = y;
-    write = (write + 1) % COMB_LINE_FRAMES;
-    return y;
-}
-
 namespace {
 
 // One channel's state-variable filter as the block loops see it.

@@ -6,6 +6,7 @@
 // and uses only multiplications and additions.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "dsp/float_memo.hpp"
+#include "util/num.hpp"
 
 namespace quill {
 
@@ -176,7 +178,22 @@ private:
         explicit CombRun(FilterState& s) noexcept
             : f(s), line(s.comb_line.data()), write(s.comb_write), delay(s.comb_delay), feedback(s.comb_feedback),
               damp(s.comb_damp), damp_coef(s.comb_damp_coef), damp_on(s.comb_damp_on) {}
-        float step(float x) noexcept;
+        float step(float x) noexcept {
+            const float p = float(write) + float(COMB_LINE_FRAMES) - delay;
+            const auto i = sat_cast<std::uint64_t>(p);
+            const float frac = p - float(i);
+            const float a = line[i % COMB_LINE_FRAMES];
+            const float b = line[(i + 1) % COMB_LINE_FRAMES];
+            float d = a + (b - a) * frac;
+            if (damp_on) {
+                damp += (d - damp) * damp_coef;
+                d = damp;
+            }
+            const float y = std::clamp(x + d * feedback, -8.0f, 8.0f);
+            line[write] = y;
+            write = (write + 1) % COMB_LINE_FRAMES;
+            return y;
+        }
         void finish() const noexcept { f.comb_write = write, f.comb_damp = damp; }
     };
 

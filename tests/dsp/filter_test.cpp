@@ -233,6 +233,7 @@ TEST(FilterBlocks, TracksRunTogetherGiveEachTracksOwnValues) {
         {FILTER_EQ, 80.0f, -40.0f, 30.0f, 0.0f, 80.0f},         {FILTER_LEGACY, 90.0f, 60.0f, 1.0f, 20.0f, 60.0f},
         {FILTER_LOWPASS_4, 127.0f, 0.0f, 0.0f, 0.0f, 127.0f},   {FILTER_MULTI_MODE, 127.0f, 0.0f, 0.0f, 10.0f, 60.0f},
         {FILTER_COMB_PLUS, 30.0f, 127.0f, 127.0f, 0.0f, 127.0f}, {FILTER_MULTI_MODE, 40.0f, 20.0f, 30.0f, 0.0f, 127.0f},
+        {FILTER_COMB_MINUS, 90.0f, 100.0f, 60.0f, 10.0f, 100.0f},
     };
     constexpr std::size_t TRACKS = 7;
     std::uint32_t seed = 11;
