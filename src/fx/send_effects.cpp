@@ -1,11 +1,13 @@
 #include "fx/send_effects.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <numbers>
 
 #include "dsp/freq_law.hpp"
+#include "dsp/lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -65,6 +67,8 @@ float high(float& state, float coef, float x) noexcept {
 
 bool is_zero(float x) noexcept { return x == 0.0f; }
 
+using ZeroMask = int __attribute__((vector_size(16)));
+
 bool silent(const FxBuffer& x) noexcept {
     bool all = true;
     for (float v : x) all &= is_zero(v);
@@ -97,31 +101,70 @@ void glide_delay_time(float& time, float target) noexcept {
     }
 }
 
-// The reverb's combs over a block, each comb through all frames before the
-// next (the combs are independent; each frame's sum still adds them in
-// order). Returns whether a value other than zero was written.
+// One comb through the block, adding its output to `sum`.
+bool run_comb(Comb& c, const FxBuffer& x, float feedback, float damp, float keep, FxBuffer& sum) noexcept {
+    float* buf = c.buffer.data();
+    const std::size_t n = c.buffer.size();
+    std::size_t index = c.index;
+    float store = c.filter_store;
+    bool sound = false;
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+        const float out = buf[index];
+        store = store * damp + out * keep;
+        const float w = store * feedback + x[i] * COMB_INPUT;
+        buf[index] = w;
+        sound |= !is_zero(w);
+        if (++index >= n) index = 0;
+        sum[i] += out;
+    }
+    c.index = index;
+    c.filter_store = store;
+    return sound;
+}
+
+// Four combs through the block side by side, one to a lane: each does
+// run_comb's arithmetic, and each frame's sum adds them in their order.
+bool run_four_combs(Comb* c, const FxBuffer& x, float feedback, float damp, float keep, FxBuffer& sum) noexcept {
+    std::array<float*, 4> buf;
+    std::array<std::size_t, 4> n, index;
+    Lanes store;
+    for (std::size_t k = 0; k < 4; ++k) {
+        buf[k] = c[k].buffer.data();
+        n[k] = c[k].buffer.size();
+        index[k] = c[k].index;
+        store[k] = c[k].filter_store;
+    }
+    const Lanes d = splat(damp), kp = splat(keep), fb = splat(feedback);
+    ZeroMask sound{};
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+        const Lanes out{buf[0][index[0]], buf[1][index[1]], buf[2][index[2]], buf[3][index[3]]};
+        store = store * d + out * kp;
+        const Lanes w = store * fb + splat(x[i] * COMB_INPUT);
+        sound |= w != splat(0.0f);
+        for (std::size_t k = 0; k < 4; ++k) {
+            buf[k][index[k]] = w[k];
+            if (++index[k] >= n[k]) index[k] = 0;
+        }
+        sum[i] = (((sum[i] + out[0]) + out[1]) + out[2]) + out[3];
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        c[k].index = index[k];
+        c[k].filter_store = store[k];
+    }
+    return (sound[0] | sound[1] | sound[2] | sound[3]) != 0;
+}
+
+// The reverb's combs over a block (the combs are independent; each frame's
+// sum still adds them in order). Returns whether a value other than zero was
+// written.
 bool run_combs(std::vector<Comb>& combs, const FxBuffer& x, float feedback, float damp,
                FxBuffer& sum) noexcept {
     const float keep = 1.0f - damp;
     sum.fill(0.0f);
     bool sound = false;
-    for (Comb& c : combs) {
-        float* buf = c.buffer.data();
-        const std::size_t n = c.buffer.size();
-        std::size_t index = c.index;
-        float store = c.filter_store;
-        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-            const float out = buf[index];
-            store = store * damp + out * keep;
-            const float w = store * feedback + x[i] * COMB_INPUT;
-            buf[index] = w;
-            sound |= !is_zero(w);
-            if (++index >= n) index = 0;
-            sum[i] += out;
-        }
-        c.index = index;
-        c.filter_store = store;
-    }
+    std::size_t k = 0;
+    for (; k + 4 <= combs.size(); k += 4) sound |= run_four_combs(combs.data() + k, x, feedback, damp, keep, sum);
+    for (; k < combs.size(); ++k) sound |= run_comb(combs[k], x, feedback, damp, keep, sum);
     return sound;
 }
 
