@@ -3,6 +3,7 @@
 // own state and does, lane by lane, exactly the arithmetic of
 // FilterState::process() and SvfStage::process(); running the stages frame
 // by frame in one loop lets their recurrences overlap.
+#include <array>
 #include <cmath>
 #include <type_traits>
 
@@ -22,9 +23,28 @@ Lanes select(Mask when, Lanes a, Lanes b) noexcept {
 }
 
 Lanes pair(float l, float r) noexcept { return Lanes{l, r, 0.0f, 0.0f}; }
-Mask pair(bool l, bool r) noexcept { return Mask{l ? -1 : 0, r ? -1 : 0, 0, 0}; }
 
-// A state-variable filter (svf_step) in two lanes.
+// Up to four channels of one kind, lane by lane: a track's left and right in
+// lanes 0 and 1, a second track's in lanes 2 and 3 (null when there is
+// none: those lanes run on zeros and are not kept).
+template <class T>
+struct Chans {
+    std::array<T*, 4> c;
+
+    Lanes get(float T::*m) const noexcept {
+        return Lanes{c[0]->*m, c[1]->*m, c[2] ? c[2]->*m : 0.0f, c[3] ? c[3]->*m : 0.0f};
+    }
+    Mask get(bool T::*m) const noexcept {
+        const auto on = [&](std::size_t i) { return c[i] && c[i]->*m ? -1 : 0; };
+        return Mask{on(0), on(1), on(2), on(3)};
+    }
+    void put(float T::*m, Lanes v) const noexcept {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (c[i]) c[i]->*m = v[i];
+    }
+};
+
+// A state-variable filter (svf_step) in four lanes.
 struct SvfLanes {
     Lanes s1, s2, a1, a2, a3, k, lp, bp, hp;
     Mask bypass;
@@ -40,36 +60,49 @@ struct SvfLanes {
     }
 };
 
-SvfLanes stage_lanes(const SvfStage& l, const SvfStage& r) noexcept {
-    return {pair(l.ic1, r.ic1), pair(l.ic2, r.ic2), pair(l.a1, r.a1), pair(l.a2, r.a2), pair(l.a3, r.a3),
-            pair(l.k, r.k),     pair(l.lp, r.lp),   pair(l.bp, r.bp), pair(l.hp, r.hp), pair(l.bypass, r.bypass)};
+SvfLanes stage_lanes(const Chans<SvfStage>& s) noexcept {
+    return {s.get(&SvfStage::ic1), s.get(&SvfStage::ic2), s.get(&SvfStage::a1), s.get(&SvfStage::a2),
+            s.get(&SvfStage::a3),  s.get(&SvfStage::k),   s.get(&SvfStage::lp), s.get(&SvfStage::bp),
+            s.get(&SvfStage::hp),  s.get(&SvfStage::bypass)};
 }
 
-void store_stage(const SvfLanes& s, SvfStage& l, SvfStage& r) noexcept {
-    l.ic1 = s.s1[0], l.ic2 = s.s2[0];
-    r.ic1 = s.s1[1], r.ic2 = s.s2[1];
+void store_stage(const SvfLanes& l, const Chans<SvfStage>& s) noexcept {
+    s.put(&SvfStage::ic1, l.s1);
+    s.put(&SvfStage::ic2, l.s2);
 }
 
 // A stage that is off: the signal passes and nothing changes.
 struct NoStage {
     Lanes step(Lanes x) noexcept { return x; }
-    void store(FilterState&, FilterState&) const noexcept {}
+    void store(const Chans<FilterState>&) const noexcept {}
+};
+
+// No machine: a bypassed one whose state DeferredSvf advances.
+struct NoMachine : NoStage {
+    explicit NoMachine(const Chans<FilterState>&) noexcept {}
+};
+
+// The blocks a lane group reads and writes, by lane.
+struct Buffers {
+    std::array<float*, 4> b;  // lanes 2 and 3 null for one track
 };
 
 }  // namespace
 
-// The filter machines in two lanes; the friend of FilterState that reads and
+// The filter machines in four lanes; the friend of FilterState that reads and
 // writes back their state.
 struct FilterLanes {
+    using C = Chans<FilterState>;
+
     struct Svf : SvfLanes {
-        Svf(const FilterState& l, const FilterState& r) noexcept
-            : SvfLanes{pair(l.svf_ic1, r.svf_ic1), pair(l.svf_ic2, r.svf_ic2), pair(l.svf_a1, r.svf_a1),
-                       pair(l.svf_a2, r.svf_a2),   pair(l.svf_a3, r.svf_a3),   pair(l.svf_k, r.svf_k),
-                       pair(l.svf_lp, r.svf_lp),   pair(l.svf_bp, r.svf_bp),   pair(l.svf_hp, r.svf_hp),
-                       pair(l.svf_bypass, r.svf_bypass)} {}
-        void store(FilterState& l, FilterState& r) const noexcept {
-            l.svf_ic1 = s1[0], l.svf_ic2 = s2[0];
-            r.svf_ic1 = s1[1], r.svf_ic2 = s2[1];
+        explicit Svf(const C& f) noexcept
+            : SvfLanes{f.get(&FilterState::svf_ic1), f.get(&FilterState::svf_ic2), f.get(&FilterState::svf_a1),
+                       f.get(&FilterState::svf_a2),  f.get(&FilterState::svf_a3),  f.get(&FilterState::svf_k),
+                       f.get(&FilterState::svf_lp),  f.get(&FilterState::svf_bp),  f.get(&FilterState::svf_hp),
+                       f.get(&FilterState::svf_bypass)} {}
+        void store(const C& f) const noexcept {
+            f.put(&FilterState::svf_ic1, s1);
+            f.put(&FilterState::svf_ic2, s2);
         }
     };
 
@@ -92,21 +125,26 @@ struct FilterLanes {
         Lanes s0, s1, s2, s3, g, k, g3h, g2h, gh, h, g4, root, denom;
         Mask bypass;
 
-        Ladder(const FilterState& l, const FilterState& r) noexcept
-            : s0(pair(l.ladder_s[0], r.ladder_s[0])),
-              s1(pair(l.ladder_s[1], r.ladder_s[1])),
-              s2(pair(l.ladder_s[2], r.ladder_s[2])),
-              s3(pair(l.ladder_s[3], r.ladder_s[3])),
-              g(pair(l.ladder_g, r.ladder_g)),
-              k(pair(l.ladder_k, r.ladder_k)),
-              bypass(pair(l.ladder_bypass, r.ladder_bypass)) {
+        explicit Ladder(const C& f) noexcept
+            : s0(stage(f, 0)),
+              s1(stage(f, 1)),
+              s2(stage(f, 2)),
+              s3(stage(f, 3)),
+              g(f.get(&FilterState::ladder_g)),
+              k(f.get(&FilterState::ladder_k)),
+              bypass(f.get(&FilterState::ladder_bypass)) {
             h = splat(1.0f) - g;
             const Lanes g2 = g * g;
             const Lanes g3 = g2 * g;
             g4 = g2 * g2;
             g3h = g3 * h, g2h = g2 * h, gh = g * h;
-            root = pair(std::sqrt(1.0f + k[0]), std::sqrt(1.0f + k[1]));
+            root = Lanes{std::sqrt(1.0f + k[0]), std::sqrt(1.0f + k[1]), std::sqrt(1.0f + k[2]),
+                         std::sqrt(1.0f + k[3])};
             denom = splat(1.0f) + k * g4;
+        }
+        static Lanes stage(const C& f, std::size_t n) noexcept {
+            const auto at = [&](std::size_t i) { return f.c[i] ? f.c[i]->ladder_s[n] : 0.0f; };
+            return Lanes{at(0), at(1), at(2), at(3)};
         }
         Lanes step(Lanes x) noexcept {
             const Lanes s = g3h * s0 + g2h * s1 + gh * s2 + h * s3;
@@ -121,49 +159,61 @@ struct FilterLanes {
             }
             return select(bypass, x, u);
         }
-        void store(FilterState& l, FilterState& r) const noexcept {
-            l.ladder_s = {s0[0], s1[0], s2[0], s3[0]};
-            r.ladder_s = {s0[1], s1[1], s2[1], s3[1]};
+        void store(const C& f) const noexcept {
+            for (std::size_t i = 0; i < 4; ++i)
+                if (f.c[i]) f.c[i]->ladder_s = {s0[i], s1[i], s2[i], s3[i]};
         }
     };
 
     struct Eq {
         Lanes z1, z2, b0, b1, b2, a1, a2;
 
-        Eq(const FilterState& l, const FilterState& r) noexcept
-            : z1(pair(l.eq_z1, r.eq_z1)),
-              z2(pair(l.eq_z2, r.eq_z2)),
-              b0(pair(l.eq_b0, r.eq_b0)),
-              b1(pair(l.eq_b1, r.eq_b1)),
-              b2(pair(l.eq_b2, r.eq_b2)),
-              a1(pair(l.eq_a1, r.eq_a1)),
-              a2(pair(l.eq_a2, r.eq_a2)) {}
+        explicit Eq(const C& f) noexcept
+            : z1(f.get(&FilterState::eq_z1)),
+              z2(f.get(&FilterState::eq_z2)),
+              b0(f.get(&FilterState::eq_b0)),
+              b1(f.get(&FilterState::eq_b1)),
+              b2(f.get(&FilterState::eq_b2)),
+              a1(f.get(&FilterState::eq_a1)),
+              a2(f.get(&FilterState::eq_a2)) {}
         Lanes step(Lanes x) noexcept {
             const Lanes y = b0 * x + z1;
             z1 = b1 * x - a1 * y + z2;
             z2 = b2 * x - a2 * y;
             return y;
         }
-        void store(FilterState& l, FilterState& r) const noexcept {
-            l.eq_z1 = z1[0], l.eq_z2 = z2[0];
-            r.eq_z1 = z1[1], r.eq_z2 = z2[1];
+        void store(const C& f) const noexcept {
+            f.put(&FilterState::eq_z1, z1);
+            f.put(&FilterState::eq_z2, z2);
         }
     };
 
     // The combs read and write their own lines: one channel at a time.
     struct Comb {
-        FilterState& l;
-        FilterState& r;
+        FilterState::CombRun l, r;
 
-        Comb(FilterState& left, FilterState& right) noexcept : l(left), r(right) {}
-        Lanes step(Lanes x) noexcept { return pair(l.process_comb(x[0]), r.process_comb(x[1])); }
-        void store(FilterState&, FilterState&) const noexcept {}
+        explicit Comb(const C& f) noexcept : l(*f.c[0]), r(*f.c[1]) {}
+        Lanes step(Lanes x) noexcept { return pair(l.step(x[0]), r.step(x[1])); }
+        void store(const C&) const noexcept { l.finish(), r.finish(); }
     };
 
-    template <bool MachineFirst, class M, class Hp, class Lp>
-    static void run(M& m, Hp& hp, Lp& lp, float* l, float* r, std::size_t frames) noexcept {
+    // Two tracks' combs, each channel on its own.
+    struct Comb2 {
+        FilterState::CombRun l, r, l2, r2;
+
+        explicit Comb2(const C& f) noexcept : l(*f.c[0]), r(*f.c[1]), l2(*f.c[2]), r2(*f.c[3]) {}
+        Lanes step(Lanes x) noexcept { return Lanes{l.step(x[0]), r.step(x[1]), l2.step(x[2]), r2.step(x[3])}; }
+        void store(const C&) const noexcept { l.finish(), r.finish(), l2.finish(), r2.finish(); }
+    };
+
+    template <bool MachineFirst, std::size_t Tracks, class M, class Hp, class Lp>
+    static void run(M& m, Hp& hp, Lp& lp, const Buffers& io, std::size_t frames) noexcept {
+        float* const l = io.b[0];
+        float* const r = io.b[1];
+        float* const l2 = io.b[2];
+        float* const r2 = io.b[3];
         for (std::size_t i = 0; i < frames; ++i) {
-            Lanes x = pair(l[i], r[i]);
+            Lanes x = Tracks == 2 ? Lanes{l[i], r[i], l2[i], r2[i]} : pair(l[i], r[i]);
             if constexpr (MachineFirst) {
                 x = lp.step(hp.step(m.step(x)));
             } else {
@@ -171,27 +221,47 @@ struct FilterLanes {
             }
             l[i] = x[0];
             r[i] = x[1];
+            if constexpr (Tracks == 2) {
+                l2[i] = x[2];
+                r2[i] = x[3];
+            }
         }
     }
 
-    template <class M>
-    static void with_machine(M m, FilterState& left, FilterState& right, BaseWidthFilter& bw, bool machine_first,
-                             float* l, float* r, std::size_t frames) noexcept {
-        SvfLanes hp = stage_lanes(bw.base_hp_l, bw.base_hp_r);
-        SvfLanes lp = stage_lanes(bw.width_lp_l, bw.width_lp_r);
+    // The machine `M` of the channels `f` with the base-width filters `bw`
+    // (its left and right stages by lane); every track of the group has the
+    // same stages switched on and the same order.
+    template <class M, std::size_t Tracks = 1>
+    static void with_machine(const C& f, const std::array<BaseWidthFilter*, 2>& bw, bool machine_first,
+                             const Buffers& io, std::size_t frames) noexcept {
+        M m(f);
+        BaseWidthFilter* b2 = bw[1];
+        const Chans<SvfStage> hp_c{{&bw[0]->base_hp_l, &bw[0]->base_hp_r, b2 ? &b2->base_hp_l : nullptr,
+                                    b2 ? &b2->base_hp_r : nullptr}};
+        const Chans<SvfStage> lp_c{{&bw[0]->width_lp_l, &bw[0]->width_lp_r, b2 ? &b2->width_lp_l : nullptr,
+                                    b2 ? &b2->width_lp_r : nullptr}};
+        const bool hp_on = bw[0]->base_on[0], lp_on = bw[0]->width_on[0];
+        SvfLanes hp = hp_on ? stage_lanes(hp_c) : SvfLanes{};
+        SvfLanes lp = lp_on ? stage_lanes(lp_c) : SvfLanes{};
         NoStage none;
-        const bool hp_on = bw.base_on[0], lp_on = bw.width_on[0];
         const auto go = [&](auto& h, auto& w) {
-            if (machine_first) run<true>(m, h, w, l, r, frames);
-            else run<false>(m, h, w, l, r, frames);
+            if (machine_first) run<true, Tracks>(m, h, w, io, frames);
+            else run<false, Tracks>(m, h, w, io, frames);
         };
         if (hp_on && lp_on) go(hp, lp);
         else if (hp_on) go(hp, none);
         else if (lp_on) go(none, lp);
-        else if constexpr (!std::is_same_v<M, NoStage>) go(none, none);  // else nothing to run
-        m.store(left, right);
-        if (hp_on) store_stage(hp, bw.base_hp_l, bw.base_hp_r);
-        if (lp_on) store_stage(lp, bw.width_lp_l, bw.width_lp_r);
+        else if constexpr (!std::is_same_v<M, NoMachine>) go(none, none);  // else nothing to run
+        m.store(f);
+        if (hp_on) store_stage(hp, hp_c);
+        if (lp_on) store_stage(lp, lp_c);
+    }
+
+    template <class M>
+    static void one(FilterState& left, FilterState& right, BaseWidthFilter& bw, bool machine_first, float* l,
+                    float* r, std::size_t frames) noexcept {
+        with_machine<M>(C{{&left, &right, nullptr, nullptr}}, {&bw, nullptr}, machine_first,
+                        Buffers{{l, r, nullptr, nullptr}}, frames);
     }
 };
 
@@ -210,14 +280,14 @@ void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidth
     }
     switch (left.machine) {
         case FILTER_LOWPASS_4:
-            FilterLanes::with_machine(FilterLanes::Ladder(left, right), left, right, bw, machine_first, l, r, frames);
+            FilterLanes::one<FilterLanes::Ladder>(left, right, bw, machine_first, l, r, frames);
             return;
         case FILTER_EQ:
-            FilterLanes::with_machine(FilterLanes::Eq(left, right), left, right, bw, machine_first, l, r, frames);
+            FilterLanes::one<FilterLanes::Eq>(left, right, bw, machine_first, l, r, frames);
             return;
         case FILTER_COMB_MINUS:
         case FILTER_COMB_PLUS:
-            FilterLanes::with_machine(FilterLanes::Comb(left, right), left, right, bw, machine_first, l, r, frames);
+            FilterLanes::one<FilterLanes::Comb>(left, right, bw, machine_first, l, r, frames);
             return;
         default:
             if (left.svf_bypass && right.svf_bypass && defer && frames == DeferredSvf::FRAMES) {
@@ -226,24 +296,83 @@ void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidth
                 const bool stages = bw.base_on[0] || bw.width_on[0];
                 if (machine_first) {
                     if (defer->add(left, right, l, r)) {
-                        if (stages) FilterLanes::with_machine(NoStage{}, left, right, bw, true, l, r, frames);
+                        if (stages) FilterLanes::one<NoMachine>(left, right, bw, true, l, r, frames);
                         return;
                     }
                 } else if (!stages) {
                     if (defer->add(left, right, l, r)) return;
                 } else {
-                    FilterLanes::with_machine(NoStage{}, left, right, bw, false, l, r, frames);
+                    FilterLanes::one<NoMachine>(left, right, bw, false, l, r, frames);
                     if (!defer->add(left, right, l, r)) process_pair(left, right, l, r, frames);
                     return;
                 }
             }
             if (left.svf_bypass && right.svf_bypass)
-                FilterLanes::with_machine(FilterLanes::SvfBypassed(left, right), left, right, bw, machine_first, l, r,
-                                          frames);
+                FilterLanes::one<FilterLanes::SvfBypassed>(left, right, bw, machine_first, l, r, frames);
             else
-                FilterLanes::with_machine(FilterLanes::Svf(left, right), left, right, bw, machine_first, l, r, frames);
+                FilterLanes::one<FilterLanes::Svf>(left, right, bw, machine_first, l, r, frames);
             return;
     }
+}
+
+namespace {
+
+// Chains that can run beside another of the same key: both channels with one
+// machine and the same stages, the machine not a bypassed state-variable one
+// (those go their own way). -1 for the others.
+int pair_key(const FilterState::Chain& c) noexcept {
+    const FilterState& l = *c.left;
+    const FilterState& r = *c.right;
+    const BaseWidthFilter& bw = *c.bw;
+    if (l.machine != r.machine || bw.base_on[0] != bw.base_on[1] || bw.width_on[0] != bw.width_on[1]) return -1;
+    int kind = 0;
+    switch (l.machine) {
+        case FILTER_LOWPASS_4: kind = 1; break;
+        case FILTER_EQ: kind = 2; break;
+        case FILTER_COMB_MINUS:
+        case FILTER_COMB_PLUS: kind = 3; break;
+        default:
+            if (l.svf_bypass && r.svf_bypass) return -1;
+            break;
+    }
+    return kind * 8 + int(bw.base_on[0]) * 4 + int(bw.width_on[0]) * 2 + int(c.machine_first);
+}
+
+constexpr int PAIR_KEYS = 32;
+
+void run_pair(const FilterState::Chain& a, const FilterState::Chain& b) noexcept {
+    const Chans<FilterState> f{{a.left, a.right, b.left, b.right}};
+    const std::array<BaseWidthFilter*, 2> bw{a.bw, b.bw};
+    const Buffers io{{a.l, a.r, b.l, b.r}};
+    constexpr std::size_t N = DeferredSvf::FRAMES;
+    switch (a.left->machine) {
+        case FILTER_LOWPASS_4: FilterLanes::with_machine<FilterLanes::Ladder, 2>(f, bw, a.machine_first, io, N); return;
+        case FILTER_EQ: FilterLanes::with_machine<FilterLanes::Eq, 2>(f, bw, a.machine_first, io, N); return;
+        case FILTER_COMB_MINUS:
+        case FILTER_COMB_PLUS:
+            FilterLanes::with_machine<FilterLanes::Comb2, 2>(f, bw, a.machine_first, io, N);
+            return;
+        default: FilterLanes::with_machine<FilterLanes::Svf, 2>(f, bw, a.machine_first, io, N); return;
+    }
+}
+
+}  // namespace
+
+void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* defer) noexcept {
+    std::array<const Chain*, PAIR_KEYS> waiting{};
+    for (const Chain& c : chains) {
+        const int key = pair_key(c);
+        if (key < 0) {
+            process_chain(*c.left, *c.right, *c.bw, c.machine_first, c.l, c.r, DeferredSvf::FRAMES, defer);
+        } else if (const Chain* other = waiting[std::size_t(key)]) {
+            run_pair(*other, c);
+            waiting[std::size_t(key)] = nullptr;
+        } else {
+            waiting[std::size_t(key)] = &c;
+        }
+    }
+    for (const Chain* c : waiting)
+        if (c) process_chain(*c->left, *c->right, *c->bw, c->machine_first, c->l, c->r, DeferredSvf::FRAMES, defer);
 }
 
 }  // namespace quill

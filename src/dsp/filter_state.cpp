@@ -166,23 +166,6 @@ float FilterState::process_ladder(float x) noexcept {
     return ladder_bypass ? x : u;
 }
 
-float FilterState::process_comb(float x) noexcept {
-    const float p = float(comb_write) + float(COMB_LINE_FRAMES) - comb_delay;
-    const auto i = sat_cast<std::uint64_t>(p);
-    const float frac = p - float(i);
-    const float a = comb_line[i % COMB_LINE_FRAMES];
-    const float b = comb_line[(i + 1) % COMB_LINE_FRAMES];
-    float d = a + (b - a) * frac;
-    if (comb_damp_on) {
-        comb_damp += (d - comb_damp) * comb_damp_coef;
-        d = comb_damp;
-    }
-    const float y = std::clamp(x + d * comb_feedback, -8.0f, 8.0f);
-    comb_line[comb_write] = y;
-    comb_write = (comb_write + 1) % COMB_LINE_FRAMES;
-    return y;
-}
-
 namespace {
 
 // One channel's state-variable filter as the block loops see it.
@@ -249,11 +232,15 @@ void FilterState::process_pair(FilterState& left, FilterState& right, float* l, 
             return;
         case FILTER_COMB_MINUS:
         case FILTER_COMB_PLUS:
+        {
+            CombRun cl(left), cr(right);
             for (std::size_t i = 0; i < frames; ++i) {
-                l[i] = left.process_comb(l[i]);
-                r[i] = right.process_comb(r[i]);
+                l[i] = cl.step(l[i]);
+                r[i] = cr.step(r[i]);
             }
+            cl.finish(), cr.finish();
             return;
+        }
         default:
             svf_pair({left.svf_ic1, left.svf_ic2, left.svf_a1, left.svf_a2, left.svf_a3, left.svf_k, left.svf_lp,
                       left.svf_bp, left.svf_hp, left.svf_bypass},

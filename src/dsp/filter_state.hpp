@@ -6,12 +6,15 @@
 // and uses only multiplications and additions.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dsp/float_memo.hpp"
+#include "util/num.hpp"
 
 namespace quill {
 
@@ -97,6 +100,23 @@ struct FilterState {
                               bool machine_first, float* l, float* r, std::size_t frames,
                               class DeferredSvf* defer = nullptr) noexcept;
 
+    // A track's filters and its block, for process_chains.
+    struct Chain {
+        FilterState* left;
+        FilterState* right;
+        struct BaseWidthFilter* bw;
+        bool machine_first;
+        float* l;
+        float* r;
+    };
+
+    // process_chain for each of several tracks over a block of
+    // DeferredSvf::FRAMES frames. Tracks whose chains have the same machine,
+    // stages and order run two at a time side by side, the second track in
+    // lanes of its own: frame for frame each gets process_chain's values.
+    // Thread: audio
+    static void process_chains(std::span<const Chain> chains, class DeferredSvf* defer) noexcept;
+
     // Forgets the signal the filter holds (its coefficients stay), as after
     // a silent stretch long enough to empty it.
     // Thread: audio
@@ -139,7 +159,43 @@ private:
         eq_z2 = eq_b2 * x - eq_a2 * y;
         return y;
     }
-    float process_comb(float x) noexcept;
+    float process_comb(float x) noexcept {
+        CombRun c(*this);
+        const float y = c.step(x);
+        c.finish();
+        return y;
+    }
+
+    // The comb's state held in locals over a run of frames (stores to its
+    // line cannot then alias it); finish() writes it back.
+    struct CombRun {
+        FilterState& f;
+        float* line;
+        std::uint64_t write;
+        float delay, feedback, damp, damp_coef;
+        bool damp_on;
+
+        explicit CombRun(FilterState& s) noexcept
+            : f(s), line(s.comb_line.data()), write(s.comb_write), delay(s.comb_delay), feedback(s.comb_feedback),
+              damp(s.comb_damp), damp_coef(s.comb_damp_coef), damp_on(s.comb_damp_on) {}
+        float step(float x) noexcept {
+            const float p = float(write) + float(COMB_LINE_FRAMES) - delay;
+            const auto i = sat_cast<std::uint64_t>(p);
+            const float frac = p - float(i);
+            const float a = line[i % COMB_LINE_FRAMES];
+            const float b = line[(i + 1) % COMB_LINE_FRAMES];
+            float d = a + (b - a) * frac;
+            if (damp_on) {
+                damp += (d - damp) * damp_coef;
+                d = damp;
+            }
+            const float y = std::clamp(x + d * feedback, -8.0f, 8.0f);
+            line[write] = y;
+            write = (write + 1) % COMB_LINE_FRAMES;
+            return y;
+        }
+        void finish() const noexcept { f.comb_write = write, f.comb_damp = damp; }
+    };
 
     friend struct FilterLanes;
     friend class DeferredSvf;

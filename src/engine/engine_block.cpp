@@ -103,15 +103,26 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
 
     // Tracks. A MIDI-machine track runs its LFOs, sends its controller
     // changes and due note-offs and makes no sound.
+    // The sounding tracks' filters run together between the two halves of
+    // their chains; the tracks join the buses in their order.
+    std::array<TrackBlock, TRACK_COUNT> blocks;
+    std::array<FilterState::Chain, TRACK_COUNT> chains;
+    std::array<std::uint8_t, TRACK_COUNT> sounding;
+    std::size_t count = 0;
     for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
         if (current->tracks[t].machine != Machine::Midi) {
-            render_track(*this, t, routing, bus);
+            if (render_track(*this, t, routing, bus, blocks[t])) {
+                chains[count] = blocks[t].filter_chain(*voices[t]);
+                sounding[count++] = std::uint8_t(t);
+            }
             continue;
         }
         step_lfos(*voices[t], current->tracks[t], rate, tempo());
         midi_machine_output(t, false);
         midi_note_off_queue(*voices[t]);
     }
+    FilterState::process_chains({chains.data(), count}, &deferred_svf);
+    for (std::size_t k = 0; k < count; ++k) finish_track_chain(*voices[sounding[k]], blocks[sounding[k]], bus, deferred_svf);
     deferred_svf.run();
 
     // External input: taps, then the mixer (or dry monitoring).

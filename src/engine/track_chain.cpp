@@ -40,11 +40,6 @@ void effects_before_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuf
     if (m.drive > 0.0f && !m.od_after) overdrive(l, m), overdrive(r, m);
 }
 
-void filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r, DeferredSvf& defer) noexcept {
-    FilterState::process_chain(v.filter_l, v.filter_r, v.base_width, m.machine_first, l.data(), r.data(), N,
-                               &defer);
-}
-
 void effects_after_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
     if (m.hold > 0.0f && m.srr_after) reduce_rate(v, m.hold, l, r);
     if (m.drive > 0.0f && m.od_after) overdrive(l, m), overdrive(r, m);
@@ -103,14 +98,18 @@ void silence_block(TrackVoice& v, FxBuffer& l, FxBuffer& r, FxBuffer& ol, FxBuff
 
 }  // namespace
 
-void run_track_chain(TrackVoice& v, const TrackMix& m, const TrackTaps& taps, FxBuffer& l,
-                     FxBuffer& r, MixBlock& out, DeferredSvf& defer) noexcept {
-    FxBuffer env;
-    if (v.env_bypass) env.fill(1.0f);
-    else advance_envelope(v.amp_env, N, env.data());
+void start_track_chain(TrackVoice& v, TrackBlock& b) noexcept {
+    if (v.env_bypass) b.env.fill(1.0f);
+    else advance_envelope(v.amp_env, N, b.env.data());
+    effects_before_filters(v, b.mix, b.l, b.r);
+}
 
-    effects_before_filters(v, m, l, r);
-    filters(v, m, l, r, defer);
+void finish_track_chain(TrackVoice& v, TrackBlock& b, MixBlock& out, DeferredSvf& defer) noexcept {
+    const TrackMix& m = b.mix;
+    const TrackTaps& taps = b.taps;
+    FxBuffer& l = b.l;
+    FxBuffer& r = b.r;
+    const FxBuffer& env = b.env;
     effects_after_filters(v, m, l, r);
 
     // The track output o = e * g * x * pan.

@@ -30,11 +30,29 @@ struct TrackTaps {
     bool record = false, sidechain = false;
 };
 
-// Runs the chain on the source frames `l` and `r` (changed in place) and adds
-// the track's output to `out`. A bypassed state-variable filter machine
-// leaves its state update to `defer`.
+// A sounding track's block from its source to its output. The chain runs in
+// two halves around the filters, so that the block's filters can run
+// together (FilterState::process_chains) between them.
+struct TrackBlock {
+    TrackMix mix;
+    TrackTaps taps;
+    FxBuffer env, l, r;  // amplitude envelope, the signal
+
+    // The track's filters over `l` and `r`.
+    FilterState::Chain filter_chain(TrackVoice& v) noexcept {
+        return {&v.filter_l, &v.filter_r, &v.base_width, mix.machine_first, l.data(), r.data()};
+    }
+};
+
+// The first half: the amplitude envelope and the effects before the filters,
+// on the source frames in `b`.
 // Thread: audio
-void run_track_chain(TrackVoice& v, const TrackMix& m, const TrackTaps& taps, FxBuffer& l,
-                     FxBuffer& r, MixBlock& out, DeferredSvf& defer) noexcept;
+void start_track_chain(TrackVoice& v, TrackBlock& b) noexcept;
+
+// The second half, after the filters: the effects after them, volume and pan,
+// and the track's output added to `out`. A filter that was left to `defer`
+// advances on silence when the block is silenced.
+// Thread: audio
+void finish_track_chain(TrackVoice& v, TrackBlock& b, MixBlock& out, DeferredSvf& defer) noexcept;
 
 }  // namespace quill

@@ -70,11 +70,29 @@ const std::array<LfoValues, LFO_COUNT>& lfo_values(TrackVoice& v, const EngineTr
     return m.lfo_values;
 }
 
+// Adds to the modulation of parameter `id`, noting the id for the next clearing.
+void modulate(TrackVoice& v, std::uint8_t id, float amount) noexcept {
+    v.modulation[id] += amount;
+    v.modulated = true;
+    if (v.modulated_count < v.modulated_ids.size()) v.modulated_ids[v.modulated_count] = id;
+    ++v.modulated_count;
+}
+
+// All of the modulation back to 0: only the ids added to can differ from it.
+void clear_modulation(TrackVoice& v) noexcept {
+    if (v.modulated_count > v.modulated_ids.size()) {
+        v.modulation.fill(0.0f);
+    } else {
+        for (std::size_t k = 0; k < v.modulated_count; ++k) v.modulation[v.modulated_ids[k]] = 0.0f;
+    }
+    v.modulated_count = 0;
+    v.modulated = false;
+}
+
 }  // namespace
 
 void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo) noexcept {
-    if (v.modulated) v.modulation.fill(0.0f);
-    v.modulated = false;
+    if (v.modulated) clear_modulation(v);
     const auto& all_values = lfo_values(v, track);
     for (std::size_t n = 0; n < LFO_COUNT; ++n) {
         const LfoValues& values = all_values[n];
@@ -89,8 +107,7 @@ void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo)
             continue;
         }
         const float out = lfo_step(v.lfos[n], v.memos.lfos[n], values, tempo, rate);
-        v.modulation[*id] += out * values.dep / 64.0f * depth_span(*id);
-        v.modulated = true;
+        modulate(v, *id, out * values.dep / 64.0f * depth_span(*id));
     }
 
     const float key = clamp_nan((v.note - 60.0f) / 64.0f, -1.0f, 1.0f);
@@ -103,8 +120,7 @@ void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo)
             if (dep == 0 || d > 68) continue;
             const auto id = destination(d, track);
             if (!id) continue;
-            v.modulation[*id] += float(dep) * source / 64.0f * depth_span(*id);
-            v.modulated = true;
+            modulate(v, *id, float(dep) * source / 64.0f * depth_span(*id));
         }
     }
 }

@@ -207,7 +207,7 @@ void render_source(TrackVoice& v, const Engine& e, const Reader& p, FxBuffer& l,
 
 }  // namespace
 
-void render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBlock& out) noexcept {
+bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBlock& out, TrackBlock& b) noexcept {
     TrackVoice& v = *e.voices[t];
     const Reader p{e, t};
 
@@ -215,20 +215,21 @@ void render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
         v.gate_left -= double(BLOCK_FRAMES);
         if (v.gate_left <= 0.0) note_end(v, p);
     }
-    if (!v.gate_on && v.amp_env.stage == ENV_IDLE) return;
+    if (!v.gate_on && v.amp_env.stage == ENV_IDLE) return false;
 
     step_lfos(v, e.current->tracks[t], e.rate, e.tempo());
     update_pitch(v, p);
     set_filters(v, e, p);
     set_amp_envelope(v.amp_env, v.memos.amp, p.raw(ATK), p.raw(HOLD), p.raw(DEC), p.raw(SUS), p.raw(REL),
                      p.raw(AMP_MODE), e.rate);
-    const TrackMix m = track_mix(v, e, p, routing);
+    b.mix = track_mix(v, e, p, routing);
 
-    FxBuffer src_l{}, src_r{};
-    render_source(v, e, p, src_l, src_r);
+    b.l.fill(0.0f);
+    b.r.fill(0.0f);
+    render_source(v, e, p, b.l, b.r);
 
     // Taps that take this track's output.
-    TrackTaps taps;
+    TrackTaps& taps = b.taps;
     const bool usb_taps = (routing.io & 3) == 3 && routing.usb_ring;
     taps.usb_left = usb_taps && ((routing.io >> 2) & 0xF) == t;
     taps.usb_right = usb_taps && ((routing.io >> 6) & 0xF) == t;
@@ -236,7 +237,8 @@ void render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
     taps.main_bus = (routing.comp_trk >> t) & 1 ? &out.compressor : &out.direct;
     taps.record = routing.record_mode == RECORD_TRACK && routing.record_index == std::int64_t(t);
     taps.sidechain = routing.sidechain_source == int(3 + t);
-    run_track_chain(v, m, taps, src_l, src_r, out, e.deferred_svf);
+    start_track_chain(v, b);
+    return true;
 }
 
 }  // namespace quill

@@ -99,6 +99,10 @@ struct TrackVoice {
     double gate_left = 0.0;  // infinite while a key holds the note
     std::array<float, PARAM_COUNT> modulation{};
     bool modulated = false;  // some entry of `modulation` is not 0
+    // The ids that modulation was added to since it was last cleared: the
+    // others are 0 (the LFOs' and the performance sources' destinations).
+    std::array<std::uint8_t, 3 + 4 * PERFORM_SOURCES> modulated_ids{};  // three LFOs, four per source
+    std::size_t modulated_count = 0;
     double base_pitch = 0.0, glide = 0.0, glide_step = 0.0, pitch_bend = 0.0, last_pitch_bend = 0.0;
     std::array<float, PERFORM_SOURCES> perform{};
     std::array<HeldNote, MAX_HELD_NOTES> held_notes{};  // oldest first

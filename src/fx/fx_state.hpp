@@ -54,6 +54,17 @@ struct FxState {
                   predelay_quiet = QUIET_SINCE_EVER, tank_quiet = QUIET_SINCE_EVER;
     std::size_t tank_frames = 0;  // the longest comb or all-pass line
     FloatMemo chorus_step_memo;   // the chorus LFO's step per frame, by SPD
+    // Block-rate coefficients by their knob (the rate stays): the chorus's
+    // high-pass, the delay's filters and stereo width, the reverb's filters.
+    FloatMemo chorus_hp_memo, delay_hp_memo, delay_lp_memo, delay_pan_l_memo, delay_pan_r_memo, reverb_hp_memo,
+        reverb_lp_memo;
+};
+
+// The compressor's block constants, computed from its knobs and the rate.
+struct CompConstants {
+    float threshold, slope, makeup, mix, quiet_level;
+    float fast_up, fast_down, slow_up, slow_down;
+    float sc_lp_coef, sc_hp_coef;  // the sidechain filter's, when on
 };
 
 // The compressor's sidechain filters and gain reduction (dB).
@@ -62,6 +73,10 @@ struct CompState {
     float sc_hp_l = 0.0f, sc_hp_coef_l = 0.0f, sc_hp_r = 0.0f, sc_hp_coef_r = 0.0f;
     float reduction = 0.0f;
     float slow_reduction = 0.0f;  // for the automatic release
+    // The constants of the last block and the knobs and rate they came from.
+    CompConstants constants{};
+    std::array<std::int64_t, 8> constants_key{};
+    bool constants_valid = false;
 };
 
 }  // namespace quill

@@ -1,6 +1,8 @@
 #include "fx/mixer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -82,41 +84,63 @@ void mix_external_input(const FxValues& fx, MixRouting routing, const StereoBus&
     }
 }
 
-float run_compressor(CompState& s, const FxValues& fx, float rate, const StereoBus& sidechain,
-                     StereoBus& bus) noexcept {
-    const float threshold = float(clamp_int<int>(fx[fxid::THR], 0, 127)) * 54.0f / 127.0f - 48.0f;
+namespace {
+
+CompConstants comp_constants(const FxValues& fx, float rate) noexcept {
+    CompConstants c;
+    c.threshold = float(clamp_int<int>(fx[fxid::THR], 0, 127)) * 54.0f / 127.0f - 48.0f;
     const float ratio = COMP_RATIOS[std::size_t(clamp_int<int>(fx[fxid::RAT], 0, 7))];
     const float attack = std::max(
         COMP_ATTACK_TIMES[std::size_t(clamp_int<int>(fx[fxid::ATK], 0, 6))] / 1000.0f * rate, 1.0f);
     const int rel = clamp_int<int>(fx[fxid::REL], 0, 7);
     const float release = std::max(COMP_RELEASE_S[std::size_t(rel)] * rate, 1.0f);
-    const bool auto_release = rel >= 6;
     const float auto_factor = rel == 6 ? 1.0f : 2.5f;
-    const float makeup =
-        std::pow(10.0f, float(clamp_int<int>(fx[fxid::MUP], 0, 127)) / 127.0f * 24.0f / 20.0f);
-    const float mix = float(clamp_int<int>(fx[fxid::MIX], 0, 127)) / 127.0f;
-    const float slope = 1.0f - 1.0f / ratio;
-    const Attack fast{std::exp(-1.0f / attack), std::exp(-1.0f / release)};
-    const Attack slow{std::exp(-1.0f / std::max(0.3f * rate, 1.0f)),
-                      std::exp(-1.0f / std::max(auto_factor * rate, 1.0f))};
+    c.makeup = std::pow(10.0f, float(clamp_int<int>(fx[fxid::MUP], 0, 127)) / 127.0f * 24.0f / 20.0f);
+    c.mix = float(clamp_int<int>(fx[fxid::MIX], 0, 127)) / 127.0f;
+    c.slope = 1.0f - 1.0f / ratio;
+    c.fast_up = std::exp(-1.0f / attack), c.fast_down = std::exp(-1.0f / release);
+    c.slow_up = std::exp(-1.0f / std::max(0.3f * rate, 1.0f));
+    c.slow_down = std::exp(-1.0f / std::max(auto_factor * rate, 1.0f));
 
     // Sidechain filter: negative SCF low-passes, positive high-passes.
     const float v = 1.7f * float(fx[fxid::SCF]);
-    const bool lp = v < 0.0f, hp = v > 0.0f;
-    if (lp) {
-        s.sc_lp_coef_l = s.sc_lp_coef_r = one_pole_coef(
-            std::min(param_frequency(clamp_nan(v + 127.0f, 0.0f, 127.0f)), 0.49f * rate), rate);
-    }
-    if (hp) {
-        s.sc_hp_coef_l = s.sc_hp_coef_r =
-            one_pole_coef(std::min(param_frequency(std::min(v, 127.0f)), 0.49f * rate), rate);
-    }
+    c.sc_lp_coef = v < 0.0f ? one_pole_coef(std::min(param_frequency(clamp_nan(v + 127.0f, 0.0f, 127.0f)),
+                                                     0.49f * rate), rate)
+                            : 0.0f;
+    c.sc_hp_coef = v > 0.0f ? one_pole_coef(std::min(param_frequency(std::min(v, 127.0f)), 0.49f * rate), rate)
+                            : 0.0f;
 
     // Below this detector level the computed overshoot is certainly 0 dB:
     // 0.01 dB under the threshold is far beyond the rounding of the level in
-    // decibels, so those frames skip the logarithm. With no reduction either,
-    // the gain is exactly the make-up.
-    const auto quiet_level = float(std::pow(10.0, (double(threshold) - 0.01) / 20.0));
+    // decibels, so those frames skip the logarithm.
+    c.quiet_level = float(std::pow(10.0, (double(c.threshold) - 0.01) / 20.0));
+    return c;
+}
+
+}  // namespace
+
+float run_compressor(CompState& s, const FxValues& fx, float rate, const StereoBus& sidechain,
+                     StereoBus& bus) noexcept {
+    // The constants change only with the knobs or the rate.
+    const std::array<std::int64_t, 8> key{fx[fxid::THR], fx[fxid::RAT], fx[fxid::ATK], fx[fxid::REL],
+                                          fx[fxid::MUP], fx[fxid::MIX], fx[fxid::SCF], std::bit_cast<std::int32_t>(rate)};
+    if (!s.constants_valid || key != s.constants_key) {
+        s.constants = comp_constants(fx, rate);
+        s.constants_key = key;
+        s.constants_valid = true;
+    }
+    const CompConstants& c = s.constants;
+    const float threshold = c.threshold, makeup = c.makeup, mix = c.mix, slope = c.slope;
+    const bool auto_release = clamp_int<int>(fx[fxid::REL], 0, 7) >= 6;
+    const Attack fast{c.fast_up, c.fast_down};
+    const Attack slow{c.slow_up, c.slow_down};
+    const float v = 1.7f * float(fx[fxid::SCF]);
+    const bool lp = v < 0.0f, hp = v > 0.0f;
+    if (lp) s.sc_lp_coef_l = s.sc_lp_coef_r = c.sc_lp_coef;
+    if (hp) s.sc_hp_coef_l = s.sc_hp_coef_r = c.sc_hp_coef;
+
+    // With no reduction either, the gain is exactly the make-up.
+    const float quiet_level = c.quiet_level;
 
     float largest = 0.0f;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {

@@ -1,11 +1,13 @@
 #include "fx/send_effects.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <numbers>
 
 #include "dsp/freq_law.hpp"
+#include "dsp/lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -65,6 +67,8 @@ float high(float& state, float coef, float x) noexcept {
 
 bool is_zero(float x) noexcept { return x == 0.0f; }
 
+using ZeroMask = int __attribute__((vector_size(16)));
+
 bool silent(const FxBuffer& x) noexcept {
     bool all = true;
     for (float v : x) all &= is_zero(v);
@@ -97,31 +101,70 @@ void glide_delay_time(float& time, float target) noexcept {
     }
 }
 
-// The reverb's combs over a block, each comb through all frames before the
-// next (the combs are independent; each frame's sum still adds them in
-// order). Returns whether a value other than zero was written.
+// One comb through the block, adding its output to `sum`.
+bool run_comb(Comb& c, const FxBuffer& x, float feedback, float damp, float keep, FxBuffer& sum) noexcept {
+    float* buf = c.buffer.data();
+    const std::size_t n = c.buffer.size();
+    std::size_t index = c.index;
+    float store = c.filter_store;
+    bool sound = false;
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+        const float out = buf[index];
+        store = store * damp + out * keep;
+        const float w = store * feedback + x[i] * COMB_INPUT;
+        buf[index] = w;
+        sound |= !is_zero(w);
+        if (++index >= n) index = 0;
+        sum[i] += out;
+    }
+    c.index = index;
+    c.filter_store = store;
+    return sound;
+}
+
+// Four combs through the block side by side, one to a lane: each does
+// run_comb's arithmetic, and each frame's sum adds them in their order.
+bool run_four_combs(Comb* c, const FxBuffer& x, float feedback, float damp, float keep, FxBuffer& sum) noexcept {
+    std::array<float*, 4> buf;
+    std::array<std::size_t, 4> n, index;
+    Lanes store;
+    for (std::size_t k = 0; k < 4; ++k) {
+        buf[k] = c[k].buffer.data();
+        n[k] = c[k].buffer.size();
+        index[k] = c[k].index;
+        store[k] = c[k].filter_store;
+    }
+    const Lanes d = splat(damp), kp = splat(keep), fb = splat(feedback);
+    ZeroMask sound{};
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+        const Lanes out{buf[0][index[0]], buf[1][index[1]], buf[2][index[2]], buf[3][index[3]]};
+        store = store * d + out * kp;
+        const Lanes w = store * fb + splat(x[i] * COMB_INPUT);
+        sound |= w != splat(0.0f);
+        for (std::size_t k = 0; k < 4; ++k) {
+            buf[k][index[k]] = w[k];
+            if (++index[k] >= n[k]) index[k] = 0;
+        }
+        sum[i] = (((sum[i] + out[0]) + out[1]) + out[2]) + out[3];
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        c[k].index = index[k];
+        c[k].filter_store = store[k];
+    }
+    return (sound[0] | sound[1] | sound[2] | sound[3]) != 0;
+}
+
+// The reverb's combs over a block (the combs are independent; each frame's
+// sum still adds them in order). Returns whether a value other than zero was
+// written.
 bool run_combs(std::vector<Comb>& combs, const FxBuffer& x, float feedback, float damp,
                FxBuffer& sum) noexcept {
     const float keep = 1.0f - damp;
     sum.fill(0.0f);
     bool sound = false;
-    for (Comb& c : combs) {
-        float* buf = c.buffer.data();
-        const std::size_t n = c.buffer.size();
-        std::size_t index = c.index;
-        float store = c.filter_store;
-        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-            const float out = buf[index];
-            store = store * damp + out * keep;
-            const float w = store * feedback + x[i] * COMB_INPUT;
-            buf[index] = w;
-            sound |= !is_zero(w);
-            if (++index >= n) index = 0;
-            sum[i] += out;
-        }
-        c.index = index;
-        c.filter_store = store;
-    }
+    std::size_t k = 0;
+    for (; k + 4 <= combs.size(); k += 4) sound |= run_four_combs(combs.data() + k, x, feedback, damp, keep, sum);
+    for (; k < combs.size(); ++k) sound |= run_comb(combs[k], x, feedback, damp, keep, sum);
     return sound;
 }
 
@@ -167,9 +210,9 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
         out = StereoBus{};
         return;
     }
-    s.chorus_hp_coef = one_pole_coef(std::min(10.0f * std::pow(1000.0f, fx(v, fxid::CHO_HPF) / 127.0f),
-                                              0.49f * s.rate),
-                                     s.rate);
+    s.chorus_hp_coef = s.chorus_hp_memo.get(fx(v, fxid::CHO_HPF), [rate](float hpf) {
+        return one_pole_coef(std::min(10.0f * std::pow(1000.0f, hpf / 127.0f), 0.49f * rate), rate);
+    });
     const float depth = fx(v, fxid::DPTH) / 127.0f * 0.004f * s.rate;
     const float base = 0.008f * s.rate;
     const float width = fx(v, fxid::WDTH) / 127.0f;
@@ -207,13 +250,17 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
         out = StereoBus{};
         return;
     }
-    s.delay_hp_coef_l = s.delay_hp_coef_r = one_pole_coef(high_pass_hz(fx(v, fxid::DEL_HPF), s.rate), s.rate);
-    s.delay_lp_coef_l = s.delay_lp_coef_r = one_pole_coef(low_pass_hz(fx(v, fxid::DEL_LPF), s.rate), s.rate);
+    const float rate = s.rate;
+    s.delay_hp_coef_l = s.delay_hp_coef_r = s.delay_hp_memo.get(
+        fx(v, fxid::DEL_HPF), [rate](float hpf) { return one_pole_coef(high_pass_hz(hpf, rate), rate); });
+    s.delay_lp_coef_l = s.delay_lp_coef_r = s.delay_lp_memo.get(
+        fx(v, fxid::DEL_LPF), [rate](float lpf) { return one_pole_coef(low_pass_hz(lpf, rate), rate); });
     const float fb = fx(v, fxid::FDBK) / 127.0f * 1.1f;
     const bool ping_pong = v[fxid::X] >= 1;
     const float wid = fx(v, fxid::WID) / 64.0f;
-    const float theta = (wid + 1.0f) * PI / 4.0f;
-    const float pan_l = std::cos(theta) * SQRT2, pan_r = std::sin(theta) * SQRT2;
+    const auto theta = [](float w) { return (w + 1.0f) * PI / 4.0f; };
+    const float pan_l = s.delay_pan_l_memo.get(wid, [&](float w) { return std::cos(theta(w)) * SQRT2; });
+    const float pan_r = s.delay_pan_r_memo.get(wid, [&](float w) { return std::sin(theta(w)) * SQRT2; });
     const float spread = std::fabs(wid);
     bool sound = false;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
@@ -269,8 +316,11 @@ void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const Ster
         out = StereoBus{};
         return;
     }
-    s.reverb_hp_coef = one_pole_coef(high_pass_hz(fx(v, fxid::REV_HPF), s.rate), s.rate);
-    s.reverb_lp_coef = one_pole_coef(low_pass_hz(fx(v, fxid::REV_LPF), s.rate), s.rate);
+    const float rate = s.rate;
+    s.reverb_hp_coef = s.reverb_hp_memo.get(
+        fx(v, fxid::REV_HPF), [rate](float hpf) { return one_pole_coef(high_pass_hz(hpf, rate), rate); });
+    s.reverb_lp_coef = s.reverb_lp_memo.get(
+        fx(v, fxid::REV_LPF), [rate](float lpf) { return one_pole_coef(low_pass_hz(lpf, rate), rate); });
     // Whole frames: a fractional pre-delay is truncated.
     const auto pre = sat_cast<std::uint64_t>(
         std::min(fx(v, fxid::PRE) / 127.0f * 0.3f * s.rate, float(n - 1)));

@@ -240,5 +240,28 @@ TEST(Compressor, QuietFramesGiveTheComputedGain) {
     }
 }
 
+// The block constants kept between blocks follow every knob they come from:
+// knobs turned between blocks give what a compressor that computes them
+// afresh in every block gives.
+TEST(Compressor, KeptConstantsFollowEveryKnob) {
+    CompState kept, fresh;
+    const std::size_t knobs[] = {fxid::THR, fxid::RAT, fxid::ATK, fxid::REL, fxid::MUP, fxid::MIX, fxid::SCF};
+    FxValues fx = default_fx();
+    for (int b = 0; b < 400; ++b) {
+        if (b % 10 == 0) {
+            const std::size_t k = knobs[std::size_t(b / 10) % std::size(knobs)];
+            fx[k] = static_cast<std::int16_t>(k == fxid::SCF ? (b % 20 == 0 ? -40 : 50) : (b * 7) % 8);
+            if (k == fxid::THR || k == fxid::MUP || k == fxid::MIX) fx[k] = static_cast<std::int16_t>((b * 13) % 128);
+        }
+        const StereoBus in = steady(b % 3 == 0 ? 0.9f : 0.05f);
+        StereoBus a = steady(0.5f), c = steady(0.5f);
+        fresh.constants_valid = false;
+        const float ra = run_compressor(kept, fx, MIXER_RATE, in, a);
+        const float rc = run_compressor(fresh, fx, MIXER_RATE, in, c);
+        ASSERT_EQ(std::memcmp(&ra, &rc, sizeof ra), 0) << "block " << b;
+        ASSERT_EQ(std::memcmp(&a, &c, sizeof a), 0) << "block " << b;
+    }
+}
+
 }  // namespace
 }  // namespace quill
