@@ -138,6 +138,7 @@ Status SdlWindow::init() {
         }
     }
     if (Status s = create_gl_context(); !s) return s;
+    copier_ = SubBufferCopier::find(window_);
     load_framebuffer_functions();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_side_);
     max_texture_side_ = std::max(max_texture_side_, 64);
@@ -314,6 +315,12 @@ void SdlWindow::collect(const SDL_Event& e) {
 void SdlWindow::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) collect(e);
+    if (copier_ && copier_->take_failure()) {
+        // The window shows a part of the picture: draw and show it whole.
+        back_width_ = back_height_ = 0;
+        must_draw_ = true;
+        input_waiting_ = true;
+    }
 }
 
 // --- Frame loop --------------------------------------------------------------
@@ -511,24 +518,50 @@ void SdlWindow::render(std::vector<PixelRect> rects) {
     const ImDrawData& data = *ImGui::GetDrawData();
     const bool unit_scale = data.FramebufferScale.x == 1.0f && data.FramebufferScale.y == 1.0f &&
                             data.DisplayPos.x == 0.0f && data.DisplayPos.y == 0.0f;
-    const bool had_target = target_ != 0 && dw == target_width_ && dh == target_height_;
-    if (!ensure_target(dw, dh) || !unit_scale || !had_target) rects.assign(1, PixelRect{0, 0, dw, dh});
-    if (!target_) {
-        glViewport(0, 0, dw, dh);
-        // The clear colour is premultiplied; the framebuffer shows it over black.
-        glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    const PixelRect whole{0, 0, dw, dh};
+    if (copier_) {
+        // The back buffer holds the picture of the last drawn frame at its size.
+        const bool kept = dw == back_width_ && dh == back_height_;
+        if (!unit_scale || !kept) rects.assign(1, whole);
+        if (unit_scale) draw_parts(rects, dw, dh);
+        else draw_whole(dw, dh);
+        back_width_ = dw;
+        back_height_ = dh;
+        if (must_draw_) to_show_.assign(1, whole);
+        else to_show_.assign(rects.begin(), rects.end());
     } else {
-        fb_->bind(GL_FRAMEBUFFER, target_);
-        draw_parts(rects, dw, dh);
-        fb_->bind(GL_READ_FRAMEBUFFER, target_);
-        fb_->bind(GL_DRAW_FRAMEBUFFER, 0);
-        fb_->blit(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        fb_->bind(GL_FRAMEBUFFER, 0);
+        const bool had_target = target_ != 0 && dw == target_width_ && dh == target_height_;
+        if (!ensure_target(dw, dh) || !unit_scale || !had_target) rects.assign(1, whole);
+        if (!target_) {
+            draw_whole(dw, dh);
+        } else {
+            fb_->bind(GL_FRAMEBUFFER, target_);
+            if (unit_scale) draw_parts(rects, dw, dh);
+            else draw_whole(dw, dh);
+            fb_->bind(GL_READ_FRAMEBUFFER, target_);
+            fb_->bind(GL_DRAW_FRAMEBUFFER, 0);
+            fb_->blit(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            fb_->bind(GL_FRAMEBUFFER, 0);
+        }
     }
     must_draw_ = false;
     skipped_ = false;
+}
+
+void SdlWindow::draw_whole(int width, int height) {
+    glViewport(0, 0, width, height);
+    // The clear colour is premultiplied; the framebuffer shows it over black.
+    glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void SdlWindow::use_framebuffer_object() {
+    copier_.reset();
+    back_width_ = back_height_ = 0;
+    to_show_.clear();
+    damage_.invalidate();
+    must_draw_ = true;
 }
 
 // Each rectangle is cleared and drawn again under a scissor, with the
@@ -596,10 +629,11 @@ RgbaImage SdlWindow::read_frame() {
     RgbaImage img;
     SDL_GL_GetDrawableSize(window_, &img.width, &img.height);
     if (img.width <= 0 || img.height <= 0) return {};
-    const bool from_target = target_ && img.width == target_width_ && img.height == target_height_;
-    // Without a framebuffer of our own, the back buffer holds no picture after
-    // a left-out frame.
-    if (skipped_ && !from_target) render({PixelRect{0, 0, img.width, img.height}});
+    const bool from_target = !copier_ && target_ && img.width == target_width_ && img.height == target_height_;
+    // Where neither the back buffer nor a framebuffer of our own keeps it, the
+    // back buffer holds no picture after a left-out frame.
+    const bool kept = copier_ && img.width == back_width_ && img.height == back_height_;
+    if (skipped_ && !from_target && !kept) render({PixelRect{0, 0, img.width, img.height}});
     const auto row = static_cast<std::size_t>(img.width) * 4u;
     std::vector<std::uint8_t> flipped(row * static_cast<std::size_t>(img.height));
     if (from_target) {
@@ -621,6 +655,14 @@ RgbaImage SdlWindow::read_frame() {
 }
 
 void SdlWindow::present() {
+    if (copier_) {
+        // Never swapped: the back buffer keeps the picture for the next frame.
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        if (!to_show_.empty()) copier_->copy(to_show_, dh);
+        to_show_.clear();
+        return;
+    }
     if (skipped_) return;  // the window keeps showing the same picture
     SDL_GL_SwapWindow(window_);
 }

@@ -14,6 +14,7 @@
 #include "ui/toolkit/window_rules.hpp"
 #include "ui/toolkit_sdl/frame_damage.hpp"
 #include "ui/toolkit_sdl/imgui_ui.hpp"
+#include "ui/toolkit_sdl/x11_present.hpp"
 
 namespace quill::toolkit::sdl {
 
@@ -56,6 +57,13 @@ public:
 
     SDL_Window* sdl_window() const noexcept { return window_; }
 
+    // How drawn frames reach the window: parts of the back buffer copied to it,
+    // or a framebuffer object of ours copied whole (where the first is missing).
+    enum class Presentation { SubBuffer, Framebuffer };
+    Presentation presentation() const noexcept { return copier_ ? Presentation::SubBuffer : Presentation::Framebuffer; }
+    // From the next frame on, the framebuffer object (for tests of that road).
+    void use_framebuffer_object();
+
 private:
     explicit SdlWindow(const WindowOptions& options);
     Status init();
@@ -67,6 +75,7 @@ private:
     bool ensure_target(int width, int height);
     void render(std::vector<PixelRect> rects);
     void draw_parts(const std::vector<PixelRect>& rects, int width, int height);
+    void draw_whole(int width, int height);
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -90,12 +99,17 @@ private:
     bool input_waiting_ = false;
     bool in_frame_ = false;
 
-    // The picture is drawn into a framebuffer of our own, which keeps it from
-    // frame to frame: a frame draws again only the tiles it changes
-    // (FrameDamage), then copies the whole picture to the window. A frame that
+    // The picture is kept from frame to frame, so that a frame draws again only
+    // the tiles it changes (FrameDamage). Where GLX can copy parts of the back
+    // buffer to the window, the back buffer keeps it (the window never swaps)
+    // and only the changed parts are copied; elsewhere a framebuffer of our own
+    // keeps it and the whole picture is copied to the window. A frame that
     // changes nothing is left out (the window keeps showing the picture); a
     // window that was exposed or sized is shown again in any case. Without
-    // framebuffer objects every drawn frame is drawn whole into the window.
+    // either every drawn frame is drawn whole into the window.
+    std::unique_ptr<SubBufferCopier> copier_;
+    int back_width_ = 0, back_height_ = 0;  // the size the back buffer's picture was drawn at, 0: none
+    std::vector<PixelRect> to_show_;        // the parts present() copies to the window
     struct FramebufferFunctions;
     std::unique_ptr<FramebufferFunctions> fb_;
     unsigned int target_ = 0;          // the framebuffer object, 0: none
