@@ -76,6 +76,8 @@ private:
     void render(std::vector<PixelRect> rects);
     void draw_parts(const std::vector<PixelRect>& rects, int width, int height);
     void draw_whole(int width, int height);
+    void swap_parts(ImDrawData& data);
+    void prepare_textures();
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -118,8 +120,19 @@ private:
     FrameDamage damage_;
     std::vector<unsigned char> drawn_;    // the draw lists of the picture, as bytes
     std::vector<unsigned char> drawing_;  // and of this frame's
-    std::vector<ImDrawCmd> saved_cmds_;        // the draw commands as ImGui made them, while drawing parts
-    std::vector<ImVector<ImDrawIdx>> kept_;    // per draw list: the triangles of one part
+    // Per draw list, the triangles of one part, the vertices they use and their
+    // commands, so that a part costs OpenGL only what it draws.
+    struct PartBuffers {
+        ImVector<ImDrawIdx> indices;
+        ImVector<ImDrawVert> vertices;
+        ImVector<ImDrawCmd> commands;
+    };
+    std::vector<PartBuffers> kept_;
+    std::vector<std::uint32_t> vertex_stamp_;  // per vertex of a draw list: the block it was last kept in
+    std::vector<ImDrawIdx> vertex_slot_;       // and its index in that block
+    std::uint32_t block_ = 0;
+    unsigned int white_texture_ = 0;  // one white texel, 0: none
+    ImTextureID atlas_texture_ = nullptr;  // the font atlas's texture, once stored as B, G, R, A
     bool must_draw_ = true;
     bool skipped_ = false;
 
