@@ -112,6 +112,12 @@ TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
         for (std::size_t i = 0; i < a.rgba.size(); ++i) n += a.rgba[i] != b.rgba[i];
         return n;
     };
+    // What the X server shows equals `picture` (where it can tell).
+    const auto expect_shown = [&](const RgbaImage& picture) {
+        if (const auto shown = testing::shown_pixels(window())) {
+            EXPECT_EQ(differing(*shown, picture), 0);
+        }
+    };
     for (const bool copied : {true, false}) {
         SCOPED_TRACE(copied ? "parts of the back buffer copied" : "a framebuffer object");
         // A fresh window draws its first frame whole.
@@ -138,13 +144,19 @@ TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
         EXPECT_TRUE(near(changed.pixel(40, 40), 42, 42, 46));     // where the key was
         EXPECT_TRUE(near(changed.pixel(330, 60), 42, 42, 46));    // the removed circle
         EXPECT_TRUE(near(changed.pixel(340, 150), 255, 70, 75));  // inside the clip
-        if (const auto shown = testing::shown_pixels(window())) EXPECT_EQ(differing(*shown, wholes[0]), 0);
+        expect_shown(wholes[0]);
         const RgbaImage leds = frame([&](Ui& ui) { scene(ui, 2); });  // parts apart from each other
         EXPECT_EQ(differing(leds, wholes[1]), 0);
-        if (const auto shown = testing::shown_pixels(window())) EXPECT_EQ(differing(*shown, wholes[1]), 0);
+        expect_shown(wholes[1]);
         ASSERT_TRUE(testing::cover_and_uncover(window()) || !copied);
         frame([&](Ui& ui) { scene(ui, 2); });
-        if (const auto shown = testing::shown_pixels(window())) EXPECT_EQ(differing(*shown, wholes[1]), 0);
+        expect_shown(wholes[1]);
+        // A new size: the picture is drawn and shown whole at it.
+        window().set_inner_size({440, 330});
+        frame([&](Ui& ui) { scene(ui, 1); });
+        const RgbaImage sized = frame([&](Ui& ui) { scene(ui, 2); });
+        EXPECT_EQ(sized.width, 440);
+        expect_shown(sized);
     }
 }
 

@@ -22,6 +22,10 @@ namespace sdl {
 namespace {
 
 constexpr float POINTS_PER_WHEEL_NOTCH = 50.0f;
+// Failed copies of parts of the back buffer, each within this many copies of
+// the one before, after which the window keeps its picture in a framebuffer
+// object instead.
+constexpr int MAX_COPY_FAILURES = 3;
 // Requests further away than this count as "a day from now".
 constexpr double LONGEST_WAIT_SECONDS = 86400.0;
 
@@ -317,8 +321,13 @@ void SdlWindow::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) collect(e);
     if (copier_ && copier_->take_failure()) {
-        // The window shows a part of the picture: draw and show it whole.
+        // The window shows a part of the picture: draw and show it whole, and
+        // where copies keep failing, keep the picture in a framebuffer object.
+        copy_failures_ = copies_since_failure_ <= MAX_COPY_FAILURES ? copy_failures_ + 1 : 1;
+        copies_since_failure_ = 0;
+        if (copy_failures_ >= MAX_COPY_FAILURES) use_framebuffer_object();
         back_width_ = back_height_ = 0;
+        refresh_buffers_ = true;
         must_draw_ = true;
         input_waiting_ = true;
     }
@@ -557,6 +566,13 @@ void SdlWindow::render(std::vector<PixelRect> rects) {
     if (copier_) {
         // The back buffer holds the picture of the last drawn frame at its size.
         const bool kept = dw == back_width_ && dh == back_height_;
+        if (refresh_buffers_ || (back_width_ != 0 && !kept)) {
+            // GLX takes a new size of the window for its buffers after a swap,
+            // and this window swaps only here: the back buffer still holds the
+            // picture on the screen, which the swap shows again.
+            SDL_GL_SwapWindow(window_);
+            refresh_buffers_ = false;
+        }
         if (!unit_scale || !kept) rects.assign(1, whole);
         if (unit_scale) draw_parts(rects, dw, dh);
         else draw_whole(dw, dh);
@@ -745,7 +761,10 @@ void SdlWindow::present() {
         // Never swapped: the back buffer keeps the picture for the next frame.
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        if (!to_show_.empty()) copier_->copy(to_show_, dh);
+        if (!to_show_.empty()) {
+            copier_->copy(to_show_, dh);
+            ++copies_since_failure_;
+        }
         to_show_.clear();
         return;
     }

@@ -112,6 +112,9 @@ private:
     std::unique_ptr<SubBufferCopier> copier_;
     int back_width_ = 0, back_height_ = 0;  // the size the back buffer's picture was drawn at, 0: none
     std::vector<PixelRect> to_show_;        // the parts present() copies to the window
+    int copy_failures_ = 0;                 // copies the X server refused, each soon after the last
+    int copies_since_failure_ = 0;
+    bool refresh_buffers_ = false;          // GLX must take the window's size again
     struct FramebufferFunctions;
     std::unique_ptr<FramebufferFunctions> fb_;
     unsigned int target_ = 0;          // the framebuffer object, 0: none
