@@ -207,6 +207,7 @@ SdlWindow::~SdlWindow() {
         wake_->alive = false;
     }
     ui_.reset();
+    copier_.reset();  // gives back the X error handler while SDL's display is open
     if (fb_ && target_) fb_->del(1, &target_);
     if (target_texture_) glDeleteTextures(1, &target_texture_);
     if (white_texture_) glDeleteTextures(1, &white_texture_);
