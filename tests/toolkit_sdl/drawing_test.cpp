@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "support/display.hpp"
+#include "ui/toolkit_sdl/testing/inject.hpp"
 
 namespace quill::toolkit {
 namespace {
@@ -86,12 +87,17 @@ TEST_F(Drawing, TexturesAreNearestSampledAndReplaceable) {
 }
 
 // A frame draws again only the parts it changes; the picture is still the one a
-// window drawing the frame whole shows.
+// window drawing the frame whole shows, both where the back buffer keeps the
+// picture and changed parts are copied to the window and where a framebuffer of
+// the window's own keeps it. What reaches the screen is that picture too, also
+// after another window covered it.
 TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
     const auto scene = [](Ui& ui, int variant) {
         Painter& p = ui.painter();
         p.rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(42, 42, 46));
-        for (int k = 0; k < 8; ++k) p.circle_filled({30.0f + 45.0f * k, 250}, 14, Color::rgb(110, 45, 25));
+        for (int k = 0; k < 8; ++k)
+            p.circle_filled({30.0f + 45.0f * k, 250}, 14, variant == 2 && k % 3 == 0 ? Color::rgb(255, 70, 75)
+                                                                                       : Color::rgb(110, 45, 25));
         const float x = variant == 0 ? 20.0f : 150.5f;  // moved
         p.rect_filled({{x, 20}, {x + 60, 70}}, 8, Color::rgb(236, 190, 40));
         if (variant == 0) p.circle_filled({330, 60}, 25, Color::rgb(70, 230, 100));  // removed
@@ -100,20 +106,58 @@ TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
         ClipScope clip(p, {{300, 100}, {380, 200}});
         p.rect_filled({{250, 90}, {390, 210}}, 0, variant == 0 ? Color::rgb(70, 120, 255) : Color::rgb(255, 70, 75));
     };
-    frame([&](Ui& ui) { scene(ui, 0); });
-    const RgbaImage changed = frame([&](Ui& ui) { scene(ui, 1); });
-    const RgbaImage unchanged = frame([&](Ui& ui) { scene(ui, 1); });
-    window_.reset();
-    SetUp();
-    const RgbaImage whole = frame([&](Ui& ui) { scene(ui, 1); });
-    ASSERT_EQ(changed.rgba.size(), whole.rgba.size());
-    int differing = 0;
-    for (std::size_t i = 0; i < whole.rgba.size(); ++i) differing += changed.rgba[i] != whole.rgba[i];
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(unchanged.rgba, whole.rgba);
-    EXPECT_TRUE(near(changed.pixel(40, 40), 42, 42, 46));    // where the key was
-    EXPECT_TRUE(near(changed.pixel(330, 60), 42, 42, 46));   // the removed circle
-    EXPECT_TRUE(near(changed.pixel(340, 150), 255, 70, 75));  // inside the clip
+    const auto differing = [](const RgbaImage& a, const RgbaImage& b) {
+        if (a.rgba.size() != b.rgba.size()) return -1;
+        int n = 0;
+        for (std::size_t i = 0; i < a.rgba.size(); ++i) n += a.rgba[i] != b.rgba[i];
+        return n;
+    };
+    // What the X server shows equals `picture` (where it can tell).
+    const auto expect_shown = [&](const RgbaImage& picture) {
+        if (const auto shown = testing::shown_pixels(window())) {
+            EXPECT_EQ(differing(*shown, picture), 0);
+        }
+    };
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied ? "parts of the back buffer copied" : "a framebuffer object");
+        // A fresh window draws its first frame whole.
+        const auto reopen = [&] {
+            window_.reset();
+            SetUp();
+            if (!copied) testing::use_framebuffer_object(window());
+        };
+        std::vector<RgbaImage> wholes;
+        for (const int variant : {1, 2}) {
+            reopen();
+            wholes.push_back(frame([&](Ui& ui) { scene(ui, variant); }));
+        }
+        reopen();
+        if (copied && !testing::copies_parts(window())) {
+            if (test_support::display_required()) FAIL() << "the window does not copy parts of its back buffer";
+            continue;
+        }
+        frame([&](Ui& ui) { scene(ui, 0); });
+        const RgbaImage changed = frame([&](Ui& ui) { scene(ui, 1); });
+        const RgbaImage unchanged = frame([&](Ui& ui) { scene(ui, 1); });
+        EXPECT_EQ(differing(changed, wholes[0]), 0);
+        EXPECT_EQ(differing(unchanged, wholes[0]), 0);
+        EXPECT_TRUE(near(changed.pixel(40, 40), 42, 42, 46));     // where the key was
+        EXPECT_TRUE(near(changed.pixel(330, 60), 42, 42, 46));    // the removed circle
+        EXPECT_TRUE(near(changed.pixel(340, 150), 255, 70, 75));  // inside the clip
+        expect_shown(wholes[0]);
+        const RgbaImage leds = frame([&](Ui& ui) { scene(ui, 2); });  // parts apart from each other
+        EXPECT_EQ(differing(leds, wholes[1]), 0);
+        expect_shown(wholes[1]);
+        ASSERT_TRUE(testing::cover_and_uncover(window()) || !copied);
+        frame([&](Ui& ui) { scene(ui, 2); });
+        expect_shown(wholes[1]);
+        // A new size: the picture is drawn and shown whole at it.
+        window().set_inner_size({440, 330});
+        frame([&](Ui& ui) { scene(ui, 1); });
+        const RgbaImage sized = frame([&](Ui& ui) { scene(ui, 2); });
+        EXPECT_EQ(sized.width, 440);
+        expect_shown(sized);
+    }
 }
 
 TEST_F(Drawing, TexturesRefuseImagesTheyCannotHold) {

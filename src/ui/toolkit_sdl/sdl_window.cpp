@@ -22,6 +22,10 @@ namespace sdl {
 namespace {
 
 constexpr float POINTS_PER_WHEEL_NOTCH = 50.0f;
+// Failed copies of parts of the back buffer, each within this many copies of
+// the one before, after which the window keeps its picture in a framebuffer
+// object instead.
+constexpr int MAX_COPY_FAILURES = 3;
 // Requests further away than this count as "a day from now".
 constexpr double LONGEST_WAIT_SECONDS = 86400.0;
 
@@ -138,6 +142,7 @@ Status SdlWindow::init() {
         }
     }
     if (Status s = create_gl_context(); !s) return s;
+    copier_ = SubBufferCopier::find(window_);
     load_framebuffer_functions();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_side_);
     max_texture_side_ = std::max(max_texture_side_, 64);
@@ -202,8 +207,10 @@ SdlWindow::~SdlWindow() {
         wake_->alive = false;
     }
     ui_.reset();
+    copier_.reset();  // gives back the X error handler while SDL's display is open
     if (fb_ && target_) fb_->del(1, &target_);
     if (target_texture_) glDeleteTextures(1, &target_texture_);
+    if (white_texture_) glDeleteTextures(1, &white_texture_);
     if (imgui_) {
         ImGui::SetCurrentContext(imgui_);
         if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
@@ -314,6 +321,17 @@ void SdlWindow::collect(const SDL_Event& e) {
 void SdlWindow::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) collect(e);
+    if (copier_ && copier_->take_failure()) {
+        // The window shows a part of the picture: draw and show it whole, and
+        // where copies keep failing, keep the picture in a framebuffer object.
+        copy_failures_ = copies_since_failure_ <= MAX_COPY_FAILURES ? copy_failures_ + 1 : 1;
+        copies_since_failure_ = 0;
+        if (copy_failures_ >= MAX_COPY_FAILURES) use_framebuffer_object();
+        back_width_ = back_height_ = 0;
+        refresh_buffers_ = true;
+        must_draw_ = true;
+        input_waiting_ = true;
+    }
 }
 
 // --- Frame loop --------------------------------------------------------------
@@ -393,10 +411,44 @@ Ui& SdlWindow::begin_frame() {
     io.KeySuper = false;
 
     ImGui_ImplOpenGL3_NewFrame();
+    prepare_textures();
     ImGui::NewFrame();
     ui_->begin(std::move(f));
     in_frame_ = true;
     return *ui_;
+}
+
+// The one-texel white texture, and the font atlas stored as B, G, R, A: the
+// order a software OpenGL keeps the window's pixels in, which it samples for
+// less than the other. The texels are the same.
+void SdlWindow::prepare_textures() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (white_texture_ != 0 && atlas.TexID == atlas_texture_) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (white_texture_ == 0) {
+        const unsigned char white[4] = {255, 255, 255, 255};
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, white);
+        white_texture_ = t;
+    }
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    if (atlas.TexID && pixels && w > 0 && h > 0) {
+        std::vector<unsigned char> bgra(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+        for (std::size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(atlas.TexID)));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+    }
+    atlas_texture_ = atlas.TexID;
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 
 void SdlWindow::load_framebuffer_functions() {
@@ -511,95 +563,180 @@ void SdlWindow::render(std::vector<PixelRect> rects) {
     const ImDrawData& data = *ImGui::GetDrawData();
     const bool unit_scale = data.FramebufferScale.x == 1.0f && data.FramebufferScale.y == 1.0f &&
                             data.DisplayPos.x == 0.0f && data.DisplayPos.y == 0.0f;
-    const bool had_target = target_ != 0 && dw == target_width_ && dh == target_height_;
-    if (!ensure_target(dw, dh) || !unit_scale || !had_target) rects.assign(1, PixelRect{0, 0, dw, dh});
-    if (!target_) {
-        glViewport(0, 0, dw, dh);
-        // The clear colour is premultiplied; the framebuffer shows it over black.
-        glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    const PixelRect whole{0, 0, dw, dh};
+    if (copier_) {
+        // The back buffer holds the picture of the last drawn frame at its size.
+        const bool kept = dw == back_width_ && dh == back_height_;
+        if (refresh_buffers_ || (back_width_ != 0 && !kept)) {
+            // GLX takes a new size of the window for its buffers after a swap,
+            // and this window swaps only here: the back buffer still holds the
+            // picture on the screen, which the swap shows again.
+            SDL_GL_SwapWindow(window_);
+            refresh_buffers_ = false;
+        }
+        if (!unit_scale || !kept) rects.assign(1, whole);
+        if (unit_scale) draw_parts(rects, dw, dh);
+        else draw_whole(dw, dh);
+        back_width_ = dw;
+        back_height_ = dh;
+        if (must_draw_) to_show_.assign(1, whole);
+        else to_show_.assign(rects.begin(), rects.end());
     } else {
-        fb_->bind(GL_FRAMEBUFFER, target_);
-        draw_parts(rects, dw, dh);
-        fb_->bind(GL_READ_FRAMEBUFFER, target_);
-        fb_->bind(GL_DRAW_FRAMEBUFFER, 0);
-        fb_->blit(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        fb_->bind(GL_FRAMEBUFFER, 0);
+        const bool had_target = target_ != 0 && dw == target_width_ && dh == target_height_;
+        if (!ensure_target(dw, dh) || !unit_scale || !had_target) rects.assign(1, whole);
+        if (!target_) {
+            draw_whole(dw, dh);
+        } else {
+            fb_->bind(GL_FRAMEBUFFER, target_);
+            if (unit_scale) draw_parts(rects, dw, dh);
+            else draw_whole(dw, dh);
+            fb_->bind(GL_READ_FRAMEBUFFER, target_);
+            fb_->bind(GL_DRAW_FRAMEBUFFER, 0);
+            fb_->blit(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            fb_->bind(GL_FRAMEBUFFER, 0);
+        }
     }
     must_draw_ = false;
     skipped_ = false;
+}
+
+void SdlWindow::draw_whole(int width, int height) {
+    glViewport(0, 0, width, height);
+    // The clear colour is premultiplied; the framebuffer shows it over black.
+    glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void SdlWindow::use_framebuffer_object() {
+    copier_.reset();
+    back_width_ = back_height_ = 0;
+    to_show_.clear();
+    damage_.invalidate();
+    must_draw_ = true;
 }
 
 // Each rectangle is cleared and drawn again under a scissor, with the
 // triangles that reach into it, in their order: every draw command's clip
 // rectangle is narrowed to the scissor box it gives the renderer, cut to the
 // rectangle, so that the pixels inside come out as a whole draw leaves them.
+// The triangles kept take along only the vertices they use, and runs of plain
+// coloured triangles (all corners on the font atlas's white pixel) read a
+// one-texel white texture instead: the same colour, at a fraction of what
+// filtering the atlas costs a software OpenGL for every pixel.
 void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int height) {
     ImDrawData& data = *ImGui::GetDrawData();
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const ImVec2 white_uv = atlas.TexUvWhitePixel;
     glViewport(0, 0, width, height);
     // The clear colour is premultiplied; the framebuffer shows it over black.
     glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
-    saved_cmds_.clear();
-    for (int l = 0; l < data.CmdListsCount; ++l)
-        for (const ImDrawCmd& cmd : data.CmdLists[l]->CmdBuffer) saved_cmds_.push_back(cmd);
+    int most_vertices = 0;
+    for (int l = 0; l < data.CmdListsCount; ++l) most_vertices = std::max(most_vertices, data.CmdLists[l]->VtxBuffer.Size);
     kept_.resize(static_cast<std::size_t>(std::max(data.CmdListsCount, 0)));
+    if (vertex_stamp_.size() < static_cast<std::size_t>(most_vertices)) {
+        vertex_stamp_.assign(static_cast<std::size_t>(most_vertices), 0);
+        vertex_slot_.resize(static_cast<std::size_t>(most_vertices));
+        block_ = 0;
+    }
+    const auto plain = [&](const ImDrawVert& v) { return v.uv.x == white_uv.x && v.uv.y == white_uv.y; };
     for (const PixelRect& r : rects) {
         if (r.empty()) continue;
         glEnable(GL_SCISSOR_TEST);
         glScissor(r.x0, height - r.y1, r.x1 - r.x0, r.y1 - r.y0);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
-        std::size_t k = 0;
         for (int l = 0; l < data.CmdListsCount; ++l) {
-            ImDrawList& list = *data.CmdLists[l];
-            ImVector<ImDrawIdx>& kept = kept_[static_cast<std::size_t>(l)];
-            kept.resize(0);
-            for (ImDrawCmd& cmd : list.CmdBuffer) {
-                const ImDrawCmd& own = saved_cmds_[k++];
-                if (own.UserCallback) continue;
+            const ImDrawList& list = *data.CmdLists[l];
+            PartBuffers& kept = kept_[static_cast<std::size_t>(l)];
+            kept.indices.resize(0);
+            kept.vertices.resize(0);
+            kept.commands.resize(0);
+            // Commands that share a vertex offset share a block of kept vertices
+            // (indices are 16 bits wide: a block holds at most what ImGui's did).
+            unsigned int block_source = ~0u;
+            unsigned int block_start = 0;
+            for (const ImDrawCmd& own : list.CmdBuffer) {
+                if (own.UserCallback) {
+                    kept.commands.push_back(own);
+                    continue;
+                }
+                if (own.VtxOffset != block_source) {
+                    block_source = own.VtxOffset;
+                    block_start = static_cast<unsigned int>(kept.vertices.Size);
+                    if (++block_ == 0) {  // the stamps wrapped: none is current
+                        std::fill(vertex_stamp_.begin(), vertex_stamp_.end(), 0u);
+                        block_ = 1;
+                    }
+                }
                 const PixelRect s = scissor_of(own.ClipRect, data.DisplayPos, data.FramebufferScale, height);
                 const PixelRect c{std::max(s.x0, r.x0), std::max(s.y0, r.y0), std::min(s.x1, r.x1),
                                   std::min(s.y1, r.y1)};
-                cmd.IdxOffset = static_cast<unsigned int>(kept.Size);
-                cmd.ElemCount = 0;
-                if (c.empty()) {
-                    cmd.ClipRect = ImVec4(0, 0, 0, 0);  // the renderer leaves it out
-                    continue;
-                }
+                if (c.empty()) continue;
+                ImDrawCmd cmd = own;
                 cmd.ClipRect = ImVec4(static_cast<float>(c.x0), static_cast<float>(c.y0), static_cast<float>(c.x1),
                                       static_cast<float>(c.y1));
+                cmd.VtxOffset = block_start;
+                cmd.ElemCount = 0;
+                const bool on_atlas = own.TextureId == atlas.TexID && white_texture_ != 0;
                 const ImDrawIdx* idx = list.IdxBuffer.Data + own.IdxOffset;
                 const ImDrawVert* vtx = list.VtxBuffer.Data + own.VtxOffset;
                 for (unsigned int i = 0; i + 2 < own.ElemCount; i += 3) {
-                    if (triangle_touches(vtx[idx[i]].pos, vtx[idx[i + 1]].pos, vtx[idx[i + 2]].pos, c)) {
-                        kept.push_back(idx[i]);
-                        kept.push_back(idx[i + 1]);
-                        kept.push_back(idx[i + 2]);
+                    const ImDrawVert &a = vtx[idx[i]], &b = vtx[idx[i + 1]], &d = vtx[idx[i + 2]];
+                    if (!triangle_touches(a.pos, b.pos, d.pos, c)) continue;
+                    const ImTextureID texture =
+                        on_atlas && plain(a) && plain(b) && plain(d)
+                            ? reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(white_texture_))
+                            : own.TextureId;
+                    if (cmd.ElemCount > 0 && texture != cmd.TextureId) {
+                        kept.commands.push_back(cmd);
+                        cmd.ElemCount = 0;
                     }
+                    if (cmd.ElemCount == 0) {
+                        cmd.IdxOffset = static_cast<unsigned int>(kept.indices.Size);
+                        cmd.TextureId = texture;
+                    }
+                    for (unsigned int j = i; j < i + 3; ++j) {
+                        const std::size_t v = own.VtxOffset + idx[j];
+                        if (vertex_stamp_[v] != block_) {
+                            vertex_stamp_[v] = block_;
+                            vertex_slot_[v] = static_cast<ImDrawIdx>(static_cast<unsigned int>(kept.vertices.Size) -
+                                                                     block_start);
+                            kept.vertices.push_back(vtx[idx[j]]);
+                        }
+                        kept.indices.push_back(vertex_slot_[v]);
+                    }
+                    cmd.ElemCount += 3;
                 }
-                cmd.ElemCount = static_cast<unsigned int>(kept.Size) - cmd.IdxOffset;
-                if (cmd.ElemCount == 0) cmd.ClipRect = ImVec4(0, 0, 0, 0);
+                if (cmd.ElemCount > 0) kept.commands.push_back(cmd);
             }
-            list.IdxBuffer.swap(kept);
         }
+        swap_parts(data);
         ImGui_ImplOpenGL3_RenderDrawData(&data);
-        for (int l = 0; l < data.CmdListsCount; ++l)
-            data.CmdLists[l]->IdxBuffer.swap(kept_[static_cast<std::size_t>(l)]);
+        swap_parts(data);
     }
-    std::size_t k = 0;
-    for (int l = 0; l < data.CmdListsCount; ++l)
-        for (ImDrawCmd& cmd : data.CmdLists[l]->CmdBuffer) cmd = saved_cmds_[k++];
+}
+
+// Swaps the draw lists' buffers with those of the part (and back).
+void SdlWindow::swap_parts(ImDrawData& data) {
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        ImDrawList& list = *data.CmdLists[l];
+        PartBuffers& kept = kept_[static_cast<std::size_t>(l)];
+        list.IdxBuffer.swap(kept.indices);
+        list.VtxBuffer.swap(kept.vertices);
+        list.CmdBuffer.swap(kept.commands);
+    }
 }
 
 RgbaImage SdlWindow::read_frame() {
     RgbaImage img;
     SDL_GL_GetDrawableSize(window_, &img.width, &img.height);
     if (img.width <= 0 || img.height <= 0) return {};
-    const bool from_target = target_ && img.width == target_width_ && img.height == target_height_;
-    // Without a framebuffer of our own, the back buffer holds no picture after
-    // a left-out frame.
-    if (skipped_ && !from_target) render({PixelRect{0, 0, img.width, img.height}});
+    const bool from_target = !copier_ && target_ && img.width == target_width_ && img.height == target_height_;
+    // Where neither the back buffer nor a framebuffer of our own keeps it, the
+    // back buffer holds no picture after a left-out frame.
+    const bool kept = copier_ && img.width == back_width_ && img.height == back_height_;
+    if (skipped_ && !from_target && !kept) render({PixelRect{0, 0, img.width, img.height}});
     const auto row = static_cast<std::size_t>(img.width) * 4u;
     std::vector<std::uint8_t> flipped(row * static_cast<std::size_t>(img.height));
     if (from_target) {
@@ -621,6 +758,17 @@ RgbaImage SdlWindow::read_frame() {
 }
 
 void SdlWindow::present() {
+    if (copier_) {
+        // Never swapped: the back buffer keeps the picture for the next frame.
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        if (!to_show_.empty()) {
+            copier_->copy(to_show_, dh);
+            ++copies_since_failure_;
+        }
+        to_show_.clear();
+        return;
+    }
     if (skipped_) return;  // the window keeps showing the same picture
     SDL_GL_SwapWindow(window_);
 }

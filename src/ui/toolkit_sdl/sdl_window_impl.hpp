@@ -14,6 +14,7 @@
 #include "ui/toolkit/window_rules.hpp"
 #include "ui/toolkit_sdl/frame_damage.hpp"
 #include "ui/toolkit_sdl/imgui_ui.hpp"
+#include "ui/toolkit_sdl/x11_present.hpp"
 
 namespace quill::toolkit::sdl {
 
@@ -56,6 +57,13 @@ public:
 
     SDL_Window* sdl_window() const noexcept { return window_; }
 
+    // How drawn frames reach the window: parts of the back buffer copied to it,
+    // or a framebuffer object of ours copied whole (where the first is missing).
+    enum class Presentation { SubBuffer, Framebuffer };
+    Presentation presentation() const noexcept { return copier_ ? Presentation::SubBuffer : Presentation::Framebuffer; }
+    // From the next frame on, the framebuffer object (for tests of that road).
+    void use_framebuffer_object();
+
 private:
     explicit SdlWindow(const WindowOptions& options);
     Status init();
@@ -67,6 +75,9 @@ private:
     bool ensure_target(int width, int height);
     void render(std::vector<PixelRect> rects);
     void draw_parts(const std::vector<PixelRect>& rects, int width, int height);
+    void draw_whole(int width, int height);
+    void swap_parts(ImDrawData& data);
+    void prepare_textures();
 
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -90,12 +101,20 @@ private:
     bool input_waiting_ = false;
     bool in_frame_ = false;
 
-    // The picture is drawn into a framebuffer of our own, which keeps it from
-    // frame to frame: a frame draws again only the tiles it changes
-    // (FrameDamage), then copies the whole picture to the window. A frame that
+    // The picture is kept from frame to frame, so that a frame draws again only
+    // the tiles it changes (FrameDamage). Where GLX can copy parts of the back
+    // buffer to the window, the back buffer keeps it (the window never swaps)
+    // and only the changed parts are copied; elsewhere a framebuffer of our own
+    // keeps it and the whole picture is copied to the window. A frame that
     // changes nothing is left out (the window keeps showing the picture); a
     // window that was exposed or sized is shown again in any case. Without
-    // framebuffer objects every drawn frame is drawn whole into the window.
+    // either every drawn frame is drawn whole into the window.
+    std::unique_ptr<SubBufferCopier> copier_;
+    int back_width_ = 0, back_height_ = 0;  // the size the back buffer's picture was drawn at, 0: none
+    std::vector<PixelRect> to_show_;        // the parts present() copies to the window
+    int copy_failures_ = 0;                 // copies the X server refused, each soon after the last
+    int copies_since_failure_ = 0;
+    bool refresh_buffers_ = false;          // GLX must take the window's size again
     struct FramebufferFunctions;
     std::unique_ptr<FramebufferFunctions> fb_;
     unsigned int target_ = 0;          // the framebuffer object, 0: none
@@ -104,8 +123,19 @@ private:
     FrameDamage damage_;
     std::vector<unsigned char> drawn_;    // the draw lists of the picture, as bytes
     std::vector<unsigned char> drawing_;  // and of this frame's
-    std::vector<ImDrawCmd> saved_cmds_;        // the draw commands as ImGui made them, while drawing parts
-    std::vector<ImVector<ImDrawIdx>> kept_;    // per draw list: the triangles of one part
+    // Per draw list, the triangles of one part, the vertices they use and their
+    // commands, so that a part costs OpenGL only what it draws.
+    struct PartBuffers {
+        ImVector<ImDrawIdx> indices;
+        ImVector<ImDrawVert> vertices;
+        ImVector<ImDrawCmd> commands;
+    };
+    std::vector<PartBuffers> kept_;
+    std::vector<std::uint32_t> vertex_stamp_;  // per vertex of a draw list: the block it was last kept in
+    std::vector<ImDrawIdx> vertex_slot_;       // and its index in that block
+    std::uint32_t block_ = 0;
+    unsigned int white_texture_ = 0;  // one white texel, 0: none
+    ImTextureID atlas_texture_ = nullptr;  // the font atlas's texture, once stored as B, G, R, A
     bool must_draw_ = true;
     bool skipped_ = false;
 

@@ -110,4 +110,13 @@ std::optional<AspectHints> window_aspect_hints(Window& window) {
     return s ? sdl::read_aspect_hints(s->sdl_window()) : std::nullopt;
 }
 
+bool copies_parts(Window& window) {
+    auto* s = sdl_of(window);
+    return s && s->presentation() == sdl::SdlWindow::Presentation::SubBuffer;
+}
+
+void use_framebuffer_object(Window& window) {
+    if (auto* s = sdl_of(window)) s->use_framebuffer_object();
+}
+
 }  // namespace quill::toolkit::testing

@@ -32,4 +32,17 @@ bool inject_quit(Window& window);
 // The aspect hints the window system holds for the window (X11 only).
 std::optional<AspectHints> window_aspect_hints(Window& window);
 
+// Whether drawn frames reach the window as copied parts of its back buffer
+// (otherwise through a framebuffer object of the window's own).
+bool copies_parts(Window& window);
+// From the next frame on, the window keeps its picture in a framebuffer object.
+void use_framebuffer_object(Window& window);
+
+// What the X server shows of the window's inside (X11 only), as RGBA with
+// alpha 255: the picture the window has presented, not the one it drew.
+std::optional<RgbaImage> shown_pixels(Window& window);
+// Lays another window over all of the window for a moment and takes it away:
+// the window is exposed and what the other window left must be painted over.
+bool cover_and_uncover(Window& window);
+
 }  // namespace quill::toolkit::testing

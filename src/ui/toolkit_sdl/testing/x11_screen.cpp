@@ -1,0 +1,88 @@
+// The window as the X server shows it, for tests of what reaches the screen.
+// The project's headers first: X11's macros (Status, None, ...) would clash.
+#include "ui/toolkit_sdl/sdl_window_impl.hpp"
+#include "ui/toolkit_sdl/testing/inject.hpp"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace quill::toolkit::testing {
+
+namespace {
+
+struct X11Window {
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+std::optional<X11Window> x11_of(Window& w) {
+    auto* s = dynamic_cast<sdl::SdlWindow*>(&w);
+    if (!s) return std::nullopt;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(s->sdl_window(), &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    return X11Window{info.info.x11.display, info.info.x11.window};
+}
+
+int channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1ul)) ++shift;
+    const unsigned long max = mask >> shift;
+    return static_cast<int>(((pixel & mask) >> shift) * 255ul / max);
+}
+
+}  // namespace
+
+std::optional<RgbaImage> shown_pixels(Window& window) {
+    const auto x = x11_of(window);
+    if (!x) return std::nullopt;
+    XSync(x->display, False);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x->display, x->window, &a) || a.width <= 0 || a.height <= 0) return std::nullopt;
+    XImage* img = XGetImage(x->display, x->window, 0, 0, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!img) return std::nullopt;
+    RgbaImage out;
+    out.width = a.width;
+    out.height = a.height;
+    out.rgba.resize(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 4u);
+    std::size_t i = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int xx = 0; xx < a.width; ++xx) {
+            const unsigned long p = XGetPixel(img, xx, y);
+            out.rgba[i++] = static_cast<std::uint8_t>(channel(p, img->red_mask));
+            out.rgba[i++] = static_cast<std::uint8_t>(channel(p, img->green_mask));
+            out.rgba[i++] = static_cast<std::uint8_t>(channel(p, img->blue_mask));
+            out.rgba[i++] = 255;
+        }
+    XDestroyImage(img);
+    return out;
+}
+
+bool cover_and_uncover(Window& window) {
+    const auto x = x11_of(window);
+    if (!x) return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x->display, x->window, &a)) return false;
+    int rx = 0, ry = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(x->display, x->window, a.root, 0, 0, &rx, &ry, &child);
+    const unsigned long magenta = (a.visual->red_mask | a.visual->blue_mask);
+    XSetWindowAttributes sa;
+    sa.override_redirect = True;
+    sa.background_pixel = magenta;
+    const ::Window cover = XCreateWindow(x->display, a.root, rx, ry, static_cast<unsigned>(a.width),
+                                         static_cast<unsigned>(a.height), 0, CopyFromParent, InputOutput,
+                                         CopyFromParent, CWOverrideRedirect | CWBackPixel, &sa);
+    XMapRaised(x->display, cover);
+    XSync(x->display, False);
+    XClearWindow(x->display, cover);
+    XSync(x->display, False);
+    XDestroyWindow(x->display, cover);
+    XSync(x->display, False);
+    return true;
+}
+
+}  // namespace quill::toolkit::testing
