@@ -5,6 +5,7 @@
 // by frame in one loop lets their recurrences overlap.
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "dsp/deferred_svf.hpp"
@@ -87,7 +88,50 @@ struct Buffers {
     std::array<float*, 4> b;  // lanes 2 and 3 null for one track
 };
 
+using Ints = std::int32_t __attribute__((vector_size(16)));
+
 }  // namespace
+
+void FilterState::CombRun::run(float* x, std::size_t frames) noexcept {
+    std::size_t n = 0;
+    // With a delay of five frames or more, each of four frames reads slots
+    // written before the first of them (the read lies at least five frames
+    // back, or two ahead of the write counting round the line): the four
+    // frames' reads, interpolations and writes are then the frame-by-frame
+    // ones, side by side. Only the damping's recurrence stays in order.
+    if (delay >= 5.0f) {
+        const Lanes lo = splat(-8.0f), hi = splat(8.0f), fb = splat(feedback);
+        for (; n + 4 <= frames; n += 4) {
+            const std::uint64_t w[4] = {write, (write + 1) % COMB_LINE_FRAMES, (write + 2) % COMB_LINE_FRAMES,
+                                        (write + 3) % COMB_LINE_FRAMES};
+            const Lanes p = Lanes{float(w[0]), float(w[1]), float(w[2]), float(w[3])} +
+                            splat(float(COMB_LINE_FRAMES)) - splat(delay);
+            // p lies in 2 .. 16383: truncation is sat_cast's.
+            const Ints i = __builtin_convertvector(p, Ints);
+            const Lanes frac = p - __builtin_convertvector(i, Lanes);
+            Lanes a, b;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const auto at = std::uint64_t(i[k]);
+                a[k] = line[at % COMB_LINE_FRAMES];
+                b[k] = line[(at + 1) % COMB_LINE_FRAMES];
+            }
+            Lanes d = a + (b - a) * frac;
+            if (damp_on) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    damp += (d[k] - damp) * damp_coef;
+                    d[k] = damp;
+                }
+            }
+            const Lanes v = load4(x + n) + d * fb;
+            // std::clamp, lane by lane (a NaN passes).
+            const Lanes y = select(v < lo, lo, select(hi < v, hi, v));
+            for (std::size_t k = 0; k < 4; ++k) line[w[k]] = y[k];
+            store4(x + n, y);
+            write = (write + 4) % COMB_LINE_FRAMES;
+        }
+    }
+    for (; n < frames; ++n) x[n] = step(x[n]);
+}
 
 // The filter machines in four lanes; the friend of FilterState that reads and
 // writes back their state.
@@ -188,23 +232,21 @@ struct FilterLanes {
         }
     };
 
-    // The combs read and write their own lines: one channel at a time.
-    struct Comb {
-        FilterState::CombRun l, r;
-
-        explicit Comb(const C& f) noexcept : l(*f.c[0]), r(*f.c[1]) {}
-        Lanes step(Lanes x) noexcept { return pair(l.step(x[0]), r.step(x[1])); }
-        void store(const C&) const noexcept { l.finish(), r.finish(); }
-    };
-
-    // Two tracks' combs, each channel on its own.
-    struct Comb2 {
-        FilterState::CombRun l, r, l2, r2;
-
-        explicit Comb2(const C& f) noexcept : l(*f.c[0]), r(*f.c[1]), l2(*f.c[2]), r2(*f.c[3]) {}
-        Lanes step(Lanes x) noexcept { return Lanes{l.step(x[0]), r.step(x[1]), l2.step(x[2]), r2.step(x[3])}; }
-        void store(const C&) const noexcept { l.finish(), r.finish(), l2.finish(), r2.finish(); }
-    };
+    // The combs read and write their own lines: each channel runs over the
+    // block on its own, before or after the base-width stages of all lanes
+    // (each stage's frames depend only on its own input, so the order of the
+    // passes gives the frame-by-frame values).
+    template <std::size_t Tracks = 1>
+    static void combs(const C& f, const std::array<BaseWidthFilter*, 2>& bw, bool machine_first,
+                      const Buffers& io, std::size_t frames) noexcept {
+        if (!machine_first) with_machine<NoMachine, Tracks>(f, bw, false, io, frames);
+        for (std::size_t c = 0; c < 2 * Tracks; ++c) {
+            FilterState::CombRun run(*f.c[c]);
+            run.run(io.b[c], frames);
+            run.finish();
+        }
+        if (machine_first) with_machine<NoMachine, Tracks>(f, bw, true, io, frames);
+    }
 
     template <bool MachineFirst, std::size_t Tracks, class M, class Hp, class Lp>
     static void run(M& m, Hp& hp, Lp& lp, const Buffers& io, std::size_t frames) noexcept {
@@ -287,7 +329,8 @@ void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidth
             return;
         case FILTER_COMB_MINUS:
         case FILTER_COMB_PLUS:
-            FilterLanes::one<FilterLanes::Comb>(left, right, bw, machine_first, l, r, frames);
+            FilterLanes::combs(FilterLanes::C{{&left, &right, nullptr, nullptr}}, {&bw, nullptr}, machine_first,
+                               Buffers{{l, r, nullptr, nullptr}}, frames);
             return;
         default:
             if (left.svf_bypass && right.svf_bypass && defer && frames == DeferredSvf::FRAMES) {
@@ -350,7 +393,7 @@ void run_pair(const FilterState::Chain& a, const FilterState::Chain& b) noexcept
         case FILTER_EQ: FilterLanes::with_machine<FilterLanes::Eq, 2>(f, bw, a.machine_first, io, N); return;
         case FILTER_COMB_MINUS:
         case FILTER_COMB_PLUS:
-            FilterLanes::with_machine<FilterLanes::Comb2, 2>(f, bw, a.machine_first, io, N);
+            FilterLanes::combs<2>(f, bw, a.machine_first, io, N);
             return;
         default: FilterLanes::with_machine<FilterLanes::Svf, 2>(f, bw, a.machine_first, io, N); return;
     }

@@ -234,10 +234,8 @@ void FilterState::process_pair(FilterState& left, FilterState& right, float* l, 
         case FILTER_COMB_PLUS:
         {
             CombRun cl(left), cr(right);
-            for (std::size_t i = 0; i < frames; ++i) {
-                l[i] = cl.step(l[i]);
-                r[i] = cr.step(r[i]);
-            }
+            cl.run(l, frames);
+            cr.run(r, frames);
             cl.finish(), cr.finish();
             return;
         }

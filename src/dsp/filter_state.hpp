@@ -195,6 +195,9 @@ private:
             return y;
         }
         void finish() const noexcept { f.comb_write = write, f.comb_damp = damp; }
+        // step() over a block in place (filter_chain.cpp): four frames at a
+        // time when none of them reads what another of the four writes.
+        void run(float* x, std::size_t frames) noexcept;
     };
 
     friend struct FilterLanes;

@@ -1,6 +1,7 @@
 #include "engine/sample_machines.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -102,6 +103,20 @@ double grain_sine(double age, double grain, std::span<const double> window) noex
     return std::sin(std::numbers::pi * age / grain);
 }
 
+// The state a STRETCH block changes, held in locals so that the stores to
+// the output cannot alias it; written back when the block ends.
+struct StretchState {
+    TrackVoice& v;
+    std::array<Grain, 2> grains = v.grains;
+    double pos = v.pos, countdown = v.grain_countdown;
+    std::uint64_t next = v.grain_next;
+    bool ended = v.ended;
+
+    void finish() const noexcept {
+        v.grains = grains, v.pos = pos, v.grain_countdown = countdown, v.grain_next = next, v.ended = ended;
+    }
+};
+
 void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValues& p,
              std::span<float, BLOCK_FRAMES> out_l, std::span<float, BLOCK_FRAMES> out_r) noexcept {
     const double grain = stretch_grain_frames(p.rate);
@@ -109,55 +124,59 @@ void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockVa
     const std::span<const double> window =
         p.window.size() == std::size_t(std::ceil(grain)) ? p.window : std::span<const double>{};
     v.stretch_speed = frames / bars_frames(p.bars, p.tempo, p.rate);
+    const double speed = v.stretch_speed, ratio = v.rate_ratio;
     const double dir = v.reverse ? -1.0 : 1.0;
     const bool active = loop_active(v);
-    const double last = v.end - 1.0;
-    const double loop_len = last - v.loop_start;
-    const double floor_pos = std::max(std::min(v.start, v.loop_start), 0.0);
+    const double last = v.end - 1.0, start = v.start, loop_start = v.loop_start;
+    const double loop_len = last - loop_start;
+    const double floor_pos = std::max(std::min(start, loop_start), 0.0);
+    StretchState s{v};
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-        if (!v.ended) {
-            if (v.grain_countdown <= 0.0) {
-                v.grains[v.grain_next & 1] = Grain{v.pos, 0.0, true};
-                v.grain_next = (v.grain_next + 1) & 1;
-                v.grain_countdown += grain / 2.0;
+        if (!s.ended) {
+            if (s.countdown <= 0.0) {
+                s.grains[s.next & 1] = Grain{s.pos, 0.0, true};
+                s.next = (s.next + 1) & 1;
+                s.countdown += grain / 2.0;
             }
-            v.grain_countdown -= 1.0;
-            v.pos += dir * v.stretch_speed;
+            s.countdown -= 1.0;
+            s.pos += dir * speed;
             if (active) {
-                if (dir > 0.0 && v.pos > last) v.pos -= loop_len;
-                if (dir < 0.0 && v.pos < v.loop_start) v.pos += loop_len;
-            } else if (v.pos >= last || v.pos < v.start) {
-                v.ended = true;
+                if (dir > 0.0 && s.pos > last) s.pos -= loop_len;
+                if (dir < 0.0 && s.pos < loop_start) s.pos += loop_len;
+            } else if (s.pos >= last || s.pos < start) {
+                s.ended = true;
             }
         }
         bool any = false;
         float sum_l = 0.0f, sum_r = 0.0f;
-        for (Grain& g : v.grains) {
+        for (Grain& g : s.grains) {
             if (!g.active) continue;
             any = true;
-            double r = g.start + dir * g.age * v.rate_ratio;
+            double r = g.start + dir * g.age * ratio;
             if (active && loop_len >= 1.0) {
-                if (r >= last) r = v.loop_start + std::fmod(r - last, loop_len);
-                else if (dir < 0.0 && r < v.loop_start)
-                    r = last - std::fmod(v.loop_start - r, loop_len);
+                if (r >= last) r = loop_start + std::fmod(r - last, loop_len);
+                else if (dir < 0.0 && r < loop_start)
+                    r = last - std::fmod(loop_start - r, loop_len);
             }
             if (r >= floor_pos && r < last) {
-                const double s = grain_sine(g.age, grain, window);
+                const double w = grain_sine(g.age, grain, window);
                 float l = 0.0f, rr = 0.0f;
-                rd.read(r, l, rr, float(s * s));
+                rd.read(r, l, rr, float(w * w));
                 sum_l += l;
                 sum_r += rr;
             }
             g.age += 1.0;
             if (g.age >= grain) g.active = false;
         }
-        if (!any && v.ended) {
+        if (!any && s.ended) {
+            s.finish();
             v.playing = false;
             return;
         }
         out_l[i] = sum_l;
         out_r[i] = sum_r;
     }
+    s.finish();
 }
 
 void werp(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValues& p,
