@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "dsp/lanes.hpp"
@@ -117,6 +118,92 @@ struct StretchState {
     }
 };
 
+// What the grains of a STRETCH block read with.
+struct GrainLaw {
+    double grain, dir, ratio, speed, last, loop_start, loop_len, floor_pos;
+    bool wraps;  // the loop is active and at least a frame long
+    std::span<const double> window;
+};
+
+// A block in which nothing happens to the grains: none starts or ends, and
+// each active one reads inside the range at every frame, with no wrap, no
+// clamp at the sample's end, and its weights from the window. Every frame
+// then gets the loop's values in stretch(): the same positions, weights and
+// products, four frames side by side, summed in grain order.
+bool quiet_grains(StretchState& s, const Reader& rd, const GrainLaw& w, std::span<float, BLOCK_FRAMES> out_l,
+                  std::span<float, BLOCK_FRAMES> out_r) noexcept {
+    constexpr double LAST_FRAME = double(BLOCK_FRAMES - 1);
+    if (s.ended || !w.wraps || !(s.countdown > LAST_FRAME)) return false;
+    std::array<std::array<std::uint32_t, BLOCK_FRAMES>, 2> at;   // frame index
+    std::array<std::array<float, BLOCK_FRAMES>, 2> frac, weight;
+    std::array<bool, 2> whole{};  // reads whole consecutive frames from at[g][0]
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Grain& g = s.grains[k];
+        if (!g.active) continue;
+        // Whole ages, every one inside the window, none reaching the grain's
+        // end before the last frame.
+        if (!(g.age >= 0.0 && g.age == std::floor(g.age) && g.age + LAST_FRAME < w.grain &&
+              g.age + LAST_FRAME < double(w.window.size())))
+            return false;
+        const auto age0 = std::size_t(g.age);
+        bool steps = true;
+        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+            const double age = g.age + double(i);
+            const double r = g.start + w.dir * age * w.ratio;
+            if (!(r >= w.floor_pos && r < w.last) || (w.dir < 0.0 && r < w.loop_start)) return false;
+            const double fl = std::floor(r);
+            const std::size_t i0 = sat_cast<std::size_t>(fl);
+            if (i0 + 1 > rd.last || i0 > UINT32_MAX) return false;
+            at[k][i] = std::uint32_t(i0);
+            frac[k][i] = float(r - fl);
+            const double sine = w.window[age0 + i];
+            weight[k][i] = float(sine * sine);
+            steps &= at[k][i] == at[k][0] + i && frac[k][i] == 0.0f;
+        }
+        whole[k] = steps;
+    }
+    // The main position moves on as in the loop (the loop wraps it; no
+    // grain starts, so nothing reads it in this block).
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+        s.countdown -= 1.0;
+        s.pos += w.dir * w.speed;
+        if (w.dir > 0.0 && s.pos > w.last) s.pos -= w.loop_len;
+        if (w.dir < 0.0 && s.pos < w.loop_start) s.pos += w.loop_len;
+    }
+    const Lanes gain = splat(rd.gain);
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
+        Lanes sum_l = splat(0.0f), sum_r = splat(0.0f);
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (!s.grains[k].active) continue;
+            Lanes a, a1, b, b1, f;
+            if (whole[k]) {
+                const std::size_t x = at[k][0] + i;
+                a = load4(rd.l + x), a1 = load4(rd.l + x + 1);
+                b = load4(rd.r + x), b1 = load4(rd.r + x + 1);
+                f = splat(0.0f);
+            } else {
+                for (std::size_t j = 0; j < 4; ++j) {
+                    const std::size_t x = at[k][i + j];
+                    a[j] = rd.l[x], a1[j] = rd.l[x + 1];
+                    b[j] = rd.r[x], b1[j] = rd.r[x + 1];
+                }
+                f = load4(frac[k].data() + i);
+            }
+            const Lanes wt = load4(weight[k].data() + i);
+            sum_l += (a + (a1 - a) * f) * gain * wt;
+            sum_r += (b + (b1 - b) * f) * gain * wt;
+        }
+        store4(out_l.data() + i, sum_l);
+        store4(out_r.data() + i, sum_r);
+    }
+    for (Grain& g : s.grains) {
+        if (!g.active) continue;
+        g.age += double(BLOCK_FRAMES);
+        if (g.age >= w.grain) g.active = false;
+    }
+    return true;
+}
+
 void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValues& p,
              std::span<float, BLOCK_FRAMES> out_l, std::span<float, BLOCK_FRAMES> out_r) noexcept {
     const double grain = stretch_grain_frames(p.rate);
@@ -131,6 +218,12 @@ void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockVa
     const double loop_len = last - loop_start;
     const double floor_pos = std::max(std::min(start, loop_start), 0.0);
     StretchState s{v};
+    const GrainLaw law{grain, dir, ratio, speed, last, loop_start, loop_len, floor_pos, active && loop_len >= 1.0,
+                       window};
+    if (quiet_grains(s, rd, law, out_l, out_r)) {
+        s.finish();
+        return;
+    }
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
         if (!s.ended) {
             if (s.countdown <= 0.0) {
@@ -179,6 +272,71 @@ void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockVa
     s.finish();
 }
 
+// A WERP block inside one slot: the slot's segment is worked out once, then
+// each frame's position and gain as in werp(); reads of whole consecutive
+// frames, all audible, go four at a time (read()'s arithmetic). False, with
+// nothing changed, when the block meets a slot boundary.
+bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot, double size, int play, int mode,
+                   double fade_speed, std::span<float, BLOCK_FRAMES> out_l,
+                   std::span<float, BLOCK_FRAMES> out_r) noexcept {
+    // The clock counts whole frames; then c + i is the clock at frame i and
+    // the slot number, which never falls as c grows, is the same at every
+    // frame when it is at the first and the last.
+    const double c0 = v.werp_clock;
+    constexpr double LAST_FRAME = double(BLOCK_FRAMES - 1);
+    if (!(c0 >= 0.0 && c0 < 0x1p52 && c0 == std::floor(c0))) return false;
+    const auto k = sat_cast<std::int64_t>(std::floor(c0 / slot));
+    if (k != sat_cast<std::int64_t>(std::floor((c0 + LAST_FRAME) / slot))) return false;
+    std::int64_t index = k;
+    if (play & 2) {
+        index = euclid_mod(k, n);
+    } else if (k >= n) {
+        v.playing = false;
+        return true;
+    }
+    if (play & 1) index = n - 1 - index;
+    const double b = v.start + double(index) * size;
+    const double e = std::min(v.end, b + size);
+    const double m = std::max(e - b, 1.0);
+    std::array<double, BLOCK_FRAMES> pos;
+    std::array<float, BLOCK_FRAMES> weight;
+    std::array<bool, BLOCK_FRAMES> audible;
+    bool run = true;  // every frame reads the next whole frame, audibly
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+        const double a = (c0 + double(i)) - double(k) * slot;
+        double gain = std::min(1.0, (slot - a) / FADE_FRAMES);
+        if (k > 0) gain = std::min(gain, a / FADE_FRAMES);
+        double o = a * v.rate_ratio;
+        if (mode & 2) {
+            o = std::fmod(o, m);
+        } else if (o >= m - 1.0) {
+            gain = 0.0;
+        } else {
+            gain = std::min(gain, (m - 1.0 - o) / fade_speed);
+        }
+        pos[i] = (mode & 1) ? e - 1.0 - o : b + o;
+        weight[i] = float(gain);
+        audible[i] = gain > 0.0;
+        run &= audible[i] && pos[i] == pos[0] + double(i);
+    }
+    v.werp_clock = c0 + double(BLOCK_FRAMES);
+    if (run && pos[0] >= 0.0 && pos[0] == std::floor(pos[0]) && pos[0] + double(BLOCK_FRAMES) <= double(rd.last)) {
+        const auto first = std::size_t(pos[0]);
+        const Lanes g = splat(rd.gain), f = splat(0.0f);
+        for (std::size_t k4 = 0; k4 < BLOCK_FRAMES; k4 += 4) {
+            const Lanes a = load4(rd.l + first + k4), a1 = load4(rd.l + first + k4 + 1);
+            const Lanes b4 = load4(rd.r + first + k4), b1 = load4(rd.r + first + k4 + 1);
+            const Lanes w = load4(weight.data() + k4);
+            store4(out_l.data() + k4, (a + (a1 - a) * f) * g * w);
+            store4(out_r.data() + k4, (b4 + (b1 - b4) * f) * g * w);
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i)
+        if (audible[i] && pos[i] >= 0.0) rd.read(pos[i], out_l[i], out_r[i], weight[i]);
+    return true;
+}
+
 void werp(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValues& p,
           std::span<float, BLOCK_FRAMES> out_l, std::span<float, BLOCK_FRAMES> out_r) noexcept {
     const int seg = clamp_int(p.segment, 0, 6);
@@ -194,6 +352,7 @@ void werp(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValue
     const int play = clamp_int(p.play, 0, 3);
     const int mode = clamp_int(p.mode, 0, 3);
     const double fade_speed = FADE_FRAMES * std::max(v.rate_ratio, 0.000001);
+    if (werp_one_slot(v, rd, n, slot, size, play, mode, fade_speed, out_l, out_r)) return;
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
         const double c = v.werp_clock;
         const auto k = sat_cast<std::int64_t>(std::floor(c / slot));
