@@ -146,6 +146,20 @@ bool quiet_grains(StretchState& s, const Reader& rd, const GrainLaw& w, std::spa
               g.age + LAST_FRAME < double(w.window.size())))
             return false;
         const auto age0 = std::size_t(g.age);
+        if (w.dir == 1.0 && w.ratio == 1.0 && g.start >= 0.0 && g.start == std::floor(g.start) &&
+            g.start + g.age + LAST_FRAME < 0x1p52) {
+            // r = start + age, whole and one frame apart: the ends bound
+            // every frame's position.
+            const double r0 = g.start + g.age, r1 = g.start + (g.age + LAST_FRAME);
+            if (!(r0 >= w.floor_pos && r1 < w.last && r1 + 1.0 <= double(rd.last) && r1 < 0x1p32)) return false;
+            at[k][0] = std::uint32_t(r0);
+            for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+                const double sine = w.window[age0 + i];
+                weight[k][i] = float(sine * sine);
+            }
+            whole[k] = true;
+            continue;
+        }
         bool steps = true;
         for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
             const double age = g.age + double(i);
@@ -298,25 +312,33 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
     const double b = v.start + double(index) * size;
     const double e = std::min(v.end, b + size);
     const double m = std::max(e - b, 1.0);
-    std::array<double, BLOCK_FRAMES> pos;
-    std::array<float, BLOCK_FRAMES> weight;
-    std::array<bool, BLOCK_FRAMES> audible;
-    bool run = true;  // every frame reads the next whole frame, audibly
-    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-        const double a = (c0 + double(i)) - double(k) * slot;
-        double gain = std::min(1.0, (slot - a) / FADE_FRAMES);
-        if (k > 0) gain = std::min(gain, a / FADE_FRAMES);
-        double o = a * v.rate_ratio;
-        if (mode & 2) {
-            o = std::fmod(o, m);
-        } else if (o >= m - 1.0) {
-            gain = 0.0;
-        } else {
-            gain = std::min(gain, (m - 1.0 - o) / fade_speed);
+    // Frame by frame the expressions of werp(), each in a pass of its own
+    // over the block.
+    constexpr std::size_t N = BLOCK_FRAMES;
+    std::array<double, N> a, gain, o, pos;
+    for (std::size_t i = 0; i < N; ++i) a[i] = (c0 + double(i)) - double(k) * slot;
+    for (std::size_t i = 0; i < N; ++i) gain[i] = std::min(1.0, (slot - a[i]) / FADE_FRAMES);
+    if (k > 0)
+        for (std::size_t i = 0; i < N; ++i) gain[i] = std::min(gain[i], a[i] / FADE_FRAMES);
+    for (std::size_t i = 0; i < N; ++i) o[i] = a[i] * v.rate_ratio;
+    if (mode & 2) {
+        for (std::size_t i = 0; i < N; ++i) o[i] = std::fmod(o[i], m);
+    } else {
+        for (std::size_t i = 0; i < N; ++i) {
+            const double late = (m - 1.0 - o[i]) / fade_speed;
+            gain[i] = o[i] >= m - 1.0 ? 0.0 : std::min(gain[i], late);
         }
-        pos[i] = (mode & 1) ? e - 1.0 - o : b + o;
-        weight[i] = float(gain);
-        audible[i] = gain > 0.0;
+    }
+    if (mode & 1)
+        for (std::size_t i = 0; i < N; ++i) pos[i] = e - 1.0 - o[i];
+    else
+        for (std::size_t i = 0; i < N; ++i) pos[i] = b + o[i];
+    std::array<float, N> weight;
+    std::array<bool, N> audible;
+    bool run = true;  // every frame reads the next whole frame, audibly
+    for (std::size_t i = 0; i < N; ++i) {
+        weight[i] = float(gain[i]);
+        audible[i] = gain[i] > 0.0;
         run &= audible[i] && pos[i] == pos[0] + double(i);
     }
     v.werp_clock = c0 + double(BLOCK_FRAMES);
@@ -324,10 +346,10 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
         const auto first = std::size_t(pos[0]);
         const Lanes g = splat(rd.gain), f = splat(0.0f);
         for (std::size_t k4 = 0; k4 < BLOCK_FRAMES; k4 += 4) {
-            const Lanes a = load4(rd.l + first + k4), a1 = load4(rd.l + first + k4 + 1);
+            const Lanes a4 = load4(rd.l + first + k4), a1 = load4(rd.l + first + k4 + 1);
             const Lanes b4 = load4(rd.r + first + k4), b1 = load4(rd.r + first + k4 + 1);
             const Lanes w = load4(weight.data() + k4);
-            store4(out_l.data() + k4, (a + (a1 - a) * f) * g * w);
+            store4(out_l.data() + k4, (a4 + (a1 - a4) * f) * g * w);
             store4(out_r.data() + k4, (b4 + (b1 - b4) * f) * g * w);
         }
         return true;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/lanes.hpp"
 #include "engine/envelopes.hpp"
 #include "engine/sample_machines.hpp"
 #include "engine/track_chain.hpp"
@@ -224,8 +225,8 @@ bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
                      p.raw(AMP_MODE), e.rate);
     b.mix = track_mix(v, e, p, routing);
 
-    b.l.fill(0.0f);
-    b.r.fill(0.0f);
+    // Four at a time: a string store is slow to start for 96 bytes.
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) store4(b.l.data() + i, splat(0.0f)), store4(b.r.data() + i, splat(0.0f));
     render_source(v, e, p, b.l, b.r);
 
     // Taps that take this track's output.

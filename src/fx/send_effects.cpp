@@ -55,6 +55,22 @@ float read_line(const std::vector<float>& line, double pos) noexcept {
     return a + (b - a) * f;
 }
 
+// read_line() of two lines of one length at one position.
+void read_lines(const std::vector<float>& line_l, const std::vector<float>& line_r, double pos, float& out_l,
+                float& out_r) noexcept {
+    const auto n = static_cast<std::int64_t>(line_l.size());
+    const double fl = std::floor(pos);
+    const auto i = sat_cast<std::int64_t>(fl);
+    const auto f = float(pos - fl);
+    std::int64_t ia = i >= n ? i - n : i;
+    if (ia < 0 || ia >= n) ia = euclid_mod(i, n);
+    const std::int64_t ib = ia + 1 == n ? 0 : ia + 1;
+    const float a = line_l[std::size_t(ia)], b = line_l[std::size_t(ib)];
+    const float c = line_r[std::size_t(ia)], d = line_r[std::size_t(ib)];
+    out_l = a + (b - a) * f;
+    out_r = c + (d - c) * f;
+}
+
 float low(float& state, float coef, float x) noexcept {
     state += (x - state) * coef;
     return state;
@@ -217,22 +233,27 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
     const float base = 0.008f * s.rate;
     const float width = fx(v, fxid::WDTH) / 127.0f;
     bool sound = false;
+    // The state in locals over the block, written back after.
+    float hp = s.chorus_hp, phase = s.chorus_phase;
+    const float hp_coef = s.chorus_hp_coef;
+    std::uint64_t write = s.chorus_write;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-        const float x = high(s.chorus_hp, s.chorus_hp_coef, (send.l[i] + send.r[i]) / 2.0f);
-        s.chorus_line_l[s.chorus_write] = x;
-        s.chorus_line_r[s.chorus_write] = x;
+        const float x = high(hp, hp_coef, (send.l[i] + send.r[i]) / 2.0f);
+        s.chorus_line_l[write] = x;
+        s.chorus_line_r[write] = x;
         sound |= !is_zero(x);
-        const float d_l = base + (std::sin(2.0f * PI * s.chorus_phase) + 1.0f) * depth;
-        const float d_r = base + (std::sin(2.0f * PI * (s.chorus_phase + 0.25f)) + 1.0f) * depth;
-        const double at = double(s.chorus_write) + double(n);
+        const float d_l = base + (std::sin(2.0f * PI * phase) + 1.0f) * depth;
+        const float d_r = base + (std::sin(2.0f * PI * (phase + 0.25f)) + 1.0f) * depth;
+        const double at = double(write) + double(n);
         const float tap_l = read_line(s.chorus_line_l, at - double(d_l));
         const float tap_r = read_line(s.chorus_line_r, at - double(d_r));
         const float m = (tap_l + tap_r) / 2.0f;
         out.l[i] = m + (tap_l - m) * width;
         out.r[i] = m + (tap_r - m) * width;
-        s.chorus_write = (s.chorus_write + 1) % n;
-        s.chorus_phase = wrap01(s.chorus_phase + phase_step);
+        write = (write + 1) % n;
+        phase = wrap01(phase + phase_step);
     }
+    s.chorus_hp = hp, s.chorus_phase = phase, s.chorus_write = write;
     count_quiet(s.chorus_quiet, sound);
 }
 
@@ -263,33 +284,43 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
     const float pan_r = s.delay_pan_r_memo.get(wid, [&](float w) { return std::sin(theta(w)) * SQRT2; });
     const float spread = std::fabs(wid);
     bool sound = false;
+    // The state in locals over the block (stores to the lines cannot then
+    // alias it), written back after.
+    float time = s.delay_time, hp_l = s.delay_hp_l, hp_r = s.delay_hp_r, lp_l = s.delay_lp_l, lp_r = s.delay_lp_r;
+    const float hp_coef_l = s.delay_hp_coef_l, hp_coef_r = s.delay_hp_coef_r;
+    const float lp_coef_l = s.delay_lp_coef_l, lp_coef_r = s.delay_lp_coef_r;
+    std::uint64_t write = s.delay_write;
+    float* const line_l = s.delay_line_l.data();
+    float* const line_r = s.delay_line_r.data();
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-        if (s.delay_time < 1.0f) s.delay_time = target;
-        else s.delay_time += (target - s.delay_time) * SMOOTHING;
-        const double at = double(s.delay_write) + double(n) - double(s.delay_time);
-        const float t_l = read_line(s.delay_line_l, at);
-        const float t_r = read_line(s.delay_line_r, at);
-        const float f_l = low(s.delay_lp_l, s.delay_lp_coef_l, high(s.delay_hp_l, s.delay_hp_coef_l, t_l));
-        const float f_r = low(s.delay_lp_r, s.delay_lp_coef_r, high(s.delay_hp_r, s.delay_hp_coef_r, t_r));
+        if (time < 1.0f) time = target;
+        else time += (target - time) * SMOOTHING;
+        const double at = double(write) + double(n) - double(time);
+        float t_l, t_r;
+        read_lines(s.delay_line_l, s.delay_line_r, at, t_l, t_r);
+        const float f_l = low(lp_l, lp_coef_l, high(hp_l, hp_coef_l, t_l));
+        const float f_r = low(lp_r, lp_coef_r, high(hp_r, hp_coef_r, t_r));
         const float in = ((send.l[i] + send.r[i]) + chorus_gain * (chorus.l[i] + chorus.r[i])) / 2.0f;
         if (ping_pong) {
             const float w_l = std::tanh(in + f_r * fb), w_r = std::tanh(f_l * fb);
-            s.delay_line_l[s.delay_write] = w_l;
-            s.delay_line_r[s.delay_write] = w_r;
+            line_l[write] = w_l;
+            line_r[write] = w_r;
             sound |= !is_zero(w_l) || !is_zero(w_r);
             const float m = (t_l + t_r) / 2.0f;
             out.l[i] = m + (t_l - m) * spread;
             out.r[i] = m + (t_r - m) * spread;
         } else {
             const float w = std::tanh(in + f_l * fb);
-            s.delay_line_l[s.delay_write] = w;
-            s.delay_line_r[s.delay_write] = w;
+            line_l[write] = w;
+            line_r[write] = w;
             sound |= !is_zero(w);
             out.l[i] = t_l * pan_l;
             out.r[i] = t_l * pan_r;
         }
-        s.delay_write = (s.delay_write + 1) % n;
+        write = (write + 1) % n;
     }
+    s.delay_time = time, s.delay_hp_l = hp_l, s.delay_hp_r = hp_r, s.delay_lp_l = lp_l, s.delay_lp_r = lp_r;
+    s.delay_write = write;
     count_quiet(s.delay_quiet, sound);
 }
 
