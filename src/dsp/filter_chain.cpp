@@ -142,19 +142,26 @@ void FilterState::CombRun::run(float* x, std::size_t frames) noexcept {
     // ones, side by side. Only the damping's recurrence stays in order.
     if (delay >= 5.0f) {
         const Lanes lo = splat(-8.0f), hi = splat(8.0f), fb = splat(feedback);
+        constexpr std::uint64_t N = COMB_LINE_FRAMES;
         for (; n + 4 <= frames; n += 4) {
-            const std::uint64_t w[4] = {write, (write + 1) % COMB_LINE_FRAMES, (write + 2) % COMB_LINE_FRAMES,
-                                        (write + 3) % COMB_LINE_FRAMES};
-            const Lanes p = Lanes{float(w[0]), float(w[1]), float(w[2]), float(w[3])} +
-                            splat(float(COMB_LINE_FRAMES)) - splat(delay);
+            // The four writes and reads lie side by side unless they meet
+            // the end of the line.
+            const std::uint64_t w[4] = {write, (write + 1) % N, (write + 2) % N, (write + 3) % N};
+            const Lanes p = Lanes{float(w[0]), float(w[1]), float(w[2]), float(w[3])} + splat(float(N)) - splat(delay);
             // p lies in 2 .. 16383: truncation is sat_cast's.
             const Ints i = __builtin_convertvector(p, Ints);
             const Lanes frac = p - __builtin_convertvector(i, Lanes);
+            const auto i0 = std::uint64_t(i[0]) % N;
             Lanes a, b;
-            for (std::size_t k = 0; k < 4; ++k) {
-                const auto at = std::uint64_t(i[k]);
-                a[k] = line[at % COMB_LINE_FRAMES];
-                b[k] = line[(at + 1) % COMB_LINE_FRAMES];
+            if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3 && i0 + 4 < N) {
+                a = load4(line + i0);
+                b = load4(line + i0 + 1);
+            } else {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const auto at = std::uint64_t(i[k]);
+                    a[k] = line[at % N];
+                    b[k] = line[(at + 1) % N];
+                }
             }
             Lanes d = a + (b - a) * frac;
             if (damp_on) {
@@ -166,9 +173,13 @@ void FilterState::CombRun::run(float* x, std::size_t frames) noexcept {
             const Lanes v = load4(x + n) + d * fb;
             // std::clamp, lane by lane (a NaN passes).
             const Lanes y = select(v < lo, lo, select(hi < v, hi, v));
-            for (std::size_t k = 0; k < 4; ++k) line[w[k]] = y[k];
+            if (write + 4 <= N) {
+                store4(line + write, y);
+            } else {
+                for (std::size_t k = 0; k < 4; ++k) line[w[k]] = y[k];
+            }
             store4(x + n, y);
-            write = (write + 4) % COMB_LINE_FRAMES;
+            write = (write + 4) % N;
         }
     }
     for (; n < frames; ++n) x[n] = step(x[n]);

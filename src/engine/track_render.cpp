@@ -225,8 +225,11 @@ bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
                      p.raw(AMP_MODE), e.rate);
     b.mix = track_mix(v, e, p, routing);
 
-    // Four at a time: a string store is slow to start for 96 bytes.
-    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) store4(b.l.data() + i, splat(0.0f)), store4(b.r.data() + i, splat(0.0f));
+    // Zeros four at a time from a register the compiler cannot see into: it
+    // would make a string store of them, slow to start for 96 bytes.
+    Lanes zero = splat(0.0f);
+    asm("" : "+x"(zero));
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) store4(b.l.data() + i, zero), store4(b.r.data() + i, zero);
     render_source(v, e, p, b.l, b.r);
 
     // Taps that take this track's output.
