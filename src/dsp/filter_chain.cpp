@@ -78,12 +78,13 @@ struct Chans {
     }
 };
 
-// A state-variable filter (svf_step) in W lanes.
-template <std::size_t W = 4>
+// A state-variable filter (svf_step) in W lanes; `Bypass`: lanes whose
+// bypass is set pass their input (a base-width stage never is).
+template <std::size_t W = 4, bool Bypass = true>
 struct SvfLanes {
     using V = Vec<W>;
     V s1, s2, a1, a2, a3, k, lp, bp, hp;
-    MaskOf<W> bypass;
+    MaskOf<W> bypass{};
 
     V step(V x) noexcept {
         const V d = x - s2;
@@ -92,19 +93,24 @@ struct SvfLanes {
         s1 = all<W>(2.0f) * band - s1;
         s2 = all<W>(2.0f) * low - s2;
         const V kb = k * band;
-        return select(bypass, x, (x - kb - low) * hp + kb * bp + low * lp);
+        const V y = (x - kb - low) * hp + kb * bp + low * lp;
+        if constexpr (Bypass) return select(bypass, x, y);
+        else return y;
     }
 };
 
 template <std::size_t W>
-SvfLanes<W> stage_lanes(const Chans<SvfStage, W>& s) noexcept {
+using StageLanes = SvfLanes<W, false>;
+
+template <std::size_t W>
+StageLanes<W> stage_lanes(const Chans<SvfStage, W>& s) noexcept {
     return {s.get(&SvfStage::ic1), s.get(&SvfStage::ic2), s.get(&SvfStage::a1), s.get(&SvfStage::a2),
             s.get(&SvfStage::a3),  s.get(&SvfStage::k),   s.get(&SvfStage::lp), s.get(&SvfStage::bp),
-            s.get(&SvfStage::hp),  s.get(&SvfStage::bypass)};
+            s.get(&SvfStage::hp)};
 }
 
 template <std::size_t W>
-void store_stage(const SvfLanes<W>& l, const Chans<SvfStage, W>& s) noexcept {
+void store_stage(const StageLanes<W>& l, const Chans<SvfStage, W>& s) noexcept {
     s.put(&SvfStage::ic1, l.s1);
     s.put(&SvfStage::ic2, l.s2);
 }
@@ -344,8 +350,8 @@ struct FilterLanes {
         }
         const Chans<SvfStage, W> hp_c(hp), lp_c(lp);
         const bool hp_on = bw[0]->base_on[0], lp_on = bw[0]->width_on[0];
-        SvfLanes<W> hp_s = hp_on ? stage_lanes(hp_c) : SvfLanes<W>{};
-        SvfLanes<W> lp_s = lp_on ? stage_lanes(lp_c) : SvfLanes<W>{};
+        StageLanes<W> hp_s = hp_on ? stage_lanes(hp_c) : StageLanes<W>{};
+        StageLanes<W> lp_s = lp_on ? stage_lanes(lp_c) : StageLanes<W>{};
         NoStage<W> none;
         const auto go = [&](auto& h, auto& w) {
             if (machine_first) run<true, Used>(m, h, w, io, frames);

@@ -236,7 +236,7 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
     // The state in locals over the block, written back after.
     float hp = s.chorus_hp, phase = s.chorus_phase;
     const float hp_coef = s.chorus_hp_coef;
-    std::uint64_t write = s.chorus_write;
+    std::uint64_t write = s.chorus_write % n;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         const float x = high(hp, hp_coef, (send.l[i] + send.r[i]) / 2.0f);
         s.chorus_line_l[write] = x;
@@ -250,7 +250,7 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
         const float m = (tap_l + tap_r) / 2.0f;
         out.l[i] = m + (tap_l - m) * width;
         out.r[i] = m + (tap_r - m) * width;
-        write = (write + 1) % n;
+        write = write + 1 == n ? 0 : write + 1;
         phase = wrap01(phase + phase_step);
     }
     s.chorus_hp = hp, s.chorus_phase = phase, s.chorus_write = write;
@@ -289,7 +289,7 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
     float time = s.delay_time, hp_l = s.delay_hp_l, hp_r = s.delay_hp_r, lp_l = s.delay_lp_l, lp_r = s.delay_lp_r;
     const float hp_coef_l = s.delay_hp_coef_l, hp_coef_r = s.delay_hp_coef_r;
     const float lp_coef_l = s.delay_lp_coef_l, lp_coef_r = s.delay_lp_coef_r;
-    std::uint64_t write = s.delay_write;
+    std::uint64_t write = s.delay_write % n;
     float* const line_l = s.delay_line_l.data();
     float* const line_r = s.delay_line_r.data();
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
@@ -317,7 +317,7 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
             out.l[i] = t_l * pan_l;
             out.r[i] = t_l * pan_r;
         }
-        write = (write + 1) % n;
+        write = write + 1 == n ? 0 : write + 1;
     }
     s.delay_time = time, s.delay_hp_l = hp_l, s.delay_hp_r = hp_r, s.delay_lp_l = lp_l, s.delay_lp_r = lp_r;
     s.delay_write = write;
@@ -360,16 +360,24 @@ void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const Ster
                        (1.0f - fx(v, fxid::GAIN) / 127.0f);
     FxBuffer y;
     bool entered = false;
+    // The state in locals over the block, written back after; positions
+    // wrap by a comparison (they stay below n, the read is below 2n).
+    float* const line = s.predelay_line.data();
+    std::uint64_t write = s.predelay_write % n;
+    float hp = s.reverb_hp, lp = s.reverb_lp;
+    const float hp_coef = s.reverb_hp_coef, lp_coef = s.reverb_lp_coef;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         const float x = (send.l[i] + send.r[i]) / 2.0f +
                         (delay.l[i] + delay.r[i]) / 2.0f * delay_gain +
                         (chorus.l[i] + chorus.r[i]) / 2.0f * chorus_gain;
-        s.predelay_line[s.predelay_write] = x;
+        line[write] = x;
         entered |= !is_zero(x);
-        const float old = s.predelay_line[(s.predelay_write + n - pre) % n];
-        s.predelay_write = (s.predelay_write + 1) % n;
-        y[i] = low(s.reverb_lp, s.reverb_lp_coef, high(s.reverb_hp, s.reverb_hp_coef, old));
+        const std::uint64_t at = write + n - pre;
+        const float old = line[at >= n ? at - n : at];
+        write = write + 1 == n ? 0 : write + 1;
+        y[i] = low(lp, lp_coef, high(hp, hp_coef, old));
     }
+    s.predelay_write = write, s.reverb_hp = hp, s.reverb_lp = lp;
     count_quiet(s.predelay_quiet, entered);
     bool sound = run_combs(s.combs_l, y, feedback, damp, out.l);
     sound |= run_combs(s.combs_r, y, feedback, damp, out.r);
