@@ -130,8 +130,10 @@ float squared_ratio(float v, float unit) noexcept {
 
 float pan_angle(float pan) noexcept { return (pan + 64.0f) / 127.0f * std::numbers::pi_v<float> / 2.0f; }
 
-TrackMix track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouting& r) noexcept {
-    TrackMix m;
+// Into the block's own TrackMix: a copy from the stack would be read whole
+// just after its parts were written, which the processor cannot forward.
+void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouting& r, TrackMix& m) noexcept {
+    m = TrackMix{};
     TrackVoice::Memos& memo = v.memos;
     const float pan = p.get(PAN, -64.0f, 63.0f);
     m.pan_l = memo.pan_l.get(pan, [](float x) { return std::cos(pan_angle(x)) * SQRT2; });
@@ -157,7 +159,6 @@ TrackMix track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackR
         m.rev = squared_ratio(p.get(REV, 0.0f, 127.0f), 127.0f);
         m.chr = squared_ratio(p.get(CHR, 0.0f, 127.0f), 127.0f);
     }
-    return m;
 }
 
 void render_treska(TrackVoice& v, const Reader& p, FxBuffer& l, FxBuffer& r) noexcept {
@@ -223,7 +224,7 @@ bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
     set_filters(v, e, p);
     set_amp_envelope(v.amp_env, v.memos.amp, p.raw(ATK), p.raw(HOLD), p.raw(DEC), p.raw(SUS), p.raw(REL),
                      p.raw(AMP_MODE), e.rate);
-    b.mix = track_mix(v, e, p, routing);
+    track_mix(v, e, p, routing, b.mix);
 
     // Zeros four at a time from a register the compiler cannot see into: it
     // would make a string store of them, slow to start for 96 bytes.
