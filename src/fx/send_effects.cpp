@@ -138,9 +138,65 @@ bool run_comb(Comb& c, const FxBuffer& x, float feedback, float damp, float keep
     return sound;
 }
 
+using LaneIndex = int __attribute__((vector_size(16)));
+
+// Rows to columns: lane j of vector i becomes lane i of vector j.
+void transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept {
+    const Lanes t0 = __builtin_shuffle(a, b, LaneIndex{0, 4, 1, 5});
+    const Lanes t1 = __builtin_shuffle(a, b, LaneIndex{2, 6, 3, 7});
+    const Lanes t2 = __builtin_shuffle(c, d, LaneIndex{0, 4, 1, 5});
+    const Lanes t3 = __builtin_shuffle(c, d, LaneIndex{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, LaneIndex{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, LaneIndex{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, LaneIndex{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, LaneIndex{2, 3, 6, 7});
+}
+
+// run_four_combs for a block in which no comb's position wraps: each frame
+// reads a slot no earlier frame of the block wrote, so the reads come first,
+// four frames of a comb at a time, and the writes after.
+bool run_four_combs_straight(Comb* c, const FxBuffer& x, float feedback, float damp, float keep,
+                             FxBuffer& sum) noexcept {
+    constexpr std::size_t N = FX_BLOCK_FRAMES;
+    std::array<float*, 4> buf;
+    Lanes store;
+    for (std::size_t k = 0; k < 4; ++k) {
+        buf[k] = c[k].buffer.data() + c[k].index;
+        store[k] = c[k].filter_store;
+    }
+    std::array<Lanes, N> out, w;  // by frame, a comb to a lane
+    for (std::size_t j = 0; j < N; j += 4) {
+        Lanes o0 = load4(buf[0] + j), o1 = load4(buf[1] + j), o2 = load4(buf[2] + j), o3 = load4(buf[3] + j);
+        store4(sum.data() + j, (((load4(sum.data() + j) + o0) + o1) + o2) + o3);
+        transpose4(o0, o1, o2, o3);
+        out[j] = o0, out[j + 1] = o1, out[j + 2] = o2, out[j + 3] = o3;
+    }
+    const Lanes d = splat(damp), kp = splat(keep), fb = splat(feedback);
+    ZeroMask sound{};
+    for (std::size_t i = 0; i < N; ++i) {
+        store = store * d + out[i] * kp;
+        w[i] = store * fb + splat(x[i] * COMB_INPUT);
+        sound |= w[i] != splat(0.0f);
+    }
+    for (std::size_t j = 0; j < N; j += 4) {
+        Lanes w0 = w[j], w1 = w[j + 1], w2 = w[j + 2], w3 = w[j + 3];
+        transpose4(w0, w1, w2, w3);
+        store4(buf[0] + j, w0), store4(buf[1] + j, w1), store4(buf[2] + j, w2), store4(buf[3] + j, w3);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t to = c[k].index + N;
+        c[k].index = to >= c[k].buffer.size() ? 0 : to;
+        c[k].filter_store = store[k];
+    }
+    return (sound[0] | sound[1] | sound[2] | sound[3]) != 0;
+}
+
 // Four combs through the block side by side, one to a lane: each does
 // run_comb's arithmetic, and each frame's sum adds them in their order.
 bool run_four_combs(Comb* c, const FxBuffer& x, float feedback, float damp, float keep, FxBuffer& sum) noexcept {
+    bool straight = true;
+    for (std::size_t k = 0; k < 4; ++k) straight &= c[k].index + FX_BLOCK_FRAMES <= c[k].buffer.size();
+    if (straight) return run_four_combs_straight(c, x, feedback, damp, keep, sum);
     std::array<float*, 4> buf;
     std::array<std::size_t, 4> n, index;
     Lanes store;
