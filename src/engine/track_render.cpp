@@ -8,6 +8,8 @@
 #include "engine/track_render.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -136,8 +138,16 @@ void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouti
     m = TrackMix{};
     TrackVoice::Memos& memo = v.memos;
     const float pan = p.get(PAN, -64.0f, 63.0f);
-    m.pan_l = memo.pan_l.get(pan, [](float x) { return std::cos(pan_angle(x)) * SQRT2; });
-    m.pan_r = memo.pan_r.get(pan, [](float x) { return std::sin(pan_angle(x)) * SQRT2; });
+    if (const auto key = std::bit_cast<std::uint32_t>(pan); !memo.pan_l.valid || memo.pan_l.key != key) {
+        // Both from one angle: the compiler makes them one sincos call,
+        // whose values are the two calls' own.
+        const float angle = pan_angle(pan);
+        const float c = std::cos(angle), s = std::sin(angle);
+        memo.pan_l = FloatMemo{key, c * SQRT2, true};
+        memo.pan_r = FloatMemo{key, s * SQRT2, true};
+    }
+    m.pan_l = memo.pan_l.value;
+    m.pan_r = memo.pan_r.value;
     const float vol = squared_ratio(p.get(VOL, 0.0f, 127.0f), 100.0f);
     m.gain = vol * squared_ratio(float(e.current->tracks[p.t].level), 100.0f);
     m.usb_gain = (r.io >> 10) & 1 ? vol : m.gain;
