@@ -35,6 +35,31 @@ struct Reader {
         out_r = b * gain * weight;
     }
 
+    // read() at each of a block's positions (each within the sample's
+    // index range once clamped, as read() clamps it).
+    void read_block(const std::array<double, BLOCK_FRAMES>& pos, float* out_l, float* out_r) const noexcept {
+        std::array<std::size_t, BLOCK_FRAMES> at, next;
+        std::array<float, BLOCK_FRAMES> frac;
+        for (std::size_t k = 0; k < BLOCK_FRAMES; ++k) {
+            const double fl = std::floor(pos[k]);
+            const std::size_t i = std::min(sat_cast<std::size_t>(fl), last);
+            at[k] = i;
+            next[k] = std::min(i + 1, last);
+            frac[k] = float(pos[k] - fl);
+        }
+        const Lanes g = splat(gain), w = splat(1.0f);
+        for (std::size_t k = 0; k < BLOCK_FRAMES; k += 4) {
+            Lanes a, a1, b, b1;
+            for (std::size_t j = 0; j < 4; ++j) {
+                a[j] = l[at[k + j]], a1[j] = l[next[k + j]];
+                b[j] = r[at[k + j]], b1[j] = r[next[k + j]];
+            }
+            const Lanes f = load4(frac.data() + k);
+            store4(out_l + k, (a + (a1 - a) * f) * g * w);
+            store4(out_r + k, (b + (b1 - b) * f) * g * w);
+        }
+    }
+
     // A block from the whole position `first` on, one frame apart: read() at
     // first, first + 1, ... with the fraction 0 (first + BLOCK_FRAMES must not
     // pass `last`). The interpolation is kept as it is, so that every
@@ -80,6 +105,19 @@ void play_loop(TrackVoice& v, const Reader& rd, std::span<float, BLOCK_FRAMES> o
         rd.read_run(std::size_t(v.pos), out_l.data(), out_r.data());
         v.pos += double(BLOCK_FRAMES);
         return;
+    }
+    if (!v.reverse && v.rate_ratio > 0.0 && v.rate_ratio < 0x1p20) {
+        // Forward at a constant rate: the positions, one addition after
+        // another as below. When none meets the loop point or the end, the
+        // block reads them all, the interpolation four frames at a time.
+        std::array<double, BLOCK_FRAMES> pos;
+        double p = v.pos;
+        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) pos[i] = p, p += v.rate_ratio;
+        if (pos[0] >= 0.0 && pos[BLOCK_FRAMES - 1] < last) {
+            rd.read_block(pos, out_l.data(), out_r.data());
+            v.pos = p;
+            return;
+        }
     }
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
         double p = v.pos;

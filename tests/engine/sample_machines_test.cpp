@@ -413,3 +413,44 @@ TEST(SamplePlayback, WerpBlocksGiveTheFrameByFrameValues) {
 
 }  // namespace
 }  // namespace quill
+
+namespace quill {
+namespace {
+
+// At any constant forward rate a block that meets neither the loop point
+// nor the end reads all its positions at once; every value is still the
+// frame-by-frame interpolated read's, before, at and after the loop point.
+TEST(SamplePlayback, ConstantRatesReadAsInterpolated) {
+    const auto s = noise_sample(3000);
+    const auto read = [&](const std::vector<float>& ch, double p) {
+        const std::size_t last = ch.size() - 1;
+        const std::size_t i = std::min(std::size_t(p), last), j = std::min(i + 1, last);
+        const float f = float(p - std::floor(p));
+        return (ch[i] + (ch[j] - ch[i]) * f) * 0.7f;
+    };
+    for (const double ratio : {0.75, 1.0, 1.5, 1.0000001, 2.9}) {
+        for (const double start : {0.0, 0.25, 17.5}) {
+            Voice1 t(Machine::Oneshot, s, start, 2900);
+            t.values.gain = 0.7f;
+            t.v->rate_ratio = ratio;
+            t.v->loop_start = 300.0;
+            t.v->looping = true;
+            double p = start;
+            for (int b = 0; b < 150; ++b) {
+                std::array<float, BLOCK_FRAMES> l{}, r{};
+                render_sample_machine(*t.v, t.values, l, r);
+                for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+                    if (p >= 2899.0) p = 300.0;
+                    const float want_l = read(s->left, p), want_r = read(s->right, p);
+                    ASSERT_EQ(std::memcmp(&l[i], &want_l, sizeof want_l), 0) << ratio << " block " << b << " frame " << i;
+                    ASSERT_EQ(std::memcmp(&r[i], &want_r, sizeof want_r), 0) << ratio << " block " << b << " frame " << i;
+                    p += ratio;
+                }
+            }
+            ASSERT_EQ(t.v->pos, p);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quill
