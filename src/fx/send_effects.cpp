@@ -39,36 +39,40 @@ float low_pass_hz(float v, float rate) noexcept {
     return v > 126.0f ? 0.49f * rate : limited(param_frequency(v), rate);
 }
 
-// Linear interpolation at a fractional position, wrapped into the line. The
-// positions the effects read lie within two line lengths of 0, where one
-// subtraction wraps them; anything else takes the Euclidean modulo.
-float read_line(const std::vector<float>& line, double pos) noexcept {
-    const auto n = static_cast<std::int64_t>(line.size());
+// The two slots a fractional position falls between, wrapped into a line of
+// n frames, and the fraction. The positions the effects read lie within two
+// line lengths of 0, where one subtraction wraps them; anything else takes
+// the Euclidean modulo.
+struct LineSpot {
+    std::size_t a, b;
+    float f;
+};
+
+LineSpot line_spot(std::size_t size, double pos) noexcept {
+    const auto n = static_cast<std::int64_t>(size);
     const double fl = std::floor(pos);
     const auto i = sat_cast<std::int64_t>(fl);
-    const auto f = float(pos - fl);
     std::int64_t ia = i >= n ? i - n : i;
     if (ia < 0 || ia >= n) ia = euclid_mod(i, n);
     const std::int64_t ib = ia + 1 == n ? 0 : ia + 1;
-    const float a = line[std::size_t(ia)];
-    const float b = line[std::size_t(ib)];
-    return a + (b - a) * f;
+    return {std::size_t(ia), std::size_t(ib), float(pos - fl)};
+}
+
+// Linear interpolation at a fractional position, wrapped into the line.
+float read_line(const std::vector<float>& line, double pos) noexcept {
+    const LineSpot s = line_spot(line.size(), pos);
+    const float a = line[s.a], b = line[s.b];
+    return a + (b - a) * s.f;
 }
 
 // read_line() of two lines of one length at one position.
 void read_lines(const std::vector<float>& line_l, const std::vector<float>& line_r, double pos, float& out_l,
                 float& out_r) noexcept {
-    const auto n = static_cast<std::int64_t>(line_l.size());
-    const double fl = std::floor(pos);
-    const auto i = sat_cast<std::int64_t>(fl);
-    const auto f = float(pos - fl);
-    std::int64_t ia = i >= n ? i - n : i;
-    if (ia < 0 || ia >= n) ia = euclid_mod(i, n);
-    const std::int64_t ib = ia + 1 == n ? 0 : ia + 1;
-    const float a = line_l[std::size_t(ia)], b = line_l[std::size_t(ib)];
-    const float c = line_r[std::size_t(ia)], d = line_r[std::size_t(ib)];
-    out_l = a + (b - a) * f;
-    out_r = c + (d - c) * f;
+    const LineSpot s = line_spot(line_l.size(), pos);
+    const float a = line_l[s.a], b = line_l[s.b];
+    const float c = line_r[s.a], d = line_r[s.b];
+    out_l = a + (b - a) * s.f;
+    out_r = c + (d - c) * s.f;
 }
 
 float low(float& state, float coef, float x) noexcept {
