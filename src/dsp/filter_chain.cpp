@@ -5,6 +5,7 @@
 // by frame in one loop lets their recurrences overlap.
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "dsp/deferred_svf.hpp"
@@ -15,99 +16,203 @@ namespace quill {
 
 namespace {
 
-using Mask = int __attribute__((vector_size(16)));
+// Vectors of W float lanes (W = 4 or 8) and their lane masks. Eight lanes
+// are two four-lane halves to the compiler: two groups of recurrences that
+// overlap. They never leave this file's inlined loops.
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <std::size_t W>
+struct VecOf;
+template <>
+struct VecOf<4> {
+    using F = Lanes;
+    using M = int __attribute__((vector_size(16)));
+};
+template <>
+struct VecOf<8> {
+    using F = float __attribute__((vector_size(32)));
+    using M = int __attribute__((vector_size(32)));
+};
+template <std::size_t W>
+using Vec = typename VecOf<W>::F;
+template <std::size_t W>
+using MaskOf = typename VecOf<W>::M;
+using Mask = MaskOf<4>;
+
+template <std::size_t W>
+Vec<W> all(float x) noexcept {
+    return Vec<W>{} + x;
+}
 
 // Lane by lane: `when` set picks a, else b (bit for bit).
-Lanes select(Mask when, Lanes a, Lanes b) noexcept {
-    return reinterpret_cast<Lanes>((reinterpret_cast<Mask>(a) & when) | (reinterpret_cast<Mask>(b) & ~when));
+template <class V, class M>
+V select(M when, V a, V b) noexcept {
+    return reinterpret_cast<V>((reinterpret_cast<M>(a) & when) | (reinterpret_cast<M>(b) & ~when));
 }
 
-Lanes pair(float l, float r) noexcept { return Lanes{l, r, 0.0f, 0.0f}; }
-
-// Up to four channels of one kind, lane by lane: a track's left and right in
-// lanes 0 and 1, a second track's in lanes 2 and 3 (null when there is
-// none: those lanes run on zeros and are not kept).
-template <class T>
+// Up to W channels of one kind, lane by lane: a track's left and right in
+// lanes 0 and 1, a second track's in lanes 2 and 3, and so on. Lanes without
+// a track (null when made) repeat lanes 0 and 1 so that every lane reads
+// without a test; they run on zeros or on copies, and are not kept.
+template <class T, std::size_t W = 4>
 struct Chans {
-    std::array<T*, 4> c;
+    std::array<T*, W> c;
+    std::size_t used = 0;  // the lanes kept
 
-    Lanes get(float T::*m) const noexcept {
-        return Lanes{c[0]->*m, c[1]->*m, c[2] ? c[2]->*m : 0.0f, c[3] ? c[3]->*m : 0.0f};
+    explicit Chans(const std::array<T*, W>& from) noexcept : c(from) {
+        while (used < W && c[used]) ++used;
+        for (std::size_t i = used; i < W; ++i) c[i] = c[i % 2];
     }
-    Mask get(bool T::*m) const noexcept {
-        const auto on = [&](std::size_t i) { return c[i] && c[i]->*m ? -1 : 0; };
-        return Mask{on(0), on(1), on(2), on(3)};
+
+    Vec<W> get(float T::*m) const noexcept {
+        Vec<W> v;
+        for (std::size_t i = 0; i < W; ++i) v[i] = c[i]->*m;
+        return v;
     }
-    void put(float T::*m, Lanes v) const noexcept {
-        for (std::size_t i = 0; i < 4; ++i)
-            if (c[i]) c[i]->*m = v[i];
+    MaskOf<W> get(bool T::*m) const noexcept {
+        MaskOf<W> v;
+        for (std::size_t i = 0; i < W; ++i) v[i] = c[i]->*m ? -1 : 0;
+        return v;
+    }
+    void put(float T::*m, Vec<W> v) const noexcept {
+        for (std::size_t i = 0; i < W && i < used; ++i) c[i]->*m = v[i];
     }
 };
 
-// A state-variable filter (svf_step) in four lanes.
+// A state-variable filter (svf_step) in W lanes; `Bypass`: lanes whose
+// bypass is set pass their input (a base-width stage never is).
+template <std::size_t W = 4, bool Bypass = true>
 struct SvfLanes {
-    Lanes s1, s2, a1, a2, a3, k, lp, bp, hp;
-    Mask bypass;
+    using V = Vec<W>;
+    V s1, s2, a1, a2, a3, k, lp, bp, hp;
+    MaskOf<W> bypass{};
 
-    Lanes step(Lanes x) noexcept {
-        const Lanes d = x - s2;
-        const Lanes band = a1 * s1 + a2 * d;
-        const Lanes low = s2 + a2 * s1 + a3 * d;
-        s1 = splat(2.0f) * band - s1;
-        s2 = splat(2.0f) * low - s2;
-        const Lanes kb = k * band;
-        return select(bypass, x, (x - kb - low) * hp + kb * bp + low * lp);
+    V step(V x) noexcept {
+        const V d = x - s2;
+        const V band = a1 * s1 + a2 * d;
+        const V low = s2 + a2 * s1 + a3 * d;
+        s1 = all<W>(2.0f) * band - s1;
+        s2 = all<W>(2.0f) * low - s2;
+        const V kb = k * band;
+        const V y = (x - kb - low) * hp + kb * bp + low * lp;
+        if constexpr (Bypass) return select(bypass, x, y);
+        else return y;
     }
 };
 
-SvfLanes stage_lanes(const Chans<SvfStage>& s) noexcept {
+template <std::size_t W>
+using StageLanes = SvfLanes<W, false>;
+
+template <std::size_t W>
+StageLanes<W> stage_lanes(const Chans<SvfStage, W>& s) noexcept {
     return {s.get(&SvfStage::ic1), s.get(&SvfStage::ic2), s.get(&SvfStage::a1), s.get(&SvfStage::a2),
             s.get(&SvfStage::a3),  s.get(&SvfStage::k),   s.get(&SvfStage::lp), s.get(&SvfStage::bp),
-            s.get(&SvfStage::hp),  s.get(&SvfStage::bypass)};
+            s.get(&SvfStage::hp)};
 }
 
-void store_stage(const SvfLanes& l, const Chans<SvfStage>& s) noexcept {
+template <std::size_t W>
+void store_stage(const StageLanes<W>& l, const Chans<SvfStage, W>& s) noexcept {
     s.put(&SvfStage::ic1, l.s1);
     s.put(&SvfStage::ic2, l.s2);
 }
 
 // A stage that is off: the signal passes and nothing changes.
+template <std::size_t W = 4>
 struct NoStage {
-    Lanes step(Lanes x) noexcept { return x; }
-    void store(const Chans<FilterState>&) const noexcept {}
+    Vec<W> step(Vec<W> x) noexcept { return x; }
+    void store(const Chans<FilterState, W>&) const noexcept {}
 };
 
 // No machine: a bypassed one whose state DeferredSvf advances.
-struct NoMachine : NoStage {
-    explicit NoMachine(const Chans<FilterState>&) noexcept {}
+template <std::size_t W = 4>
+struct NoMachine : NoStage<W> {
+    static constexpr std::size_t LANES = W;
+    explicit NoMachine(const Chans<FilterState, W>&) noexcept {}
 };
 
 // The blocks a lane group reads and writes, by lane.
+template <std::size_t W = 4>
 struct Buffers {
-    std::array<float*, 4> b;  // lanes 2 and 3 null for one track
+    std::array<float*, W> b;  // null for lanes without a track (four lanes)
 };
+
+using Ints = std::int32_t __attribute__((vector_size(16)));
 
 }  // namespace
 
-// The filter machines in four lanes; the friend of FilterState that reads and
+void FilterState::CombRun::run(float* x, std::size_t frames) noexcept {
+    std::size_t n = 0;
+    // With a delay of five frames or more, each of four frames reads slots
+    // written before the first of them (the read lies at least five frames
+    // back, or two ahead of the write counting round the line): the four
+    // frames' reads, interpolations and writes are then the frame-by-frame
+    // ones, side by side. Only the damping's recurrence stays in order.
+    if (delay >= 5.0f) {
+        const Lanes lo = splat(-8.0f), hi = splat(8.0f), fb = splat(feedback);
+        constexpr std::uint64_t N = COMB_LINE_FRAMES;
+        for (; n + 4 <= frames; n += 4) {
+            // The four writes and reads lie side by side unless they meet
+            // the end of the line.
+            const std::uint64_t w[4] = {write, (write + 1) % N, (write + 2) % N, (write + 3) % N};
+            const Lanes p = Lanes{float(w[0]), float(w[1]), float(w[2]), float(w[3])} + splat(float(N)) - splat(delay);
+            // p lies in 2 .. 16383: truncation is sat_cast's.
+            const Ints i = __builtin_convertvector(p, Ints);
+            const Lanes frac = p - __builtin_convertvector(i, Lanes);
+            const auto i0 = std::uint64_t(i[0]) % N;
+            Lanes a, b;
+            if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3 && i0 + 4 < N) {
+                a = load4(line + i0);
+                b = load4(line + i0 + 1);
+            } else {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const auto at = std::uint64_t(i[k]);
+                    a[k] = line[at % N];
+                    b[k] = line[(at + 1) % N];
+                }
+            }
+            Lanes d = a + (b - a) * frac;
+            if (damp_on) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    damp += (d[k] - damp) * damp_coef;
+                    d[k] = damp;
+                }
+            }
+            const Lanes v = load4(x + n) + d * fb;
+            // std::clamp, lane by lane (a NaN passes).
+            const Lanes y = select(v < lo, lo, select(hi < v, hi, v));
+            if (write + 4 <= N) {
+                store4(line + write, y);
+            } else {
+                for (std::size_t k = 0; k < 4; ++k) line[w[k]] = y[k];
+            }
+            store4(x + n, y);
+            write = (write + 4) % N;
+        }
+    }
+    for (; n < frames; ++n) x[n] = step(x[n]);
+}
+
+// The filter machines in W lanes; the friend of FilterState that reads and
 // writes back their state.
 struct FilterLanes {
-    using C = Chans<FilterState>;
+    template <std::size_t W>
+    using C = Chans<FilterState, W>;
 
-    struct Svf : SvfLanes {
-        explicit Svf(const C& f) noexcept
-            : SvfLanes{f.get(&FilterState::svf_ic1), f.get(&FilterState::svf_ic2), f.get(&FilterState::svf_a1),
-                       f.get(&FilterState::svf_a2),  f.get(&FilterState::svf_a3),  f.get(&FilterState::svf_k),
-                       f.get(&FilterState::svf_lp),  f.get(&FilterState::svf_bp),  f.get(&FilterState::svf_hp),
-                       f.get(&FilterState::svf_bypass)} {}
-        void store(const C& f) const noexcept {
-            f.put(&FilterState::svf_ic1, s1);
-            f.put(&FilterState::svf_ic2, s2);
+    template <std::size_t W = 4>
+    struct Svf : SvfLanes<W> {
+        static constexpr std::size_t LANES = W;
+        explicit Svf(const C<W>& f) noexcept
+            : SvfLanes<W>{f.get(&FilterState::svf_ic1), f.get(&FilterState::svf_ic2), f.get(&FilterState::svf_a1),
+                          f.get(&FilterState::svf_a2),  f.get(&FilterState::svf_a3),  f.get(&FilterState::svf_k),
+                          f.get(&FilterState::svf_lp),  f.get(&FilterState::svf_bp),  f.get(&FilterState::svf_hp),
+                          f.get(&FilterState::svf_bypass)} {}
+        void store(const C<W>& f) const noexcept {
+            f.put(&FilterState::svf_ic1, this->s1);
+            f.put(&FilterState::svf_ic2, this->s2);
         }
     };
 
     // A bypassed state-variable machine: the signal passes, the state moves.
-    struct SvfBypassed : Svf {
+    struct SvfBypassed : Svf<4> {
         using Svf::Svf;
         Lanes step(Lanes x) noexcept {
             const Lanes d = x - s2;
@@ -121,11 +226,14 @@ struct FilterLanes {
 
     // "LOWPASS 4" (process_ladder), with its per-block constants taken out
     // of the frame loop: they are the same values the loop would compute.
+    template <std::size_t W = 4>
     struct Ladder {
-        Lanes s0, s1, s2, s3, g, k, g3h, g2h, gh, h, g4, root, denom;
-        Mask bypass;
+        static constexpr std::size_t LANES = W;
+        using V = Vec<W>;
+        V s0, s1, s2, s3, g, k, g3h, g2h, gh, h, g4, root, denom;
+        MaskOf<W> bypass;
 
-        explicit Ladder(const C& f) noexcept
+        explicit Ladder(const C<W>& f) noexcept
             : s0(stage(f, 0)),
               s1(stage(f, 1)),
               s2(stage(f, 2)),
@@ -133,42 +241,44 @@ struct FilterLanes {
               g(f.get(&FilterState::ladder_g)),
               k(f.get(&FilterState::ladder_k)),
               bypass(f.get(&FilterState::ladder_bypass)) {
-            h = splat(1.0f) - g;
-            const Lanes g2 = g * g;
-            const Lanes g3 = g2 * g;
+            h = all<W>(1.0f) - g;
+            const V g2 = g * g;
+            const V g3 = g2 * g;
             g4 = g2 * g2;
             g3h = g3 * h, g2h = g2 * h, gh = g * h;
-            root = Lanes{std::sqrt(1.0f + k[0]), std::sqrt(1.0f + k[1]), std::sqrt(1.0f + k[2]),
-                         std::sqrt(1.0f + k[3])};
-            denom = splat(1.0f) + k * g4;
+            for (std::size_t i = 0; i < W; ++i) root[i] = std::sqrt(1.0f + k[i]);
+            denom = all<W>(1.0f) + k * g4;
         }
-        static Lanes stage(const C& f, std::size_t n) noexcept {
-            const auto at = [&](std::size_t i) { return f.c[i] ? f.c[i]->ladder_s[n] : 0.0f; };
-            return Lanes{at(0), at(1), at(2), at(3)};
+        static V stage(const C<W>& f, std::size_t n) noexcept {
+            V v;
+            for (std::size_t i = 0; i < W; ++i) v[i] = f.c[i]->ladder_s[n];
+            return v;
         }
-        Lanes step(Lanes x) noexcept {
-            const Lanes s = g3h * s0 + g2h * s1 + gh * s2 + h * s3;
-            const Lanes in = x * root;
-            const Lanes y = (g4 * in + s) / denom;
-            Lanes u = in - k * y;
-            for (Lanes* state : {&s0, &s1, &s2, &s3}) {
-                const Lanes v = (u - *state) * g;
-                const Lanes out = *state + v;
+        V step(V x) noexcept {
+            const V s = g3h * s0 + g2h * s1 + gh * s2 + h * s3;
+            const V in = x * root;
+            const V y = (g4 * in + s) / denom;
+            V u = in - k * y;
+            for (V* state : {&s0, &s1, &s2, &s3}) {
+                const V v = (u - *state) * g;
+                const V out = *state + v;
                 *state = out + v;
                 u = out;
             }
             return select(bypass, x, u);
         }
-        void store(const C& f) const noexcept {
-            for (std::size_t i = 0; i < 4; ++i)
-                if (f.c[i]) f.c[i]->ladder_s = {s0[i], s1[i], s2[i], s3[i]};
+        void store(const C<W>& f) const noexcept {
+            for (std::size_t i = 0; i < W && i < f.used; ++i) f.c[i]->ladder_s = {s0[i], s1[i], s2[i], s3[i]};
         }
     };
 
+    template <std::size_t W = 4>
     struct Eq {
-        Lanes z1, z2, b0, b1, b2, a1, a2;
+        static constexpr std::size_t LANES = W;
+        using V = Vec<W>;
+        V z1, z2, b0, b1, b2, a1, a2;
 
-        explicit Eq(const C& f) noexcept
+        explicit Eq(const C<W>& f) noexcept
             : z1(f.get(&FilterState::eq_z1)),
               z2(f.get(&FilterState::eq_z2)),
               b0(f.get(&FilterState::eq_b0)),
@@ -176,92 +286,91 @@ struct FilterLanes {
               b2(f.get(&FilterState::eq_b2)),
               a1(f.get(&FilterState::eq_a1)),
               a2(f.get(&FilterState::eq_a2)) {}
-        Lanes step(Lanes x) noexcept {
-            const Lanes y = b0 * x + z1;
+        V step(V x) noexcept {
+            const V y = b0 * x + z1;
             z1 = b1 * x - a1 * y + z2;
             z2 = b2 * x - a2 * y;
             return y;
         }
-        void store(const C& f) const noexcept {
+        void store(const C<W>& f) const noexcept {
             f.put(&FilterState::eq_z1, z1);
             f.put(&FilterState::eq_z2, z2);
         }
     };
 
-    // The combs read and write their own lines: one channel at a time.
-    struct Comb {
-        FilterState::CombRun l, r;
+    // The combs read and write their own lines: each channel runs over the
+    // block on its own, before or after the base-width stages of all lanes
+    // (each stage's frames depend only on its own input, so the order of the
+    // passes gives the frame-by-frame values).
+    template <std::size_t W, std::size_t Tracks = 1>
+    static void combs(const C<W>& f, const std::array<BaseWidthFilter*, W / 2>& bw, bool machine_first,
+                      const Buffers<W>& io, std::size_t frames) noexcept {
+        if (!machine_first) with_machine<NoMachine<W>, Tracks>(f, bw, false, io, frames);
+        for (std::size_t c = 0; c < f.used; ++c) {
+            FilterState::CombRun run(*f.c[c]);
+            run.run(io.b[c], frames);
+            run.finish();
+        }
+        if (machine_first) with_machine<NoMachine<W>, Tracks>(f, bw, true, io, frames);
+    }
 
-        explicit Comb(const C& f) noexcept : l(*f.c[0]), r(*f.c[1]) {}
-        Lanes step(Lanes x) noexcept { return pair(l.step(x[0]), r.step(x[1])); }
-        void store(const C&) const noexcept { l.finish(), r.finish(); }
-    };
-
-    // Two tracks' combs, each channel on its own.
-    struct Comb2 {
-        FilterState::CombRun l, r, l2, r2;
-
-        explicit Comb2(const C& f) noexcept : l(*f.c[0]), r(*f.c[1]), l2(*f.c[2]), r2(*f.c[3]) {}
-        Lanes step(Lanes x) noexcept { return Lanes{l.step(x[0]), r.step(x[1]), l2.step(x[2]), r2.step(x[3])}; }
-        void store(const C&) const noexcept { l.finish(), r.finish(), l2.finish(), r2.finish(); }
-    };
-
-    template <bool MachineFirst, std::size_t Tracks, class M, class Hp, class Lp>
-    static void run(M& m, Hp& hp, Lp& lp, const Buffers& io, std::size_t frames) noexcept {
-        float* const l = io.b[0];
-        float* const r = io.b[1];
-        float* const l2 = io.b[2];
-        float* const r2 = io.b[3];
+    // Frame by frame over the first `Used` lanes' blocks (the other lanes run
+    // on zeros).
+    template <bool MachineFirst, std::size_t Used, class M, class Hp, class Lp>
+    static void run(M& m, Hp& hp, Lp& lp, const Buffers<M::LANES>& io, std::size_t frames) noexcept {
+        std::array<float*, Used> b;
+        for (std::size_t k = 0; k < Used; ++k) b[k] = io.b[k];
         for (std::size_t i = 0; i < frames; ++i) {
-            Lanes x = Tracks == 2 ? Lanes{l[i], r[i], l2[i], r2[i]} : pair(l[i], r[i]);
+            Vec<M::LANES> x{};
+            for (std::size_t k = 0; k < Used; ++k) x[k] = b[k][i];
             if constexpr (MachineFirst) {
                 x = lp.step(hp.step(m.step(x)));
             } else {
                 x = m.step(lp.step(hp.step(x)));
             }
-            l[i] = x[0];
-            r[i] = x[1];
-            if constexpr (Tracks == 2) {
-                l2[i] = x[2];
-                r2[i] = x[3];
-            }
+            for (std::size_t k = 0; k < Used; ++k) b[k][i] = x[k];
         }
     }
 
     // The machine `M` of the channels `f` with the base-width filters `bw`
-    // (its left and right stages by lane); every track of the group has the
-    // same stages switched on and the same order.
+    // (each track's left and right stages by lane); every track of the group
+    // has the same stages switched on and the same order. Four lanes take
+    // one or two tracks; eight lanes read all their blocks.
     template <class M, std::size_t Tracks = 1>
-    static void with_machine(const C& f, const std::array<BaseWidthFilter*, 2>& bw, bool machine_first,
-                             const Buffers& io, std::size_t frames) noexcept {
+    static void with_machine(const C<M::LANES>& f, const std::array<BaseWidthFilter*, M::LANES / 2>& bw,
+                             bool machine_first, const Buffers<M::LANES>& io, std::size_t frames) noexcept {
+        constexpr std::size_t W = M::LANES;
+        constexpr std::size_t Used = W == 4 ? 2 * Tracks : W;
         M m(f);
-        BaseWidthFilter* b2 = bw[1];
-        const Chans<SvfStage> hp_c{{&bw[0]->base_hp_l, &bw[0]->base_hp_r, b2 ? &b2->base_hp_l : nullptr,
-                                    b2 ? &b2->base_hp_r : nullptr}};
-        const Chans<SvfStage> lp_c{{&bw[0]->width_lp_l, &bw[0]->width_lp_r, b2 ? &b2->width_lp_l : nullptr,
-                                    b2 ? &b2->width_lp_r : nullptr}};
+        std::array<SvfStage*, W> hp{}, lp{};
+        for (std::size_t t = 0; t < W / 2; ++t) {
+            if (!bw[t]) continue;
+            hp[2 * t] = &bw[t]->base_hp_l, hp[2 * t + 1] = &bw[t]->base_hp_r;
+            lp[2 * t] = &bw[t]->width_lp_l, lp[2 * t + 1] = &bw[t]->width_lp_r;
+        }
+        const Chans<SvfStage, W> hp_c(hp), lp_c(lp);
         const bool hp_on = bw[0]->base_on[0], lp_on = bw[0]->width_on[0];
-        SvfLanes hp = hp_on ? stage_lanes(hp_c) : SvfLanes{};
-        SvfLanes lp = lp_on ? stage_lanes(lp_c) : SvfLanes{};
-        NoStage none;
+        StageLanes<W> hp_s = hp_on ? stage_lanes(hp_c) : StageLanes<W>{};
+        StageLanes<W> lp_s = lp_on ? stage_lanes(lp_c) : StageLanes<W>{};
+        NoStage<W> none;
         const auto go = [&](auto& h, auto& w) {
-            if (machine_first) run<true, Tracks>(m, h, w, io, frames);
-            else run<false, Tracks>(m, h, w, io, frames);
+            if (machine_first) run<true, Used>(m, h, w, io, frames);
+            else run<false, Used>(m, h, w, io, frames);
         };
-        if (hp_on && lp_on) go(hp, lp);
-        else if (hp_on) go(hp, none);
-        else if (lp_on) go(none, lp);
-        else if constexpr (!std::is_same_v<M, NoMachine>) go(none, none);  // else nothing to run
+        if (hp_on && lp_on) go(hp_s, lp_s);
+        else if (hp_on) go(hp_s, none);
+        else if (lp_on) go(none, lp_s);
+        else if constexpr (!std::is_same_v<M, NoMachine<W>>) go(none, none);  // else nothing to run
         m.store(f);
-        if (hp_on) store_stage(hp, hp_c);
-        if (lp_on) store_stage(lp, lp_c);
+        if (hp_on) store_stage(hp_s, hp_c);
+        if (lp_on) store_stage(lp_s, lp_c);
     }
 
     template <class M>
     static void one(FilterState& left, FilterState& right, BaseWidthFilter& bw, bool machine_first, float* l,
                     float* r, std::size_t frames) noexcept {
-        with_machine<M>(C{{&left, &right, nullptr, nullptr}}, {&bw, nullptr}, machine_first,
-                        Buffers{{l, r, nullptr, nullptr}}, frames);
+        with_machine<M>(C<4>({&left, &right, nullptr, nullptr}), {&bw, nullptr}, machine_first,
+                        Buffers<4>{{l, r, nullptr, nullptr}}, frames);
     }
 };
 
@@ -280,14 +389,15 @@ void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidth
     }
     switch (left.machine) {
         case FILTER_LOWPASS_4:
-            FilterLanes::one<FilterLanes::Ladder>(left, right, bw, machine_first, l, r, frames);
+            FilterLanes::one<FilterLanes::Ladder<>>(left, right, bw, machine_first, l, r, frames);
             return;
         case FILTER_EQ:
-            FilterLanes::one<FilterLanes::Eq>(left, right, bw, machine_first, l, r, frames);
+            FilterLanes::one<FilterLanes::Eq<>>(left, right, bw, machine_first, l, r, frames);
             return;
         case FILTER_COMB_MINUS:
         case FILTER_COMB_PLUS:
-            FilterLanes::one<FilterLanes::Comb>(left, right, bw, machine_first, l, r, frames);
+            FilterLanes::combs<4>(FilterLanes::C<4>({&left, &right, nullptr, nullptr}), {&bw, nullptr},
+                                  machine_first, Buffers<4>{{l, r, nullptr, nullptr}}, frames);
             return;
         default:
             if (left.svf_bypass && right.svf_bypass && defer && frames == DeferredSvf::FRAMES) {
@@ -296,13 +406,13 @@ void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidth
                 const bool stages = bw.base_on[0] || bw.width_on[0];
                 if (machine_first) {
                     if (defer->add(left, right, l, r)) {
-                        if (stages) FilterLanes::one<NoMachine>(left, right, bw, true, l, r, frames);
+                        if (stages) FilterLanes::one<NoMachine<>>(left, right, bw, true, l, r, frames);
                         return;
                     }
                 } else if (!stages) {
                     if (defer->add(left, right, l, r)) return;
                 } else {
-                    FilterLanes::one<NoMachine>(left, right, bw, false, l, r, frames);
+                    FilterLanes::one<NoMachine<>>(left, right, bw, false, l, r, frames);
                     if (!defer->add(left, right, l, r)) process_pair(left, right, l, r, frames);
                     return;
                 }
@@ -310,7 +420,7 @@ void FilterState::process_chain(FilterState& left, FilterState& right, BaseWidth
             if (left.svf_bypass && right.svf_bypass)
                 FilterLanes::one<FilterLanes::SvfBypassed>(left, right, bw, machine_first, l, r, frames);
             else
-                FilterLanes::one<FilterLanes::Svf>(left, right, bw, machine_first, l, r, frames);
+                FilterLanes::one<FilterLanes::Svf<>>(left, right, bw, machine_first, l, r, frames);
             return;
     }
 }
@@ -340,39 +450,64 @@ int pair_key(const FilterState::Chain& c) noexcept {
 
 constexpr int PAIR_KEYS = 32;
 
-void run_pair(const FilterState::Chain& a, const FilterState::Chain& b) noexcept {
-    const Chans<FilterState> f{{a.left, a.right, b.left, b.right}};
-    const std::array<BaseWidthFilter*, 2> bw{a.bw, b.bw};
-    const Buffers io{{a.l, a.r, b.l, b.r}};
+// Chains of one key side by side: two tracks in four lanes, three or four in
+// eight (a missing fourth track's lanes run on zeros).
+template <std::size_t W>
+void run_group(const FilterState::Chain* const* group, std::size_t count) noexcept {
     constexpr std::size_t N = DeferredSvf::FRAMES;
-    switch (a.left->machine) {
-        case FILTER_LOWPASS_4: FilterLanes::with_machine<FilterLanes::Ladder, 2>(f, bw, a.machine_first, io, N); return;
-        case FILTER_EQ: FilterLanes::with_machine<FilterLanes::Eq, 2>(f, bw, a.machine_first, io, N); return;
+    std::array<float, N> pad{};
+    std::array<FilterState*, W> states{};
+    std::array<BaseWidthFilter*, W / 2> bw{};
+    Buffers<W> io;
+    io.b.fill(pad.data());
+    for (std::size_t t = 0; t < count; ++t) {
+        const FilterState::Chain& c = *group[t];
+        states[2 * t] = c.left, states[2 * t + 1] = c.right;
+        io.b[2 * t] = c.l, io.b[2 * t + 1] = c.r;
+        bw[t] = c.bw;
+    }
+    const Chans<FilterState, W> f(states);
+    const bool first = group[0]->machine_first;
+    switch (group[0]->left->machine) {
+        case FILTER_LOWPASS_4: FilterLanes::with_machine<FilterLanes::Ladder<W>, 2>(f, bw, first, io, N); return;
+        case FILTER_EQ: FilterLanes::with_machine<FilterLanes::Eq<W>, 2>(f, bw, first, io, N); return;
         case FILTER_COMB_MINUS:
-        case FILTER_COMB_PLUS:
-            FilterLanes::with_machine<FilterLanes::Comb2, 2>(f, bw, a.machine_first, io, N);
-            return;
-        default: FilterLanes::with_machine<FilterLanes::Svf, 2>(f, bw, a.machine_first, io, N); return;
+        case FILTER_COMB_PLUS: FilterLanes::combs<W, 2>(f, bw, first, io, N); return;
+        default: FilterLanes::with_machine<FilterLanes::Svf<W>, 2>(f, bw, first, io, N); return;
     }
 }
 
 }  // namespace
 
 void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* defer) noexcept {
-    std::array<const Chain*, PAIR_KEYS> waiting{};
+    // Up to four waiting chains of each key; a full group runs at once.
+    std::array<std::array<const Chain*, 4>, PAIR_KEYS> waiting;
+    std::array<std::uint8_t, PAIR_KEYS> count{};
     for (const Chain& c : chains) {
         const int key = pair_key(c);
         if (key < 0) {
             process_chain(*c.left, *c.right, *c.bw, c.machine_first, c.l, c.r, DeferredSvf::FRAMES, defer);
-        } else if (const Chain* other = waiting[std::size_t(key)]) {
-            run_pair(*other, c);
-            waiting[std::size_t(key)] = nullptr;
-        } else {
-            waiting[std::size_t(key)] = &c;
+            continue;
+        }
+        const auto k = std::size_t(key);
+        waiting[k][count[k]++] = &c;
+        if (count[k] == 4) {
+            run_group<8>(waiting[k].data(), 4);
+            count[k] = 0;
         }
     }
-    for (const Chain* c : waiting)
-        if (c) process_chain(*c->left, *c->right, *c->bw, c->machine_first, c->l, c->r, DeferredSvf::FRAMES, defer);
+    for (std::size_t k = 0; k < PAIR_KEYS; ++k) {
+        const Chain* const* g = waiting[k].data();
+        switch (count[k]) {
+            case 3: run_group<8>(g, 3); break;
+            case 2: run_group<4>(g, 2); break;
+            case 1:
+                process_chain(*g[0]->left, *g[0]->right, *g[0]->bw, g[0]->machine_first, g[0]->l, g[0]->r,
+                              DeferredSvf::FRAMES, defer);
+                break;
+            default: break;
+        }
+    }
 }
 
 }  // namespace quill

@@ -211,7 +211,7 @@ void svf_pair(SvfRef a, SvfRef b, float* l, float* r, std::size_t frames) noexce
     a.ic1 = s1[0], a.ic2 = s2[0], b.ic1 = s1[1], b.ic2 = s2[1];
 }
 
-SvfRef ref(SvfStage& s) noexcept { return {s.ic1, s.ic2, s.a1, s.a2, s.a3, s.k, s.lp, s.bp, s.hp, s.bypass}; }
+SvfRef ref(SvfStage& s) noexcept { return {s.ic1, s.ic2, s.a1, s.a2, s.a3, s.k, s.lp, s.bp, s.hp, false}; }
 
 }  // namespace
 
@@ -234,10 +234,8 @@ void FilterState::process_pair(FilterState& left, FilterState& right, float* l, 
         case FILTER_COMB_PLUS:
         {
             CombRun cl(left), cr(right);
-            for (std::size_t i = 0; i < frames; ++i) {
-                l[i] = cl.step(l[i]);
-                r[i] = cr.step(r[i]);
-            }
+            cl.run(l, frames);
+            cr.run(r, frames);
             cl.finish(), cr.finish();
             return;
         }
@@ -282,7 +280,6 @@ void SvfStage::set(float hz, float damping, bool high_pass, float rate) noexcept
     lp = high_pass ? 0.0f : 1.0f;
     bp = 0.0f;
     hp = high_pass ? 1.0f : 0.0f;
-    bypass = false;
 }
 
 void BaseWidthFilter::set(float base, float width, float rate) noexcept {

@@ -195,6 +195,9 @@ private:
             return y;
         }
         void finish() const noexcept { f.comb_write = write, f.comb_damp = damp; }
+        // step() over a block in place (filter_chain.cpp): four frames at a
+        // time when none of them reads what another of the four writes.
+        void run(float* x, std::size_t frames) noexcept;
     };
 
     friend struct FilterLanes;
@@ -207,21 +210,20 @@ struct SvfStage {
     float ic1 = 0.0f, ic2 = 0.0f;
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     float k = 0.0f;
-    float lp = 0.0f, bp = 0.0f, hp = 0.0f;
-    bool bypass = false;
+    float lp = 0.0f, bp = 0.0f, hp = 0.0f;  // never bypassed: an unused stage is skipped
 
     // Takes the coefficients of `other`; the state stays.
     // Thread: audio
     void copy_coefficients(const SvfStage& other) noexcept {
         a1 = other.a1, a2 = other.a2, a3 = other.a3, k = other.k;
-        lp = other.lp, bp = other.bp, hp = other.hp, bypass = other.bypass;
+        lp = other.lp, bp = other.bp, hp = other.hp;
     }
 
     // Thread: audio
     void set(float hz, float damping, bool high_pass, float rate) noexcept;
 
     // Thread: audio
-    float process(float x) noexcept { return svf_step(ic1, ic2, a1, a2, a3, k, lp, bp, hp, bypass, x); }
+    float process(float x) noexcept { return svf_step(ic1, ic2, a1, a2, a3, k, lp, bp, hp, false, x); }
 
     // Thread: audio
     void clear_signal() noexcept { ic1 = ic2 = 0.0f; }

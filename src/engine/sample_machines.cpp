@@ -1,7 +1,9 @@
 #include "engine/sample_machines.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "dsp/lanes.hpp"
@@ -31,6 +33,31 @@ struct Reader {
         const float b = r[i] + (r[j] - r[i]) * f;
         out_l = a * gain * weight;
         out_r = b * gain * weight;
+    }
+
+    // read() at each of a block's positions (each within the sample's
+    // index range once clamped, as read() clamps it).
+    void read_block(const std::array<double, BLOCK_FRAMES>& pos, float* out_l, float* out_r) const noexcept {
+        std::array<std::size_t, BLOCK_FRAMES> at, next;
+        std::array<float, BLOCK_FRAMES> frac;
+        for (std::size_t k = 0; k < BLOCK_FRAMES; ++k) {
+            const double fl = std::floor(pos[k]);
+            const std::size_t i = std::min(sat_cast<std::size_t>(fl), last);
+            at[k] = i;
+            next[k] = std::min(i + 1, last);
+            frac[k] = float(pos[k] - fl);
+        }
+        const Lanes g = splat(gain), w = splat(1.0f);
+        for (std::size_t k = 0; k < BLOCK_FRAMES; k += 4) {
+            Lanes a, a1, b, b1;
+            for (std::size_t j = 0; j < 4; ++j) {
+                a[j] = l[at[k + j]], a1[j] = l[next[k + j]];
+                b[j] = r[at[k + j]], b1[j] = r[next[k + j]];
+            }
+            const Lanes f = load4(frac.data() + k);
+            store4(out_l + k, (a + (a1 - a) * f) * g * w);
+            store4(out_r + k, (b + (b1 - b) * f) * g * w);
+        }
     }
 
     // A block from the whole position `first` on, one frame apart: read() at
@@ -79,6 +106,19 @@ void play_loop(TrackVoice& v, const Reader& rd, std::span<float, BLOCK_FRAMES> o
         v.pos += double(BLOCK_FRAMES);
         return;
     }
+    if (!v.reverse && v.rate_ratio > 0.0 && v.rate_ratio < 0x1p20) {
+        // Forward at a constant rate: the positions, one addition after
+        // another as below. When none meets the loop point or the end, the
+        // block reads them all, the interpolation four frames at a time.
+        std::array<double, BLOCK_FRAMES> pos;
+        double p = v.pos;
+        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) pos[i] = p, p += v.rate_ratio;
+        if (pos[0] >= 0.0 && pos[BLOCK_FRAMES - 1] < last) {
+            rd.read_block(pos, out_l.data(), out_r.data());
+            v.pos = p;
+            return;
+        }
+    }
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
         double p = v.pos;
         if (active && !v.reverse && p >= last) p = v.loop_start;
@@ -102,6 +142,120 @@ double grain_sine(double age, double grain, std::span<const double> window) noex
     return std::sin(std::numbers::pi * age / grain);
 }
 
+// The state a STRETCH block changes, held in locals so that the stores to
+// the output cannot alias it; written back when the block ends.
+struct StretchState {
+    TrackVoice& v;
+    std::array<Grain, 2> grains = v.grains;
+    double pos = v.pos, countdown = v.grain_countdown;
+    std::uint64_t next = v.grain_next;
+    bool ended = v.ended;
+
+    void finish() const noexcept {
+        v.grains = grains, v.pos = pos, v.grain_countdown = countdown, v.grain_next = next, v.ended = ended;
+    }
+};
+
+// What the grains of a STRETCH block read with.
+struct GrainLaw {
+    double grain, dir, ratio, speed, last, loop_start, loop_len, floor_pos;
+    bool wraps;  // the loop is active and at least a frame long
+    std::span<const double> window;
+};
+
+// A block in which nothing happens to the grains: none starts or ends, and
+// each active one reads inside the range at every frame, with no wrap, no
+// clamp at the sample's end, and its weights from the window. Every frame
+// then gets the loop's values in stretch(): the same positions, weights and
+// products, four frames side by side, summed in grain order.
+bool quiet_grains(StretchState& s, const Reader& rd, const GrainLaw& w, std::span<float, BLOCK_FRAMES> out_l,
+                  std::span<float, BLOCK_FRAMES> out_r) noexcept {
+    constexpr double LAST_FRAME = double(BLOCK_FRAMES - 1);
+    if (s.ended || !w.wraps || !(s.countdown > LAST_FRAME)) return false;
+    std::array<std::array<std::uint32_t, BLOCK_FRAMES>, 2> at;   // frame index
+    std::array<std::array<float, BLOCK_FRAMES>, 2> frac, weight;
+    std::array<bool, 2> whole{};  // reads whole consecutive frames from at[g][0]
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Grain& g = s.grains[k];
+        if (!g.active) continue;
+        // Whole ages, every one inside the window, none reaching the grain's
+        // end before the last frame.
+        if (!(g.age >= 0.0 && g.age == std::floor(g.age) && g.age + LAST_FRAME < w.grain &&
+              g.age + LAST_FRAME < double(w.window.size())))
+            return false;
+        const auto age0 = std::size_t(g.age);
+        if (w.dir == 1.0 && w.ratio == 1.0 && g.start >= 0.0 && g.start == std::floor(g.start) &&
+            g.start + g.age + LAST_FRAME < 0x1p52) {
+            // r = start + age, whole and one frame apart: the ends bound
+            // every frame's position.
+            const double r0 = g.start + g.age, r1 = g.start + (g.age + LAST_FRAME);
+            if (!(r0 >= w.floor_pos && r1 < w.last && r1 + 1.0 <= double(rd.last) && r1 < 0x1p32)) return false;
+            at[k][0] = std::uint32_t(r0);
+            for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+                const double sine = w.window[age0 + i];
+                weight[k][i] = float(sine * sine);
+            }
+            whole[k] = true;
+            continue;
+        }
+        bool steps = true;
+        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+            const double age = g.age + double(i);
+            const double r = g.start + w.dir * age * w.ratio;
+            if (!(r >= w.floor_pos && r < w.last) || (w.dir < 0.0 && r < w.loop_start)) return false;
+            const double fl = std::floor(r);
+            const std::size_t i0 = sat_cast<std::size_t>(fl);
+            if (i0 + 1 > rd.last || i0 > UINT32_MAX) return false;
+            at[k][i] = std::uint32_t(i0);
+            frac[k][i] = float(r - fl);
+            const double sine = w.window[age0 + i];
+            weight[k][i] = float(sine * sine);
+            steps &= at[k][i] == at[k][0] + i && frac[k][i] == 0.0f;
+        }
+        whole[k] = steps;
+    }
+    // The main position moves on as in the loop (the loop wraps it; no
+    // grain starts, so nothing reads it in this block).
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+        s.countdown -= 1.0;
+        s.pos += w.dir * w.speed;
+        if (w.dir > 0.0 && s.pos > w.last) s.pos -= w.loop_len;
+        if (w.dir < 0.0 && s.pos < w.loop_start) s.pos += w.loop_len;
+    }
+    const Lanes gain = splat(rd.gain);
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
+        Lanes sum_l = splat(0.0f), sum_r = splat(0.0f);
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (!s.grains[k].active) continue;
+            Lanes a, a1, b, b1, f;
+            if (whole[k]) {
+                const std::size_t x = at[k][0] + i;
+                a = load4(rd.l + x), a1 = load4(rd.l + x + 1);
+                b = load4(rd.r + x), b1 = load4(rd.r + x + 1);
+                f = splat(0.0f);
+            } else {
+                for (std::size_t j = 0; j < 4; ++j) {
+                    const std::size_t x = at[k][i + j];
+                    a[j] = rd.l[x], a1[j] = rd.l[x + 1];
+                    b[j] = rd.r[x], b1[j] = rd.r[x + 1];
+                }
+                f = load4(frac[k].data() + i);
+            }
+            const Lanes wt = load4(weight[k].data() + i);
+            sum_l += (a + (a1 - a) * f) * gain * wt;
+            sum_r += (b + (b1 - b) * f) * gain * wt;
+        }
+        store4(out_l.data() + i, sum_l);
+        store4(out_r.data() + i, sum_r);
+    }
+    for (Grain& g : s.grains) {
+        if (!g.active) continue;
+        g.age += double(BLOCK_FRAMES);
+        if (g.age >= w.grain) g.active = false;
+    }
+    return true;
+}
+
 void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValues& p,
              std::span<float, BLOCK_FRAMES> out_l, std::span<float, BLOCK_FRAMES> out_r) noexcept {
     const double grain = stretch_grain_frames(p.rate);
@@ -109,55 +263,138 @@ void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockVa
     const std::span<const double> window =
         p.window.size() == std::size_t(std::ceil(grain)) ? p.window : std::span<const double>{};
     v.stretch_speed = frames / bars_frames(p.bars, p.tempo, p.rate);
+    const double speed = v.stretch_speed, ratio = v.rate_ratio;
     const double dir = v.reverse ? -1.0 : 1.0;
     const bool active = loop_active(v);
-    const double last = v.end - 1.0;
-    const double loop_len = last - v.loop_start;
-    const double floor_pos = std::max(std::min(v.start, v.loop_start), 0.0);
+    const double last = v.end - 1.0, start = v.start, loop_start = v.loop_start;
+    const double loop_len = last - loop_start;
+    const double floor_pos = std::max(std::min(start, loop_start), 0.0);
+    StretchState s{v};
+    const GrainLaw law{grain, dir, ratio, speed, last, loop_start, loop_len, floor_pos, active && loop_len >= 1.0,
+                       window};
+    if (quiet_grains(s, rd, law, out_l, out_r)) {
+        s.finish();
+        return;
+    }
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-        if (!v.ended) {
-            if (v.grain_countdown <= 0.0) {
-                v.grains[v.grain_next & 1] = Grain{v.pos, 0.0, true};
-                v.grain_next = (v.grain_next + 1) & 1;
-                v.grain_countdown += grain / 2.0;
+        if (!s.ended) {
+            if (s.countdown <= 0.0) {
+                s.grains[s.next & 1] = Grain{s.pos, 0.0, true};
+                s.next = (s.next + 1) & 1;
+                s.countdown += grain / 2.0;
             }
-            v.grain_countdown -= 1.0;
-            v.pos += dir * v.stretch_speed;
+            s.countdown -= 1.0;
+            s.pos += dir * speed;
             if (active) {
-                if (dir > 0.0 && v.pos > last) v.pos -= loop_len;
-                if (dir < 0.0 && v.pos < v.loop_start) v.pos += loop_len;
-            } else if (v.pos >= last || v.pos < v.start) {
-                v.ended = true;
+                if (dir > 0.0 && s.pos > last) s.pos -= loop_len;
+                if (dir < 0.0 && s.pos < loop_start) s.pos += loop_len;
+            } else if (s.pos >= last || s.pos < start) {
+                s.ended = true;
             }
         }
         bool any = false;
         float sum_l = 0.0f, sum_r = 0.0f;
-        for (Grain& g : v.grains) {
+        for (Grain& g : s.grains) {
             if (!g.active) continue;
             any = true;
-            double r = g.start + dir * g.age * v.rate_ratio;
+            double r = g.start + dir * g.age * ratio;
             if (active && loop_len >= 1.0) {
-                if (r >= last) r = v.loop_start + std::fmod(r - last, loop_len);
-                else if (dir < 0.0 && r < v.loop_start)
-                    r = last - std::fmod(v.loop_start - r, loop_len);
+                if (r >= last) r = loop_start + std::fmod(r - last, loop_len);
+                else if (dir < 0.0 && r < loop_start)
+                    r = last - std::fmod(loop_start - r, loop_len);
             }
             if (r >= floor_pos && r < last) {
-                const double s = grain_sine(g.age, grain, window);
+                const double w = grain_sine(g.age, grain, window);
                 float l = 0.0f, rr = 0.0f;
-                rd.read(r, l, rr, float(s * s));
+                rd.read(r, l, rr, float(w * w));
                 sum_l += l;
                 sum_r += rr;
             }
             g.age += 1.0;
             if (g.age >= grain) g.active = false;
         }
-        if (!any && v.ended) {
+        if (!any && s.ended) {
+            s.finish();
             v.playing = false;
             return;
         }
         out_l[i] = sum_l;
         out_r[i] = sum_r;
     }
+    s.finish();
+}
+
+// A WERP block inside one slot: the slot's segment is worked out once, then
+// each frame's position and gain as in werp(); reads of whole consecutive
+// frames, all audible, go four at a time (read()'s arithmetic). False, with
+// nothing changed, when the block meets a slot boundary.
+bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot, double size, int play, int mode,
+                   double fade_speed, std::span<float, BLOCK_FRAMES> out_l,
+                   std::span<float, BLOCK_FRAMES> out_r) noexcept {
+    // The clock counts whole frames; then c + i is the clock at frame i and
+    // the slot number, which never falls as c grows, is the same at every
+    // frame when it is at the first and the last.
+    const double c0 = v.werp_clock;
+    constexpr double LAST_FRAME = double(BLOCK_FRAMES - 1);
+    if (!(c0 >= 0.0 && c0 < 0x1p52 && c0 == std::floor(c0))) return false;
+    const auto k = sat_cast<std::int64_t>(std::floor(c0 / slot));
+    if (k != sat_cast<std::int64_t>(std::floor((c0 + LAST_FRAME) / slot))) return false;
+    std::int64_t index = k;
+    if (play & 2) {
+        index = euclid_mod(k, n);
+    } else if (k >= n) {
+        v.playing = false;
+        return true;
+    }
+    if (play & 1) index = n - 1 - index;
+    const double b = v.start + double(index) * size;
+    const double e = std::min(v.end, b + size);
+    const double m = std::max(e - b, 1.0);
+    // Frame by frame the expressions of werp(), each in a pass of its own
+    // over the block.
+    constexpr std::size_t N = BLOCK_FRAMES;
+    std::array<double, N> a, gain, o, pos;
+    for (std::size_t i = 0; i < N; ++i) a[i] = (c0 + double(i)) - double(k) * slot;
+    for (std::size_t i = 0; i < N; ++i) gain[i] = std::min(1.0, (slot - a[i]) / FADE_FRAMES);
+    if (k > 0)
+        for (std::size_t i = 0; i < N; ++i) gain[i] = std::min(gain[i], a[i] / FADE_FRAMES);
+    for (std::size_t i = 0; i < N; ++i) o[i] = a[i] * v.rate_ratio;
+    if (mode & 2) {
+        for (std::size_t i = 0; i < N; ++i) o[i] = std::fmod(o[i], m);
+    } else {
+        for (std::size_t i = 0; i < N; ++i) {
+            const double late = (m - 1.0 - o[i]) / fade_speed;
+            gain[i] = o[i] >= m - 1.0 ? 0.0 : std::min(gain[i], late);
+        }
+    }
+    if (mode & 1)
+        for (std::size_t i = 0; i < N; ++i) pos[i] = e - 1.0 - o[i];
+    else
+        for (std::size_t i = 0; i < N; ++i) pos[i] = b + o[i];
+    std::array<float, N> weight;
+    std::array<bool, N> audible;
+    bool run = true;  // every frame reads the next whole frame, audibly
+    for (std::size_t i = 0; i < N; ++i) {
+        weight[i] = float(gain[i]);
+        audible[i] = gain[i] > 0.0;
+        run &= audible[i] && pos[i] == pos[0] + double(i);
+    }
+    v.werp_clock = c0 + double(BLOCK_FRAMES);
+    if (run && pos[0] >= 0.0 && pos[0] == std::floor(pos[0]) && pos[0] + double(BLOCK_FRAMES) <= double(rd.last)) {
+        const auto first = std::size_t(pos[0]);
+        const Lanes g = splat(rd.gain), f = splat(0.0f);
+        for (std::size_t k4 = 0; k4 < BLOCK_FRAMES; k4 += 4) {
+            const Lanes a4 = load4(rd.l + first + k4), a1 = load4(rd.l + first + k4 + 1);
+            const Lanes b4 = load4(rd.r + first + k4), b1 = load4(rd.r + first + k4 + 1);
+            const Lanes w = load4(weight.data() + k4);
+            store4(out_l.data() + k4, (a4 + (a1 - a4) * f) * g * w);
+            store4(out_r.data() + k4, (b4 + (b1 - b4) * f) * g * w);
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i)
+        if (audible[i] && pos[i] >= 0.0) rd.read(pos[i], out_l[i], out_r[i], weight[i]);
+    return true;
 }
 
 void werp(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValues& p,
@@ -175,6 +412,7 @@ void werp(TrackVoice& v, const Reader& rd, double frames, const SampleBlockValue
     const int play = clamp_int(p.play, 0, 3);
     const int mode = clamp_int(p.mode, 0, 3);
     const double fade_speed = FADE_FRAMES * std::max(v.rate_ratio, 0.000001);
+    if (werp_one_slot(v, rd, n, slot, size, play, mode, fade_speed, out_l, out_r)) return;
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
         const double c = v.werp_clock;
         const auto k = sat_cast<std::int64_t>(std::floor(c / slot));

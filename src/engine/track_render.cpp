@@ -8,9 +8,12 @@
 #include "engine/track_render.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
+#include "dsp/lanes.hpp"
 #include "engine/envelopes.hpp"
 #include "engine/sample_machines.hpp"
 #include "engine/track_chain.hpp"
@@ -129,12 +132,22 @@ float squared_ratio(float v, float unit) noexcept {
 
 float pan_angle(float pan) noexcept { return (pan + 64.0f) / 127.0f * std::numbers::pi_v<float> / 2.0f; }
 
-TrackMix track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouting& r) noexcept {
-    TrackMix m;
+// Into the block's own TrackMix: a copy from the stack would be read whole
+// just after its parts were written, which the processor cannot forward.
+void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouting& r, TrackMix& m) noexcept {
+    m = TrackMix{};
     TrackVoice::Memos& memo = v.memos;
     const float pan = p.get(PAN, -64.0f, 63.0f);
-    m.pan_l = memo.pan_l.get(pan, [](float x) { return std::cos(pan_angle(x)) * SQRT2; });
-    m.pan_r = memo.pan_r.get(pan, [](float x) { return std::sin(pan_angle(x)) * SQRT2; });
+    if (const auto key = std::bit_cast<std::uint32_t>(pan); !memo.pan_l.valid || memo.pan_l.key != key) {
+        // Both from one angle: the compiler makes them one sincos call,
+        // whose values are the two calls' own.
+        const float angle = pan_angle(pan);
+        const float c = std::cos(angle), s = std::sin(angle);
+        memo.pan_l = FloatMemo{key, c * SQRT2, true};
+        memo.pan_r = FloatMemo{key, s * SQRT2, true};
+    }
+    m.pan_l = memo.pan_l.value;
+    m.pan_r = memo.pan_r.value;
     const float vol = squared_ratio(p.get(VOL, 0.0f, 127.0f), 100.0f);
     m.gain = vol * squared_ratio(float(e.current->tracks[p.t].level), 100.0f);
     m.usb_gain = (r.io >> 10) & 1 ? vol : m.gain;
@@ -156,7 +169,6 @@ TrackMix track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackR
         m.rev = squared_ratio(p.get(REV, 0.0f, 127.0f), 127.0f);
         m.chr = squared_ratio(p.get(CHR, 0.0f, 127.0f), 127.0f);
     }
-    return m;
 }
 
 void render_treska(TrackVoice& v, const Reader& p, FxBuffer& l, FxBuffer& r) noexcept {
@@ -222,10 +234,13 @@ bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
     set_filters(v, e, p);
     set_amp_envelope(v.amp_env, v.memos.amp, p.raw(ATK), p.raw(HOLD), p.raw(DEC), p.raw(SUS), p.raw(REL),
                      p.raw(AMP_MODE), e.rate);
-    b.mix = track_mix(v, e, p, routing);
+    track_mix(v, e, p, routing, b.mix);
 
-    b.l.fill(0.0f);
-    b.r.fill(0.0f);
+    // Zeros four at a time from a register the compiler cannot see into: it
+    // would make a string store of them, slow to start for 96 bytes.
+    Lanes zero = splat(0.0f);
+    asm("" : "+x"(zero));
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) store4(b.l.data() + i, zero), store4(b.r.data() + i, zero);
     render_source(v, e, p, b.l, b.r);
 
     // Taps that take this track's output.

@@ -39,20 +39,40 @@ float low_pass_hz(float v, float rate) noexcept {
     return v > 126.0f ? 0.49f * rate : limited(param_frequency(v), rate);
 }
 
-// Linear interpolation at a fractional position, wrapped into the line. The
-// positions the effects read lie within two line lengths of 0, where one
-// subtraction wraps them; anything else takes the Euclidean modulo.
-float read_line(const std::vector<float>& line, double pos) noexcept {
-    const auto n = static_cast<std::int64_t>(line.size());
+// The two slots a fractional position falls between, wrapped into a line of
+// n frames, and the fraction. The positions the effects read lie within two
+// line lengths of 0, where one subtraction wraps them; anything else takes
+// the Euclidean modulo.
+struct LineSpot {
+    std::size_t a, b;
+    float f;
+};
+
+LineSpot line_spot(std::size_t size, double pos) noexcept {
+    const auto n = static_cast<std::int64_t>(size);
     const double fl = std::floor(pos);
     const auto i = sat_cast<std::int64_t>(fl);
-    const auto f = float(pos - fl);
     std::int64_t ia = i >= n ? i - n : i;
     if (ia < 0 || ia >= n) ia = euclid_mod(i, n);
     const std::int64_t ib = ia + 1 == n ? 0 : ia + 1;
-    const float a = line[std::size_t(ia)];
-    const float b = line[std::size_t(ib)];
-    return a + (b - a) * f;
+    return {std::size_t(ia), std::size_t(ib), float(pos - fl)};
+}
+
+// Linear interpolation at a fractional position, wrapped into the line.
+float read_line(const std::vector<float>& line, double pos) noexcept {
+    const LineSpot s = line_spot(line.size(), pos);
+    const float a = line[s.a], b = line[s.b];
+    return a + (b - a) * s.f;
+}
+
+// read_line() of two lines of one length at one position.
+void read_lines(const std::vector<float>& line_l, const std::vector<float>& line_r, double pos, float& out_l,
+                float& out_r) noexcept {
+    const LineSpot s = line_spot(line_l.size(), pos);
+    const float a = line_l[s.a], b = line_l[s.b];
+    const float c = line_r[s.a], d = line_r[s.b];
+    out_l = a + (b - a) * s.f;
+    out_r = c + (d - c) * s.f;
 }
 
 float low(float& state, float coef, float x) noexcept {
@@ -122,9 +142,65 @@ bool run_comb(Comb& c, const FxBuffer& x, float feedback, float damp, float keep
     return sound;
 }
 
+using LaneIndex = int __attribute__((vector_size(16)));
+
+// Rows to columns: lane j of vector i becomes lane i of vector j.
+void transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept {
+    const Lanes t0 = __builtin_shuffle(a, b, LaneIndex{0, 4, 1, 5});
+    const Lanes t1 = __builtin_shuffle(a, b, LaneIndex{2, 6, 3, 7});
+    const Lanes t2 = __builtin_shuffle(c, d, LaneIndex{0, 4, 1, 5});
+    const Lanes t3 = __builtin_shuffle(c, d, LaneIndex{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, LaneIndex{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, LaneIndex{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, LaneIndex{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, LaneIndex{2, 3, 6, 7});
+}
+
+// run_four_combs for a block in which no comb's position wraps: each frame
+// reads a slot no earlier frame of the block wrote, so the reads come first,
+// four frames of a comb at a time, and the writes after.
+bool run_four_combs_straight(Comb* c, const FxBuffer& x, float feedback, float damp, float keep,
+                             FxBuffer& sum) noexcept {
+    constexpr std::size_t N = FX_BLOCK_FRAMES;
+    std::array<float*, 4> buf;
+    Lanes store;
+    for (std::size_t k = 0; k < 4; ++k) {
+        buf[k] = c[k].buffer.data() + c[k].index;
+        store[k] = c[k].filter_store;
+    }
+    std::array<Lanes, N> out, w;  // by frame, a comb to a lane
+    for (std::size_t j = 0; j < N; j += 4) {
+        Lanes o0 = load4(buf[0] + j), o1 = load4(buf[1] + j), o2 = load4(buf[2] + j), o3 = load4(buf[3] + j);
+        store4(sum.data() + j, (((load4(sum.data() + j) + o0) + o1) + o2) + o3);
+        transpose4(o0, o1, o2, o3);
+        out[j] = o0, out[j + 1] = o1, out[j + 2] = o2, out[j + 3] = o3;
+    }
+    const Lanes d = splat(damp), kp = splat(keep), fb = splat(feedback);
+    ZeroMask sound{};
+    for (std::size_t i = 0; i < N; ++i) {
+        store = store * d + out[i] * kp;
+        w[i] = store * fb + splat(x[i] * COMB_INPUT);
+        sound |= w[i] != splat(0.0f);
+    }
+    for (std::size_t j = 0; j < N; j += 4) {
+        Lanes w0 = w[j], w1 = w[j + 1], w2 = w[j + 2], w3 = w[j + 3];
+        transpose4(w0, w1, w2, w3);
+        store4(buf[0] + j, w0), store4(buf[1] + j, w1), store4(buf[2] + j, w2), store4(buf[3] + j, w3);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t to = c[k].index + N;
+        c[k].index = to >= c[k].buffer.size() ? 0 : to;
+        c[k].filter_store = store[k];
+    }
+    return (sound[0] | sound[1] | sound[2] | sound[3]) != 0;
+}
+
 // Four combs through the block side by side, one to a lane: each does
 // run_comb's arithmetic, and each frame's sum adds them in their order.
 bool run_four_combs(Comb* c, const FxBuffer& x, float feedback, float damp, float keep, FxBuffer& sum) noexcept {
+    bool straight = true;
+    for (std::size_t k = 0; k < 4; ++k) straight &= c[k].index + FX_BLOCK_FRAMES <= c[k].buffer.size();
+    if (straight) return run_four_combs_straight(c, x, feedback, damp, keep, sum);
     std::array<float*, 4> buf;
     std::array<std::size_t, 4> n, index;
     Lanes store;
@@ -217,22 +293,27 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
     const float base = 0.008f * s.rate;
     const float width = fx(v, fxid::WDTH) / 127.0f;
     bool sound = false;
+    // The state in locals over the block, written back after.
+    float hp = s.chorus_hp, phase = s.chorus_phase;
+    const float hp_coef = s.chorus_hp_coef;
+    std::uint64_t write = s.chorus_write % n;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-        const float x = high(s.chorus_hp, s.chorus_hp_coef, (send.l[i] + send.r[i]) / 2.0f);
-        s.chorus_line_l[s.chorus_write] = x;
-        s.chorus_line_r[s.chorus_write] = x;
+        const float x = high(hp, hp_coef, (send.l[i] + send.r[i]) / 2.0f);
+        s.chorus_line_l[write] = x;
+        s.chorus_line_r[write] = x;
         sound |= !is_zero(x);
-        const float d_l = base + (std::sin(2.0f * PI * s.chorus_phase) + 1.0f) * depth;
-        const float d_r = base + (std::sin(2.0f * PI * (s.chorus_phase + 0.25f)) + 1.0f) * depth;
-        const double at = double(s.chorus_write) + double(n);
+        const float d_l = base + (std::sin(2.0f * PI * phase) + 1.0f) * depth;
+        const float d_r = base + (std::sin(2.0f * PI * (phase + 0.25f)) + 1.0f) * depth;
+        const double at = double(write) + double(n);
         const float tap_l = read_line(s.chorus_line_l, at - double(d_l));
         const float tap_r = read_line(s.chorus_line_r, at - double(d_r));
         const float m = (tap_l + tap_r) / 2.0f;
         out.l[i] = m + (tap_l - m) * width;
         out.r[i] = m + (tap_r - m) * width;
-        s.chorus_write = (s.chorus_write + 1) % n;
-        s.chorus_phase = wrap01(s.chorus_phase + phase_step);
+        write = write + 1 == n ? 0 : write + 1;
+        phase = wrap01(phase + phase_step);
     }
+    s.chorus_hp = hp, s.chorus_phase = phase, s.chorus_write = write;
     count_quiet(s.chorus_quiet, sound);
 }
 
@@ -263,33 +344,43 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
     const float pan_r = s.delay_pan_r_memo.get(wid, [&](float w) { return std::sin(theta(w)) * SQRT2; });
     const float spread = std::fabs(wid);
     bool sound = false;
+    // The state in locals over the block (stores to the lines cannot then
+    // alias it), written back after.
+    float time = s.delay_time, hp_l = s.delay_hp_l, hp_r = s.delay_hp_r, lp_l = s.delay_lp_l, lp_r = s.delay_lp_r;
+    const float hp_coef_l = s.delay_hp_coef_l, hp_coef_r = s.delay_hp_coef_r;
+    const float lp_coef_l = s.delay_lp_coef_l, lp_coef_r = s.delay_lp_coef_r;
+    std::uint64_t write = s.delay_write % n;
+    float* const line_l = s.delay_line_l.data();
+    float* const line_r = s.delay_line_r.data();
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-        if (s.delay_time < 1.0f) s.delay_time = target;
-        else s.delay_time += (target - s.delay_time) * SMOOTHING;
-        const double at = double(s.delay_write) + double(n) - double(s.delay_time);
-        const float t_l = read_line(s.delay_line_l, at);
-        const float t_r = read_line(s.delay_line_r, at);
-        const float f_l = low(s.delay_lp_l, s.delay_lp_coef_l, high(s.delay_hp_l, s.delay_hp_coef_l, t_l));
-        const float f_r = low(s.delay_lp_r, s.delay_lp_coef_r, high(s.delay_hp_r, s.delay_hp_coef_r, t_r));
+        if (time < 1.0f) time = target;
+        else time += (target - time) * SMOOTHING;
+        const double at = double(write) + double(n) - double(time);
+        float t_l, t_r;
+        read_lines(s.delay_line_l, s.delay_line_r, at, t_l, t_r);
+        const float f_l = low(lp_l, lp_coef_l, high(hp_l, hp_coef_l, t_l));
+        const float f_r = low(lp_r, lp_coef_r, high(hp_r, hp_coef_r, t_r));
         const float in = ((send.l[i] + send.r[i]) + chorus_gain * (chorus.l[i] + chorus.r[i])) / 2.0f;
         if (ping_pong) {
             const float w_l = std::tanh(in + f_r * fb), w_r = std::tanh(f_l * fb);
-            s.delay_line_l[s.delay_write] = w_l;
-            s.delay_line_r[s.delay_write] = w_r;
+            line_l[write] = w_l;
+            line_r[write] = w_r;
             sound |= !is_zero(w_l) || !is_zero(w_r);
             const float m = (t_l + t_r) / 2.0f;
             out.l[i] = m + (t_l - m) * spread;
             out.r[i] = m + (t_r - m) * spread;
         } else {
             const float w = std::tanh(in + f_l * fb);
-            s.delay_line_l[s.delay_write] = w;
-            s.delay_line_r[s.delay_write] = w;
+            line_l[write] = w;
+            line_r[write] = w;
             sound |= !is_zero(w);
             out.l[i] = t_l * pan_l;
             out.r[i] = t_l * pan_r;
         }
-        s.delay_write = (s.delay_write + 1) % n;
+        write = write + 1 == n ? 0 : write + 1;
     }
+    s.delay_time = time, s.delay_hp_l = hp_l, s.delay_hp_r = hp_r, s.delay_lp_l = lp_l, s.delay_lp_r = lp_r;
+    s.delay_write = write;
     count_quiet(s.delay_quiet, sound);
 }
 
@@ -329,16 +420,24 @@ void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const Ster
                        (1.0f - fx(v, fxid::GAIN) / 127.0f);
     FxBuffer y;
     bool entered = false;
+    // The state in locals over the block, written back after; positions
+    // wrap by a comparison (they stay below n, the read is below 2n).
+    float* const line = s.predelay_line.data();
+    std::uint64_t write = s.predelay_write % n;
+    float hp = s.reverb_hp, lp = s.reverb_lp;
+    const float hp_coef = s.reverb_hp_coef, lp_coef = s.reverb_lp_coef;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         const float x = (send.l[i] + send.r[i]) / 2.0f +
                         (delay.l[i] + delay.r[i]) / 2.0f * delay_gain +
                         (chorus.l[i] + chorus.r[i]) / 2.0f * chorus_gain;
-        s.predelay_line[s.predelay_write] = x;
+        line[write] = x;
         entered |= !is_zero(x);
-        const float old = s.predelay_line[(s.predelay_write + n - pre) % n];
-        s.predelay_write = (s.predelay_write + 1) % n;
-        y[i] = low(s.reverb_lp, s.reverb_lp_coef, high(s.reverb_hp, s.reverb_hp_coef, old));
+        const std::uint64_t at = write + n - pre;
+        const float old = line[at >= n ? at - n : at];
+        write = write + 1 == n ? 0 : write + 1;
+        y[i] = low(lp, lp_coef, high(hp, hp_coef, old));
     }
+    s.predelay_write = write, s.reverb_hp = hp, s.reverb_lp = lp;
     count_quiet(s.predelay_quiet, entered);
     bool sound = run_combs(s.combs_l, y, feedback, damp, out.l);
     sound |= run_combs(s.combs_r, y, feedback, damp, out.r);

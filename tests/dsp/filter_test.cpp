@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -175,6 +177,9 @@ TEST(FilterBlocks, GiveTheFrameByFrameValues) {
         {FILTER_LOWPASS_4, 55.0f, 100.0f, 0.0f},  {FILTER_EQ, 80.0f, -40.0f, 30.0f},
         {FILTER_COMB_MINUS, 60.0f, 90.0f, 70.0f}, {FILTER_COMB_PLUS, 30.0f, 127.0f, 127.0f},
         {FILTER_LEGACY, 127.0f, 0.0f, 0.0f},      {FILTER_LEGACY, 90.0f, 60.0f, 1.0f},
+        // Combs of about five frames and of under three, damped and not.
+        {FILTER_COMB_PLUS, 113.0f, 60.0f, 90.0f}, {FILTER_COMB_MINUS, 112.0f, 100.0f, 127.0f},
+        {FILTER_COMB_MINUS, 127.0f, 100.0f, 127.0f},
     };
     const std::pair<float, float> base_widths[] = {{0.0f, 127.0f}, {10.0f, 127.0f}, {0.0f, 80.0f}, {20.0f, 60.0f}};
     std::uint32_t seed = 3;
@@ -220,60 +225,52 @@ TEST(FilterBlocks, GiveTheFrameByFrameValues) {
     }
 }
 
-// Several tracks' filters run together, those alike two at a time side by
-// side, give each track what its own pass gives: every frame and every state
-// value, while the tracks' machines, stages and orders meet and part.
-TEST(FilterBlocks, TracksRunTogetherGiveEachTracksOwnValues) {
-    struct Setting {
-        std::uint64_t machine;
-        float cutoff, f, g, base, width;
-    };
-    const Setting settings[] = {
-        {FILTER_MULTI_MODE, 70.5f, 40.0f, 90.0f, 0.0f, 127.0f}, {FILTER_LOWPASS_4, 55.0f, 100.0f, 0.0f, 10.0f, 127.0f},
-        {FILTER_EQ, 80.0f, -40.0f, 30.0f, 0.0f, 80.0f},         {FILTER_LEGACY, 90.0f, 60.0f, 1.0f, 20.0f, 60.0f},
-        {FILTER_LOWPASS_4, 127.0f, 0.0f, 0.0f, 0.0f, 127.0f},   {FILTER_MULTI_MODE, 127.0f, 0.0f, 0.0f, 10.0f, 60.0f},
-        {FILTER_COMB_PLUS, 30.0f, 127.0f, 127.0f, 0.0f, 127.0f}, {FILTER_MULTI_MODE, 40.0f, 20.0f, 30.0f, 0.0f, 127.0f},
-        {FILTER_COMB_MINUS, 90.0f, 100.0f, 60.0f, 10.0f, 100.0f},
-    };
-    constexpr std::size_t TRACKS = 7;
+// Several tracks' filters run together, those alike two, three or four at a
+// time side by side, give each track what its own pass gives: every frame and
+// every state value, while the tracks' machines, stages and orders meet and
+// part. `pick(b, t)` is track t's setting and order in block b.
+template <class Pick>
+void check_tracks_together(std::size_t tracks, std::size_t blocks, Pick pick) {
+    constexpr std::size_t MAX_TRACKS = 16;
+    ASSERT_LE(tracks, MAX_TRACKS);
     std::uint32_t seed = 11;
     const auto noise = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1 << 24) * 2.0f - 1.0f;
     };
-    std::array<TrackFilters, TRACKS> alone, together;
+    auto alone = std::make_unique<std::array<TrackFilters, MAX_TRACKS>>();
+    auto together = std::make_unique<std::array<TrackFilters, MAX_TRACKS>>();
     DeferredSvf deferred_alone, deferred_together;
-    for (std::size_t b = 0; b < 160; ++b) {
+    for (std::size_t b = 0; b < blocks; ++b) {
         using Block = std::array<float, DeferredSvf::FRAMES>;
-        std::array<Block, TRACKS> l, r, want_l, want_r;
-        std::array<FilterState::Chain, TRACKS> chains;
-        for (std::size_t t = 0; t < TRACKS; ++t) {
-            // Every track changes setting every few blocks; some meet on one.
-            const Setting& s = settings[(b / (3 + t % 3) + t / 2) % std::size(settings)];
-            const bool first = (b / 8 + t) % 3 == 0;
-            alone[t].set(s.machine, s.cutoff, s.f, s.g, s.base, s.width);
-            together[t].set(s.machine, s.cutoff, s.f, s.g, s.base, s.width);
+        std::array<Block, MAX_TRACKS> l, r, want_l, want_r;
+        std::array<FilterState::Chain, MAX_TRACKS> chains;
+        for (std::size_t t = 0; t < tracks; ++t) {
+            const auto [s, first] = pick(b, t);
+            (*alone)[t].set(s.machine, s.cutoff, s.f, s.g, s.base, s.width);
+            (*together)[t].set(s.machine, s.cutoff, s.f, s.g, s.base, s.width);
             for (std::size_t i = 0; i < DeferredSvf::FRAMES; ++i) {
                 l[t][i] = want_l[t][i] = noise();
                 r[t][i] = want_r[t][i] = i % 5 == 0 ? -0.0f : noise();
             }
-            FilterState::process_chain(alone[t].l, alone[t].r, alone[t].bw, first, want_l[t].data(),
+            FilterState::process_chain((*alone)[t].l, (*alone)[t].r, (*alone)[t].bw, first, want_l[t].data(),
                                        want_r[t].data(), DeferredSvf::FRAMES, &deferred_alone);
-            chains[t] = {&together[t].l, &together[t].r, &together[t].bw, first, l[t].data(), r[t].data()};
+            chains[t] = {&(*together)[t].l, &(*together)[t].r, &(*together)[t].bw, first, l[t].data(), r[t].data()};
         }
-        FilterState::process_chains(chains, &deferred_together);
+        FilterState::process_chains({chains.data(), tracks}, &deferred_together);
         deferred_alone.run();
         deferred_together.run();
-        for (std::size_t t = 0; t < TRACKS; ++t) {
+        for (std::size_t t = 0; t < tracks; ++t) {
             for (std::size_t i = 0; i < DeferredSvf::FRAMES; ++i)
                 ASSERT_TRUE(same_bits(l[t][i], want_l[t][i]) && same_bits(r[t][i], want_r[t][i]))
                     << "block " << b << " track " << t << " frame " << i;
-            const TrackFilters& got = together[t];
-            const TrackFilters& want = alone[t];
+            const TrackFilters& got = (*together)[t];
+            const TrackFilters& want = (*alone)[t];
             for (const auto& [g, w] : {std::pair{&got.l, &want.l}, std::pair{&got.r, &want.r}}) {
                 ASSERT_TRUE(same_bits(g->svf_ic1, w->svf_ic1) && same_bits(g->svf_ic2, w->svf_ic2)) << b << " " << t;
                 for (std::size_t k = 0; k < 4; ++k) ASSERT_TRUE(same_bits(g->ladder_s[k], w->ladder_s[k]));
                 ASSERT_TRUE(same_bits(g->eq_z1, w->eq_z1) && same_bits(g->eq_z2, w->eq_z2));
+                ASSERT_TRUE(same_bits(g->comb_damp, w->comb_damp));
             }
             for (const auto& [g, w] : {std::pair{&got.bw.base_hp_l, &want.bw.base_hp_l},
                                        std::pair{&got.bw.base_hp_r, &want.bw.base_hp_r},
@@ -282,6 +279,32 @@ TEST(FilterBlocks, TracksRunTogetherGiveEachTracksOwnValues) {
                 ASSERT_TRUE(same_bits(g->ic1, w->ic1) && same_bits(g->ic2, w->ic2)) << b << " " << t;
         }
     }
+}
+
+struct ChainSetting {
+    std::uint64_t machine;
+    float cutoff, f, g, base, width;
+};
+
+constexpr ChainSetting CHAIN_SETTINGS[] = {
+    {FILTER_MULTI_MODE, 70.5f, 40.0f, 90.0f, 0.0f, 127.0f}, {FILTER_LOWPASS_4, 55.0f, 100.0f, 0.0f, 10.0f, 127.0f},
+    {FILTER_EQ, 80.0f, -40.0f, 30.0f, 0.0f, 80.0f},         {FILTER_LEGACY, 90.0f, 60.0f, 1.0f, 20.0f, 60.0f},
+    {FILTER_LOWPASS_4, 127.0f, 0.0f, 0.0f, 0.0f, 127.0f},   {FILTER_MULTI_MODE, 127.0f, 0.0f, 0.0f, 10.0f, 60.0f},
+    {FILTER_COMB_PLUS, 30.0f, 127.0f, 127.0f, 0.0f, 127.0f}, {FILTER_MULTI_MODE, 40.0f, 20.0f, 30.0f, 0.0f, 127.0f},
+    {FILTER_COMB_MINUS, 90.0f, 100.0f, 60.0f, 10.0f, 100.0f}, {FILTER_COMB_PLUS, 113.0f, 60.0f, 127.0f, 10.0f, 100.0f},
+};
+constexpr std::size_t CHAIN_SETTING_COUNT = std::size(CHAIN_SETTINGS);
+
+TEST(FilterBlocks, TracksRunTogetherGiveEachTracksOwnValues) {
+    // Seven tracks, every one changing setting every few blocks; some meet.
+    check_tracks_together(7, 160, [](std::size_t b, std::size_t t) {
+        return std::pair{CHAIN_SETTINGS[(b / (3 + t % 3) + t / 2) % CHAIN_SETTING_COUNT], (b / 8 + t) % 3 == 0};
+    });
+    // Sixteen tracks that mostly share one setting and order: groups of one
+    // to four tracks of a kind, and more.
+    check_tracks_together(16, 120, [](std::size_t b, std::size_t t) {
+        return std::pair{CHAIN_SETTINGS[(b / 6 + (t % 5 == 0) + (t % 7 == 3)) % CHAIN_SETTING_COUNT], b % 4 == 1};
+    });
 }
 
 }  // namespace

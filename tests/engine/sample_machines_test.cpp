@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -269,6 +270,184 @@ TEST(SamplePlayback, WholeFramesAtRateOneReadAsInterpolated) {
                 ASSERT_EQ(std::memcmp(&r[i], &want_r, sizeof want_r), 0) << "block " << b << " frame " << i;
                 p += 1.0;
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// A noise-like sample with signed zeros, for reads compared bit for bit.
+SharedSample noise_sample(std::size_t frames) {
+    auto s = std::make_shared<SampleData>();
+    std::uint32_t seed = 5;
+    for (std::size_t i = 0; i < frames; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float x = i % 11 == 0 ? (i % 2 ? -0.0f : 0.0f) : float(seed >> 8) / float(1 << 24) - 0.5f;
+        s->left.push_back(x);
+        s->right.push_back(-x);
+    }
+    return s;
+}
+
+bool same_block(const std::array<float, BLOCK_FRAMES>& a, const std::array<float, BLOCK_FRAMES>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+// STRETCH's blocks in which no grain starts or ends read four frames at a
+// time, from the window; without the window every frame goes the long way.
+// Both give the same bits, for whole and fractional steps, other pitches,
+// reverse and unlooped play.
+TEST(SamplePlayback, StretchBlocksGiveTheFrameByFrameValues) {
+    struct Case {
+        double ratio, start, end, loop;
+        bool reverse, looping;
+        int bars;
+        float tempo;
+    };
+    const Case cases[] = {
+        {1.0, 0, 96000, 1000, false, true, 1, 120.0f},      // whole steps, one frame apart
+        {1.0, 0, 50000, 30000, false, true, 1, 120.0f},     // whole steps meeting the loop point
+        {1.0, 10, 96000, 0, false, true, 2, 97.0f},         // fractional speed
+        {0.75, 0, 96000, 500, false, true, 1, 120.0f},      // another pitch
+        {1.0, 20000, 96000, 2000, true, true, 1, 133.0f},   // reverse
+        {1.0, 0, 90000, 0, false, false, 1, 120.0f},        // unlooped: ends
+    };
+    const auto sample = noise_sample(96000);
+    const std::vector<double> window = grain_window(RATE);
+    for (const Case& c : cases) {
+        Voice1 fast(Machine::Stretch, sample, c.start, c.end), slow(Machine::Stretch, sample, c.start, c.end);
+        for (Voice1* t : {&fast, &slow}) {
+            t->v->rate_ratio = c.ratio;
+            t->v->reverse = c.reverse;
+            t->v->looping = c.looping;
+            t->v->loop_start = c.loop;
+            t->values.bars = c.bars;
+            t->values.tempo = c.tempo;
+            t->values.gain = 0.8f;
+        }
+        fast.values.window = window;
+        for (std::size_t b = 0; b < 900 && slow.v->playing; ++b) {
+            std::array<float, BLOCK_FRAMES> l{}, r{}, want_l{}, want_r{};
+            render_sample_machine(*fast.v, fast.values, l, r);
+            render_sample_machine(*slow.v, slow.values, want_l, want_r);
+            ASSERT_TRUE(same_block(l, want_l) && same_block(r, want_r)) << "ratio " << c.ratio << " block " << b;
+            ASSERT_EQ(fast.v->pos, slow.v->pos);
+            ASSERT_EQ(fast.v->playing, slow.v->playing);
+        }
+    }
+}
+
+// WERP frame by frame, as the machine defines it: the slot of the clock,
+// its segment, the fades, and the read at the segment's position.
+struct WerpClock {
+    double werp_clock = 0.0, start = 0.0, end = 0.0, rate_ratio = 1.0;
+};
+
+void werp_reference(WerpClock& v, const SampleData& s, const SampleBlockValues& p, float* out_l, float* out_r) {
+    const double f = double(1 << p.segment) / 64.0;
+    const double slot = f * 4.0 * 60.0 / double(p.tempo) * double(p.rate);
+    const double size = f * double(s.left.size()) / double(p.bars);
+    const auto n = std::max<std::int64_t>(std::int64_t(std::ceil((v.end - v.start) / size)), 1);
+    const double fade_speed = 32.0 * std::max(v.rate_ratio, 0.000001);
+    const std::size_t last = s.left.size() - 1;
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+        const double c = v.werp_clock;
+        const auto k = std::int64_t(std::floor(c / slot));
+        std::int64_t index = k;
+        if (p.play & 2) index = ((k % n) + n) % n;
+        else if (k >= n) return;
+        if (p.play & 1) index = n - 1 - index;
+        const double a = c - double(k) * slot;
+        double gain = std::min(1.0, (slot - a) / 32.0);
+        if (k > 0) gain = std::min(gain, a / 32.0);
+        const double b = v.start + double(index) * size;
+        const double e = std::min(v.end, b + size);
+        const double m = std::max(e - b, 1.0);
+        double o = a * v.rate_ratio;
+        if (p.mode & 2) o = std::fmod(o, m);
+        else if (o >= m - 1.0) gain = 0.0;
+        else gain = std::min(gain, (m - 1.0 - o) / fade_speed);
+        const double pos = (p.mode & 1) ? e - 1.0 - o : b + o;
+        v.werp_clock += 1.0;
+        if (gain > 0.0 && pos >= 0.0) {
+            const double fl = std::floor(pos);
+            const std::size_t x = std::min(std::size_t(fl), last), y = std::min(x + 1, last);
+            const auto fr = float(pos - fl);
+            const auto w = float(gain);
+            out_l[i] = (s.left[x] + (s.left[y] - s.left[x]) * fr) * p.gain * w;
+            out_r[i] = (s.right[x] + (s.right[y] - s.right[x]) * fr) * p.gain * w;
+        }
+    }
+}
+
+// WERP's blocks inside one slot give the frame-by-frame values in every
+// play order and mode, at rate 1 and at another pitch, across slot
+// boundaries and fades.
+TEST(SamplePlayback, WerpBlocksGiveTheFrameByFrameValues) {
+    const auto sample = noise_sample(96000);
+    for (const double ratio : {1.0, 0.6}) {
+        for (int play = 0; play < 4; ++play) {
+            for (int mode = 0; mode < 4; ++mode) {
+                Voice1 t(Machine::Werp, sample, 0, 96000);
+                t.v->rate_ratio = ratio;
+                WerpClock ref{0.0, 0.0, 96000.0, ratio};
+                t.values.segment = 1 + (play + mode) % 3;  // slots of 3000, 6000 or 12000 frames
+                t.values.play = play;
+                t.values.mode = mode;
+                t.values.gain = 0.9f;
+                for (std::size_t b = 0; b < 6000 && t.v->playing; ++b) {
+                    std::array<float, BLOCK_FRAMES> l{}, r{}, want_l{}, want_r{};
+                    render_sample_machine(*t.v, t.values, l, r);
+                    werp_reference(ref, *sample, t.values, want_l.data(), want_r.data());
+                    ASSERT_TRUE(same_block(l, want_l) && same_block(r, want_r))
+                        << "ratio " << ratio << " play " << play << " mode " << mode << " block " << b;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// At any constant forward rate a block that meets neither the loop point
+// nor the end reads all its positions at once; every value is still the
+// frame-by-frame interpolated read's, before, at and after the loop point.
+TEST(SamplePlayback, ConstantRatesReadAsInterpolated) {
+    const auto s = noise_sample(3000);
+    const auto read = [&](const std::vector<float>& ch, double p) {
+        const std::size_t last = ch.size() - 1;
+        const std::size_t i = std::min(std::size_t(p), last), j = std::min(i + 1, last);
+        const float f = float(p - std::floor(p));
+        return (ch[i] + (ch[j] - ch[i]) * f) * 0.7f;
+    };
+    for (const double ratio : {0.75, 1.0, 1.5, 1.0000001, 2.9}) {
+        for (const double start : {0.0, 0.25, 17.5}) {
+            Voice1 t(Machine::Oneshot, s, start, 2900);
+            t.values.gain = 0.7f;
+            t.v->rate_ratio = ratio;
+            t.v->loop_start = 300.0;
+            t.v->looping = true;
+            double p = start;
+            for (int b = 0; b < 150; ++b) {
+                std::array<float, BLOCK_FRAMES> l{}, r{};
+                render_sample_machine(*t.v, t.values, l, r);
+                for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+                    if (p >= 2899.0) p = 300.0;
+                    const float want_l = read(s->left, p), want_r = read(s->right, p);
+                    ASSERT_EQ(std::memcmp(&l[i], &want_l, sizeof want_l), 0) << ratio << " block " << b << " frame " << i;
+                    ASSERT_EQ(std::memcmp(&r[i], &want_r, sizeof want_r), 0) << ratio << " block " << b << " frame " << i;
+                    p += ratio;
+                }
+            }
+            ASSERT_EQ(t.v->pos, p);
         }
     }
 }
