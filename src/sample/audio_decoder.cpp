@@ -166,6 +166,7 @@ Result<FormatPtr> open_container(AVIOContext* io, int fd, std::string_view exten
     // The probe reads the extension from a file name.
     const std::string hint = extension.empty() ? std::string() : "sample." + std::string(extension);
     const AVInputFormat* format = format_named_by_header(fd);
+    const bool named = format != nullptr;
     if (!format) {
         const int probed = av_probe_input_buffer2(io, &format, hint.c_str(), nullptr, 0, 0);
         if (probed < 0) return Error{"format: " + library_error_text(probed)};
@@ -177,6 +178,12 @@ Result<FormatPtr> open_container(AVIOContext* io, int fd, std::string_view exten
     ctx->pb = io;
     ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
     ctx->io_open = refuse_nested_open;
+    // The WAV reader probes what it reads for compressed audio in disguise,
+    // every format again at each doubling of the data, up to megabytes. What
+    // it finds is not used here (the decoder is chosen from the header before
+    // the first packet is read), so where the header named the container the
+    // probing stops after the first packet.
+    if (named) ctx->max_probe_packets = 1;
     // On failure the library frees ctx.
     const int opened = avformat_open_input(&ctx, hint.c_str(), format, nullptr);
     if (opened < 0) return Error{"format: " + library_error_text(opened)};
