@@ -14,6 +14,7 @@
 #include "ui/shell/window_shell.hpp"
 #include "ui/toolkit/fonts.hpp"
 #include "ui/toolkit_sdl/sdl_window.hpp"
+#include "ui/toolkit_sdl/testing/inject.hpp"
 
 namespace quill {
 namespace {
@@ -79,7 +80,10 @@ void draw(Bench& b) {
 
 // Every frame differs from the one before (FUNC held, then let go), so that
 // each is drawn: the window leaves out frames that would draw the same picture.
-void BM_PanelFrame(benchmark::State& state) {
+// The window keeps pictures of the tiles it drew, so the two states' changed
+// tiles are copied from those; with `forget` it drops them before each frame
+// and every changed tile is drawn, as for a state never shown before.
+void panel_frames(benchmark::State& state, bool forget) {
     Bench& b = bench();
     if (!b.window) {
         state.SkipWithError(("no window: " + b.error).c_str());
@@ -91,6 +95,7 @@ void BM_PanelFrame(benchmark::State& state) {
         func = !func;
         if (func) b.rig->press(PanelKind::Func);
         else b.rig->release(PanelKind::Func);
+        if (forget) toolkit::testing::forget_tile_pictures(*b.window);
         const double t0 = cpu_seconds();
         build(b);
         const double t1 = cpu_seconds();
@@ -107,7 +112,12 @@ void BM_PanelFrame(benchmark::State& state) {
     state.counters["drawing_ms"] = benchmark::Counter(drawing * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["drawing_wall_ms"] = benchmark::Counter(drawing_wall * 1e3, benchmark::Counter::kAvgIterations);
 }
+
+void BM_PanelFrame(benchmark::State& state) { panel_frames(state, false); }
 BENCHMARK(BM_PanelFrame)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_PanelFrameUnseen(benchmark::State& state) { panel_frames(state, true); }
+BENCHMARK(BM_PanelFrameUnseen)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // A frame that draws the same picture as the one before: built, then left out.
 void BM_UnchangedFrame(benchmark::State& state) {
