@@ -2,8 +2,10 @@
 // with the toolbar, the status bar and the panel laid out into draw lists
 // (building_ms), and those lists drawn by OpenGL and presented (drawing_ms).
 // Process CPU time, so that the threads of a software OpenGL count; the time
-// column is their sum. drawing_wall_ms is the drawing's wall-clock time. Needs a display (scripts/xvfb.sh;
-// LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
+// column is their sum. drawing_wall_ms is the drawing's wall-clock time.
+// BM_PanelFrame's changed tiles come from the window's kept tile pictures;
+// BM_PanelFrameUnseen draws them all, as for a state not shown before. Needs a
+// display (scripts/xvfb.sh; LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

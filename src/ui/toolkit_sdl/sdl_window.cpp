@@ -639,10 +639,14 @@ std::uint64_t tile_key(std::uint64_t hash, std::uint32_t tile, int width, int he
 
 // The texture of tile pictures and its framebuffer object, made once. False
 // where the OpenGL cannot (then every changed tile is drawn). A new
-// framebuffer size drops every picture.
+// framebuffer size drops every picture. Like the framebuffer objects, the
+// texture is asked for as B, G, R, A, the order a software OpenGL keeps the
+// window's pixels in: copies between them then cost it less.
 bool SdlWindow::ensure_tile_atlas(int width, int height) {
     if (!fb_ || tile_atlas_failed_) return false;
     if (!tile_atlas_) {
+        // Errors left by earlier calls are not this texture's.
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) continue;
         const int side = std::min(TILE_ATLAS_SIDE, max_texture_side_) / FrameDamage::TILE * FrameDamage::TILE;
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
