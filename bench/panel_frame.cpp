@@ -2,8 +2,10 @@
 // with the toolbar, the status bar and the panel laid out into draw lists
 // (building_ms), and those lists drawn by OpenGL and presented (drawing_ms).
 // Process CPU time, so that the threads of a software OpenGL count; the time
-// column is their sum. drawing_wall_ms is the drawing's wall-clock time. Needs a display (scripts/xvfb.sh;
-// LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
+// column is their sum. drawing_wall_ms is the drawing's wall-clock time.
+// BM_PanelFrame's changed tiles come from the window's kept tile pictures;
+// BM_PanelFrameUnseen draws them all, as for a state not shown before. Needs a
+// display (scripts/xvfb.sh; LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "ui/shell/window_shell.hpp"
 #include "ui/toolkit/fonts.hpp"
 #include "ui/toolkit_sdl/sdl_window.hpp"
+#include "ui/toolkit_sdl/testing/inject.hpp"
 
 namespace quill {
 namespace {
@@ -79,7 +82,10 @@ void draw(Bench& b) {
 
 // Every frame differs from the one before (FUNC held, then let go), so that
 // each is drawn: the window leaves out frames that would draw the same picture.
-void BM_PanelFrame(benchmark::State& state) {
+// The window keeps pictures of the tiles it drew, so the two states' changed
+// tiles are copied from those; with `forget` it drops them before each frame
+// and every changed tile is drawn, as for a state never shown before.
+void panel_frames(benchmark::State& state, bool forget) {
     Bench& b = bench();
     if (!b.window) {
         state.SkipWithError(("no window: " + b.error).c_str());
@@ -91,6 +97,7 @@ void BM_PanelFrame(benchmark::State& state) {
         func = !func;
         if (func) b.rig->press(PanelKind::Func);
         else b.rig->release(PanelKind::Func);
+        if (forget) toolkit::testing::forget_tile_pictures(*b.window);
         const double t0 = cpu_seconds();
         build(b);
         const double t1 = cpu_seconds();
@@ -107,7 +114,12 @@ void BM_PanelFrame(benchmark::State& state) {
     state.counters["drawing_ms"] = benchmark::Counter(drawing * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["drawing_wall_ms"] = benchmark::Counter(drawing_wall * 1e3, benchmark::Counter::kAvgIterations);
 }
+
+void BM_PanelFrame(benchmark::State& state) { panel_frames(state, false); }
 BENCHMARK(BM_PanelFrame)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_PanelFrameUnseen(benchmark::State& state) { panel_frames(state, true); }
+BENCHMARK(BM_PanelFrameUnseen)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // A frame that draws the same picture as the one before: built, then left out.
 void BM_UnchangedFrame(benchmark::State& state) {

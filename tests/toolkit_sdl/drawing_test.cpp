@@ -127,7 +127,7 @@ TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
             if (!copied) testing::use_framebuffer_object(window());
         };
         std::vector<RgbaImage> wholes;
-        for (const int variant : {1, 2}) {
+        for (const int variant : {1, 2, 0}) {
             reopen();
             wholes.push_back(frame([&](Ui& ui) { scene(ui, variant); }));
         }
@@ -148,6 +148,17 @@ TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
         const RgbaImage leds = frame([&](Ui& ui) { scene(ui, 2); });  // parts apart from each other
         EXPECT_EQ(differing(leds, wholes[1]), 0);
         expect_shown(wholes[1]);
+        // States shown before come back: their tiles are copied from the
+        // pictures kept of them, and the frame is what a whole draw gives.
+        const std::uint64_t copied_before = testing::copied_tiles(window());
+        for (const int variant : {0, 1, 0, 1, 2, 0}) {
+            SCOPED_TRACE(variant);
+            const RgbaImage again = frame([&](Ui& ui) { scene(ui, variant); });
+            const RgbaImage& whole = wholes[variant == 0 ? 2 : variant - 1];
+            EXPECT_EQ(differing(again, whole), 0);
+            expect_shown(whole);
+        }
+        EXPECT_GT(testing::copied_tiles(window()), copied_before);
         ASSERT_TRUE(testing::cover_and_uncover(window()) || !copied);
         frame([&](Ui& ui) { scene(ui, 2); });
         expect_shown(wholes[1]);

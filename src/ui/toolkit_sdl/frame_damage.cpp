@@ -108,56 +108,74 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
     }
 
     const bool whole = everything || !valid_ || width != width_ || height != height_ || previous_.size() != tiles_.size();
-    std::vector<PixelRect> rects;
-    if (whole) {
-        rects.push_back({0, 0, width, height});
-    } else {
-        // Runs of changed tiles in each row, joined with the run of the row
-        // above when they span the same columns.
-        std::vector<std::size_t> open;  // indices into rects of the runs of the row above
-        std::vector<std::size_t> next;
-        for (int ty = 0; ty < rows; ++ty) {
-            next.clear();
-            const std::size_t base = static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols);
-            for (int tx = 0; tx < cols;) {
-                if (tiles_[base + static_cast<std::size_t>(tx)] == previous_[base + static_cast<std::size_t>(tx)]) {
-                    ++tx;
-                    continue;
-                }
-                int end = tx + 1;
-                while (end < cols &&
-                       tiles_[base + static_cast<std::size_t>(end)] != previous_[base + static_cast<std::size_t>(end)])
-                    ++end;
-                const PixelRect run{tx * TILE, ty * TILE, std::min(end * TILE, width), std::min((ty + 1) * TILE, height)};
-                const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t r) {
-                    return rects[r].x0 == run.x0 && rects[r].x1 == run.x1;
-                });
-                if (above != open.end()) {
-                    rects[*above].y1 = run.y1;
-                    next.push_back(*above);
-                } else {
-                    next.push_back(rects.size());
-                    rects.push_back(run);
-                }
-                tx = end;
+    changed_.clear();
+    if (!whole) {
+        marked_.assign(tiles_.size(), 0);
+        for (std::size_t i = 0; i < tiles_.size(); ++i)
+            if (tiles_[i] != previous_[i]) {
+                marked_[i] = 1;
+                changed_.push_back(static_cast<std::uint32_t>(i));
             }
-            open.swap(next);
-        }
-        if (rects.size() > MAX_RECTS) {
-            PixelRect box = rects.front();
-            for (const PixelRect& r : rects) {
-                box.x0 = std::min(box.x0, r.x0);
-                box.y0 = std::min(box.y0, r.y0);
-                box.x1 = std::max(box.x1, r.x1);
-                box.y1 = std::max(box.y1, r.y1);
-            }
-            rects.assign(1, box);
-        }
     }
     previous_.swap(tiles_);
     width_ = width;
     height_ = height;
     valid_ = true;
+    if (whole) return {PixelRect{0, 0, width, height}};
+    return rects_of(marked_, MAX_RECTS);
+}
+
+PixelRect FrameDamage::tile_rect(std::uint32_t tile) const noexcept {
+    const int cols = (width_ + TILE - 1) / TILE;
+    const int tx = static_cast<int>(tile % static_cast<std::uint32_t>(cols));
+    const int ty = static_cast<int>(tile / static_cast<std::uint32_t>(cols));
+    return {tx * TILE, ty * TILE, std::min((tx + 1) * TILE, width_), std::min((ty + 1) * TILE, height_)};
+}
+
+std::vector<PixelRect> FrameDamage::rects_of(const std::vector<std::uint8_t>& marked, std::size_t max_rects) const {
+    const int cols = (width_ + TILE - 1) / TILE;
+    const int rows = (height_ + TILE - 1) / TILE;
+    std::vector<PixelRect> rects;
+    if (marked.size() != static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows)) return rects;
+    // Runs of marked tiles in each row, joined with the run of the row above
+    // when they span the same columns.
+    std::vector<std::size_t> open;  // indices into rects of the runs of the row above
+    std::vector<std::size_t> next;
+    for (int ty = 0; ty < rows; ++ty) {
+        next.clear();
+        const std::size_t base = static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols);
+        for (int tx = 0; tx < cols;) {
+            if (!marked[base + static_cast<std::size_t>(tx)]) {
+                ++tx;
+                continue;
+            }
+            int end = tx + 1;
+            while (end < cols && marked[base + static_cast<std::size_t>(end)]) ++end;
+            const PixelRect run{tx * TILE, ty * TILE, std::min(end * TILE, width_), std::min((ty + 1) * TILE, height_)};
+            const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t r) {
+                return rects[r].x0 == run.x0 && rects[r].x1 == run.x1;
+            });
+            if (above != open.end()) {
+                rects[*above].y1 = run.y1;
+                next.push_back(*above);
+            } else {
+                next.push_back(rects.size());
+                rects.push_back(run);
+            }
+            tx = end;
+        }
+        open.swap(next);
+    }
+    if (rects.size() > max_rects) {
+        PixelRect box = rects.front();
+        for (const PixelRect& r : rects) {
+            box.x0 = std::min(box.x0, r.x0);
+            box.y0 = std::min(box.y0, r.y0);
+            box.x1 = std::max(box.x1, r.x1);
+            box.y1 = std::max(box.y1, r.y1);
+        }
+        rects.assign(1, box);
+    }
     return rects;
 }
 

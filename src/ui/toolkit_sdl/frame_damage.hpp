@@ -47,8 +47,21 @@ public:
     // The next update reports the whole frame.
     void invalidate() noexcept { valid_ = false; }
 
+    // The tiles the last update found changed (row by row, left to right);
+    // none when it reported the whole frame.
+    const std::vector<std::uint32_t>& changed_tiles() const noexcept { return changed_; }
+    // A tile's hash as of the last update, and the pixels it covers.
+    std::uint64_t tile_hash(std::uint32_t tile) const noexcept { return previous_[tile]; }
+    PixelRect tile_rect(std::uint32_t tile) const noexcept;
+    std::size_t tile_count() const noexcept { return previous_.size(); }
+    // Rectangles covering the marked tiles (one flag per tile of the last
+    // update's size), runs joined as update joins them, at most `max_rects`.
+    std::vector<PixelRect> rects_of(const std::vector<std::uint8_t>& marked, std::size_t max_rects) const;
+
 private:
     std::vector<std::uint64_t> tiles_;
+    std::vector<std::uint32_t> changed_;
+    std::vector<std::uint8_t> marked_;
     std::vector<std::uint64_t> previous_;
     int width_ = 0, height_ = 0;
     bool valid_ = false;

@@ -210,6 +210,10 @@ SdlWindow::~SdlWindow() {
     copier_.reset();  // gives back the X error handler while SDL's display is open
     if (fb_ && target_) fb_->del(1, &target_);
     if (target_texture_) glDeleteTextures(1, &target_texture_);
+    if (fb_ && tile_atlas_) fb_->del(1, &tile_atlas_);
+    if (tile_atlas_texture_) glDeleteTextures(1, &tile_atlas_texture_);
+    if (fb_ && tile_source_) fb_->del(1, &tile_source_);
+    if (tile_source_texture_) glDeleteTextures(1, &tile_source_texture_);
     if (white_texture_) glDeleteTextures(1, &white_texture_);
     if (imgui_) {
         ImGui::SetCurrentContext(imgui_);
@@ -480,7 +484,7 @@ bool SdlWindow::ensure_target(int width, int height) {
     glBindTexture(GL_TEXTURE_2D, target_texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     fb_->gen(1, &target_);
     fb_->bind(GL_FRAMEBUFFER, target_);
@@ -575,7 +579,8 @@ void SdlWindow::render(std::vector<PixelRect> rects) {
             refresh_buffers_ = false;
         }
         if (!unit_scale || !kept) rects.assign(1, whole);
-        if (unit_scale) draw_parts(rects, dw, dh);
+        if (unit_scale && kept) draw_changed(rects, dw, dh, 0);
+        else if (unit_scale) draw_parts(rects, dw, dh);
         else draw_whole(dw, dh);
         back_width_ = dw;
         back_height_ = dh;
@@ -588,7 +593,8 @@ void SdlWindow::render(std::vector<PixelRect> rects) {
             draw_whole(dw, dh);
         } else {
             fb_->bind(GL_FRAMEBUFFER, target_);
-            if (unit_scale) draw_parts(rects, dw, dh);
+            if (unit_scale && had_target) draw_changed(rects, dw, dh, target_);
+            else if (unit_scale) draw_parts(rects, dw, dh);
             else draw_whole(dw, dh);
             fb_->bind(GL_READ_FRAMEBUFFER, target_);
             fb_->bind(GL_DRAW_FRAMEBUFFER, 0);
@@ -614,6 +620,228 @@ void SdlWindow::use_framebuffer_object() {
     to_show_.clear();
     damage_.invalidate();
     must_draw_ = true;
+}
+
+namespace {
+
+// The side of the texture of tile pictures: 4096 tiles of 32 pixels.
+constexpr int TILE_ATLAS_SIDE = 2048;
+
+std::uint64_t tile_key(std::uint64_t hash, std::uint32_t tile, int width, int height) noexcept {
+    std::uint64_t k = hash ^ (static_cast<std::uint64_t>(tile) * 0x9E3779B97F4A7C15ull);
+    k = (k ^ (k >> 29)) * 0xBF58476D1CE4E5B9ull;
+    k ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) << 32 |
+          static_cast<std::uint32_t>(height)) * 0x94D049BB133111EBull;
+    return k ^ (k >> 32);
+}
+
+}  // namespace
+
+// The texture of tile pictures and its framebuffer object, made once. False
+// where the OpenGL cannot (then every changed tile is drawn). A new
+// framebuffer size drops every picture. Like the framebuffer objects, the
+// texture is asked for as B, G, R, A, the order a software OpenGL keeps the
+// window's pixels in: copies between them then cost it less.
+bool SdlWindow::ensure_tile_atlas(int width, int height) {
+    if (!fb_ || tile_atlas_failed_) return false;
+    if (!tile_atlas_) {
+        // Errors left by earlier calls are not this texture's.
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) continue;
+        const int side = std::min(TILE_ATLAS_SIDE, max_texture_side_) / FrameDamage::TILE * FrameDamage::TILE;
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glGenTextures(1, &tile_atlas_texture_);
+        glBindTexture(GL_TEXTURE_2D, tile_atlas_texture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        GLint bound = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        fb_->gen(1, &tile_atlas_);
+        fb_->bind(GL_FRAMEBUFFER, tile_atlas_);
+        fb_->texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tile_atlas_texture_, 0);
+        const bool ok = side >= FrameDamage::TILE && fb_->status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                        glGetError() == GL_NO_ERROR;
+        fb_->bind(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+        if (!ok) {
+            fb_->del(1, &tile_atlas_);
+            glDeleteTextures(1, &tile_atlas_texture_);
+            tile_atlas_ = tile_atlas_texture_ = 0;
+            tile_atlas_failed_ = true;
+            return false;
+        }
+        tile_atlas_side_ = side;
+        tile_cache_width_ = 0;
+        copy_list_ = std::make_unique<ImDrawList>(nullptr);
+    }
+    if (width != tile_cache_width_ || height != tile_cache_height_) {
+        const auto per_row = static_cast<std::uint32_t>(tile_atlas_side_ / FrameDamage::TILE);
+        tile_cache_.clear(per_row * per_row);
+        tile_cache_width_ = width;
+        tile_cache_height_ = height;
+    }
+    return true;
+}
+
+namespace {
+
+void no_blending(const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }
+
+}  // namespace
+
+// Copies `count` tiles from `texture` (source_width x source_height) into the
+// bound framebuffer (width x height) as one draw of textured quads, with
+// blending off and nearest sampling: each pixel takes its texel as it is.
+// `from(i)` and `to(i)` give the i-th tile's rectangle in each, y down from
+// the top.
+template <typename From, typename To>
+void SdlWindow::copy_tiles(std::size_t count, unsigned int texture, int source_width, int source_height, int width,
+                           int height, From&& from, To&& to) {
+    if (count == 0) return;
+    ImDrawList& list = *copy_list_;
+    list.VtxBuffer.resize(0);
+    list.IdxBuffer.resize(0);
+    list.CmdBuffer.resize(0);
+    ImDrawCmd first;
+    first.UserCallback = no_blending;
+    list.CmdBuffer.push_back(first);
+    // 16-bit indices: a command takes at most this many quads, each its own
+    // vertex offset.
+    constexpr std::size_t QUADS_PER_COMMAND = 16000;
+    const float sw = static_cast<float>(source_width), sh = static_cast<float>(source_height);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % QUADS_PER_COMMAND == 0) {
+            ImDrawCmd cmd;
+            cmd.ClipRect = ImVec4(0, 0, static_cast<float>(width), static_cast<float>(height));
+            cmd.TextureId = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+            cmd.VtxOffset = static_cast<unsigned int>(list.VtxBuffer.Size);
+            cmd.IdxOffset = static_cast<unsigned int>(list.IdxBuffer.Size);
+            list.CmdBuffer.push_back(cmd);
+        }
+        const PixelRect f = from(i), t = to(i);
+        // Texture rows count from the bottom.
+        const float u0 = static_cast<float>(f.x0) / sw, u1 = static_cast<float>(f.x1) / sw;
+        const float v0 = (sh - static_cast<float>(f.y0)) / sh, v1 = (sh - static_cast<float>(f.y1)) / sh;
+        const auto base = static_cast<ImDrawIdx>((i % QUADS_PER_COMMAND) * 4);
+        const ImU32 white = IM_COL32_WHITE;
+        list.VtxBuffer.push_back({ImVec2(static_cast<float>(t.x0), static_cast<float>(t.y0)), ImVec2(u0, v0), white});
+        list.VtxBuffer.push_back({ImVec2(static_cast<float>(t.x1), static_cast<float>(t.y0)), ImVec2(u1, v0), white});
+        list.VtxBuffer.push_back({ImVec2(static_cast<float>(t.x1), static_cast<float>(t.y1)), ImVec2(u1, v1), white});
+        list.VtxBuffer.push_back({ImVec2(static_cast<float>(t.x0), static_cast<float>(t.y1)), ImVec2(u0, v1), white});
+        for (const int k : {0, 1, 2, 0, 2, 3}) list.IdxBuffer.push_back(static_cast<ImDrawIdx>(base + k));
+        list.CmdBuffer.back().ElemCount += 6;
+    }
+    ImDrawList* lists[1] = {&list};
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists;
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = list.VtxBuffer.Size;
+    data.TotalIdxCount = list.IdxBuffer.Size;
+    data.DisplayPos = ImVec2(0, 0);
+    data.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    data.FramebufferScale = ImVec2(1, 1);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+}
+
+// A framebuffer object of the drawable's size that the back buffer's drawn
+// tiles are copied into, to be read as a texture. False where it cannot be made.
+bool SdlWindow::ensure_tile_source(int width, int height) {
+    if (tile_source_ && width == tile_source_width_ && height == tile_source_height_) return true;
+    if (tile_source_) fb_->del(1, &tile_source_);
+    if (tile_source_texture_) glDeleteTextures(1, &tile_source_texture_);
+    tile_source_ = tile_source_texture_ = 0;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGenTextures(1, &tile_source_texture_);
+    glBindTexture(GL_TEXTURE_2D, tile_source_texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    fb_->gen(1, &tile_source_);
+    fb_->bind(GL_FRAMEBUFFER, tile_source_);
+    fb_->texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tile_source_texture_, 0);
+    const bool ok = fb_->status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    fb_->bind(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        fb_->del(1, &tile_source_);
+        glDeleteTextures(1, &tile_source_texture_);
+        tile_source_ = tile_source_texture_ = 0;
+        return false;
+    }
+    tile_source_width_ = width;
+    tile_source_height_ = height;
+    return true;
+}
+
+// The changed tiles of a frame drawn into `target` (bound; 0: the back
+// buffer), which holds the last frame's picture: those drawn before are copied
+// from their kept pictures, the others drawn and their pictures kept. A tile's
+// pixels follow from what its hash covers, so a copy leaves what drawing would.
+// The back buffer is not read (each read costs a software OpenGL as much as
+// drawing many tiles): its new tiles are drawn into a framebuffer object of
+// ours, kept from there and copied to it along with the others.
+void SdlWindow::draw_changed(const std::vector<PixelRect>& rects, int width, int height, unsigned int target) {
+    const std::vector<std::uint32_t>& changed = damage_.changed_tiles();
+    if (changed.empty() || !ensure_tile_atlas(width, height) || changed.size() > tile_cache_.capacity() ||
+        (target == 0 && !ensure_tile_source(width, height))) {
+        fb_->bind(GL_FRAMEBUFFER, target);
+        draw_parts(rects, width, height);
+        return;
+    }
+    hits_.clear();
+    misses_.clear();
+    for (const std::uint32_t tile : changed) {
+        const std::uint64_t key = tile_key(damage_.tile_hash(tile), tile, width, height);
+        if (const std::int64_t slot = tile_cache_.find(key); slot >= 0)
+            hits_.emplace_back(tile, static_cast<std::uint32_t>(slot));
+        else
+            misses_.emplace_back(tile, key);
+    }
+    const int per_row = tile_atlas_side_ / FrameDamage::TILE;
+    const auto slot_rect = [&](std::uint32_t s, const PixelRect& tile) {
+        const int x = static_cast<int>(s % static_cast<std::uint32_t>(per_row)) * FrameDamage::TILE;
+        const int y = static_cast<int>(s / static_cast<std::uint32_t>(per_row)) * FrameDamage::TILE;
+        return PixelRect{x, y, x + tile.x1 - tile.x0, y + tile.y1 - tile.y0};
+    };
+    const int side = tile_atlas_side_;
+    if (!misses_.empty()) {
+        const unsigned int drawn_into = target != 0 ? target : tile_source_;
+        const unsigned int drawn_texture = target != 0 ? target_texture_ : tile_source_texture_;
+        fb_->bind(GL_FRAMEBUFFER, drawn_into);
+        if (hits_.empty() && target != 0) {
+            draw_parts(rects, width, height);
+        } else {
+            missed_.assign(damage_.tile_count(), 0);
+            for (const auto& m : misses_) missed_[m.first] = 1;
+            draw_parts(damage_.rects_of(missed_, FrameDamage::MAX_RECTS), width, height);
+        }
+        // Every changed tile has a slot (there are no more than the cache
+        // holds), and the hits, used last, are not given away.
+        for (auto& m : misses_) {
+            const std::uint32_t slot = tile_cache_.insert(m.second);
+            if (target == 0) hits_.emplace_back(m.first, slot);  // copied to the back buffer below
+            m.second = slot;
+        }
+        fb_->bind(GL_FRAMEBUFFER, tile_atlas_);
+        copy_tiles(
+            misses_.size(), drawn_texture, width, height, side, side,
+            [&](std::size_t i) { return damage_.tile_rect(misses_[i].first); },
+            [&](std::size_t i) {
+                return slot_rect(static_cast<std::uint32_t>(misses_[i].second), damage_.tile_rect(misses_[i].first));
+            });
+    }
+    fb_->bind(GL_FRAMEBUFFER, target);
+    if (!hits_.empty()) {
+        copy_tiles(
+            hits_.size(), tile_atlas_texture_, side, side, width, height,
+            [&](std::size_t i) { return slot_rect(hits_[i].second, damage_.tile_rect(hits_[i].first)); },
+            [&](std::size_t i) { return damage_.tile_rect(hits_[i].first); });
+        copied_tiles_ += hits_.size() - (target == 0 ? misses_.size() : 0);
+    }
+    glViewport(0, 0, width, height);
 }
 
 // Each rectangle is cleared and drawn again under a scissor, with the

@@ -14,6 +14,7 @@
 #include "ui/toolkit/window_rules.hpp"
 #include "ui/toolkit_sdl/frame_damage.hpp"
 #include "ui/toolkit_sdl/imgui_ui.hpp"
+#include "ui/toolkit_sdl/tile_cache.hpp"
 #include "ui/toolkit_sdl/x11_present.hpp"
 
 namespace quill::toolkit::sdl {
@@ -61,6 +62,9 @@ public:
     // or a framebuffer object of ours copied whole (where the first is missing).
     enum class Presentation { SubBuffer, Framebuffer };
     Presentation presentation() const noexcept { return copier_ ? Presentation::SubBuffer : Presentation::Framebuffer; }
+    // Changed tiles copied from their kept pictures so far (for tests).
+    std::uint64_t copied_tiles() const noexcept { return copied_tiles_; }
+    void forget_tile_pictures() { tile_cache_.clear(tile_cache_.capacity()); }
     // From the next frame on, the framebuffer object (for tests of that road).
     void use_framebuffer_object();
 
@@ -76,6 +80,12 @@ private:
     void render(std::vector<PixelRect> rects);
     void draw_parts(const std::vector<PixelRect>& rects, int width, int height);
     void draw_whole(int width, int height);
+    void draw_changed(const std::vector<PixelRect>& rects, int width, int height, unsigned int target);
+    bool ensure_tile_atlas(int width, int height);
+    bool ensure_tile_source(int width, int height);
+    template <typename From, typename To>
+    void copy_tiles(std::size_t count, unsigned int texture, int source_width, int source_height, int width,
+                    int height, From&& from, To&& to);
     void swap_parts(ImDrawData& data);
     void prepare_textures();
 
@@ -121,6 +131,24 @@ private:
     unsigned int target_texture_ = 0;  // its colour
     int target_width_ = 0, target_height_ = 0;
     FrameDamage damage_;
+    // Pictures of tiles drawn before, by the tile's hash, its place and the
+    // framebuffer's size: a changed tile whose picture is here is copied from
+    // it instead of drawn. Kept in a texture of square slots (0: none yet;
+    // tile_atlas_failed_: the OpenGL cannot, every tile is drawn).
+    TileCache tile_cache_;
+    unsigned int tile_atlas_ = 0;          // the framebuffer object over the texture
+    unsigned int tile_atlas_texture_ = 0;
+    int tile_atlas_side_ = 0;              // in pixels
+    int tile_cache_width_ = 0, tile_cache_height_ = 0;  // the framebuffer size its pictures were drawn at
+    bool tile_atlas_failed_ = false;
+    unsigned int tile_source_ = 0;  // for the back buffer: a copy of its drawn tiles, read as a texture
+    unsigned int tile_source_texture_ = 0;
+    int tile_source_width_ = 0, tile_source_height_ = 0;
+    std::unique_ptr<ImDrawList> copy_list_;  // the quads of one copy of tiles
+    std::uint64_t copied_tiles_ = 0;
+    std::vector<std::uint8_t> missed_;     // per tile: drawn this frame
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hits_;    // (tile, slot)
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> misses_;  // (tile, key, then slot)
     std::vector<unsigned char> drawn_;    // the draw lists of the picture, as bytes
     std::vector<unsigned char> drawing_;  // and of this frame's
     // Per draw list, the triangles of one part, the vertices they use and their

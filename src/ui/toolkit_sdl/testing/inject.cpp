@@ -115,6 +115,15 @@ bool copies_parts(Window& window) {
     return s && s->presentation() == sdl::SdlWindow::Presentation::SubBuffer;
 }
 
+std::uint64_t copied_tiles(Window& window) {
+    auto* s = sdl_of(window);
+    return s ? s->copied_tiles() : 0;
+}
+
+void forget_tile_pictures(Window& window) {
+    if (auto* s = sdl_of(window)) s->forget_tile_pictures();
+}
+
 void use_framebuffer_object(Window& window) {
     if (auto* s = sdl_of(window)) s->use_framebuffer_object();
 }

@@ -3,6 +3,7 @@
 // given by SDL's names for them ("A", "Left Shift", "Keypad 1", ...).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,10 @@ std::optional<AspectHints> window_aspect_hints(Window& window);
 // Whether drawn frames reach the window as copied parts of its back buffer
 // (otherwise through a framebuffer object of the window's own).
 bool copies_parts(Window& window);
+// Changed tiles the window has copied from pictures it drew before, so far.
+std::uint64_t copied_tiles(Window& window);
+// The window forgets the tile pictures it keeps: every changed tile is drawn.
+void forget_tile_pictures(Window& window);
 // From the next frame on, the window keeps its picture in a framebuffer object.
 void use_framebuffer_object(Window& window);
 
