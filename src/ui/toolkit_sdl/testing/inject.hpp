@@ -44,7 +44,9 @@ void forget_tile_pictures(Window& window);
 void use_framebuffer_object(Window& window);
 
 // What the X server shows of the window's inside (X11 only), as RGBA with
-// alpha 255: the picture the window has presented, not the one it drew.
+// alpha 255: the picture the window has presented, not the one it drew. None
+// while another window covers part of it or an uncovered part waits to be
+// drawn again: the screen then shows something else there.
 std::optional<RgbaImage> shown_pixels(Window& window);
 // Lays another window over all of the window for a moment and takes it away:
 // the window is exposed and what the other window left must be painted over.

@@ -35,14 +35,72 @@ int channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
+namespace {
+
+// The window's ancestor that is a child of the root: the one stacked among
+// the other programs' windows.
+::Window top_level(Display* d, ::Window w) {
+    for (;;) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) return w;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+// Whether a viewable window stacked above `w` covers part of it: windows of
+// other programs (tests running beside this one share the display) hide what
+// the window shows.
+bool covered(Display* d, ::Window w) {
+    const ::Window top = top_level(d, w);
+    XWindowAttributes mine;
+    if (!XGetWindowAttributes(d, top, &mine)) return true;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, mine.root, &root, &parent, &children, &count)) return true;
+    bool above = false, hidden = false;
+    for (unsigned i = 0; i < count && !hidden; ++i) {  // bottom to top
+        if (children[i] == top) {
+            above = true;
+            continue;
+        }
+        XWindowAttributes a;
+        if (!above || !XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+        const int b = a.border_width, mb = mine.border_width;
+        hidden = a.x < mine.x + mine.width + 2 * mb && mine.x < a.x + a.width + 2 * b &&
+                 a.y < mine.y + mine.height + 2 * mb && mine.y < a.y + a.height + 2 * b;
+    }
+    if (children) XFree(children);
+    return hidden;
+}
+
+Bool is_expose_of(Display*, XEvent* e, XPointer window) {
+    return e->type == Expose && e->xexpose.window == *reinterpret_cast<::Window*>(window);
+}
+
+}  // namespace
+
 std::optional<RgbaImage> shown_pixels(Window& window) {
     const auto x = x11_of(window);
     if (!x) return std::nullopt;
+    // Nobody maps or moves a window while the stacking is checked and read.
+    XGrabServer(x->display);
     XSync(x->display, False);
+    XImage* img = nullptr;
     XWindowAttributes a;
-    if (!XGetWindowAttributes(x->display, x->window, &a) || a.width <= 0 || a.height <= 0) return std::nullopt;
-    XImage* img = XGetImage(x->display, x->window, 0, 0, static_cast<unsigned>(a.width),
-                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    ::Window target = x->window;
+    XEvent expose;
+    // A part uncovered and not yet drawn again shows nothing defined either.
+    const bool exposed = XCheckIfEvent(x->display, &expose, is_expose_of, reinterpret_cast<XPointer>(&target));
+    if (exposed) XPutBackEvent(x->display, &expose);
+    if (!exposed && !covered(x->display, x->window) && XGetWindowAttributes(x->display, x->window, &a) &&
+        a.width > 0 && a.height > 0)
+        img = XGetImage(x->display, x->window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                        AllPlanes, ZPixmap);
+    XUngrabServer(x->display);
+    XSync(x->display, False);
     if (!img) return std::nullopt;
     RgbaImage out;
     out.width = a.width;
