@@ -469,6 +469,32 @@ void SdlWindow::load_framebuffer_functions() {
     if (f->complete()) fb_ = std::move(f);
 }
 
+// A texture of width x height, nearest sampled, asked for as B, G, R, A, and a
+// framebuffer object drawing into it; `rebind` is bound afterwards. False, with
+// neither kept, where the framebuffer is not complete.
+bool SdlWindow::make_texture_framebuffer(int width, int height, unsigned int rebind, unsigned int& framebuffer,
+                                         unsigned int& texture) {
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    fb_->gen(1, &framebuffer);
+    fb_->bind(GL_FRAMEBUFFER, framebuffer);
+    fb_->texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool ok = fb_->status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    fb_->bind(GL_FRAMEBUFFER, rebind);
+    if (!ok) {
+        fb_->del(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        framebuffer = texture = 0;
+    }
+    return ok;
+}
+
 // The framebuffer object of the drawable's size, made or remade as needed.
 // False when there is none (the frame is then drawn into the window).
 bool SdlWindow::ensure_target(int width, int height) {
@@ -478,23 +504,7 @@ bool SdlWindow::ensure_target(int width, int height) {
     if (target_texture_) glDeleteTextures(1, &target_texture_);
     target_ = target_texture_ = 0;
     damage_.invalidate();
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glGenTextures(1, &target_texture_);
-    glBindTexture(GL_TEXTURE_2D, target_texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    fb_->gen(1, &target_);
-    fb_->bind(GL_FRAMEBUFFER, target_);
-    fb_->texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_texture_, 0);
-    const bool ok = fb_->status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    fb_->bind(GL_FRAMEBUFFER, 0);
-    if (!ok) {
-        fb_->del(1, &target_);
-        glDeleteTextures(1, &target_texture_);
-        target_ = target_texture_ = 0;
+    if (!make_texture_framebuffer(width, height, 0, target_, target_texture_)) {
         fb_.reset();  // draw into the window from now on
         return false;
     }
@@ -648,26 +658,18 @@ bool SdlWindow::ensure_tile_atlas(int width, int height) {
         // Errors left by earlier calls are not this texture's.
         for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) continue;
         const int side = std::min(TILE_ATLAS_SIDE, max_texture_side_) / FrameDamage::TILE * FrameDamage::TILE;
-        GLint previous = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glGenTextures(1, &tile_atlas_texture_);
-        glBindTexture(GL_TEXTURE_2D, tile_atlas_texture_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
         GLint bound = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-        fb_->gen(1, &tile_atlas_);
-        fb_->bind(GL_FRAMEBUFFER, tile_atlas_);
-        fb_->texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tile_atlas_texture_, 0);
-        const bool ok = side >= FrameDamage::TILE && fb_->status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
-                        glGetError() == GL_NO_ERROR;
-        fb_->bind(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
-        if (!ok) {
+        const auto rebind = static_cast<unsigned int>(bound);
+        bool ok = side >= FrameDamage::TILE &&
+                  make_texture_framebuffer(side, side, rebind, tile_atlas_, tile_atlas_texture_);
+        if (ok && glGetError() != GL_NO_ERROR) {
             fb_->del(1, &tile_atlas_);
             glDeleteTextures(1, &tile_atlas_texture_);
             tile_atlas_ = tile_atlas_texture_ = 0;
+            ok = false;
+        }
+        if (!ok) {
             tile_atlas_failed_ = true;
             return false;
         }
@@ -752,25 +754,7 @@ bool SdlWindow::ensure_tile_source(int width, int height) {
     if (tile_source_) fb_->del(1, &tile_source_);
     if (tile_source_texture_) glDeleteTextures(1, &tile_source_texture_);
     tile_source_ = tile_source_texture_ = 0;
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glGenTextures(1, &tile_source_texture_);
-    glBindTexture(GL_TEXTURE_2D, tile_source_texture_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    fb_->gen(1, &tile_source_);
-    fb_->bind(GL_FRAMEBUFFER, tile_source_);
-    fb_->texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tile_source_texture_, 0);
-    const bool ok = fb_->status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    fb_->bind(GL_FRAMEBUFFER, 0);
-    if (!ok) {
-        fb_->del(1, &tile_source_);
-        glDeleteTextures(1, &tile_source_texture_);
-        tile_source_ = tile_source_texture_ = 0;
-        return false;
-    }
+    if (!make_texture_framebuffer(width, height, 0, tile_source_, tile_source_texture_)) return false;
     tile_source_width_ = width;
     tile_source_height_ = height;
     return true;

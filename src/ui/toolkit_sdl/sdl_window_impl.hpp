@@ -76,6 +76,8 @@ private:
     void pump();
     void update_aspect_hints();
     void load_framebuffer_functions();
+    bool make_texture_framebuffer(int width, int height, unsigned int rebind, unsigned int& framebuffer,
+                                  unsigned int& texture);
     bool ensure_target(int width, int height);
     void render(std::vector<PixelRect> rects);
     void draw_parts(const std::vector<PixelRect>& rects, int width, int height);
