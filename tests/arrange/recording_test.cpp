@@ -199,6 +199,28 @@ TEST(StepRecording, FuncTrigWritesAtTheCursorAndAdvances) {
     }
 }
 
+// A LEN a file, a dump or the session brought beyond the table counts as the
+// table's nearest end: the endless length (a step) above, the shortest (less
+// than a step: one step) below.
+TEST(StepRecording, JumpTakesALenBeyondTheTableAsItsNearestEnd) {
+    for (const std::int16_t len : {std::int16_t{22}, std::int16_t{32767}, std::int16_t{-1}, std::int16_t{-32768}}) {
+        SCOPED_TRACE(len);
+        ArrangeBench b;
+        App& app = b.app();
+        app.step_recording = true;
+        app.step_jump = true;
+        app.step_cursor = 5;
+        app.project.tracks[3].values[pid::LEN] = len;
+        b.rig.press(PanelKind::Func);
+        app.step_record_key(3);
+        b.rig.release(PanelKind::Func);
+        EXPECT_EQ(b.trig(3, 5).lock(pid::LEN), len);  // the value itself is kept
+        EXPECT_EQ(app.step_cursor, 6u);
+        b.rig.tap(PanelKind::No);  // a rest advances the same way
+        EXPECT_EQ(app.step_cursor, 7u);
+    }
+}
+
 TEST(StepRecording, TheCursorWrapsAndKeysPastTheLengthAreRefused) {
     ArrangeBench b;
     App& app = b.app();

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::int32_t MICRO_LIMIT = 23;            // 1/24 step either way
 constexpr double MICRO_PER_STEP = 24.0;
-constexpr std::int16_t LAST_FINITE_LENGTH = 21;     // NOTE_LENGTHS index of the endless length
+constexpr auto LAST_LENGTH = static_cast<std::int16_t>(NOTE_LENGTHS.size() - 1);  // the endless length
 
 std::size_t track_index(std::uint64_t track) {
     return static_cast<std::size_t>(std::min<std::uint64_t>(track, TRACK_COUNT - 1));
@@ -55,9 +55,11 @@ std::int16_t track_len(const App& app, std::size_t track) {
 
 // How far STEP RECORDING moves after a trig or a rest on `track`: 1, or in
 // JUMP mode the track's LEN in whole steps (at least 1; endless counts as 1).
+// A LEN beyond the table (from a file, a dump or the session) counts as its
+// nearest end.
 std::uint64_t advance_of(const App& app, std::size_t track) {
     if (!app.step_jump) return 1;
-    const auto index = clamp_int<std::int16_t>(track_len(app, track), 0, LAST_FINITE_LENGTH + 1);
+    const auto index = clamp_int<std::int16_t>(track_len(app, track), 0, LAST_LENGTH);
     const float steps = NOTE_LENGTHS[static_cast<std::size_t>(index)];
     if (!std::isfinite(steps)) return 1;
     return std::max<std::uint64_t>(static_cast<std::uint64_t>(std::lround(steps)), 1);
