@@ -22,6 +22,7 @@
 #include "params/page_map.hpp"
 #include "params/param_defs.hpp"
 #include "session/session.hpp"
+#include "support/app_doubles.hpp"
 #include "support/app_rig.hpp"
 #include "ui/panel/leds.hpp"
 #include "ui/screens/compose.hpp"
@@ -69,14 +70,35 @@ Preset extreme_preset(std::int16_t v, std::size_t n) {
     return p;
 }
 
+constexpr std::size_t SAMPLE_FRAMES = 4800;  // the second slice lies past its end
+
+// The sample of slot 1, which tracks 9-16 play.
+std::shared_ptr<MemorySampleLoader> sample_loader() {
+    auto loader = std::make_shared<MemorySampleLoader>();
+    SampleData data;
+    data.left.assign(SAMPLE_FRAMES, 0.5f);
+    data.right.assign(SAMPLE_FRAMES, -0.5f);
+    data.name = "EDGE";
+    loader->files["edge.wav"] = std::move(data);
+    return loader;
+}
+
 // 128 steps on every track, at a fast tempo so that the engine plays many of
 // them; the stored patterns and the pool hold the same values (the patterns
-// the sweep switches to with trigs and locks).
+// the sweep switches to with trigs and locks). So that the sample machines
+// play, tracks 9-16 take the sample of slot 1 (their SAMP values and locks);
+// every other of their values stays at v.
 Project extreme_project(std::int16_t v) {
     Project p = Project::create();
     p.bpm = 300.0f;
     p.length = STEP_COUNT;
     fill_tracks(p.tracks, v, true);
+    p.samples = {SampleRef{"EDGE", "edge.wav"}};
+    for (std::size_t t = MACHINE_COUNT; t < TRACK_COUNT; ++t) {
+        p.tracks[t].values[pid::SAMP] = 1;
+        for (Trig& trig : p.tracks[t].steps)
+            if (trig.lock(pid::SAMP)) trig.set_lock(pid::SAMP, 1);
+    }
     p.fx.assign(FX_COUNT, v);
     for (std::size_t n = 0; n < p.patterns.size(); ++n) {
         Pattern& pattern = p.patterns[n];
@@ -143,13 +165,15 @@ void back_to_main(App& app) {
 
 // ---------------------------------------------------------------- driving
 
-// Every page and sub-page of the main screen for one track of each machine:
+// Every page and sub-page of the main screen for every track (each machine
+// without a sample and with one):
 // first only looked at (with and without a held trig), then every knob turned
-// (on the track, on the held trig, with FUNC and with TRK held).
+// (on the track and on the held trig; with FUNC and with TRK held on the
+// tracks without a sample).
 void main_pages(AppRig& rig) {
     App& app = rig.app();
     for (const bool turn : {false, true}) {
-        for (std::uint8_t t = 0; t < MACHINE_COUNT; ++t) {
+        for (std::uint8_t t = 0; t < TRACK_COUNT; ++t) {
             back_to_main(app);
             select_track(rig, t);
             for (std::uint8_t page = 0; page < PAGE_KEY_COUNT; ++page) {
@@ -164,8 +188,10 @@ void main_pages(AppRig& rig) {
                         app.grid_recording = false;
                     } else {
                         turn_every_knob(rig);
-                        with_held(rig, PanelKind::Func, [&] { turn_every_knob(rig); });
-                        with_held(rig, PanelKind::Trk, [&] { turn_every_knob(rig); });
+                        if (t < MACHINE_COUNT) {  // the same routes again on the sample tracks: once is enough
+                            with_held(rig, PanelKind::Func, [&] { turn_every_knob(rig); });
+                            with_held(rig, PanelKind::Trk, [&] { turn_every_knob(rig); });
+                        }
                         app.grid_recording = true;
                         with_held(rig, PanelKind::Trig, [&] { turn_every_knob(rig); });
                         app.grid_recording = false;
@@ -362,6 +388,7 @@ RigOptions real_engine() {
     o.engine = RigEngine::Real;
     o.cli.empty = true;
     o.pump_frames = 64;
+    o.samples = sample_loader();
     // Knob turns and trigs go out as MIDI too.
     o.settings.midi_out = "Rig MIDI Out";
     o.settings.encoder_dest = 1;
@@ -385,6 +412,9 @@ TEST_P(ExtremeValues, AProjectFile) {
     ASSERT_EQ(p.tracks[3].steps[5].lock(pid::LEN), v());
     ASSERT_EQ(p.fx[0], v());
     ASSERT_EQ(p.patterns[5].tracks[2].values[pid::LEN], v());
+    ASSERT_TRUE(rig.app().active_track_sample() == nullptr);
+    ASSERT_EQ(rig.app().sample_buffers.size(), 1u);
+    ASSERT_TRUE(rig.app().sample_buffers[0]);
     drive(rig);
 }
 
