@@ -4,27 +4,55 @@
 # test runs in several clones on one machine do not meet.
 #   jack_server.sh start NAME   -> starts it and waits until clients can connect
 #   jack_server.sh stop NAME
+# A server that does not answer its clients within QUILL_JACK_START_LIMIT
+# seconds (8 by default) is stopped again and its log shown: a JACK client
+# waits for good on a server that cannot answer, so every question to it has
+# a time limit.
 set -euo pipefail
 cmd="$1"
 name="$2"
 pidfile="/tmp/quill-jack-$name.pid"
+logfile="/tmp/quill-jack-$name.log"
+limit="${QUILL_JACK_START_LIMIT:-8}"
+
+# Ends the server of the pid file, waiting at most 5 seconds for it.
+stop_server() {
+  [ -f "$pidfile" ] || return 0
+  local pid
+  pid="$(cat "$pidfile")"
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  rm -f "$pidfile"
+}
+
 case "$cmd" in
   start)
-    jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 >"/tmp/quill-jack-$name.log" 2>&1 &
+    jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 >"$logfile" 2>&1 &
     echo $! >"$pidfile"
-    for _ in $(seq 1 100); do
-      if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1; then exit 0; fi
-      if ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then break; fi
+    end=$((SECONDS + limit))
+    while [ "$SECONDS" -lt "$end" ]; do
+      left=$((end - SECONDS))
+      if JACK_DEFAULT_SERVER="$name" timeout -k 1 "$((left < 3 ? left : 3))" jack_lsp >/dev/null 2>&1; then
+        exit 0
+      fi
+      if ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+        echo "the JACK server \"$name\" ended at its start:" >&2
+        cat "$logfile" >&2
+        rm -f "$pidfile"
+        exit 1
+      fi
       sleep 0.1
     done
-    echo "the JACK server did not start:" >&2
-    cat "/tmp/quill-jack-$name.log" >&2
+    echo "the JACK server \"$name\" did not answer within $limit s; its log:" >&2
+    cat "$logfile" >&2
+    stop_server
     exit 1
     ;;
   stop)
-    if [ -f "$pidfile" ]; then
-      kill "$(cat "$pidfile")" 2>/dev/null || true
-      rm -f "$pidfile"
-    fi
+    stop_server
     ;;
 esac
