@@ -59,6 +59,7 @@ TEST_F(StuckJack, TheServerScriptGivesUpWithTheServersLog) {
     EXPECT_GT(server.connections(), 0);
     EXPECT_NE(r.err.find("stand-in server: taking clients, answering none"), std::string::npos) << r.err;
     EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
+    fs::remove("/tmp/quill-jack-" + server.name() + ".log");
 }
 
 // The red "No audio: ..." text of the toolbar in a picture of the window.
