@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include "audio/audio_devices.hpp"
 #include "audio/audio_output.hpp"
 #include "audio/bounded_audio_host.hpp"
 #include "audio_fixtures.hpp"
+#include "support/gate.hpp"
 
 namespace quill {
 namespace {
@@ -45,20 +44,7 @@ TEST(BoundedAudioHost, OpensTheMainOutputAsTheLayerDoes) {
     }
 }
 
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-    void wait() {
-        std::unique_lock lock(mutex);
-        cv.wait(lock, [&] { return open; });
-    }
-    void release() {
-        std::lock_guard lock(mutex);
-        open = true;
-        cv.notify_all();
-    }
-};
+using test_support::Gate;
 
 TEST(BoundedAudioHost, ALayerThatNeverAnswersFailsByTheDeadline) {
     auto gate = std::make_shared<Gate>();
