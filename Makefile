@@ -2,7 +2,9 @@
 JOBS      ?= $(shell nproc)
 RELEASE   := build/release
 SANITIZE  := build/asan
-# The thread-sanitizer tree builds and runs only the tests of the threaded code.
+# The address-sanitizer tree builds the test programs and what they run, no
+# benchmarks or tools of its own; the thread-sanitizer tree builds and runs
+# only the tests of the threaded code.
 TSAN      := build/tsan
 TSAN_TESTS := threads
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
@@ -28,7 +30,7 @@ build: setup $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 
 build-asan: setup $(SANITIZE)/CMakeCache.txt
-	cmake --build $(SANITIZE) -j $(JOBS)
+	cmake --build $(SANITIZE) -j $(JOBS) --target quill_tests
 
 build-tsan: setup $(TSAN)/CMakeCache.txt
 	cmake --build $(TSAN) -j $(JOBS) --target $(addprefix test_,$(TSAN_TESTS))

@@ -32,6 +32,9 @@ function(quill_test name)
   # framework's headers are read once per unit rather than once per file. Names
   # at file scope must therefore differ between the files of one program.
   set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # The test framework's headers come precompiled, once for all test programs.
+  target_precompile_headers(test_${name} REUSE_FROM quill_test_pch)
+  add_dependencies(quill_tests test_${name})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${deps} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE QUILL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
@@ -57,4 +60,13 @@ function(quill_bench name)
   endif()
   add_executable(bench_${name} ${PROJECT_SOURCE_DIR}/bench/${name}.cpp)
   target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# quill_shared_pch(NAME HEADERS ...): a target that only precompiles HEADERS, for
+# other targets of the same flags to share (REUSE_FROM NAME). A target whose
+# flags differ after all compiles the headers itself, which changes nothing
+# but the time taken.
+function(quill_shared_pch name)
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/pch_stub.cpp)
+  target_precompile_headers(${name} PRIVATE ${ARGN})
 endfunction()

@@ -4,27 +4,58 @@
 # test runs in several clones on one machine do not meet.
 #   jack_server.sh start NAME   -> starts it and waits until clients can connect
 #   jack_server.sh stop NAME
+# A JACK client waits for good on a server that cannot answer, so every
+# question to it has a time limit (3 s): a server that leaves two questions
+# unanswered, or is not up within QUILL_JACK_START_LIMIT seconds (30 by
+# default), is stopped again and its log shown.
 set -euo pipefail
 cmd="$1"
 name="$2"
 pidfile="/tmp/quill-jack-$name.pid"
+logfile="/tmp/quill-jack-$name.log"
+limit="${QUILL_JACK_START_LIMIT:-30}"
+
+# Ends the server of the pid file, waiting at most 5 seconds for it.
+stop_server() {
+  [ -f "$pidfile" ] || return 0
+  local pid
+  pid="$(cat "$pidfile")"
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  rm -f "$pidfile"
+}
+
 case "$cmd" in
   start)
-    jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 >"/tmp/quill-jack-$name.log" 2>&1 &
+    jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 >"$logfile" 2>&1 &
     echo $! >"$pidfile"
-    for _ in $(seq 1 100); do
-      if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1; then exit 0; fi
-      if ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then break; fi
+    end=$((SECONDS + limit))
+    unanswered=0
+    while [ "$SECONDS" -lt "$end" ] && [ "$unanswered" -lt 2 ]; do
+      left=$((end - SECONDS))
+      status=0
+      JACK_DEFAULT_SERVER="$name" timeout -k 1 "$((left < 3 ? left : 3))" jack_lsp >/dev/null 2>&1 || status=$?
+      if [ "$status" -eq 0 ]; then exit 0; fi
+      # 124: the question timed out (137: it had to be killed).
+      if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then unanswered=$((unanswered + 1)); fi
+      if ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+        echo "the JACK server \"$name\" ended at its start:" >&2
+        cat "$logfile" >&2
+        rm -f "$pidfile"
+        exit 1
+      fi
       sleep 0.1
     done
-    echo "the JACK server did not start:" >&2
-    cat "/tmp/quill-jack-$name.log" >&2
+    echo "the JACK server \"$name\" did not answer (waited $SECONDS s); its log:" >&2
+    cat "$logfile" >&2
+    stop_server
     exit 1
     ;;
   stop)
-    if [ -f "$pidfile" ]; then
-      kill "$(cat "$pidfile")" 2>/dev/null || true
-      rm -f "$pidfile"
-    fi
+    stop_server
     ;;
 esac

@@ -22,7 +22,8 @@ export QUILL_REQUIRE_DISPLAY=1
 status=0
 for tree in "$@"; do
   echo "== ctest in $tree"
-  if ! ctest --test-dir "$tree" -j "$(nproc)" --output-on-failure --timeout 900; then
+  # Each test has 15 minutes, the whole tree an hour and a half.
+  if ! timeout -k 60 5400 ctest --test-dir "$tree" -j "$(nproc)" --output-on-failure --timeout 900; then
     status=1
   fi
 done

@@ -4,6 +4,8 @@
 # one machine do not meet.
 #   xvfb.sh start NAME   -> starts it, waits until it serves, prints the display (":N")
 #   xvfb.sh stop NAME
+# A display that does not come up within QUILL_XVFB_START_LIMIT seconds (10 by
+# default) is stopped again and its log shown.
 set -euo pipefail
 cmd="$1"
 name="$2"
@@ -15,7 +17,8 @@ case "$cmd" in
     Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset \
       3>"$numfile" >"/tmp/quill-xvfb-$name.log" 2>&1 &
     echo $! >"$pidfile"
-    for _ in $(seq 1 100); do
+    end=$((SECONDS + ${QUILL_XVFB_START_LIMIT:-10}))
+    while [ "$SECONDS" -lt "$end" ]; do
       if [ -s "$numfile" ] && grep -q '^[0-9]' "$numfile"; then
         echo ":$(head -n1 "$numfile" | tr -d '[:space:]')"
         exit 0
@@ -23,8 +26,10 @@ case "$cmd" in
       if ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then break; fi
       sleep 0.1
     done
-    echo "the virtual display did not start:" >&2
+    echo "the virtual display did not start within ${QUILL_XVFB_START_LIMIT:-10} s:" >&2
     cat "/tmp/quill-xvfb-$name.log" >&2
+    kill "$(cat "$pidfile")" 2>/dev/null || true
+    rm -f "$pidfile" "$numfile"
     exit 1
     ;;
   stop)

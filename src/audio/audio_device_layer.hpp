@@ -128,6 +128,10 @@ public:
     // Every query and build below runs on the user-interface thread.
     // Thread: UI
 
+    // Why no call can succeed now, when the layer knows: a layer that stopped
+    // answering says so here, where a missing device would be reported.
+    virtual std::optional<std::string> unavailable() { return std::nullopt; }
+
     virtual std::optional<AudioDevice> default_output_device() = 0;
     virtual std::optional<AudioDevice> default_input_device() = 0;
     // Every device, in the layer's order.

@@ -42,7 +42,7 @@ std::uint32_t choose_output_rate(const DeviceConfig& config,
 
 Result<AudioHandle> open_audio_output(AudioHost& host, std::unique_ptr<PlaySnapshot> initial) {
     const auto device = host.default_output_device();
-    if (!device) return Error{"no audio output device"};
+    if (!device) return Error{host.unavailable().value_or("no audio output device")};
     std::string name = host.device_name(*device).value_or("audio device");
     if (!host.is_output(*device)) return Error{"Device does not support output"};
     auto config = host.default_output_config(*device);

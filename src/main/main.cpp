@@ -2,6 +2,7 @@
 // program, read the command line, run a batch mode when one is asked for;
 // otherwise open the window.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "main/window_run.hpp"
 #include "model/migrate.hpp"
 #include "sample/referenced_samples.hpp"
+#include "util/call_runner.hpp"
 
 int main(int argc, char** argv) {
     quill::migrate_settings_dir();
@@ -43,5 +45,12 @@ int main(int argc, char** argv) {
         if (i > 1) argument_text += ' ';
         argument_text += argv[i];
     }
-    return quill::run_window(options, std::move(argument_text));
+    const int code = quill::run_window(options, std::move(argument_text));
+    if (quill::abandoned_call_threads() > 0) {
+        // A thread is still inside a sound server's library that never answered
+        // (everything is saved and closed by now): no exit handler may wait on it.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
