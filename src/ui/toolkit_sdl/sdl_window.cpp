@@ -11,6 +11,7 @@
 #include "ui/toolkit_sdl/sdl_keys.hpp"
 #include "ui/toolkit_sdl/sdl_window_impl.hpp"
 #include "ui/toolkit_sdl/x11_hints.hpp"
+#include "ui/toolkit_sdl/x11_pointer.hpp"
 #include "util/num.hpp"
 
 namespace quill::toolkit {
@@ -251,10 +252,16 @@ void SdlWindow::collect(const SDL_Event& e) {
         const Vec2 p{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
         if (pointer_) next_.pointer.delta = next_.pointer.delta + (p - *pointer_);
         pointer_ = p;
-        // The main-window procedure: mouse focus.
-        const PointerMotion m{e.motion.state != 0, e.motion.x, e.motion.y};
+        // The main-window procedure: mouse focus. SDL's button state knows only
+        // presses made inside this window; before a raise the X server is asked
+        // for the buttons held, so that a drag begun in another program that
+        // crosses the window does not take the keyboard.
+        PointerMotion m{e.motion.state != 0, e.motion.x, e.motion.y};
         const FocusState f{mouse_focus_, (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0, focused_};
-        if (should_raise_on_motion(m, last_motion_, f)) raise_and_focus();
+        if (should_raise_on_motion(m, last_motion_, f)) {
+            m.button_held = buttons_held_on_display(window_).value_or(false);
+            if (should_raise_on_motion(m, last_motion_, f)) raise_and_focus();
+        }
         last_motion_ = m;
         break;
     }
