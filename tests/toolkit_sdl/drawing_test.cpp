@@ -268,3 +268,34 @@ TEST_F(Drawing, AFrameLikeTheLastIsLeftOutYetReadsBackWhole) {
 
 }  // namespace
 }  // namespace quill::toolkit
+
+namespace quill::toolkit {
+namespace {
+
+// The parts of a frame are cut from each draw list; a list that drew nothing in
+// the last part leaves an empty part behind, and a later frame with more lists
+// (a modal window opening) grows the list of parts past it. The picture stays
+// the one a whole draw gives.
+TEST_F(Drawing, MoreDrawListsAfterAnEmptyPartDrawWhatAWholeDrawDraws) {
+    const auto scene = [](Ui& ui, int variant) {
+        ui.painter().rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(42, 42, 46));
+        ui.painter().circle_filled({variant == 0 ? 60.0f : 90.0f, 60}, 12, Color::rgb(236, 190, 40));
+        ui.foreground().circle_filled({370, 270}, 6, Color::rgb(70, 230, 100));  // far from the change
+        if (variant == 2)
+            ui.modal(make_id("grows"), ModalStyle{}, [&] { ui.label("More lists", TextStyle{}); });
+    };
+    frame([&](Ui& ui) { scene(ui, 0); });
+    frame([&](Ui& ui) { scene(ui, 1); });  // only the tiles around the moved circle
+    RgbaImage grown;
+    for (int i = 0; i < 3; ++i) grown = frame([&](Ui& ui) { scene(ui, 2); });
+    window_.reset();
+    SetUp();
+    RgbaImage whole;
+    for (int i = 0; i < 3; ++i) whole = frame([&](Ui& ui) { scene(ui, 2); });
+    ASSERT_EQ(grown.rgba.size(), whole.rgba.size());
+    EXPECT_TRUE(grown.rgba == whole.rgba);
+    EXPECT_TRUE(near(grown.pixel(370, 270), 70, 230, 100));
+}
+
+}  // namespace
+}  // namespace quill::toolkit
