@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "support/display.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
@@ -168,6 +169,46 @@ TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
         const RgbaImage sized = frame([&](Ui& ui) { scene(ui, 2); });
         EXPECT_EQ(sized.width, 440);
         expect_shown(sized);
+    }
+}
+
+// A size command given during a frame (the program snapping its window to the
+// panel's proportion): the frame is laid out for the size before it and reads
+// back at that size; the frames after it draw the new size whole, also where
+// their tiles look like the ones laid out before, and the screen shows that.
+TEST_F(Drawing, ASizeTakenDuringAFrameIsDrawnWholeAfterIt) {
+    const Color band = Color::rgb(236, 190, 40);
+    const auto scene = [&](Ui& ui) {
+        const float h = ui.input().screen_size.y;
+        ui.painter().rect_filled({{0, 0}, {400, 30}}, 0, band);  // the same at every height
+        ui.painter().rect_filled({{0, h - 40}, {400, h}}, 0, Color::rgb(70, 120, 255));
+    };
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied ? "parts of the back buffer copied" : "a framebuffer object");
+        window_.reset();
+        SetUp();
+        if (!copied) testing::use_framebuffer_object(window());
+        window().set_clear_color(Color::rgb(0, 0, 90));
+        frame(scene);
+        const RgbaImage during = frame([&](Ui& ui) {
+            scene(ui);
+            window().set_inner_size({400, 360});
+        });
+        EXPECT_EQ(during.width, 400);
+        EXPECT_EQ(during.height, 300);
+        EXPECT_TRUE(near(during.pixel(10, 10), 236, 190, 40));
+        EXPECT_TRUE(near(during.pixel(10, 280), 70, 120, 255));
+        RgbaImage after;
+        std::optional<RgbaImage> shown;
+        for (int i = 0; i < 100 && !(after.height == 360 && shown); ++i) {
+            after = frame(scene);
+            shown = testing::shown_pixels(window());
+        }
+        ASSERT_EQ(after.height, 360);
+        EXPECT_TRUE(near(after.pixel(10, 10), 236, 190, 40));
+        EXPECT_TRUE(near(after.pixel(10, 200), 0, 0, 90));
+        EXPECT_TRUE(near(after.pixel(10, 340), 70, 120, 255));
+        if (shown) EXPECT_TRUE(shown->rgba == after.rgba);
     }
 }
 

@@ -185,6 +185,8 @@ private:
     ImTextureID atlas_texture_ = nullptr;  // the font atlas's texture, once stored as B, G, R, A
     bool must_draw_ = true;
     bool skipped_ = false;
+    int frame_width_ = 0, frame_height_ = 0;  // the drawable's size the frame is laid out for
+    bool misfit_ = false;                      // the window took another size during the frame
 
     // Input gathered since the last frame, and the state it leaves.
     InputFrame next_;
