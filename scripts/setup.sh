@@ -16,6 +16,7 @@ PACKAGES=(
   libgl1-mesa-dri libglx-mesa0  # Mesa's OpenGL, software rendering where there is no GPU
   fonts-dejavu-core  # the toolkit's default fonts
   xvfb xauth  # the tests' display (no screen needed)
+  libxtst-dev  # the tests drive the display's own pointer, as another program's input would
   zenity xdg-utils  # file dialogs; opening the help page in the browser
   webp  # cwebp: the tutorial pictures (tools/tutorial_pictures.sh)
 )

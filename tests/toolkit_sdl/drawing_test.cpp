@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "support/display.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
@@ -171,6 +172,46 @@ TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
     }
 }
 
+// A size command given during a frame (the program snapping its window to the
+// panel's proportion): the frame is laid out for the size before it and reads
+// back at that size; the frames after it draw the new size whole, also where
+// their tiles look like the ones laid out before, and the screen shows that.
+TEST_F(Drawing, ASizeTakenDuringAFrameIsDrawnWholeAfterIt) {
+    const Color band = Color::rgb(236, 190, 40);
+    const auto scene = [&](Ui& ui) {
+        const float h = ui.input().screen_size.y;
+        ui.painter().rect_filled({{0, 0}, {400, 30}}, 0, band);  // the same at every height
+        ui.painter().rect_filled({{0, h - 40}, {400, h}}, 0, Color::rgb(70, 120, 255));
+    };
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied ? "parts of the back buffer copied" : "a framebuffer object");
+        window_.reset();
+        SetUp();
+        if (!copied) testing::use_framebuffer_object(window());
+        window().set_clear_color(Color::rgb(0, 0, 90));
+        frame(scene);
+        const RgbaImage during = frame([&](Ui& ui) {
+            scene(ui);
+            window().set_inner_size({400, 360});
+        });
+        EXPECT_EQ(during.width, 400);
+        EXPECT_EQ(during.height, 300);
+        EXPECT_TRUE(near(during.pixel(10, 10), 236, 190, 40));
+        EXPECT_TRUE(near(during.pixel(10, 280), 70, 120, 255));
+        RgbaImage after;
+        std::optional<RgbaImage> shown;
+        for (int i = 0; i < 100 && !(after.height == 360 && shown); ++i) {
+            after = frame(scene);
+            shown = testing::shown_pixels(window());
+        }
+        ASSERT_EQ(after.height, 360);
+        EXPECT_TRUE(near(after.pixel(10, 10), 236, 190, 40));
+        EXPECT_TRUE(near(after.pixel(10, 200), 0, 0, 90));
+        EXPECT_TRUE(near(after.pixel(10, 340), 70, 120, 255));
+        if (shown) EXPECT_TRUE(shown->rgba == after.rgba);
+    }
+}
+
 TEST_F(Drawing, TexturesRefuseImagesTheyCannotHold) {
     frame([](Ui& ui) {
         const int side = ui.max_texture_side();
@@ -264,6 +305,37 @@ TEST_F(Drawing, AFrameLikeTheLastIsLeftOutYetReadsBackWhole) {
     window().set_clear_color(Color::rgb(0, 0, 90));
     const RgbaImage cleared = frame(draw(Color::rgb(40, 200, 40)));
     EXPECT_TRUE(near(cleared.pixel(200, 200), 0, 0, 90));
+}
+
+}  // namespace
+}  // namespace quill::toolkit
+
+namespace quill::toolkit {
+namespace {
+
+// The parts of a frame are cut from each draw list; a list that drew nothing in
+// the last part leaves an empty part behind, and a later frame with more lists
+// (a modal window opening) grows the list of parts past it. The picture stays
+// the one a whole draw gives.
+TEST_F(Drawing, MoreDrawListsAfterAnEmptyPartDrawWhatAWholeDrawDraws) {
+    const auto scene = [](Ui& ui, int variant) {
+        ui.painter().rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(42, 42, 46));
+        ui.painter().circle_filled({variant == 0 ? 60.0f : 90.0f, 60}, 12, Color::rgb(236, 190, 40));
+        ui.foreground().circle_filled({370, 270}, 6, Color::rgb(70, 230, 100));  // far from the change
+        if (variant == 2)
+            ui.modal(make_id("grows"), ModalStyle{}, [&] { ui.label("More lists", TextStyle{}); });
+    };
+    frame([&](Ui& ui) { scene(ui, 0); });
+    frame([&](Ui& ui) { scene(ui, 1); });  // only the tiles around the moved circle
+    RgbaImage grown;
+    for (int i = 0; i < 3; ++i) grown = frame([&](Ui& ui) { scene(ui, 2); });
+    window_.reset();
+    SetUp();
+    RgbaImage whole;
+    for (int i = 0; i < 3; ++i) whole = frame([&](Ui& ui) { scene(ui, 2); });
+    ASSERT_EQ(grown.rgba.size(), whole.rgba.size());
+    EXPECT_TRUE(grown.rgba == whole.rgba);
+    EXPECT_TRUE(near(grown.pixel(370, 270), 70, 230, 100));
 }
 
 }  // namespace

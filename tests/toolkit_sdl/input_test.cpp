@@ -321,5 +321,61 @@ TEST_F(WindowInput, CloseRequestsEndTheWaitAtOnce) {
     frame([](Ui& ui) { EXPECT_TRUE(ui.input().close_requested); });
 }
 
+// Mouse focus with the display's own pointer: the window sits in the screen's
+// lower right corner, away from the other tests' windows, with another
+// program's window left of it.
+class MouseFocus : public test_support::WindowTest {
+protected:
+    toolkit::WindowOptions options() const override {
+        toolkit::WindowOptions o = WindowTest::options();
+        o.inner_size = {300, 200};
+        o.position = Vec2{1560, 940};
+        return o;
+    }
+    // Frames until `done` holds, at most `count` of them, 20 ms apart (events
+    // reach the window and the X server in their own time).
+    template <typename F>
+    bool frames_until(F&& done, int count = 100) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
+
+// A drag begun in another program that crosses the window, as a selection or
+// a file dragged across it, leaves the keyboard where it is: SDL never saw the
+// press, the X server did. Moved with no button held, the pointer brings the
+// window the keyboard.
+TEST_F(MouseFocus, ADragFromAnotherProgramLeavesTheKeyboardWhereItIs) {
+    window().set_mouse_focus(true);
+    const auto other = testing::OtherProgram::open(window());
+    if (!other) {
+        if (test_support::display_required()) FAIL() << "no second client with XTest on the display";
+        GTEST_SKIP() << "no XTest";
+    }
+    // Tests beside this one may move the keyboard elsewhere; the window must not hold it.
+    frames_until([&] { return other->has_keyboard(); });
+    ASSERT_FALSE(other->window_has_keyboard());
+    ASSERT_TRUE(other->move_to(-120, 100));  // over the other program's window
+    ASSERT_TRUE(other->press(true));
+    for (int x = 10; x < 300; x += 40) {
+        ASSERT_TRUE(other->move_to(x, 100 + x / 10));
+        frame();
+    }
+    // Given the time a raise takes to reach the X server, none came.
+    EXPECT_FALSE(frames_until([&] { return other->window_has_keyboard(); }, 25));
+
+    ASSERT_TRUE(other->press(false));  // the drop, over the window
+    int x = 280;
+    EXPECT_TRUE(frames_until([&] {
+        other->move_to(x, 60);
+        x = x > 20 ? x - 10 : 280;
+        return other->window_has_keyboard();
+    }));
+}
+
 }  // namespace
 }  // namespace quill::toolkit

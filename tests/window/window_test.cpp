@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "png/png.hpp"
 #include "support/app_rig.hpp"
@@ -194,6 +197,39 @@ TEST_F(AppWindow, ToolbarCellsAndDialogsAnswerTheMouse) {
     click({20, 400});
     EXPECT_FALSE(app().factory_reset_dialog);
     EXPECT_EQ(rig_->status(), "Nothing changed");
+}
+
+// On this 1920 x 1200 display the window opened at 1060 x 900 is snapped to
+// the panel's proportion, 1060 x 991, in the middle of a frame: what the X
+// server shows afterwards is the picture the window drew, toolbar included
+// (the window's own pictures are read from its buffers and cannot tell).
+TEST_F(AppWindow, TheSnappedWindowShowsWhatItDrew) {
+    const auto size_of = [&] { return window().state().inner.size(); };
+    for (int i = 0; i < 40 && size_of() != Vec2{1060, 991}; ++i) {
+        rig_->clock().advance_seconds(0.3);  // the snap waits until the size has stayed a while
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(size_of(), (Vec2{1060, 991}));
+    RgbaImage drawn;
+    std::optional<RgbaImage> shown;
+    for (int i = 0; i < 40 && !(shown && shown->width == drawn.width && shown->height == drawn.height); ++i) {
+        drawn = step("snapped");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shown = toolkit::testing::shown_pixels(window());
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, 1060);
+    ASSERT_EQ(shown->height, 991);
+    ASSERT_EQ(drawn.width, 1060);
+    ASSERT_EQ(drawn.height, 991);
+    EXPECT_TRUE(near(drawn, {153, 20}, {24, 24, 27}));  // the toolbar between two cells
+    EXPECT_TRUE(near(*shown, {153, 20}, {24, 24, 27}));
+    int differing = 0;
+    for (std::size_t i = 0; i < drawn.rgba.size(); ++i) differing += drawn.rgba[i] != shown->rgba[i];
+    EXPECT_EQ(differing, 0);
+    if (const char* dir = std::getenv("QUILL_WINDOW_PNG_DIR"))
+        (void)png::write_png(std::filesystem::path(dir) / "snapped_shown.png", shown->view());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/toolkit_sdl/sdl_keys.hpp"
 #include "ui/toolkit_sdl/sdl_window_impl.hpp"
 #include "ui/toolkit_sdl/x11_hints.hpp"
+#include "ui/toolkit_sdl/x11_pointer.hpp"
 #include "util/num.hpp"
 
 namespace quill::toolkit {
@@ -251,10 +252,16 @@ void SdlWindow::collect(const SDL_Event& e) {
         const Vec2 p{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
         if (pointer_) next_.pointer.delta = next_.pointer.delta + (p - *pointer_);
         pointer_ = p;
-        // The main-window procedure: mouse focus.
-        const PointerMotion m{e.motion.state != 0, e.motion.x, e.motion.y};
+        // The main-window procedure: mouse focus. SDL's button state knows only
+        // presses made inside this window; before a raise the X server is asked
+        // for the buttons held, so that a drag begun in another program that
+        // crosses the window does not take the keyboard.
+        PointerMotion m{e.motion.state != 0, e.motion.x, e.motion.y};
         const FocusState f{mouse_focus_, (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0, focused_};
-        if (should_raise_on_motion(m, last_motion_, f)) raise_and_focus();
+        if (should_raise_on_motion(m, last_motion_, f)) {
+            m.button_held = buttons_held_on_display(window_).value_or(false);
+            if (should_raise_on_motion(m, last_motion_, f)) raise_and_focus();
+        }
         last_motion_ = m;
         break;
     }
@@ -393,6 +400,8 @@ Ui& SdlWindow::begin_frame() {
     int w = 0, h = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window_, &w, &h);
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    frame_width_ = dw;
+    frame_height_ = dh;
     const float ppp = w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
     f.modifiers = modifiers_;
     f.focused = focused_;
@@ -553,6 +562,20 @@ void SdlWindow::end_frame() {
     in_frame_ = false;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    misfit_ = dw != frame_width_ || dh != frame_height_;
+    if (misfit_) {
+        // The window took another size during the frame (a size command given
+        // in it): the frame is laid out for the size it had before. Drawn at
+        // the new size it would land off its place, and tiles counted as drawn
+        // would stay blank. It is left out; the next frame, at once, draws the
+        // new size whole.
+        skipped_ = true;
+        must_draw_ = true;
+        drawn_.clear();
+        damage_.invalidate();
+        request_repaint();
+        return;
+    }
     // A frame that would draw the picture on the screen again is left out, and
     // of the others only what changed is drawn: with a software OpenGL, drawing
     // pixels is what a frame costs.
@@ -942,17 +965,34 @@ void SdlWindow::swap_parts(ImDrawData& data) {
 
 RgbaImage SdlWindow::read_frame() {
     RgbaImage img;
-    SDL_GL_GetDrawableSize(window_, &img.width, &img.height);
+    img.width = frame_width_;  // the size the frame is laid out for
+    img.height = frame_height_;
     if (img.width <= 0 || img.height <= 0) return {};
-    const bool from_target = !copier_ && target_ && img.width == target_width_ && img.height == target_height_;
-    // Where neither the back buffer nor a framebuffer of our own keeps it, the
-    // back buffer holds no picture after a left-out frame.
-    const bool kept = copier_ && img.width == back_width_ && img.height == back_height_;
-    if (skipped_ && !from_target && !kept) render({PixelRect{0, 0, img.width, img.height}});
+    unsigned int source = 0;  // the framebuffer object read, 0: the back buffer
+    unsigned int scratch = 0, scratch_texture = 0;
+    if (misfit_) {
+        // A frame that no longer fits the window is drawn whole at its own
+        // size apart from the window's buffers, which keep what they hold.
+        if (fb_ && make_texture_framebuffer(img.width, img.height, 0, scratch, scratch_texture)) {
+            fb_->bind(GL_FRAMEBUFFER, scratch);
+            source = scratch;
+        } else {
+            back_width_ = back_height_ = 0;  // the back buffer holds no kept picture from now
+        }
+        draw_whole(img.width, img.height);
+        if (scratch) fb_->bind(GL_FRAMEBUFFER, 0);
+    } else {
+        const bool from_target = !copier_ && target_ && img.width == target_width_ && img.height == target_height_;
+        // Where neither the back buffer nor a framebuffer of our own keeps it,
+        // the back buffer holds no picture after a left-out frame.
+        const bool kept = copier_ && img.width == back_width_ && img.height == back_height_;
+        if (skipped_ && !from_target && !kept) render({PixelRect{0, 0, img.width, img.height}});
+        if (from_target) source = target_;
+    }
     const auto row = static_cast<std::size_t>(img.width) * 4u;
     std::vector<std::uint8_t> flipped(row * static_cast<std::size_t>(img.height));
-    if (from_target) {
-        fb_->bind(GL_READ_FRAMEBUFFER, target_);
+    if (source) {
+        fb_->bind(GL_READ_FRAMEBUFFER, source);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
     } else {
         glReadBuffer(GL_BACK);
@@ -960,7 +1000,11 @@ RgbaImage SdlWindow::read_frame() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    if (from_target) fb_->bind(GL_READ_FRAMEBUFFER, 0);
+    if (source) fb_->bind(GL_READ_FRAMEBUFFER, 0);
+    if (scratch) {
+        fb_->del(1, &scratch);
+        glDeleteTextures(1, &scratch_texture);
+    }
     img.rgba.resize(flipped.size());
     for (int y = 0; y < img.height; ++y)
         std::copy_n(flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(img.height - 1 - y)),

@@ -155,10 +155,27 @@ private:
     std::vector<unsigned char> drawing_;  // and of this frame's
     // Per draw list, the triangles of one part, the vertices they use and their
     // commands, so that a part costs OpenGL only what it draws.
+    // ImGui's vectors copy with memcpy, from a null pointer when empty; the
+    // list of parts grows by moving them (a swap of their buffers) instead.
     struct PartBuffers {
         ImVector<ImDrawIdx> indices;
         ImVector<ImDrawVert> vertices;
         ImVector<ImDrawCmd> commands;
+
+        PartBuffers() = default;
+        PartBuffers(PartBuffers&& other) noexcept { swap(other); }
+        PartBuffers& operator=(PartBuffers&& other) noexcept {
+            swap(other);
+            return *this;
+        }
+        PartBuffers(const PartBuffers&) = delete;
+        PartBuffers& operator=(const PartBuffers&) = delete;
+        ~PartBuffers() = default;
+        void swap(PartBuffers& other) noexcept {
+            indices.swap(other.indices);
+            vertices.swap(other.vertices);
+            commands.swap(other.commands);
+        }
     };
     std::vector<PartBuffers> kept_;
     std::vector<std::uint32_t> vertex_stamp_;  // per vertex of a draw list: the block it was last kept in
@@ -168,6 +185,8 @@ private:
     ImTextureID atlas_texture_ = nullptr;  // the font atlas's texture, once stored as B, G, R, A
     bool must_draw_ = true;
     bool skipped_ = false;
+    int frame_width_ = 0, frame_height_ = 0;  // the drawable's size the frame is laid out for
+    bool misfit_ = false;                      // the window took another size during the frame
 
     // Input gathered since the last frame, and the state it leaves.
     InputFrame next_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -51,5 +52,35 @@ std::optional<RgbaImage> shown_pixels(Window& window);
 // Lays another window over all of the window for a moment and takes it away:
 // the window is exposed and what the other window left must be painted over.
 bool cover_and_uncover(Window& window);
+
+// Another program on the display: a window of its own left of the window,
+// which holds the keyboard, and the display's own pointer, moved and pressed
+// through the X server (XTest) as a hand on the mouse would. A drag that
+// begins in it is one SDL never saw begin.
+class OtherProgram {
+public:
+    // None where the window is no X11 window or the display lacks XTest.
+    static std::unique_ptr<OtherProgram> open(Window& window);
+    // Lets go of the button, puts the pointer back where it was and gives the
+    // keyboard back to the window under the pointer.
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // The pointer to (x, y) of the window's inside; left of it lies the other
+    // program's window.
+    bool move_to(int x, int y);
+    // The primary button pressed or released where the pointer is.
+    bool press(bool down);
+    // Whether the keyboard focus lies on its window, or on the window.
+    bool has_keyboard() const;
+    bool window_has_keyboard() const;
+
+    struct X;
+
+private:
+    explicit OtherProgram(std::unique_ptr<X> x);
+    std::unique_ptr<X> x_;
+};
 
 }  // namespace quill::toolkit::testing

@@ -1,4 +1,5 @@
-// The window as the X server shows it, for tests of what reaches the screen.
+// The window as the X server shows it, for tests of what reaches the screen,
+// and another program's window and the display's own pointer beside it.
 // The project's headers first: X11's macros (Status, None, ...) would clash.
 #include "ui/toolkit_sdl/sdl_window_impl.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
@@ -6,6 +7,10 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace quill::toolkit::testing {
 
@@ -142,5 +147,96 @@ bool cover_and_uncover(Window& window) {
     XSync(x->display, False);
     return true;
 }
+
+struct OtherProgram::X {
+    Display* display = nullptr;  // its own connection
+    ::Window own = 0;            // its window
+    ::Window window = 0;         // the window under test
+    int origin_x = 0, origin_y = 0;  // the window's inside on the screen
+    int pointer_x = 0, pointer_y = 0;  // where the pointer was at the start
+    bool pressed = false;
+};
+
+std::unique_ptr<OtherProgram> OtherProgram::open(Window& window) {
+    const auto w = x11_of(window);
+    if (!w) return nullptr;
+    auto x = std::make_unique<X>();
+    x->window = w->window;
+    x->display = XOpenDisplay(DisplayString(w->display));
+    if (!x->display) return nullptr;
+    Display* d = x->display;
+    int event = 0, error = 0, major = 0, minor = 0;
+    XWindowAttributes a;
+    ::Window child = 0, root = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor) || !XGetWindowAttributes(d, x->window, &a) ||
+        !XTranslateCoordinates(d, x->window, a.root, 0, 0, &x->origin_x, &x->origin_y, &child) ||
+        !XQueryPointer(d, a.root, &root, &child, &x->pointer_x, &x->pointer_y, &wx, &wy, &mask)) {
+        XCloseDisplay(d);
+        return nullptr;
+    }
+    const int width = 250, height = a.height;
+    XSetWindowAttributes sa;
+    sa.background_pixel = BlackPixel(d, DefaultScreen(d));
+    x->own = XCreateWindow(d, a.root, x->origin_x - width - 40, x->origin_y, width, static_cast<unsigned>(height), 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &sa);
+    XMapRaised(d, x->own);
+    XSync(d, False);
+    // Mapped at once where no window manager stands between; a little while elsewhere.
+    for (int i = 0; i < 200; ++i) {
+        XWindowAttributes own;
+        if (XGetWindowAttributes(d, x->own, &own) && own.map_state == IsViewable) {
+            XSetInputFocus(d, x->own, RevertToPointerRoot, CurrentTime);
+            XSync(d, False);
+            return std::unique_ptr<OtherProgram>(new OtherProgram(std::move(x)));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XDestroyWindow(d, x->own);
+    XCloseDisplay(d);
+    return nullptr;
+}
+
+OtherProgram::OtherProgram(std::unique_ptr<X> x) : x_(std::move(x)) {}
+
+OtherProgram::~OtherProgram() {
+    Display* d = x_->display;
+    if (x_->pressed) XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XTestFakeMotionEvent(d, DefaultScreen(d), x_->pointer_x, x_->pointer_y, CurrentTime);
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XDestroyWindow(d, x_->own);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+bool OtherProgram::move_to(int x, int y) {
+    Display* d = x_->display;
+    const bool ok = XTestFakeMotionEvent(d, DefaultScreen(d), x_->origin_x + x, x_->origin_y + y, CurrentTime);
+    XSync(d, False);
+    return ok;
+}
+
+bool OtherProgram::press(bool down) {
+    Display* d = x_->display;
+    const bool ok = XTestFakeButtonEvent(d, 1, down ? True : False, CurrentTime);
+    XSync(d, False);
+    if (ok) x_->pressed = down;
+    return ok;
+}
+
+namespace {
+
+::Window keyboard_focus(Display* d) {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus;
+}
+
+}  // namespace
+
+bool OtherProgram::has_keyboard() const { return keyboard_focus(x_->display) == x_->own; }
+bool OtherProgram::window_has_keyboard() const { return keyboard_focus(x_->display) == x_->window; }
 
 }  // namespace quill::toolkit::testing
