@@ -1,24 +1,63 @@
 #include "ui/session_store/session_saver.hpp"
 
+#include "session/session.hpp"
+#include "ui/session_store/file_storage.hpp"
+
 namespace quill {
 
-SessionSaver::SessionSaver(App& app) : app_(app), last_save_(app.now()) {}
+SessionSaver::SessionSaver(App& app, SaveWay way) : app_(app), way_(way), last_save_(app.now()) {}
+
+SessionSaver::~SessionSaver() = default;  // a save still under way is abandoned
 
 bool SessionSaver::tick(SteadyTime now) {
-    if (closed_ || now - last_save_ < AUTO_SAVE_INTERVAL) return false;
+    if (closed_) return false;
+    if (under_way_ && under_way_->done()) take_over();
+    if (now - last_save_ < AUTO_SAVE_INTERVAL || under_way_) return false;
     last_save_ = now;
-    save();
+    if (way_ == SaveWay::Beside) start_beside();
+    else save();
     return true;
 }
 
 void SessionSaver::close() {
     if (closed_) return;
     closed_ = true;
+    if (!finish(CLOSE_WAIT)) under_way_.reset();  // abandoned: the save below replaces the file
     save();
+}
+
+bool SessionSaver::finish(std::chrono::milliseconds bound) {
+    if (!under_way_) return true;
+    if (!under_way_->wait_for(bound)) return false;
+    take_over();
+    return true;
 }
 
 void SessionSaver::save() {
     if (app_.storage) app_.save(*app_.storage);
+}
+
+void SessionSaver::start_beside() {
+    auto* storage = dynamic_cast<FileStorage*>(app_.storage.get());
+    if (!storage || app_.screenshot_run()) {
+        save();
+        return;
+    }
+    app_.store_flags(*storage);
+    under_way_ = std::make_unique<BackgroundSave>(app_.session_to_save(), storage->file().copy_without("session"),
+                                                  std::move(spare_));
+    spare_ = {};
+}
+
+void SessionSaver::take_over() {
+    BackgroundSave::Outcome outcome = under_way_->take();
+    under_way_.reset();
+    auto* storage = dynamic_cast<FileStorage*>(app_.storage.get());
+    if (!storage) return;
+    // A session that cannot be written as text keeps its old text; the save
+    // in place writes the file with it and the flags.
+    if (!outcome.formatted) save();
+    else spare_ = storage->take("session", std::move(outcome.text));
 }
 
 }  // namespace quill
