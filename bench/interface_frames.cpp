@@ -247,19 +247,3 @@ BENCHMARK(BM_StorageFigures)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace quill
 
-namespace quill {
-namespace {
-// The copy the saving frame makes.
-void BM_SessionCopyInTheFrame(benchmark::State& state) {
-    const auto rig = worst_case_rig(true);
-    for (auto _ : state) {
-        Session copy = rig->app().session_to_save();
-        benchmark::DoNotOptimize(copy);
-        state.PauseTiming();
-        { Session dropped = std::move(copy); }
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_SessionCopyInTheFrame)->Unit(benchmark::kMillisecond);
-}  // namespace
-}  // namespace quill

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "session/session.hpp"
 #include "session/storage_file.hpp"
@@ -39,10 +40,15 @@ public:
         bool abandoned = false;  // abandoned before the file took its name
     };
 
+    // The project's stored patterns, shared with the caller, who never changes
+    // them: copied into the session's project on the save's own thread.
+    using SharedPatterns = std::vector<std::shared_ptr<const Pattern>>;
+
     // Starts the save of `session` under "session" among the keys of `others`.
-    // The text is formatted into `buffer`, whose memory is used again (it is
-    // the outcome's text).
-    BackgroundSave(Session session, StorageFile others, std::string buffer = {});
+    // When `patterns` is not empty the session's project gets copies of them
+    // as its stored patterns. The text is formatted into `buffer`, whose
+    // memory is used again (it is the outcome's text).
+    BackgroundSave(Session session, StorageFile others, SharedPatterns patterns = {}, std::string buffer = {});
     ~BackgroundSave();
     BackgroundSave(const BackgroundSave&) = delete;
     BackgroundSave& operator=(const BackgroundSave&) = delete;
@@ -64,7 +70,8 @@ private:
         bool abandoned = false;
         Outcome outcome;
     };
-    static void run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file, std::string buffer);
+    static void run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file,
+                    SharedPatterns patterns, std::string buffer);
 
     std::shared_ptr<Shared> shared_;
     std::thread thread_;

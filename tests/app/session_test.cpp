@@ -2,7 +2,9 @@
 // frame loop and at close), App::restore_session at start-up, the storage file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -395,6 +397,24 @@ TEST(AppSession, ASaveBesideTheFramesWritesTheFileOfASaveInTheFrame) {
     EXPECT_EQ(rig.storage().get("session"), stored);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored_session(rig).track, 4u);
+
+    // Later saves, after changes of a stored pattern (down to the sign of a
+    // zero tempo) and of the working pattern.
+    const auto edits = std::to_array<std::function<void(Project&)>>({
+        [](Project& p) { p.patterns[7].bpm = 0.0f; },
+        [](Project& p) { p.patterns[7].bpm = -0.0f; },
+        [](Project& p) { p.tracks[0].steps[1].on = true; },
+        [](Project& p) { p.patterns[p.current].name = "STORED ONLY"; },
+    });
+    for (std::size_t n = 0; n < edits.size(); ++n) {
+        SCOPED_TRACE(n);
+        edits[n](app.project);
+        rig.frame(31.0);
+        ASSERT_TRUE(rig.saver().finish(std::chrono::seconds(60)));
+        const std::string later = storage_file_text();
+        app.save(rig.storage());
+        EXPECT_EQ(later, storage_file_text());
+    }
 }
 
 // A save that falls due while one is under way waits for it, and the save at

@@ -72,8 +72,6 @@
 
 namespace quill {
 
-struct Session;  // session/session.hpp
-
 // Process-wide values shared with the window layer (user-interface thread).
 // The toolbar and the panel show tooltips.
 extern bool TOOLTIPS_ON;
@@ -696,9 +694,6 @@ struct App {
     // Stores the session and the two panel flags and writes the storage;
     // nothing in screenshot runs. SessionSaver (session_saver.hpp) times the calls.
     void save(KeyValueStorage& storage);
-    // The session App::save stores, as a copy: the project with the working
-    // pattern in its slot, the path, the active track and page.
-    Session session_to_save() const;
     // Step two of App::save: the two panel flags into the storage.
     void store_flags(KeyValueStorage& storage) const;
 

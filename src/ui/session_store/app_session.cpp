@@ -66,13 +66,6 @@ void App::save(KeyValueStorage& storage) {
     (void)storage.flush();  // a failed write is not reported; the old file stays whole
 }
 
-Session App::session_to_save() const {
-    Session copy{project, project_path, track, page};
-    Project& p = copy.project;
-    if (p.current < p.patterns.size()) p.patterns[p.current] = project.working_pattern();
-    return copy;
-}
-
 void App::store_flags(KeyValueStorage& storage) const {
     storage.set("tooltips", write_flag(TOOLTIPS_ON));
     storage.set("mouse_focus", write_flag(mouse_focus));

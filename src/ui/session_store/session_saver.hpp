@@ -70,7 +70,14 @@ private:
     SaveWay way_;
     SteadyTime last_save_;
     bool closed_ = false;
+    // The session to save, its stored patterns shared with kept_patterns_.
+    Session session_sharing_patterns();
+
     std::unique_ptr<BackgroundSave> under_way_;
+    // The stored patterns (the working one at the current index) as the last
+    // save beside the frames had them: a save copies only those that changed
+    // since, and compares the others, which costs less than a copy.
+    BackgroundSave::SharedPatterns kept_patterns_;
     // The session text the last take-over replaced: the next save formats
     // into its memory, so that large texts are neither freed nor set up anew
     // on this thread.
