@@ -116,13 +116,16 @@ std::unique_ptr<AppRig> worst_case_rig(bool saves_beside) {
     return rig;
 }
 
-// The first `count` project slots hold `project` (hard links of one file).
+// The first `count` project slots hold `project` (hard links of one file),
+// but for slot 5, a file of its own: a slot operation on it changes no other
+// slot's file (replacing a hard link changes the link count of the others).
 void fill_slots(benchmark::State& state, const Project& project, std::size_t count) {
     if (!save_project_file(project_slot_path(0), project)) state.SkipWithError("save failed");
     for (std::size_t s = 1; s < count; ++s) {
         std::error_code ec;
-        fs::create_hard_link(project_slot_path(0), project_slot_path(s), ec);
+        if (s != 5) fs::create_hard_link(project_slot_path(0), project_slot_path(s), ec);
     }
+    if (!save_project_file(project_slot_path(5), Project::create())) state.SkipWithError("save failed");
 }
 
 // The 30-second timer's save.
