@@ -155,7 +155,7 @@ void BM_SlotListAfterClear(benchmark::State& state) {
     const std::size_t files = remembered ? PROJECT_SLOT_COUNT : 8;
     fill_slots(state, app.project, files);
     app.open_settings();
-    app.enter_settings_menu(MenuPos{menu_id::SLOT_LIST, 2, 0, 0});  // MANAGE: the list is read here
+    (void)project_slot_summaries();  // as the opening of the slot list read them
     app.enter_settings_menu(MenuPos{menu_id::SLOT_OPERATIONS, 0, 5, 0});
     Longest longest;
     for (auto _ : state) {
