@@ -119,7 +119,7 @@ int run_window(const CliOptions& options, std::string argument_text) {
     view->set_app(app.get());
     dialogs->set_error_sink([&app](std::string error) { app->set_status_message_owned(std::move(error)); });
 
-    SessionSaver saver(*app);
+    SessionSaver saver(*app, SaveWay::Beside);
     while (!window.close_requested() && !view->closing()) {
         window.wait_for_frame();
         if (window.close_requested()) break;

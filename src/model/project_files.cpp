@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -17,6 +19,7 @@
 #include "model/project_slots.hpp"
 #include "util/atomic_file.hpp"
 #include "util/text_file.hpp"
+#include "util/utf8.hpp"
 
 namespace quill {
 
@@ -73,7 +76,84 @@ std::optional<Project> load_streamed(const fs::path& path) {
     return project;
 }
 
+// What tells one content of a file from another without reading it: a file
+// written anew, renamed over, or changed in place differs in one of these
+// (the change time moves with every write and cannot be set back).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+// The identity of a regular file at `path` (links followed); nothing for
+// anything else, which is then read every time.
+std::optional<FileIdentity> regular_file_identity(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+// The summaries of the slot files as last read or written, by path: a file
+// whose identity has not changed since is not read again (a worst-case
+// project file is hundreds of megabytes, and its "name" comes last).
+class SummaryCache {
+public:
+    std::optional<std::optional<ProjectSlotSummary>> find(const fs::path& path, const FileIdentity& id) const {
+        std::lock_guard lock(mutex_);
+        const auto it = entries_.find(path.native());
+        if (it == entries_.end() || !(it->second.first == id)) return std::nullopt;
+        return it->second.second;
+    }
+    void put(const fs::path& path, const FileIdentity& id, std::optional<ProjectSlotSummary> summary) {
+        std::lock_guard lock(mutex_);
+        entries_.insert_or_assign(path.native(), std::pair{id, std::move(summary)});
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        entries_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::pair<FileIdentity, std::optional<ProjectSlotSummary>>, std::less<>> entries_;
+};
+
+SummaryCache& summary_cache() {
+    static SummaryCache cache;
+    return cache;
+}
+
+// The summary of the file at `path`, read whole unless its content is the
+// one read or written last.
+std::optional<ProjectSlotSummary> summary_of_file(const fs::path& path) {
+    const std::optional<FileIdentity> before = regular_file_identity(path);
+    if (before)
+        if (auto known = summary_cache().find(path, *before)) return std::move(*known);
+    const Result<FileText> text = read_file_text(path);
+    std::optional<ProjectSlotSummary> summary = text ? project_summary_of_text(text->view()) : std::nullopt;
+    // Kept only when the file did not change while it was read.
+    if (before && regular_file_identity(path) == before) summary_cache().put(path, *before, summary);
+    return summary;
+}
+
+// A project just written to `path`: its summary is known without reading it.
+void remember_written_summary(const fs::path& path, const Project& project) {
+    if (!valid_utf8(project.name)) return;  // read back as the file has it
+    if (const std::optional<FileIdentity> id = regular_file_identity(path))
+        summary_cache().put(path, *id, summary_of_project(project));
+}
+
 }  // namespace
+
+std::optional<ProjectSlotSummary> summary_of_project(const Project& project) {
+    return ProjectSlotSummary{project.name.empty() ? std::string(UNTITLED) : project.name, project.protected_};
+}
 
 Result<Project> load_project_file(const fs::path& path) {
     if (std::optional<Project> streamed = load_streamed(path)) {
@@ -107,7 +187,9 @@ Status save_project_file(const fs::path& path, const Project& project) {
     write_value(w, project);
     w.finish();
     if (!sink.status) return sink.status;
-    return file->commit();
+    Status committed = file->commit();
+    if (committed) remember_written_summary(path, project);
+    return committed;
 }
 
 Status delete_project_slot(std::size_t slot) { return remove_file(project_slot_path(slot)); }
@@ -146,11 +228,10 @@ std::optional<ProjectSlotSummary> project_summary_of_text(std::string_view text)
 void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,
                                  std::size_t end) {
     assert(end <= out.size() && "the summaries hold every slot asked for");
-    for (std::size_t slot = first; slot < end; ++slot) {
-        const Result<std::string> text = read_text_file(project_slot_path(slot));
-        out[slot] = text ? project_summary_of_text(*text) : std::nullopt;
-    }
+    for (std::size_t slot = first; slot < end; ++slot) out[slot] = summary_of_file(project_slot_path(slot));
 }
+
+void detail::forget_project_slot_summaries() { summary_cache().clear(); }
 
 std::vector<std::optional<ProjectSlotSummary>> project_slot_summaries() {
     std::vector<std::optional<ProjectSlotSummary>> out(PROJECT_SLOT_COUNT);

@@ -40,14 +40,25 @@ Status delete_project_slot(std::size_t slot);
 // PROJECT_SLOT_COUNT entries, entry i for slot i: nothing for a slot whose file
 // cannot be read or is not JSON; otherwise its "name" (when a non-empty string,
 // else "UNTITLED") and its "protected" flag (when a boolean, else false). The
-// file need not be a loadable project. Read anew on every call.
+// file need not be a loadable project. A file is read anew unless it is
+// still, unchanged, the one read or written (save_project_file) last.
 std::vector<std::optional<ProjectSlotSummary>> project_slot_summaries();
 
 // Fills the entries of slots first .. end - 1 of `out` (which must hold them).
 void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,
                                  std::size_t end);
 
+// The summary a file holding `project` gives (what its "name" and
+// "protected" keys hold).
+std::optional<ProjectSlotSummary> summary_of_project(const Project& project);
+
 // The summary of one project text, or nothing when it is not JSON.
 std::optional<ProjectSlotSummary> project_summary_of_text(std::string_view text);
+
+namespace detail {
+// Forgets every summary remembered, so that the next call reads each file
+// (for the benchmarks of a first reading).
+void forget_project_slot_summaries();
+}  // namespace detail
 
 }  // namespace quill

@@ -1,5 +1,7 @@
 #include "session/storage_file.hpp"
 
+#include <utility>
+
 #include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "model/folders.hpp"
@@ -30,6 +32,20 @@ void StorageFile::set(std::string_view key, std::string_view text) {
         it->second.assign(text);
     else
         values_.emplace(std::string(key), std::string(text));
+}
+
+std::string StorageFile::take(std::string_view key, std::string text) {
+    const auto it = values_.find(key);
+    if (it != values_.end()) return std::exchange(it->second, std::move(text));
+    values_.emplace(std::string(key), std::move(text));
+    return {};
+}
+
+StorageFile StorageFile::copy_without(std::string_view key) const {
+    StorageFile copy(path_);
+    for (const auto& [k, text] : values_)
+        if (k != key) copy.values_.emplace_hint(copy.values_.end(), k, text);
+    return copy;
 }
 
 void StorageFile::remove(std::string_view key) {

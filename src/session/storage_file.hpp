@@ -42,12 +42,19 @@ public:
     // Stores a copy of `text`; a key set again keeps its memory, so a large
     // text stored at every save is not allocated anew.
     void set(std::string_view key, std::string_view text);
+    // Stores `text` itself, without copying it; returns the text it replaces
+    // (empty when none), so that its memory can be used again or freed elsewhere.
+    std::string take(std::string_view key, std::string text);
     void remove(std::string_view key);
 
     // Writes every key to the file, creating its folder when missing. On
     // failure the file on disk stays as it was and the system's error text is
     // returned; the keys stay in memory.
     Status write();
+
+    // A storage for the same file with every key but `key`, for a write made
+    // elsewhere (the large session text is not copied).
+    StorageFile copy_without(std::string_view key) const;
 
     // The file's text for the keys held now.
     std::string to_json() const;

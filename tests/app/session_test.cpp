@@ -2,7 +2,9 @@
 // frame loop and at close), App::restore_session at start-up, the storage file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -16,6 +18,7 @@
 #include "support/app_rig.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
+#include "support/worst_case_project.hpp"
 
 namespace quill {
 namespace {
@@ -356,6 +359,81 @@ TEST(AppSession, AFailedStorageWriteLeavesTheOldFileAndShowsNothing) {
     }
     EXPECT_EQ(storage_file_text(), before);
     EXPECT_EQ(rig.status(), "before");
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// ---- saves beside the frames
+
+RigOptions saving_beside() {
+    RigOptions o;
+    o.storage_file = true;
+    o.saves_beside = true;
+    return o;
+}
+
+// The file a save beside the frames writes is, byte for byte, the one the save
+// in the frame writes, and the storage holds the same session afterwards.
+TEST(AppSession, ASaveBesideTheFramesWritesTheFileOfASaveInTheFrame) {
+    AppRig rig(saving_beside());
+    App& app = rig.app();
+    app.project.tracks[4].steps[9].on = true;  // a working pattern not stored into its slot
+    app.project_path = "/music/live.quillbeat.json";
+    app.track = 4;
+    const Project before = app.project;
+    rig.frame(31.0);
+    EXPECT_TRUE(rig.saver().saving() || rig.storage().get("session")) << "started by the timer";
+    ASSERT_TRUE(rig.saver().finish(std::chrono::seconds(60)));
+    const std::string beside = storage_file_text();
+    const std::optional<std::string> stored = rig.storage().get("session");
+    EXPECT_EQ(app.project, before) << "the live project is not touched";
+
+    app.save(rig.storage());
+    EXPECT_EQ(storage_file_text(), beside);
+    EXPECT_EQ(rig.storage().get("session"), stored);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored_session(rig).track, 4u);
+
+    // Later saves, after changes of a stored pattern (down to the sign of a
+    // zero tempo) and of the working pattern.
+    const auto edits = std::to_array<std::function<void(Project&)>>({
+        [](Project& p) { p.patterns[7].bpm = 0.0f; },
+        [](Project& p) { p.patterns[7].bpm = -0.0f; },
+        [](Project& p) { p.tracks[0].steps[1].on = true; },
+        [](Project& p) { p.patterns[p.current].name = "STORED ONLY"; },
+    });
+    for (std::size_t n = 0; n < edits.size(); ++n) {
+        SCOPED_TRACE(n);
+        edits[n](app.project);
+        rig.frame(31.0);
+        ASSERT_TRUE(rig.saver().finish(std::chrono::seconds(60)));
+        const std::string later = storage_file_text();
+        app.save(rig.storage());
+        EXPECT_EQ(later, storage_file_text());
+    }
+}
+
+// A save that falls due while one is under way waits for it, and the save at
+// close comes last with the state of that moment.
+TEST(AppSession, TheSaveAtCloseComesAfterTheSaveUnderWay) {
+    AppRig rig(saving_beside());
+    App& app = rig.app();
+    app.project = test_support::worst_case_project(1);
+    rig.frame(31.0);
+    rig.frame(31.0);  // due again: at most one under way
+    app.track = 11;
+    rig.close();
+    EXPECT_FALSE(rig.saver().saving());
+    StorageFile file = StorageFile::load(storage_path());
+    ASSERT_TRUE(file.get("session"));
+    const auto read = read_session(*file.get("session"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.value->track, 11u);
+    EXPECT_EQ(rig.storage().get("session"), file.get("session"));
 }
 
 }  // namespace

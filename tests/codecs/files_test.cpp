@@ -13,6 +13,7 @@
 #include "model/project_files.hpp"
 #include "model/project_slots.hpp"
 #include "model/settings.hpp"
+#include "support/worst_case_project.hpp"
 
 namespace quill {
 namespace {
@@ -83,6 +84,54 @@ TEST_F(Files, ProjectSlotsSaveLoadDeleteAndSummaries) {
     set_env("QUILL_PROJECTS_DIR", (root_ / "elsewhere").string());
     ASSERT_TRUE(save_project_file(project_slot_path(127), Project::create()));
     EXPECT_TRUE(exists_entry(root_ / "elsewhere" / "128.quillbeat.json"));
+}
+
+// The summaries remembered from the last reading or writing of a file are
+// those a full reading of the file gives, also after the file changed in any
+// way: rewritten, damaged in place at the same size, cut short, replaced.
+TEST_F(Files, RememberedSummariesFollowEveryChangeOfTheFiles) {
+    const auto full_reading = [](std::size_t slot) -> std::optional<ProjectSlotSummary> {
+        const std::string text = read_file(project_slot_path(slot));
+        return exists_entry(project_slot_path(slot)) ? project_summary_of_text(text) : std::nullopt;
+    };
+    const auto check_all = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto summaries = project_slot_summaries();
+        for (std::size_t s = 0; s < 6; ++s) EXPECT_EQ(summaries[s], full_reading(s)) << "slot " << s;
+    };
+    Project demo = Project::demo(true);
+    Project light = test_support::worst_case_project(1);
+    light.name = "\"FULL\" \u00e9";
+    light.protected_ = true;
+    Project unnamed = Project::create();
+    unnamed.name.clear();
+    ASSERT_TRUE(save_project_file(project_slot_path(0), demo));
+    ASSERT_TRUE(save_project_file(project_slot_path(1), light));
+    ASSERT_TRUE(save_project_file(project_slot_path(2), unnamed));
+    touch(project_slot_path(3), R"({"name":"A","name":"B","protected":true,"protected":3})");
+    check_all("written");
+    EXPECT_EQ(project_slot_summaries()[1], (ProjectSlotSummary{light.name, true}));
+    check_all("read again");
+
+    // Damaged in place, keeping the size: a name changed, a brace lost.
+    std::string text = read_file(project_slot_path(0));
+    const std::size_t at = text.rfind("\"name\": \"") + 9;
+    text[at + 1] = text[at + 1] == 'X' ? 'Y' : 'X';
+    touch(project_slot_path(0), text);
+    text = read_file(project_slot_path(2));
+    text.back() = text.back() == '}' ? ' ' : text.back();
+    text[text.rfind('}')] = ' ';
+    touch(project_slot_path(2), text);
+    // Cut short, and replaced by another file.
+    fs::resize_file(project_slot_path(1), fs::file_size(project_slot_path(1)) / 2);
+    touch(project_slot_path(4), R"({"name":"NEW"})");
+    fs::rename(project_slot_path(4), project_slot_path(3));
+    check_all("changed");
+    EXPECT_EQ(project_slot_summaries()[1], std::nullopt);
+    EXPECT_EQ(project_slot_summaries()[3], (ProjectSlotSummary{"NEW", false}));
+
+    ASSERT_TRUE(delete_project_slot(0));
+    check_all("deleted");
 }
 
 TEST_F(Files, FailedWritesKeepTheOldFile) {

@@ -141,7 +141,7 @@ AppRig::AppRig(RigOptions options) : options_(std::move(options)) {
         app_->sample_rate = NO_DEVICE_SAMPLE_RATE;
         app_->apply_settings();
     }
-    saver_ = std::make_unique<SessionSaver>(*app_);
+    saver_ = std::make_unique<SessionSaver>(*app_, options_.saves_beside ? SaveWay::Beside : SaveWay::InFrame);
     app_->on_panel_input = [this](const PanelInput& input) {
         SeenInput seen{input, {}};
         for (const auto& [key, count] : app_->held_keys)

@@ -79,6 +79,7 @@ struct RigOptions {
     Settings settings;                     // written as settings.json before start-up
     bool storage = true;                   // the framework keeps a storage
     bool storage_file = false;             // ... in the data folder's storage file
+    bool saves_beside = false;             // the saver formats and writes beside the frames
     std::vector<std::pair<std::string, std::string>> stored;  // in it at start-up
     std::shared_ptr<SampleLoader> samples; // none: the App's own (files, installed library)
     std::function<void(const std::filesystem::path& data_dir)> prepare;
@@ -142,6 +143,7 @@ public:
     RecordingWindow& window() { return *window_; }
     ScriptedDialogs& dialogs() { return *dialogs_; }
     KeyValueStorage& storage() { return *storage_; }
+    SessionSaver& saver() { return *saver_; }
     std::string status() const { return app_->status_message.value_or(""); }
 
     // ---- MIDI in

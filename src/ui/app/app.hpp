@@ -694,6 +694,8 @@ struct App {
     // Stores the session and the two panel flags and writes the storage;
     // nothing in screenshot runs. SessionSaver (session_saver.hpp) times the calls.
     void save(KeyValueStorage& storage);
+    // Step two of App::save: the two panel flags into the storage.
+    void store_flags(KeyValueStorage& storage) const;
 
 private:
     static RecorderSetup recorder_start() noexcept {

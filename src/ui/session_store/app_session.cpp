@@ -62,9 +62,13 @@ void App::save(KeyValueStorage& storage) {
         written = static_cast<bool>(write_session(lent.session, session_text));
     }
     if (written) storage.set("session", session_text);  // else it keeps its old text
+    store_flags(storage);
+    (void)storage.flush();  // a failed write is not reported; the old file stays whole
+}
+
+void App::store_flags(KeyValueStorage& storage) const {
     storage.set("tooltips", write_flag(TOOLTIPS_ON));
     storage.set("mouse_focus", write_flag(mouse_focus));
-    (void)storage.flush();  // a failed write is not reported; the old file stays whole
 }
 
 void App::restore_session() {

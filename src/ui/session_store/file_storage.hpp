@@ -27,6 +27,8 @@ public:
 
     std::optional<std::string> get(std::string_view key) const override;
     void set(std::string_view key, std::string_view value) override;
+    // Stores `value` itself, without copying it; returns the text it replaces.
+    std::string take(std::string_view key, std::string value) { return file_.take(key, std::move(value)); }
     // Writes every key; on failure the file on disk keeps its old content.
     bool flush() override;
 

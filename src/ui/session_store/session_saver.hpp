@@ -2,21 +2,32 @@
 // loop runs, and once more when the window closes. The window's run loop owns
 // one beside the App:
 //
-//   SessionSaver saver(*app);          // right after App::create
+//   SessionSaver saver(*app, SaveWay::Beside);   // right after App::create
 //   while (!window.close_requested()) {
 //       ... app->update(input) ...
-//       saver.tick(app->now());        // after every frame
+//       saver.tick(app->now());                  // after every frame
 //   }
-//   saver.close();                     // before the App is dropped
+//   saver.close();                               // before the App is dropped
 //
 // Each save is App::save into the App's storage, which writes the storage
 // file; a run without a storage saves nothing, a screenshot run writes
 // nothing (App::save returns at once).
+//
+// Saved beside the frames (SaveWay::Beside, with the program's storage file):
+// the frame that saves only copies the session and sets the two flags; the
+// session text is formatted and the file written on a thread of its own
+// (session/background_save.hpp), and a later tick puts the new text into the
+// storage. At most one such save is under way: a save that falls due meanwhile
+// waits for it. The closing save waits for the one under way (at most
+// CLOSE_WAIT; one still unfinished then never replaces the file) and is made
+// in place, so it completes before the program ends.
 // Thread: UI
 #pragma once
 
 #include <chrono>
+#include <memory>
 
+#include "session/background_save.hpp"
 #include "ui/app/app.hpp"
 
 namespace quill {
@@ -24,26 +35,53 @@ namespace quill {
 // Time between two saves of a running program.
 inline constexpr std::chrono::seconds AUTO_SAVE_INTERVAL{30};
 
+// How long the closing save waits for a save under way.
+inline constexpr std::chrono::seconds CLOSE_WAIT{20};
+
+enum class SaveWay : std::uint8_t { InFrame, Beside };
+
 class SessionSaver {
 public:
     // The first save comes AUTO_SAVE_INTERVAL after now. The App must outlive
     // the saver.
-    explicit SessionSaver(App& app);
+    explicit SessionSaver(App& app, SaveWay way = SaveWay::InFrame);
+    ~SessionSaver();
 
     // Saves when AUTO_SAVE_INTERVAL has passed since the last save (or since
-    // the saver was made); true when it saved.
+    // the saver was made); true when it saved or started a save.
     bool tick(SteadyTime now);
 
     // The save when the window closes; later calls, and ticks after it, do
     // nothing.
     void close();
 
+    // Whether a save beside the frames is under way.
+    bool saving() const noexcept { return under_way_ != nullptr; }
+    // Waits for the save under way (at most `bound`) and takes it over; true
+    // when none is left under way.
+    bool finish(std::chrono::milliseconds bound);
+
 private:
     void save();
+    void start_beside();
+    void take_over();
 
     App& app_;
+    SaveWay way_;
     SteadyTime last_save_;
     bool closed_ = false;
+    // The session to save, its stored patterns shared with kept_patterns_.
+    Session session_sharing_patterns();
+
+    std::unique_ptr<BackgroundSave> under_way_;
+    // The stored patterns (the working one at the current index) as the last
+    // save beside the frames had them: a save copies only those that changed
+    // since, and compares the others, which costs less than a copy.
+    BackgroundSave::SharedPatterns kept_patterns_;
+    // The session text the last take-over replaced: the next save formats
+    // into its memory, so that large texts are neither freed nor set up anew
+    // on this thread.
+    std::string spare_;
 };
 
 }  // namespace quill

@@ -1,0 +1,80 @@
+// One session save made beside the user-interface thread: the session text is
+// formatted from a copy of the session, put under "session" into a copy of
+// the storage's other keys, and the storage file is written through a
+// temporary file that takes the file's name only when complete. The file
+// holds exactly the bytes StorageFile::write would write for the same keys.
+//
+//   BackgroundSave save(session_copy, storage.copy_without("session"));
+//   ... later frames: if (save.done()) { auto out = save.take(); ... }
+//   ... at exit:      if (!save.wait_for(bound)) save.abandon();
+//
+// An abandoned save never replaces the file afterwards (a save made later on
+// the interface thread is not overwritten by it); a save dropped unfinished is
+// abandoned. A process that ends while the file is written leaves the old file
+// whole.
+// Thread: made, polled, waited for and dropped on one thread (UI); the work
+// runs on a thread of its own.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "session/session.hpp"
+#include "session/storage_file.hpp"
+#include "util/result.hpp"
+
+namespace quill {
+
+class BackgroundSave {
+public:
+    // What a finished save did.
+    struct Outcome {
+        bool formatted = false;  // false: the session could not be written as text; no file was written
+        std::string text;        // the session text, when formatted
+        Status written;          // the file's write, when formatted
+        bool abandoned = false;  // abandoned before the file took its name
+    };
+
+    // The project's stored patterns, shared with the caller, who never changes
+    // them: copied into the session's project on the save's own thread.
+    using SharedPatterns = std::vector<std::shared_ptr<const Pattern>>;
+
+    // Starts the save of `session` under "session" among the keys of `others`.
+    // When `patterns` is not empty the session's project gets copies of them
+    // as its stored patterns. The text is formatted into `buffer`, whose
+    // memory is used again (it is the outcome's text).
+    BackgroundSave(Session session, StorageFile others, SharedPatterns patterns = {}, std::string buffer = {});
+    ~BackgroundSave();
+    BackgroundSave(const BackgroundSave&) = delete;
+    BackgroundSave& operator=(const BackgroundSave&) = delete;
+
+    bool done() const;
+    // Waits until done, at most `bound`; true when done.
+    bool wait_for(std::chrono::milliseconds bound) const;
+    // From now on the file is not replaced by this save. Waits only while the
+    // file is being renamed.
+    void abandon();
+    // The outcome, once done (an empty one before).
+    Outcome take();
+
+private:
+    struct Shared {
+        mutable std::mutex mutex;
+        mutable std::condition_variable finished;
+        bool done = false;
+        bool abandoned = false;
+        Outcome outcome;
+    };
+    static void run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file,
+                    SharedPatterns patterns, std::string buffer);
+
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+}  // namespace quill

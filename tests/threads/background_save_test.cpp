@@ -1,0 +1,88 @@
+// Saves of the session made beside the interface thread, and the slot
+// summaries read and written from two threads at once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "model/project_files.hpp"
+#include "model/project_slots.hpp"
+#include "session/background_save.hpp"
+#include "session/storage_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quill {
+namespace {
+
+using BackgroundSaveThreads = test_support::TempDirTest;
+
+Session session_on_track(std::uint64_t track) {
+    Session s;
+    s.project = Project::create();
+    s.track = track;
+    return s;
+}
+
+// An older save abandoned at any point never replaces the file that a newer
+// save in place wrote after it; one left to finish writes exactly the bytes
+// of the save in place.
+TEST_F(BackgroundSaveThreads, AnAbandonedSaveNeverReplacesANewerFile) {
+    const auto path = dir_ / "storage.json";
+    for (int round = 0; round < 12; ++round) {
+        StorageFile others(path);
+        others.set("tooltips", "true");
+        BackgroundSave older(session_on_track(1), others);
+        if (round % 3 == 0) std::this_thread::yield();
+        older.abandon();
+
+        StorageFile newer = others;
+        newer.set("session", *write_session(session_on_track(2)));
+        ASSERT_TRUE(newer.write());
+        ASSERT_TRUE(older.wait_for(std::chrono::seconds(60)));
+        EXPECT_EQ(test_support::read_whole_file(path), newer.to_json()) << "round " << round;
+    }
+
+    StorageFile others(path);
+    others.set("mouse_focus", "false");
+    BackgroundSave kept(session_on_track(5), others);
+    ASSERT_TRUE(kept.wait_for(std::chrono::seconds(60)));
+    BackgroundSave::Outcome out = kept.take();
+    ASSERT_TRUE(out.formatted);
+    EXPECT_TRUE(out.written);
+    others.set("session", *write_session(session_on_track(5)));
+    EXPECT_EQ(out.text, *others.get("session"));
+    EXPECT_EQ(test_support::read_whole_file(path), others.to_json());
+}
+
+// The summaries remembered from a write and those read from the files agree,
+// while one thread writes slot files and another lists them.
+TEST_F(BackgroundSaveThreads, SlotSummariesReadWhileSlotsAreWritten) {
+    ::setenv("QUILL_PROJECTS_DIR", dir_.c_str(), 1);
+    std::thread writer([&] {
+        for (int n = 0; n < 20; ++n) {
+            Project p = Project::create();
+            p.name = "P" + std::to_string(n);
+            p.protected_ = n % 2 == 1;
+            ASSERT_TRUE(save_project_file(project_slot_path(static_cast<std::size_t>(n % 4)), p));
+        }
+    });
+    for (int n = 0; n < 10; ++n) {
+        const auto summaries = project_slot_summaries();
+        for (std::size_t s = 0; s < 4; ++s)
+            if (summaries[s]) {
+                EXPECT_EQ(summaries[s]->name.front(), 'P');
+            }
+    }
+    writer.join();
+    const auto summaries = project_slot_summaries();
+    for (std::size_t s = 0; s < 4; ++s) {
+        ASSERT_TRUE(summaries[s]);
+        EXPECT_EQ(summaries[s]->name, "P" + std::to_string(16 + s));
+        EXPECT_EQ(summaries[s]->protected_, s % 2 == 1);
+    }
+    ::unsetenv("QUILL_PROJECTS_DIR");
+}
+
+}  // namespace
+}  // namespace quill
