@@ -28,7 +28,7 @@ constexpr const char* IN_PORT_NAME = "MIDI IN";
 constexpr std::size_t OUT_RING_BYTES = std::size_t{64} << 10;
 // Input: what the reader thread may fall behind by (far more than a port
 // carries in a second), so that a busy moment does not lose events.
-constexpr std::size_t IN_RING_BYTES = std::size_t{8} << 20;
+constexpr std::size_t IN_RING_BYTES = std::size_t{4} << 20;
 constexpr auto POLL = std::chrono::milliseconds(1);
 // How long a closing output waits for its last messages (all notes off) to leave.
 constexpr auto CLOSE_DRAIN_WAIT = std::chrono::milliseconds(500);
@@ -177,7 +177,6 @@ public:
                                                              MidiInHandler handler) {
         auto in = std::unique_ptr<JackIn>(new JackIn(std::move(handler)));
         if (!in->ring_) return Error{"out of memory"};
-        in->scratch_.reserve(IN_RING_BYTES);
         if (Status s = in->client_.open(client_name, IN_PORT_NAME, JackPortIsInput, process, in.get()); !s)
             return Error{s.error()};
         if (Status s = in->client_.connect(source.c_str(), in->client_.port_name()); !s)
@@ -232,7 +231,7 @@ private:
                 jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&size), sizeof size);
                 if (ready < sizeof size + size) break;
                 jack_ringbuffer_read_advance(ring, sizeof size);
-                scratch_.resize(size);  // within the capacity reserved at the start
+                scratch_.resize(size);  // grows to the longest event once
                 jack_ringbuffer_read(ring, reinterpret_cast<char*>(scratch_.data()), size);
                 handler_(0.0, std::span<const std::uint8_t>(scratch_.data(), scratch_.size()));
                 any = true;
