@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <utility>
 
 #include "audio/midi/midi_sysex_dump.hpp"
 #include "model/folders.hpp"
@@ -145,6 +146,20 @@ TEST(AppMidi, ProjectDumpGoesToTheFirstFreeSlotWithoutTouchingOthers) {
     rig.midi(dump(SysexDumpType::Project, 0, "{\"version\": 3"));
     rig.frame();
     EXPECT_EQ(rig.status().rfind("SYSEX RECEIVE: bad project (", 0), 0u) << rig.status();
+}
+
+// A SysEx message that broke off, or grew too long, is said so in the status
+// bar; nothing is stored from it.
+TEST(AppMidi, ABrokenSysexMessageIsReported) {
+    const std::pair<SysexFault, const char*> cases[] = {
+        {SysexFault::Cut, "SYSEX RECEIVE: a SysEx message broke off before its end and was dropped"},
+        {SysexFault::TooLong, "SYSEX RECEIVE: a SysEx message too long to receive was dropped"}};
+    for (const auto& [fault, text] : cases) {
+        AppRig rig(midi_settings());
+        rig.frame();
+        rig.app().handle_midi_message(IncomingMidi{{}, rig.clock().now(), fault});
+        EXPECT_EQ(rig.status(), text);
+    }
 }
 
 TEST(AppMidi, PatternDumpIsTakenOnlyWhileListeningAndIsMadeWhole) {

@@ -228,6 +228,32 @@ TEST(LibraryOperations, SendSysexSendsEachTrackOfAKitAndNothingWithoutAnOutput) 
     EXPECT_TRUE(none.rig->midi_double().sent().empty());
 }
 
+// What SEND SYSEX says for each outcome of the port: sent, refused with the
+// port's own text (the first refusal ends the sending), or no output open.
+TEST(LibraryOperations, SendSysexReportsWhatThePortDid) {
+    struct Row {
+        const char* output;
+        const char* port_error;
+        const char* status;
+        std::size_t sent;
+    };
+    const Row rows[] = {{"Rig MIDI Out", nullptr, "SEND SYSEX: 16 preset(s) sent", 16},
+                        {"Rig MIDI Out", "device unplugged", "SEND SYSEX failed: device unplugged", 0},
+                        {"Gone Out", nullptr, "SEND SYSEX failed: no MIDI output", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status);
+        test_support::RigOptions options = LibraryRig::empty_project();
+        options.settings.midi_out = row.output;
+        LibraryRig r(options);
+        if (row.port_error) r.rig->midi_double().fail_sends(0, row.port_error);
+        r.put_kit(2, "DRUMS");
+        r.open(LibraryKind::Kits, LibraryMode::Manage);
+        r.operation(LibraryOperation::SendSysex);
+        EXPECT_EQ(r.status(), row.status);
+        EXPECT_EQ(r.rig->midi_double().sent().size(), row.sent);
+    }
+}
+
 TEST(LibraryOperations, AFullDiskKeepsTheOldFileAndTheNamingScreen) {
     LibraryRig r;
     App& app = r.app();

@@ -6,13 +6,18 @@
 // without it these tests skip when no server answers.
 #include <RtMidi.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -197,6 +202,198 @@ TEST_F(JackMidi, AProjectDumpComesBackWholeThroughTheInputCallback) {
     EXPECT_GE(repaints.load(), 2);
 
     replace_midi_out(*port, nullptr);
+}
+
+// Another program's MIDI output port on the test's own client: each send()
+// goes to JACK as one event, byte for byte, in order; a cycle takes as many
+// events as its buffer holds.
+class RawPeer {
+public:
+    RawPeer(jack_client_t* client, const char* name)
+        : ring_(jack_ringbuffer_create(std::size_t{1} << 20)),
+          port_(jack_port_register(client, name, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0)) {}
+    ~RawPeer() { jack_ringbuffer_free(ring_); }  // after the client is deactivated
+
+    bool ok() const { return ring_ && port_; }
+    std::string name() const { return jack_port_name(port_); }
+
+    // Queues one event, waiting a bounded time for room.
+    bool send(std::span<const std::uint8_t> event) {
+        const auto size = static_cast<std::uint32_t>(event.size());
+        if (!eventually([&] { return jack_ringbuffer_write_space(ring_) >= sizeof size + size; }, 10s))
+            return false;
+        jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(&size), sizeof size);
+        jack_ringbuffer_write(ring_, reinterpret_cast<const char*>(event.data()), size);
+        return true;
+    }
+    // A long message as several events of at most `piece` bytes.
+    bool send_in_pieces(std::span<const std::uint8_t> bytes, std::size_t piece = 4096) {
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            if (!send(bytes.subspan(at, std::min(piece, bytes.size() - at)))) return false;
+        return true;
+    }
+    bool drained() const { return jack_ringbuffer_read_space(ring_) == 0; }
+
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<RawPeer*>(arg);
+        void* buffer = jack_port_get_buffer(self->port_, frames);
+        jack_midi_clear_buffer(buffer);
+        for (;;) {
+            std::uint32_t size = 0;
+            const std::size_t ready = jack_ringbuffer_read_space(self->ring_);
+            if (ready < sizeof size) break;
+            jack_ringbuffer_peek(self->ring_, reinterpret_cast<char*>(&size), sizeof size);
+            if (ready < sizeof size + size) break;
+            jack_midi_data_t* slot = jack_midi_event_reserve(buffer, 0, size);
+            if (!slot) break;
+            jack_ringbuffer_read_advance(self->ring_, sizeof size);
+            jack_ringbuffer_read(self->ring_, reinterpret_cast<char*>(slot), size);
+        }
+        return 0;
+    }
+
+private:
+    jack_ringbuffer_t* ring_;
+    jack_port_t* port_;
+};
+
+// A message or a notice as the user interface gets it.
+struct Got {
+    Bytes bytes;
+    SysexFault fault = SysexFault::None;
+    bool operator==(const Got&) const = default;
+};
+
+void PrintTo(const Got& g, std::ostream* os) {
+    *os << "{fault " << int(g.fault) << ", " << g.bytes.size() << " bytes";
+    for (std::size_t i = 0; i < std::min<std::size_t>(g.bytes.size(), 6); ++i)
+        *os << " " << std::hex << int(g.bytes[i]) << std::dec;
+    *os << "}";
+}
+
+const Bytes PEER_NOTE{0x90, 0x3C, 0x64};
+const Bytes UNFINISHED{0xF0, 0x7D, 0x01, 0x02};
+
+Bytes project_dump() {
+    const std::string json = Project::create().to_json_compact();
+    return build_sysex_dump(1, 0, std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+}
+
+// The program's input port fed by a peer that sends raw events, as another
+// program on the JACK server would.
+class JackRawInput : public JackMidi {
+protected:
+    void SetUp() override {
+        JackMidi::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        peer_ = std::make_unique<RawPeer>(client_, "peer");
+        ASSERT_TRUE(peer_->ok());
+        ASSERT_EQ(jack_set_process_callback(client_, &RawPeer::process, peer_.get()), 0);
+        ASSERT_EQ(jack_activate(client_), 0);
+    }
+    void TearDown() override {
+        ports_.reset();
+        if (client_) jack_deactivate(client_);
+        JackMidi::TearDown();
+        client_ = nullptr;
+        peer_.reset();
+    }
+
+    void open(std::size_t sysex_limit = SYSEX_GATHER_LIMIT) {
+        ports_.emplace(open_midi_ports(system_midi_layer(), peer_->name(), "", nullptr, {}, sysex_limit));
+        ASSERT_TRUE(ports_->status.empty()) << joined(ports_->status);
+        ASSERT_TRUE(ports_->receiver);
+        // The connection carries events once the server has rebuilt its graph:
+        // active sensing goes through before the case begins.
+        bool through = false;
+        for (int t = 0; t < 50 && !through; ++t) {
+            ASSERT_TRUE(peer_->send(Bytes{0xFE}));
+            through = !receive(1, 1s).empty();
+        }
+        ASSERT_TRUE(through) << "the peer's events never reached the input port";
+        while (ports_->receiver->try_recv()) {
+        }
+    }
+
+    // What came in until `count` messages did, or the limit passed.
+    std::vector<Got> receive(std::size_t count, std::chrono::seconds limit = 10s) {
+        std::vector<Got> got;
+        eventually([&] {
+            while (auto m = ports_->receiver->try_recv()) got.push_back({std::move(m->bytes), m->sysex_fault});
+            return got.size() >= count;
+        }, limit);
+        return got;
+    }
+
+    std::unique_ptr<RawPeer> peer_;
+    std::optional<MidiPorts> ports_;
+};
+
+TEST_F(JackRawInput, AnUnfinishedSysexThenAWholeDumpKeepsTheDump) {
+    open();
+    const Bytes dump = project_dump();
+    ASSERT_GT(dump.size(), 16384u);
+    bool arrived = false;
+    std::vector<Got> got;
+    for (int t = 0; t < TRIES && !arrived; ++t) {
+        ASSERT_TRUE(peer_->send(UNFINISHED));
+        ASSERT_TRUE(peer_->send_in_pieces(dump));
+        got = receive(2);
+        arrived = got == std::vector<Got>{{{}, SysexFault::Cut}, {dump}};
+    }
+    EXPECT_TRUE(arrived) << ::testing::PrintToString(got);
+}
+
+TEST_F(JackRawInput, ClocksBetweenTheTwoHalvesOfADumpPassAndTheDumpStaysWhole) {
+    open();
+    const Bytes dump = project_dump();
+    const auto half = std::span(dump).subspan(0, dump.size() / 2);
+    const auto rest = std::span(dump).subspan(dump.size() / 2);
+    std::vector<Got> expected(30, Got{{0xF8}});
+    expected.push_back({dump});
+    bool arrived = false;
+    std::vector<Got> got;
+    for (int t = 0; t < TRIES && !arrived; ++t) {
+        ASSERT_TRUE(peer_->send_in_pieces(half));
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(peer_->send(Bytes{0xF8}));
+        ASSERT_TRUE(peer_->send_in_pieces(rest));
+        got = receive(expected.size());
+        arrived = got == expected;
+    }
+    EXPECT_TRUE(arrived) << ::testing::PrintToString(got);
+}
+
+TEST_F(JackRawInput, ANoteAfterAnUnfinishedSysexArrives) {
+    open();
+    bool arrived = false;
+    std::vector<Got> got;
+    for (int t = 0; t < TRIES && !arrived; ++t) {
+        ASSERT_TRUE(peer_->send(UNFINISHED));
+        ASSERT_TRUE(peer_->send(PEER_NOTE));
+        got = receive(2);
+        arrived = got == std::vector<Got>{{{}, SysexFault::Cut}, {PEER_NOTE}};
+    }
+    EXPECT_TRUE(arrived) << ::testing::PrintToString(got);
+}
+
+// The limit holds while the bytes come, not at an F7 that never comes: a few
+// megabytes after an F0 are dropped with a notice once they pass it.
+TEST_F(JackRawInput, ALongSysexWithoutEndIsDroppedAsSoonAsItPassesTheLimit) {
+    constexpr std::size_t LIMIT = 64 << 10;
+    open(LIMIT);
+    Bytes flood(std::size_t{4} << 20, 0x01);
+    flood[0] = 0xF0;
+    ASSERT_TRUE(peer_->send_in_pieces(flood));
+    const std::vector<Got> got = receive(1, 20s);
+    ASSERT_EQ(got, (std::vector<Got>{{{}, SysexFault::TooLong}}));
+    ASSERT_TRUE(eventually([&] { return peer_->drained(); }));
+    // The rest of it is skipped; the next message ends that.
+    bool arrived = false;
+    for (int t = 0; t < TRIES && !arrived; ++t) {
+        ASSERT_TRUE(peer_->send(PEER_NOTE));
+        arrived = receive(1, 5s) == std::vector<Got>{{PEER_NOTE}};
+    }
+    EXPECT_TRUE(arrived);
 }
 
 }  // namespace

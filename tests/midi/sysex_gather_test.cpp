@@ -14,15 +14,19 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What came out of the channel: a message, or "dropped" for the notice.
+// What came out of the channel: a message, or the notice of a dropped one.
 struct Out {
     Bytes bytes;
-    bool dropped = false;
+    SysexFault fault = SysexFault::None;
     bool operator==(const Out&) const = default;
 };
 
+constexpr SysexFault CUT = SysexFault::Cut;
+constexpr SysexFault TOO_LONG = SysexFault::TooLong;
+
 void PrintTo(const Out& o, std::ostream* os) {
-    if (o.dropped) { *os << "<dropped>"; return; }
+    if (o.fault == CUT) { *os << "<cut>"; return; }
+    if (o.fault == TOO_LONG) { *os << "<too long>"; return; }
     *os << "[";
     for (auto b : o.bytes) *os << std::hex << int(b) << " ";
     *os << "]";
@@ -51,7 +55,7 @@ TEST_P(Gathering, DeliveriesBecomeMessages) {
     while (auto m = rx.try_recv()) {
         EXPECT_GE(m->time, before);
         EXPECT_LE(m->time, after);
-        got.push_back({m->bytes, m->sysex_dropped});
+        got.push_back({m->bytes, m->sysex_fault});
     }
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(repaints, c.repaints);
@@ -68,10 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
              {{0xF0, 0x01}, {0x02, 0x03}, {0x04, 0xF7}},
              {{{0xF0, 0x01, 0x02, 0x03, 0x04, 0xF7}}},
              1},
-        Case{"ShortMessageWhileGatheringIsAppended",
+        // A status byte ends a SysEx message: the unfinished one is reported
+        // and the note passes on.
+        Case{"ShortMessageEndsAnUnfinishedSysex",
              {{0xF0, 0x01}, NOTE, {0xF7}},
-             {{{0xF0, 0x01, 0x90, 0x3C, 0x64, 0xF7}}},
-             1},
+             {{{}, CUT}, {NOTE}, {{0xF7}}},
+             3},
+        Case{"UnfinishedSysexThenAWholeOne",
+             {{0xF0, 0x7D, 0x01, 0x02}, {0xF0, 0x03, 0xF7}},
+             {{{}, CUT}, {{0xF0, 0x03, 0xF7}}},
+             2},
+        Case{"ShortMessageEndsSkippingAnOverLongSysex",
+             {{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05}, {0x06}, NOTE, {0x07, 0xF7}},
+             {{{}, TOO_LONG}, {NOTE}, {{0x07, 0xF7}}},
+             3,
+             5},
         Case{"EmptyDeliveryPassesWhenIdle", {{}}, {{{}}}, 1},
         Case{"EmptyDeliveryIgnoredWhileGathering",
              {{0xF0, 0x01}, {}, {0xF7}},
@@ -81,10 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
              {{0xF0, 0x01}, {0xF8}, {0xFE}, {0x02, 0xF7}},
              {{{0xF8}}, {{0xFE}}, {{0xF0, 0x01, 0x02, 0xF7}}},
              3},
-        Case{"F0WhileGatheringRestarts",
-             {{0xF0, 0x01, 0x02}, {0xF0, 0x03, 0xF7}},
-             {{{0xF0, 0x03, 0xF7}}},
-             1},
         Case{"LoneF7WhenIdleIsAMessage", {{0xF7}}, {{{0xF7}}}, 1},
         Case{"SysexOfExactlyTheLimitIsKept",
              {{0xF0, 0x01, 0x02}, {0x03, 0xF7}},
@@ -93,17 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
              5},
         Case{"OverLongSysexInChunksIsDroppedAndItsTailSkipped",
              {{0xF0, 0x01, 0x02}, {0x03, 0x04, 0x05}, {0x06, 0x07}, {0xF8}, {0x08, 0xF7}, NOTE},
-             {{{}, true}, {{0xF8}}, {NOTE}},
+             {{{}, TOO_LONG}, {{0xF8}}, {NOTE}},
              3,
              5},
         Case{"OverLongSysexInOneChunkIsDroppedAndInputGoesOn",
              {{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7}, NOTE},
-             {{{}, true}, {NOTE}},
+             {{{}, TOO_LONG}, {NOTE}},
              2,
              5},
         Case{"NewSysexEndsSkippingAnOverLongOne",
              {{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05}, {0x06}, {0xF0, 0x09, 0xF7}},
-             {{{}, true}, {{0xF0, 0x09, 0xF7}}},
+             {{{}, TOO_LONG}, {{0xF0, 0x09, 0xF7}}},
              2,
              5}),
     [](const auto& info) { return info.param.name; });

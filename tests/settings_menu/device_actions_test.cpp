@@ -235,6 +235,37 @@ TEST(DeviceSettings, SysexSendOfAPatternAndTheProject) {
     EXPECT_EQ(rig.midi_double().sent().size(), 2u);
 }
 
+// What SYSEX SEND says for each outcome of the port: sent, refused with the
+// port's own text, or no output open (the chosen one is not there).
+TEST(DeviceSettings, SysexSendReportsWhatThePortDid) {
+    struct Row {
+        const char* output;
+        const char* port_error;  // the port refuses sends with this text
+        const char* status;      // nullptr: "{} KB sent"
+    };
+    const Row rows[] = {{"Rig MIDI Out", nullptr, nullptr},
+                        {"Rig MIDI Out", "device unplugged", "SYSEX SEND failed: device unplugged"},
+                        {"Gone Out", nullptr, "SYSEX SEND failed: no MIDI output"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status ? row.status : "sent");
+        RigOptions o;
+        o.settings.midi_out = row.output;
+        MenuRig rig(o);
+        if (row.port_error) rig.midi_double().fail_sends(0, row.port_error);
+        rig.walk({4, 0});
+        rig.yes();
+        rig.yes();
+        const auto sent = rig.midi_double().sent();
+        if (row.status) {
+            EXPECT_EQ(rig.status(), row.status);
+            EXPECT_TRUE(sent.empty());
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(rig.status(), "SYSEX SEND: " + std::to_string(sent[0].size() / 1024) + " KB sent");
+        }
+    }
+}
+
 TEST(DeviceSettings, SysexReceiveArmsAndNeverWritesOverAFile) {
     MenuRig rig;
     App& app = rig.app();

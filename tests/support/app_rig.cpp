@@ -179,7 +179,7 @@ void AppRig::close() {
 void AppRig::midi(std::vector<std::uint8_t> bytes) { midi_at(std::move(bytes), clock_->now()); }
 
 void AppRig::midi_at(std::vector<std::uint8_t> bytes, SteadyTime time) {
-    IncomingMidi message{std::move(bytes), time, false};
+    IncomingMidi message{std::move(bytes), time, SysexFault::None};
     if (midi_in_ && app_->midi_ports && app_->midi_ports->receiver && midi_in_->send(message)) return;
     // The App's receiver is gone (its ports were opened anew): attach a new one.
     auto [tx, rx] = midi_in_channel();

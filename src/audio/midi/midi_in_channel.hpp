@@ -20,14 +20,21 @@
 
 namespace quill {
 
+// Why a SysEx message was thrown away before it reached the user interface.
+enum class SysexFault : std::uint8_t {
+    None,
+    Cut,      // another message began before its F7
+    TooLong,  // it grew past the gathering limit
+};
+
 // One received message: a short message as the port delivered it (1 to 3
 // bytes, or empty), or one whole SysEx message from F0 to F7, with the moment
-// it arrived. `sysex_dropped` marks the notice that an unfinished SysEx message
-// grew past the gathering limit and was thrown away; its bytes are empty.
+// it arrived. A `sysex_fault` other than None marks the notice that a SysEx
+// message was thrown away; its bytes are empty.
 struct IncomingMidi {
     std::vector<std::uint8_t> bytes;
     std::chrono::steady_clock::time_point time{};
-    bool sysex_dropped = false;
+    SysexFault sysex_fault = SysexFault::None;
 };
 
 namespace detail {

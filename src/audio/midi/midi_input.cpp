@@ -16,19 +16,28 @@ void deliver(MidiInputState& state, IncomingMidi message) {
     if (state.request_repaint) state.request_repaint();
 }
 
+void drop_sysex(MidiInputState& state, SysexFault why, std::chrono::steady_clock::time_point now) {
+    std::vector<std::uint8_t>().swap(state.sysex);  // give the memory back
+    deliver(state, IncomingMidi{{}, now, why});
+}
+
 // Appends a chunk to the SysEx message being gathered and delivers the message
 // once the chunk ends it.
 void gather(MidiInputState& state, std::span<const std::uint8_t> bytes,
             std::chrono::steady_clock::time_point now) {
     if (bytes.size() > state.sysex_limit - state.sysex.size()) {
-        std::vector<std::uint8_t>().swap(state.sysex);  // give the memory back
         state.skipping = bytes.back() != SYSEX_END;
-        deliver(state, IncomingMidi{{}, now, true});
+        drop_sysex(state, SysexFault::TooLong, now);
         return;
     }
     state.sysex.insert(state.sysex.end(), bytes.begin(), bytes.end());
     if (state.sysex.back() != SYSEX_END) return;
-    deliver(state, IncomingMidi{std::exchange(state.sysex, {}), now, false});
+    deliver(state, IncomingMidi{std::exchange(state.sysex, {}), now, SysexFault::None});
+}
+
+// A status byte that no SysEx message holds: any but F7 and the real-time bytes.
+bool ends_sysex(std::uint8_t byte) {
+    return byte >= 0x80 && byte != SYSEX_END && byte < FIRST_REALTIME;
 }
 
 }  // namespace
@@ -36,25 +45,24 @@ void gather(MidiInputState& state, std::span<const std::uint8_t> bytes,
 void midi_input_callback(MidiInputState& state, double /*stamp*/,
                          std::span<const std::uint8_t> bytes) {
     const auto now = std::chrono::steady_clock::now();
-    const bool gathering = !state.sysex.empty();
     if (bytes.empty()) {
-        if (!gathering && !state.skipping) deliver(state, IncomingMidi{{}, now, false});
+        if (state.sysex.empty() && !state.skipping) deliver(state, IncomingMidi{{}, now, SysexFault::None});
         return;
     }
     if (bytes.size() == 1 && bytes[0] >= FIRST_REALTIME) {
-        deliver(state, IncomingMidi{{bytes[0]}, now, false});
+        deliver(state, IncomingMidi{{bytes[0]}, now, SysexFault::None});
         return;
     }
-    if (bytes[0] == SYSEX_START) {
-        state.sysex.clear();
+    if (ends_sysex(bytes[0])) {
+        if (!state.sysex.empty()) drop_sysex(state, SysexFault::Cut, now);
         state.skipping = false;
-        gather(state, bytes, now);
-    } else if (gathering) {
+    }
+    if (bytes[0] == SYSEX_START || !state.sysex.empty()) {
         gather(state, bytes, now);
     } else if (state.skipping) {
         if (bytes.back() == SYSEX_END) state.skipping = false;
     } else {
-        deliver(state, IncomingMidi{{bytes.begin(), bytes.end()}, now, false});
+        deliver(state, IncomingMidi{{bytes.begin(), bytes.end()}, now, SysexFault::None});
     }
 }
 

@@ -34,14 +34,19 @@ struct MidiInputState {
 
 // Handles one delivery of the port layer:
 // - a lone real-time byte (F8-FF) is its own message, even inside a SysEx;
-// - a delivery that starts with F0 begins a SysEx message (dropping one that
-//   never ended); while one is being gathered, every delivery is appended, and
-//   one whose last byte is F7 completes it;
+// - a delivery that starts with F0 begins a SysEx message; while one is being
+//   gathered, deliveries of data bytes are appended, and one whose last byte
+//   is F7 completes it;
+// - a delivery that starts with any other status byte (but F7 and real time)
+//   ends a SysEx message being gathered unfinished: the message is dropped
+//   with a `SysexFault::Cut` notice, and the delivery is handled as if none
+//   had been gathered (an F0 begins the next one, a note passes on);
 // - any other delivery is one message as it came; an empty delivery passes on
 //   an empty message unless a SysEx is being gathered.
 // Each message goes into the channel (dropped when the receiver is gone),
-// then a repaint is requested. A SysEx message past `sysex_limit` bytes is
-// dropped with a `sysex_dropped` notice, and its remaining chunks are skipped.
+// then a repaint is requested. A SysEx message that would grow past
+// `sysex_limit` bytes is dropped with a `SysexFault::TooLong` notice as soon
+// as the bytes arrive, and its remaining chunks are skipped.
 // `stamp` is the layer's own time stamp and is not used: the moment of
 // arrival is read from the steady clock.
 // Thread: the MIDI input thread

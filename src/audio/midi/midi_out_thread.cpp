@@ -19,7 +19,8 @@ void send_packed(MidiOutConnection& connection, PackedMidi message) {
     std::array<std::uint8_t, 3> bytes{};
     const unsigned n = message.length() < 3 ? message.length() : 3;
     for (unsigned i = 0; i < n; ++i) bytes[i] = message.byte(i);
-    if (n > 0) connection.send(std::span<const std::uint8_t>(bytes.data(), n));
+    // A message the port refuses is lost; the clock goes on with the next one.
+    if (n > 0) (void)connection.send(std::span<const std::uint8_t>(bytes.data(), n));
 }
 
 // Sends everything in the ring under one hold of the port's mutex.

@@ -10,6 +10,7 @@ struct MidiPortDouble::Shared {
     std::vector<std::optional<std::string>> outputs;
     std::map<std::size_t, std::string> refused_outputs;
     std::map<std::size_t, std::string> refused_inputs;
+    std::map<std::size_t, std::string> failing_sends;
     std::map<std::size_t, std::shared_ptr<MidiInHandler>> handlers;
     std::vector<MidiDoubleEvent> events;
     std::uint64_t connections = 0;
@@ -29,8 +30,14 @@ public:
     ~DoubleOut() override {
         shared_->record({MidiDoubleEvent::Kind::Close, port_, id_, {}});
     }
-    void send(std::span<const std::uint8_t> bytes) override {
+    Status send(std::span<const std::uint8_t> bytes) override {
+        {
+            std::lock_guard lock(shared_->mutex);
+            const auto it = shared_->failing_sends.find(port_);
+            if (it != shared_->failing_sends.end()) return Error{it->second};
+        }
         shared_->record({MidiDoubleEvent::Kind::Send, port_, id_, {bytes.begin(), bytes.end()}});
+        return {};
     }
     void reset() override { shared_->record({MidiDoubleEvent::Kind::Reset, port_, id_, {}}); }
 
@@ -76,6 +83,11 @@ void MidiPortDouble::refuse_output(std::size_t index, std::string text) {
 void MidiPortDouble::refuse_input(std::size_t index, std::string text) {
     std::lock_guard lock(shared_->mutex);
     shared_->refused_inputs[index] = std::move(text);
+}
+
+void MidiPortDouble::fail_sends(std::size_t index, std::string text) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->failing_sends[index] = std::move(text);
 }
 
 bool MidiPortDouble::deliver(std::size_t index, std::span<const std::uint8_t> bytes,

@@ -42,6 +42,8 @@ public:
     // Opening this output (or connecting this input) fails with `text`.
     void refuse_output(std::size_t index, std::string text);
     void refuse_input(std::size_t index, std::string text);
+    // Sends on this output fail with `text` (it records nothing) from now on.
+    void fail_sends(std::size_t index, std::string text);
 
     // Calls the handler of the input connected at `index` as the service
     // would; false when that input is not connected.

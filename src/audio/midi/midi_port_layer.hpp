@@ -26,9 +26,9 @@ namespace quill {
 class MidiOutConnection {
 public:
     virtual ~MidiOutConnection() = default;
-    // Sends one complete message; errors of the device are not reported.
+    // Sends one complete message, or the layer's text of why it could not.
     // Thread: any, one at a time (callers serialise through MidiOutPort's mutex)
-    virtual void send(std::span<const std::uint8_t> bytes) = 0;
+    virtual Status send(std::span<const std::uint8_t> bytes) = 0;
     // Turns off every sounding note on the device side (before a close).
     virtual void reset() = 0;
 };

@@ -26,9 +26,10 @@ std::optional<std::size_t> find_port(const std::vector<std::optional<std::string
 
 }  // namespace
 
-void midi_port_send(MidiOutPort& port, std::span<const std::uint8_t> bytes) {
+Status midi_port_send(MidiOutPort& port, std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(port.mutex);
-    if (port.connection) port.connection->send(bytes);
+    if (!port.connection) return Error{NO_MIDI_OUTPUT};
+    return port.connection->send(bytes);
 }
 
 void replace_midi_out(MidiOutPort& port, std::unique_ptr<MidiOutConnection> next) {
@@ -54,7 +55,7 @@ std::vector<std::string> midi_output_names() { return midi_output_names(system_m
 
 MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
                           std::string_view output_name, std::shared_ptr<MidiOutPort> port,
-                          RepaintRequest request_repaint) {
+                          RepaintRequest request_repaint, std::size_t sysex_limit) {
     MidiPorts ports;
     ports.input_name = std::string(input_name);
     ports.output_name = std::string(output_name);
@@ -74,8 +75,7 @@ MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
         if (const auto index = find_port(layer.input_ports(), input_name)) {
             auto [sender, receiver] = midi_in_channel();
             auto state = std::make_shared<MidiInputState>(
-                MidiInputState{std::move(sender), std::move(request_repaint), {}, false,
-                               SYSEX_GATHER_LIMIT});
+                MidiInputState{std::move(sender), std::move(request_repaint), {}, false, sysex_limit});
             auto connected = layer.connect_input(
                 *index, [state](double stamp, std::span<const std::uint8_t> bytes) {
                     midi_input_callback(*state, stamp, bytes);
@@ -98,7 +98,12 @@ MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
 }
 
 void midi_send(const MidiPorts& ports, std::span<const std::uint8_t> bytes) {
-    if (ports.out) midi_port_send(*ports.out, bytes);
+    (void)midi_send_checked(ports, bytes);
+}
+
+Status midi_send_checked(const MidiPorts& ports, std::span<const std::uint8_t> bytes) {
+    if (!ports.out) return Error{NO_MIDI_OUTPUT};
+    return midi_port_send(*ports.out, bytes);
 }
 
 bool midi_out_connected(const MidiPorts& ports) {

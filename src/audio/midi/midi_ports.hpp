@@ -26,9 +26,13 @@ struct MidiOutPort {
     std::unique_ptr<MidiOutConnection> connection;  // guarded by `mutex`
 };
 
-// Sends one complete message when a connection is open; errors are ignored.
+// What a send reports when no output connection is open.
+inline constexpr const char* NO_MIDI_OUTPUT = "no MIDI output";
+
+// Sends one complete message when a connection is open: the port's result, or
+// NO_MIDI_OUTPUT when there is no connection.
 // Thread: UI or "midi-out" (takes the port's mutex)
-void midi_port_send(MidiOutPort& port, std::span<const std::uint8_t> bytes);
+Status midi_port_send(MidiOutPort& port, std::span<const std::uint8_t> bytes);
 
 // Resets (all notes off) and closes the open connection, if any, and keeps
 // `next` (which may be none) in its place.
@@ -63,16 +67,23 @@ std::vector<std::string> midi_output_names();
 // `request_repaint` is called after each. A name that matches no port adds
 // "MIDI OUT {}: not found" (or "MIDI IN ..."); a port that does not open adds
 // "MIDI OUT {}: {}" with the layer's error text. One failing direction leaves
-// the other open.
+// the other open. `sysex_limit` bounds a SysEx message being gathered (tests
+// lower it).
 // Thread: UI
 MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
                           std::string_view output_name, std::shared_ptr<MidiOutPort> port,
-                          RepaintRequest request_repaint);
+                          RepaintRequest request_repaint,
+                          std::size_t sysex_limit = SYSEX_GATHER_LIMIT);
 
 // Sends one complete message (1 to 3 bytes, or a whole SysEx message) on the
-// output port of these ports; nothing when no connection is open.
+// output port of these ports; nothing when no connection is open. Errors are
+// ignored: a lost note or controller is not worth a message.
 // Thread: UI
 void midi_send(const MidiPorts& ports, std::span<const std::uint8_t> bytes);
+// The same for senders that report the outcome (the SysEx dumps): the port's
+// error text, or NO_MIDI_OUTPUT when no connection is open.
+// Thread: UI
+Status midi_send_checked(const MidiPorts& ports, std::span<const std::uint8_t> bytes);
 
 // True when an output connection is open.
 // Thread: UI

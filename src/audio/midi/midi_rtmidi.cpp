@@ -1,22 +1,16 @@
 #include "audio/midi/midi_rtmidi.hpp"
 
+#include "audio/midi/midi_jack.hpp"
+
 #include <RtMidi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace quill {
 
 namespace {
-
-// JACK carries each message as one event inside a process cycle's buffer of a
-// few tens of kilobytes; longer SysEx messages are sent in chunks of this
-// size, a millisecond apart, so that a cycle never takes more than it holds.
-constexpr std::size_t JACK_SYSEX_CHUNK = 4096;
-constexpr auto JACK_CHUNK_PAUSE = std::chrono::milliseconds(1);
 
 constexpr const char* OUT_PORT_NAME = "MIDI OUT";
 constexpr const char* IN_PORT_NAME = "MIDI IN";
@@ -99,7 +93,7 @@ std::vector<std::optional<std::string>> list_ports(RtMidi::Api api) {
 class RtOutConnection final : public MidiOutConnection {
 public:
     static Result<std::unique_ptr<MidiOutConnection>> open(RtMidi::Api api, std::size_t index) {
-        auto connection = std::unique_ptr<RtOutConnection>(new RtOutConnection(api));
+        auto connection = std::unique_ptr<RtOutConnection>(new RtOutConnection());
         auto midi = make_midi<RtMidiOut>(api, connection->errors_);
         if (!midi) return Error{midi.error()};
         connection->midi_ = std::move(*midi);
@@ -114,39 +108,36 @@ public:
         if (midi_) midi_->closePort();
     }
 
-    void send(std::span<const std::uint8_t> bytes) override {
-        if (bytes.empty()) return;
-        if (api_ != RtMidi::UNIX_JACK || bytes.size() <= JACK_SYSEX_CHUNK) {
-            send_now(bytes);
-            return;
-        }
-        for (std::size_t at = 0; at < bytes.size(); at += JACK_SYSEX_CHUNK) {
-            if (at > 0) std::this_thread::sleep_for(JACK_CHUNK_PAUSE);
-            send_now(bytes.subspan(at, std::min(JACK_SYSEX_CHUNK, bytes.size() - at)));
-        }
+    Status send(std::span<const std::uint8_t> bytes) override {
+        if (bytes.empty()) return {};
+        if (auto error = send_now(bytes)) return Error{std::move(*error)};
+        return {};
     }
 
     void reset() override {
         // All Notes Off on every channel.
         for (std::uint8_t channel = 0; channel < 16; ++channel) {
             const std::uint8_t off[3] = {static_cast<std::uint8_t>(0xB0 | channel), 123, 0};
-            send_now(off);
+            (void)send_now(off);
         }
     }
 
 private:
-    explicit RtOutConnection(RtMidi::Api api) : api_(api) {}
+    RtOutConnection() = default;
 
-    void send_now(std::span<const std::uint8_t> bytes) {
+    // The service's error text for this message, if it gave one.
+    std::optional<std::string> send_now(std::span<const std::uint8_t> bytes) {
+        errors_.clear();
         try {
             midi_->sendMessage(bytes.data(), bytes.size());
-        } catch (const std::exception&) {
-            // Send errors are not reported; the device may come back.
+        } catch (const RtMidiError& e) {
+            return e.getMessage();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
         }
-        errors_.clear();
+        return errors_.take();
     }
 
-    RtMidi::Api api_;
     ErrorSink errors_;
     std::unique_ptr<RtMidiOut> midi_;
 };
@@ -196,21 +187,29 @@ class RtMidiLayer final : public MidiPortLayer {
 public:
     std::vector<std::optional<std::string>> input_ports() override {
         api_ = choose_api();
-        return list_ports<RtMidiIn>(api_);
+        inputs_ = list_ports<RtMidiIn>(api_);
+        return inputs_;
     }
 
     std::vector<std::optional<std::string>> output_ports() override {
         api_ = choose_api();
-        return list_ports<RtMidiOut>(api_);
+        outputs_ = list_ports<RtMidiOut>(api_);
+        return outputs_;
     }
 
+    // On JACK the program's own clients carry the bytes as they are (see
+    // midi_jack.hpp); RtMidi lists the ports and serves the ALSA sequencer.
     Result<std::unique_ptr<MidiOutConnection>> open_output(std::size_t index) override {
-        return RtOutConnection::open(api_, index);
+        if (api_ != RtMidi::UNIX_JACK) return RtOutConnection::open(api_, index);
+        if (index >= outputs_.size() || !outputs_[index]) return Error{"no such port"};
+        return open_jack_midi_output(MIDI_CLIENT_NAME, *outputs_[index]);
     }
 
     Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t index,
                                                             MidiInHandler handler) override {
-        return RtInConnection::connect(api_, index, std::move(handler));
+        if (api_ != RtMidi::UNIX_JACK) return RtInConnection::connect(api_, index, std::move(handler));
+        if (index >= inputs_.size() || !inputs_[index]) return Error{"no such port"};
+        return connect_jack_midi_input(MIDI_CLIENT_NAME, *inputs_[index], std::move(handler));
     }
 
 private:
@@ -221,6 +220,9 @@ private:
     }
 
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
+    // The ports of the last listing, by position.
+    std::vector<std::optional<std::string>> inputs_;
+    std::vector<std::optional<std::string>> outputs_;
 };
 
 }  // namespace

@@ -2,9 +2,10 @@
 //
 // With a JACK server answering, ports are JACK MIDI ports; otherwise the ALSA
 // sequencer's. The choice is made anew each time the ports are listed, and
-// opening uses the service of the last listing. Long SysEx messages go to
-// JACK in chunks that one process cycle can always carry; receivers gather
-// them again.
+// opening uses the service of the last listing. JACK ports are opened with the
+// program's own JACK clients (midi_jack.hpp), which pass every event on as it
+// came; long SysEx messages go to JACK in pieces that one process cycle can
+// always carry, and receivers gather them again.
 #pragma once
 
 #include "audio/midi/midi_port_layer.hpp"

@@ -42,6 +42,16 @@ void App::handle_midi_input() {
 }
 
 void App::handle_midi_message(const IncomingMidi& message) {
+    // A dump that arrived broken is said so, not lost in silence.
+    switch (message.sysex_fault) {
+    case SysexFault::None: break;
+    case SysexFault::Cut:
+        set_status_message("SYSEX RECEIVE: a SysEx message broke off before its end and was dropped");
+        return;
+    case SysexFault::TooLong:
+        set_status_message("SYSEX RECEIVE: a SysEx message too long to receive was dropped");
+        return;
+    }
     if (message.bytes.empty()) return;
     if (message.bytes[0] == 0xF0) handle_sysex(message.bytes);
     else handle_short_midi(message.bytes, message.time);

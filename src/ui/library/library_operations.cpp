@@ -286,7 +286,11 @@ void send_sysex(App& app) {
         return;
     }
     if (!app.midi_ports || !midi_out_connected(*app.midi_ports)) {
-        app.set_status_message("SEND SYSEX: select a MIDI output (SETTINGS > MIDI CONFIG > PORT CONFIG > PC MIDI OUT)");
+        // No output chosen, or the chosen one is not open.
+        const bool chosen = app.midi_ports && !app.midi_ports->output_name.empty();
+        app.set_status_message_owned(
+            chosen ? fmt::format("SEND SYSEX failed: {}", NO_MIDI_OUTPUT)
+                   : std::string("SEND SYSEX: select a MIDI output (SETTINGS > MIDI CONFIG > PORT CONFIG > PC MIDI OUT)"));
         return;
     }
     std::uint64_t sent = 0;
@@ -297,7 +301,11 @@ void send_sysex(App& app) {
         const std::vector<std::uint8_t> message =
             build_sysex_dump(static_cast<std::uint8_t>(SysexDumpType::Preset), static_cast<std::uint32_t>(i),
                              std::span(bytes, text.size()));
-        midi_send(*app.midi_ports, message);
+        // The first refusal ends the sending: the port would refuse the rest too.
+        if (const Status status = midi_send_checked(*app.midi_ports, message); !status) {
+            app.set_status_message_owned(fmt::format("SEND SYSEX failed: {}", status.error()));
+            return;
+        }
         ++sent;
     }
     app.set_status_message_owned(fmt::format("SEND SYSEX: {} preset(s) sent", sent));

@@ -72,8 +72,9 @@ void sysex_send(App& app, std::uint64_t cursor) {
     if (!connected) {
         // No output chosen, or the chosen one is not open.
         const bool chosen = app.midi_ports && !app.midi_ports->output_name.empty();
-        app.set_status_message(chosen ? "SYSEX SEND failed: no MIDI output"
-                                      : "SYSEX SEND: select a MIDI output (MIDI CONFIG > PORT CONFIG > PC MIDI OUT)");
+        app.set_status_message_owned(
+            chosen ? fmt::format("SYSEX SEND failed: {}", NO_MIDI_OUTPUT)
+                   : std::string("SYSEX SEND: select a MIDI output (MIDI CONFIG > PORT CONFIG > PC MIDI OUT)"));
         return;
     }
     Project& p = app.project;
@@ -92,7 +93,11 @@ void sysex_send(App& app, std::uint64_t cursor) {
     const std::vector<std::uint8_t> message =
         build_sysex_dump(static_cast<std::uint8_t>(type), index,
                          std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
-    midi_send(*app.midi_ports, message);
+    const Status sent = midi_send_checked(*app.midi_ports, message);
+    if (!sent) {
+        app.set_status_message_owned(fmt::format("SYSEX SEND failed: {}", sent.error()));
+        return;
+    }
     app.set_status_message_owned(fmt::format("SYSEX SEND: {} KB sent", message.size() / KB));
 }
 
