@@ -16,6 +16,7 @@
 #include "model/record_write.hpp"
 #include "model/project_slots.hpp"
 #include "util/atomic_file.hpp"
+#include "util/out_of_memory.hpp"
 #include "util/text_file.hpp"
 
 namespace quill {
@@ -76,15 +77,17 @@ std::optional<Project> load_streamed(const fs::path& path) {
 }  // namespace
 
 Result<Project> load_project_file(const fs::path& path) {
-    if (std::optional<Project> streamed = load_streamed(path)) {
-        streamed->normalize();
-        return std::move(*streamed);
-    }
-    Result<FileText> text = read_file_text(path);
-    if (!text) return Error{text.error()};
-    Result<Project> project = Project::from_json(text->view());
-    if (project) project->normalize();
-    return project;
+    return or_out_of_memory("", [&]() -> Result<Project> {
+        if (std::optional<Project> streamed = load_streamed(path)) {
+            streamed->normalize();
+            return std::move(*streamed);
+        }
+        Result<FileText> text = read_file_text(path);
+        if (!text) return Error{text.error()};
+        Result<Project> project = Project::from_json(text->view());
+        if (project) project->normalize();
+        return project;
+    });
 }
 
 Result<Project> load_project_slot(std::size_t slot) { return load_project_file(project_slot_path(slot)); }
@@ -147,8 +150,11 @@ void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>&
                                  std::size_t end) {
     assert(end <= out.size() && "the summaries hold every slot asked for");
     for (std::size_t slot = first; slot < end; ++slot) {
-        const Result<std::string> text = read_text_file(project_slot_path(slot));
-        out[slot] = text ? project_summary_of_text(*text) : std::nullopt;
+        out[slot].reset();
+        (void)ran_out_of_memory([&] {
+            const Result<std::string> text = read_text_file(project_slot_path(slot));
+            out[slot] = text ? project_summary_of_text(*text) : std::nullopt;
+        });
     }
 }
 

@@ -27,15 +27,16 @@ auto or_out_of_memory(const char* prefix, Op&& op) -> decltype(std::forward<Op>(
     return Error{std::string(prefix) + OUT_OF_MEMORY};
 }
 
-// The result of `op`, or `fallback` when it could not allocate.
-template <typename T, typename Op>
-T or_on_out_of_memory(T fallback, Op&& op) {
+// Runs `op`; true when it stopped because it could not allocate.
+template <typename Op>
+bool ran_out_of_memory(Op&& op) {
     try {
-        return std::forward<Op>(op)();
+        std::forward<Op>(op)();
+        return false;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    return fallback;
+    return true;
 }
 
 }  // namespace quill

@@ -1,8 +1,8 @@
 // The program's key-value storage on disk: the storage file of the data folder
 // (session/storage_file.hpp) behind the App's storage interface. It is read
-// once, when opened (a missing or unreadable file gives an empty storage,
-// without a message); App::save sets its keys and flushes it, which writes the
-// whole file through a temporary file.
+// once, when opened (a missing file gives an empty storage, a damaged one what
+// can be read of it, and is moved aside at the first flush); App::save sets its
+// keys and flushes it, which writes the whole file through a temporary file.
 // Thread: UI
 #pragma once
 
@@ -29,6 +29,7 @@ public:
     void set(std::string_view key, std::string_view value) override;
     // Writes every key; on failure the file on disk keeps its old content.
     bool flush() override;
+    std::optional<std::string> unread() const override { return file_.unread(); }
 
     const StorageFile& file() const noexcept { return file_; }
 
