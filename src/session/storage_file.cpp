@@ -37,8 +37,9 @@ std::string cleaned(std::string_view bytes) {
     return out;
 }
 
-// The object's keys whose values are texts; nothing when it is no object.
-std::optional<StorageFile::Values> text_keys(std::string_view text) {
+// The object's keys and their texts; nothing when the text is no object, or
+// when a value is no text unless `skip_others`, which leaves such keys out.
+std::optional<StorageFile::Values> object_of_texts(std::string_view text, bool skip_others) {
     StorageFile::Values values;
     json::Reader r(text);
     if (!r.begin_object("a map")) return std::nullopt;
@@ -46,13 +47,13 @@ std::optional<StorageFile::Values> text_keys(std::string_view text) {
     std::string key;
     while (r.next_key(first, key)) {
         if (!r.read_colon()) return std::nullopt;
-        if (r.peek_token() != '"') {
+        if (skip_others && r.peek_token() != '"') {
             if (!r.skip_value()) return std::nullopt;
             continue;
         }
         std::string value;
         if (!r.read_string(value)) return std::nullopt;
-        values.insert_or_assign(key, std::move(value));
+        values.insert_or_assign(key, std::move(value));  // a repeated key: the last one
     }
     if (!r.end_object() || !r.finish()) return std::nullopt;
     return values;
@@ -100,7 +101,7 @@ void StorageFile::read_file() {
 
 StorageFile::Values StorageFile::recover(std::string_view bytes) {
     const std::string text = cleaned(bytes);
-    if (std::optional<Values> values = text_keys(text)) return std::move(*values);
+    if (std::optional<Values> values = object_of_texts(text, true)) return std::move(*values);
     Values values;
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -151,20 +152,7 @@ std::string StorageFile::to_json() const {
     return out;
 }
 
-std::optional<StorageFile::Values> StorageFile::parse(std::string_view text) {
-    Values values;
-    json::Reader r(text);
-    if (!r.begin_object("a map")) return std::nullopt;
-    bool first = true;
-    std::string key;
-    while (r.next_key(first, key)) {
-        std::string value;
-        if (!r.read_colon() || !r.read_string(value)) return std::nullopt;
-        values.insert_or_assign(key, std::move(value));  // a repeated key: the last one
-    }
-    if (!r.end_object() || !r.finish()) return std::nullopt;
-    return values;
-}
+std::optional<StorageFile::Values> StorageFile::parse(std::string_view text) { return object_of_texts(text, false); }
 
 Status StorageFile::write() {
     if (Status st = create_folders(path_.parent_path()); !st) return st;
