@@ -1,12 +1,16 @@
 // Decoding speed of whole sample files, in times real time: a one-minute stereo
 // FLAC and a one-minute MP3 at 44100 Hz, loaded at their own rate (decoding only)
 // and at 48000 Hz (decoding and resampling). The files are made with ffmpeg first.
+// And the refusal of a file whose header asks for more than a slot loads: 88 KB
+// of float samples said to be at 1 Hz (goal: well under a second).
 #include "sample/load_sample.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -55,5 +59,34 @@ void BM_DecodeFlacMinute(benchmark::State& state) { decode(state, "minute.flac")
 void BM_DecodeMp3Minute(benchmark::State& state) { decode(state, "minute.mp3"); }
 BENCHMARK(BM_DecodeFlacMinute)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeMp3Minute)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 22000 mono float frames at 1 Hz: 1.06 billion frames at 48000 Hz.
+void BM_RefuseOneHertzFile(benchmark::State& state) {
+    const fs::path path = bench_files() / "one-hertz.wav";
+    {
+        constexpr std::uint32_t data_bytes = 22000 * 4;
+        std::string bytes;
+        const auto le = [&bytes](std::uint32_t v, int size) {
+            for (int i = 0; i < size; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        bytes += "RIFF";
+        le(data_bytes + 36, 4);
+        bytes += "WAVEfmt ";
+        for (const auto& [v, size] : {std::pair{16u, 4}, {3u, 2}, {1u, 2}, {1u, 4}, {4u, 4}, {4u, 2}, {32u, 2}}) le(v, size);
+        bytes += "data";
+        le(data_bytes, 4);
+        bytes.append(data_bytes, '\0');
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    for (auto _ : state) {
+        auto sample = load_sample_file(path, 48000);
+        if (sample) {
+            state.SkipWithError("the file was not refused");
+            return;
+        }
+        benchmark::DoNotOptimize(sample.error().data());
+    }
+}
+BENCHMARK(BM_RefuseOneHertzFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,13 +1,9 @@
 #include "factory_library/library_stamp.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include <fmt/format.h>
 
 #include "factory_library/library_samples.hpp"
+#include "util/text_file.hpp"
 
 namespace quill {
 
@@ -40,10 +36,9 @@ Result<std::string> library_stamp(const fs::path& factory_dir) {
     std::uint64_t hash = fnv1a64("quillbeat factory library");
     for (const LibrarySample& sample : LIBRARY_SAMPLES) {
         const fs::path file = library_sample_file(factory_dir, sample.path);
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return Error{fmt::format("{}: {}", file.string(), std::strerror(errno))};
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) return Error{fmt::format("{}: read error", file.string())};
+        const Result<std::string> read = read_binary_file(file);
+        if (!read) return Error{fmt::format("{}: {}", file.string(), read.error())};
+        const std::string& bytes = *read;
         hash = fnv1a64(sample.path, hash);
         hash = fnv1a64(fmt::format("\n{}\n", bytes.size()), hash);
         hash = fnv1a64(bytes, hash);

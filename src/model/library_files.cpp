@@ -6,6 +6,7 @@
 #include "model/preset_schemas.hpp"
 #include "model/record_write.hpp"
 #include "util/atomic_file.hpp"
+#include "util/out_of_memory.hpp"
 #include "util/text_file.hpp"
 
 namespace quill {
@@ -24,9 +25,11 @@ Result<T> parse(std::string_view text) {
 
 template <typename T>
 Result<T> load(const fs::path& file) {
-    Result<std::string> text = read_text_file(file);
-    if (!text) return Error{text.error()};
-    return parse<T>(*text);
+    return or_out_of_memory("", [&]() -> Result<T> {
+        Result<std::string> text = read_text_file(file, MAX_RECORD_FILE_BYTES);
+        if (!text) return Error{text.error()};
+        return parse<T>(*text);
+    });
 }
 
 Status save(const fs::path& folder, const fs::path& file, const std::string& text) {

@@ -18,6 +18,7 @@
 #include "model/record_write.hpp"
 #include "model/project_slots.hpp"
 #include "util/atomic_file.hpp"
+#include "util/out_of_memory.hpp"
 #include "util/text_file.hpp"
 #include "util/utf8.hpp"
 
@@ -156,15 +157,17 @@ std::optional<ProjectSlotSummary> summary_of_project(const Project& project) {
 }
 
 Result<Project> load_project_file(const fs::path& path) {
-    if (std::optional<Project> streamed = load_streamed(path)) {
-        streamed->normalize();
-        return std::move(*streamed);
-    }
-    Result<FileText> text = read_file_text(path);
-    if (!text) return Error{text.error()};
-    Result<Project> project = Project::from_json(text->view());
-    if (project) project->normalize();
-    return project;
+    return or_out_of_memory("", [&]() -> Result<Project> {
+        if (std::optional<Project> streamed = load_streamed(path)) {
+            streamed->normalize();
+            return std::move(*streamed);
+        }
+        Result<FileText> text = read_file_text(path);
+        if (!text) return Error{text.error()};
+        Result<Project> project = Project::from_json(text->view());
+        if (project) project->normalize();
+        return project;
+    });
 }
 
 Result<Project> load_project_slot(std::size_t slot) { return load_project_file(project_slot_path(slot)); }
@@ -228,7 +231,10 @@ std::optional<ProjectSlotSummary> project_summary_of_text(std::string_view text)
 void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,
                                  std::size_t end) {
     assert(end <= out.size() && "the summaries hold every slot asked for");
-    for (std::size_t slot = first; slot < end; ++slot) out[slot] = summary_of_file(project_slot_path(slot));
+    for (std::size_t slot = first; slot < end; ++slot) {
+        out[slot].reset();
+        (void)ran_out_of_memory([&] { out[slot] = summary_of_file(project_slot_path(slot)); });
+    }
 }
 
 void detail::forget_project_slot_summaries() { summary_cache().clear(); }

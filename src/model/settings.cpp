@@ -6,6 +6,7 @@
 #include "model/folders.hpp"
 #include "model/settings_schema.hpp"
 #include "util/atomic_file.hpp"
+#include "util/out_of_memory.hpp"
 #include "util/text_file.hpp"
 
 namespace quill {
@@ -25,10 +26,13 @@ Result<Settings> settings_from_json(std::string_view text) {
 }
 
 Settings Settings::load() {
-    const Result<std::string> text = read_text_file(settings_path());
-    if (!text) return {};
-    Result<Settings> settings = settings_from_json(*text);
-    return settings ? std::move(*settings) : Settings{};
+    Settings settings;
+    (void)ran_out_of_memory([&] {
+        const Result<std::string> text = read_text_file(settings_path(), MAX_RECORD_FILE_BYTES);
+        if (!text) return;
+        if (Result<Settings> read = settings_from_json(*text)) settings = std::move(*read);
+    });
+    return settings;  // the defaults unless the file read
 }
 
 Status Settings::save() const {

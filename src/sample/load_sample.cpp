@@ -2,15 +2,17 @@
 
 #include "sample/audio_decoder.hpp"
 #include "sample/resample.hpp"
+#include "util/out_of_memory.hpp"
+#include "util/text_file.hpp"
 #include "util/utf8.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quill {
@@ -26,11 +28,6 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
 private:
     int fd_;
@@ -40,29 +37,27 @@ std::string system_error_text(int err) { return std::generic_category().message(
 
 constexpr const char* TOO_LONG = "decode: sample too long";
 
-// Whether `frames` at `file_rate` make a sample a slot holds at `rate`: no more
-// than MAX_SAMPLE_FRAMES as decoded and after resampling (a rate of 0 or less is
-// not converted, as load_sample_file does).
-bool fits_sample_slot(std::uint64_t frames, std::int64_t file_rate, std::uint32_t rate) {
-    if (frames > MAX_SAMPLE_FRAMES) return false;
-    if (file_rate <= 0 || file_rate == static_cast<std::int64_t>(rate)) return true;
+// Why audio of `frames` frames at `file_rate` cannot go into a sample slot at
+// `rate`, or nothing when it can: at most MAX_LOADED_FRAMES as decoded and
+// after resampling, and a rate raised at most MAX_UPSAMPLING times (a rate of
+// 0 or less is not converted, as load_sample_file does).
+std::optional<std::string> slot_refusal(std::uint64_t frames, std::int64_t file_rate, std::uint32_t rate) {
+    if (frames > MAX_LOADED_FRAMES) return TOO_LONG;
+    if (file_rate <= 0 || file_rate == static_cast<std::int64_t>(rate)) return std::nullopt;
     const Result<std::uint64_t> resampled = resampled_length(static_cast<std::size_t>(frames), file_rate, rate);
-    return !resampled || *resampled <= MAX_SAMPLE_FRAMES;
+    if (resampled && *resampled > MAX_LOADED_FRAMES) return TOO_LONG;
+    if (static_cast<std::int64_t>(rate) > file_rate * static_cast<std::int64_t>(MAX_UPSAMPLING))
+        return "decode: sample rate " + std::to_string(file_rate) + " Hz too low to play at " + std::to_string(rate) +
+               " Hz";
+    return std::nullopt;
 }
 
-// Opens a regular file for reading; the caller owns the descriptor. A FIFO or device is refused without waiting
-// for a writer: the file is opened non-blocking and checked before any read.
-Result<int> open_regular_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return Error{"open: " + system_error_text(errno)};
-    FileDescriptor owner(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return Error{"open: " + system_error_text(errno)};
-    if (!S_ISREG(st.st_mode)) return Error{"open: not a regular file"};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return Error{"open: " + system_error_text(errno)};
-    return owner.release();
+// Opens a regular file for reading; the caller owns the descriptor.
+Result<int> open_sample_file(const std::filesystem::path& path) {
+    const OpenedFile file = open_regular_file(path);
+    if (file.not_regular) return Error{"open: not a regular file"};
+    if (file.fd < 0) return Error{"open: " + system_error_text(file.error)};
+    return file.fd;
 }
 
 // The text after the last dot of the file name, when it is valid UTF-8.
@@ -96,8 +91,10 @@ void append_frames(std::span<const float> interleaved, int channels, std::vector
     }
 }
 
-Result<SampleData> load_sample_file(const std::filesystem::path& path, std::uint32_t rate) {
-    const Result<int> opened = open_regular_file(path);
+namespace {
+
+Result<SampleData> decode_sample_file(const std::filesystem::path& path, std::uint32_t rate) {
+    const Result<int> opened = open_sample_file(path);
     if (!opened) return Error{opened.error()};
     const FileDescriptor file(*opened);
 
@@ -114,7 +111,8 @@ Result<SampleData> load_sample_file(const std::filesystem::path& path, std::uint
         const std::size_t channels = block.channels > 1 ? static_cast<std::size_t>(block.channels) : 1;
         const std::uint64_t frames = sample.left.size() + block.interleaved.size() / channels;
         const std::uint64_t announced = static_cast<std::uint64_t>(std::max<std::int64_t>(block.announced_frames, 0));
-        if (!fits_sample_slot(std::max(frames, announced), file_rate, rate)) return Error{TOO_LONG};
+        if (std::optional<std::string> refused = slot_refusal(std::max(frames, announced), file_rate, rate))
+            return Error{std::move(*refused)};
         append_frames(block.interleaved, block.channels, sample.left, sample.right);
         return {};
     });
@@ -131,6 +129,12 @@ Result<SampleData> load_sample_file(const std::filesystem::path& path, std::uint
         if (sample.left.empty()) return Error{"file has no audio"};
     }
     return sample;
+}
+
+}  // namespace
+
+Result<SampleData> load_sample_file(const std::filesystem::path& path, std::uint32_t rate) {
+    return or_out_of_memory("decode: ", [&] { return decode_sample_file(path, rate); });
 }
 
 }  // namespace quill

@@ -12,8 +12,8 @@
 
 namespace quill {
 
-// The longest sample, in frames, that a sample slot holds, and so the longest
-// that decoding or resampling makes: what the program's own WAV file of a
+// The longest sample, in frames, that resampling makes (sample files load
+// shorter ones, MAX_LOADED_FRAMES in load_sample.hpp): what the program's own WAV file of a
 // stereo sample (16 bits at 48000 Hz) can store, its data chunk's byte count
 // being a 32-bit field that also counts the 36 header bytes after it:
 // (2^32 - 1 - 36) / 4 = 1073741814 frames, 6 h 12 min at 48000 Hz. Longer audio

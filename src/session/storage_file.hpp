@@ -7,10 +7,15 @@
 //     "tooltips": "true"
 //   }
 //
-// The file is read once, at start; a missing or unreadable file (truncated,
-// not JSON, a value that is not a text) gives an empty storage, without a
-// message. Changes stay in memory until write(), which replaces the whole
-// file through a temporary file, so a failed write leaves the old file whole.
+// The file is read once, at start; a missing file gives an empty storage. A
+// file that does not read whole (a stray or invalid byte, a byte-order mark, a
+// value that is not a text, a FIFO or device in its place, more than
+// MAX_PROJECT_FILE_BYTES) gives what can be read of it: every key whose line
+// still reads, a key with a wrong value costing only that key. Such a file is
+// never written over: the first write() moves it aside to
+// "storage.json.unreadable" (".unreadable-2", ...) first. Changes stay in
+// memory until write(), which replaces the whole file through a temporary
+// file, so a failed write leaves the old file whole.
 // Thread: UI
 #pragma once
 
@@ -24,6 +29,9 @@
 
 namespace quill {
 
+// Why a storage file that read only in part did not read whole.
+inline constexpr std::string_view STORAGE_DAMAGED = "damaged";
+
 // The storage file in the data folder (model/folders.hpp).
 std::filesystem::path storage_path();
 
@@ -32,10 +40,17 @@ public:
     // An empty storage that write() puts at `path`.
     explicit StorageFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-    // The storage kept at `path`; empty when the file is missing or unreadable.
+    // The storage kept at `path`: empty when the file is missing, what could
+    // be read of it when it does not read whole.
     static StorageFile load(std::filesystem::path path);
 
     const std::filesystem::path& path() const noexcept { return path_; }
+
+    // Why the file found at load did not read whole ("damaged", "not a regular
+    // file", the system's error...); nothing when it read or was missing.
+    const std::optional<std::string>& unread() const noexcept { return unread_; }
+    // Where write() moved that file, once it has.
+    const std::optional<std::filesystem::path>& set_aside() const noexcept { return set_aside_; }
 
     // The text stored under `key`, if any.
     std::optional<std::string_view> get(std::string_view key) const;
@@ -47,9 +62,10 @@ public:
     std::string take(std::string_view key, std::string text);
     void remove(std::string_view key);
 
-    // Writes every key to the file, creating its folder when missing. On
-    // failure the file on disk stays as it was and the system's error text is
-    // returned; the keys stay in memory.
+    // Writes every key to the file, creating its folder when missing; a file
+    // that did not read is moved aside first (when that fails, nothing is
+    // written). On failure the file on disk stays as it was and the system's
+    // error text is returned; the keys stay in memory.
     Status write();
 
     // A storage for the same file with every key but `key`, for a write made
@@ -58,13 +74,23 @@ public:
 
     // The file's text for the keys held now.
     std::string to_json() const;
+    using Values = std::map<std::string, std::string, std::less<>>;
     // Reads a file's text; nothing when it is not an object of texts.
-    static std::optional<std::map<std::string, std::string, std::less<>>> parse(std::string_view json);
+    static std::optional<Values> parse(std::string_view json);
+    // What can be read of a damaged file: its bytes without a byte-order mark,
+    // bytes that are not UTF-8 and control characters other than white space;
+    // then the keys of the object whose values are texts, or, when the object
+    // does not read, the "key": "text" pair of each line that holds one.
+    static Values recover(std::string_view bytes);
 
 private:
     void append_json(std::string& out) const;
+    void read_file();
 
     std::filesystem::path path_;
+    std::optional<std::string> unread_;
+    std::optional<std::filesystem::path> set_aside_;
+    bool aside_pending_ = false;
     std::map<std::string, std::string, std::less<>> values_;
     std::string file_text_;  // the last text written, kept for its memory
 };

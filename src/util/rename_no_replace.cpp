@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "util/text_file.hpp"
 
 namespace quill {
 
@@ -49,6 +52,18 @@ std::error_code detail::rename_no_replace_by_link(const std::filesystem::path& f
     const int link_error = errno;
     if (!link_refused(link_error)) return errno_code(link_error);
     return check_then_rename(from.c_str(), to.c_str());
+}
+
+Result<std::filesystem::path> set_file_aside(const std::filesystem::path& path) {
+    constexpr int tries = 999;
+    for (int n = 1; n <= tries; ++n) {
+        std::filesystem::path aside = path;
+        aside += n == 1 ? std::string(".unreadable") : ".unreadable-" + std::to_string(n);
+        const std::error_code moved = rename_no_replace(path, aside);
+        if (!moved) return aside;
+        if (moved != std::errc::file_exists) return Error{os_error_text(moved)};
+    }
+    return Error{"no free name to keep the unreadable file"};
 }
 
 }  // namespace quill

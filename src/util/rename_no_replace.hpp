@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "util/result.hpp"
+
 namespace quill {
 
 // Renames `from` to `to` in one step; fails with EEXIST when anything, a
@@ -13,6 +15,11 @@ namespace quill {
 // folder by a check followed by a plain rename. Returns the error, or a
 // cleared error_code on success.
 std::error_code rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves a file that did not read out of the way of a new one, to
+// "{path}.unreadable" (or ".unreadable-2", ... ".unreadable-999"), never over
+// anything. The name it has now, or the system's error text.
+Result<std::filesystem::path> set_file_aside(const std::filesystem::path& path);
 
 namespace detail {
 // The fallback for file systems without the flag; public for its tests.

@@ -20,39 +20,83 @@ std::string os_error_text(const std::error_code& ec) {
 
 std::string os_error_text(int errno_value) { return os_error_text(std::error_code(errno_value, std::generic_category())); }
 
+OpenedFile open_regular_file(const std::filesystem::path& path) {
+    OpenedFile file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        file.error = errno;
+        return file;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        file.error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        file.not_regular = true;
+    } else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        file.error = errno;
+    } else {
+        file.fd = fd;
+        file.size = static_cast<std::uint64_t>(st.st_size);
+        return file;
+    }
+    ::close(fd);
+    return file;
+}
+
 namespace {
 
-// The rest of an open file, which is closed after.
-Result<std::string> read_rest(int fd) {
+Error too_large(std::uint64_t max_bytes) {
+    return Error{"file too large (over " + std::to_string(max_bytes >> 20) + " MiB)"};
+}
+
+// A regular file of at most `max_bytes` bytes, open for reading; the caller
+// owns the descriptor.
+Result<OpenedFile> open_bounded(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    const OpenedFile file = open_regular_file(path);
+    if (file.not_regular) return Error{"not a regular file"};
+    if (file.fd < 0) return Error{os_error_text(file.error)};
+    if (file.size > max_bytes) {
+        ::close(file.fd);
+        return too_large(max_bytes);
+    }
+    return file;
+}
+
+// The rest of an open file, which is closed after; a file that grows past
+// `max_bytes` while it is read is refused.
+Result<std::string> read_rest(const OpenedFile& file, std::uint64_t max_bytes) {
     std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+    text.reserve(static_cast<std::size_t>(file.size));
     char buf[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(file.fd, buf, sizeof buf);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
-            ::close(fd);
+            ::close(file.fd);
             return Error{os_error_text(err)};
+        }
+        if (text.size() + static_cast<std::size_t>(n) > max_bytes) {
+            ::close(file.fd);
+            return too_large(max_bytes);
         }
         text.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    ::close(file.fd);
     return text;
 }
 
 }  // namespace
 
-Result<std::string> read_binary_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{os_error_text(errno)};
-    return read_rest(fd);
+Result<std::string> read_binary_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    const Result<OpenedFile> file = open_bounded(path, max_bytes);
+    if (!file) return Error{file.error()};
+    return read_rest(*file, max_bytes);
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
-    Result<std::string> text = read_binary_file(path);
+Result<std::string> read_text_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    Result<std::string> text = read_binary_file(path, max_bytes);
     if (text && !valid_utf8(*text)) return Error{"stream did not contain valid UTF-8"};
     return text;
 }
@@ -91,16 +135,13 @@ void FileText::release() noexcept {
     size_ = mapped_ = 0;
 }
 
-Result<FileText> read_file_text(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{os_error_text(errno)};
-    struct stat st {};
-    const bool large = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                       static_cast<std::uint64_t>(st.st_size) >= OWN_MEMORY_FROM;
+Result<FileText> read_file_text(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    const Result<OpenedFile> file = open_bounded(path, max_bytes);
+    if (!file) return Error{file.error()};
+    const int fd = file->fd;
     FileText text;
-    if (!large) {
-        // From the file already open: a pipe cannot be opened twice.
-        Result<std::string> small = read_rest(fd);
+    if (file->size < OWN_MEMORY_FROM) {
+        Result<std::string> small = read_rest(*file, max_bytes);
         if (small && !valid_utf8(*small)) return Error{"stream did not contain valid UTF-8"};
         if (!small) return Error{small.error()};
         text.small_ = std::move(*small);
@@ -109,7 +150,7 @@ Result<FileText> read_file_text(const std::filesystem::path& path) {
         return text;
     }
     // One byte more than the file: reading it shows that the file grew.
-    const std::size_t expected = static_cast<std::size_t>(st.st_size);
+    const std::size_t expected = static_cast<std::size_t>(file->size);
     const std::size_t room = (expected + 1 + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
     void* memory = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
@@ -135,7 +176,7 @@ Result<FileText> read_file_text(const std::filesystem::path& path) {
     ::close(fd);
     if (got > expected) {
         // The file changed while it was read: read it again the usual way.
-        Result<std::string> whole = read_text_file(path);
+        Result<std::string> whole = read_text_file(path, max_bytes);
         if (!whole) return Error{whole.error()};
         FileText again;
         again.small_ = std::move(*whole);

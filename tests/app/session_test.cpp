@@ -89,7 +89,9 @@ TEST(AppSession, RestoresTheProjectItsPathTrackAndPage) {
     }
 }
 
-TEST(AppSession, UnreadableSessionsLeaveTheDemoSong) {
+// The demo song stays, and the text is kept for the user under a key of its
+// own, which the next save leaves alone.
+TEST(AppSession, UnreadableSessionsLeaveTheDemoSongAndAreKept) {
     const std::string good = session_text();
     std::string no_track = good;
     no_track.erase(no_track.rfind(",track:0"), 8);
@@ -113,8 +115,12 @@ TEST(AppSession, UnreadableSessionsLeaveTheDemoSong) {
         AppRig rig(o);
         EXPECT_EQ(rig.app().project.patterns, demo_song.patterns);
         EXPECT_TRUE(rig.app().song_mode);
-        EXPECT_EQ(rig.status(), DEMO_SONG_MESSAGE);
+        EXPECT_EQ(rig.status(),
+                  "Last session not restored: it does not read (its text is kept as session_unrestored)");
         EXPECT_TRUE(TOOLTIPS_ON);
+        rig.close();
+        EXPECT_EQ(rig.storage().get("session_unrestored"), text);
+        EXPECT_NE(rig.storage().get("session"), text) << "saved anew";
     }
 }
 
@@ -308,16 +314,46 @@ TEST(AppSession, StorageFileKeepsTheSessionBetweenRuns) {
     EXPECT_EQ(rig.app().track, 6u);
 }
 
-TEST(AppSession, BrokenStorageFilesGiveAnEmptyStorage) {
+TEST(AppSession, BrokenStorageFilesGiveAnEmptyStorageAndAreKeptAside) {
     for (const char* text : {"{\"session\": \"(proj", "not json", "{\"session\": 3}"}) {
         SCOPED_TRACE(text);
         RigOptions o;
         o.storage_file = true;
         o.prepare = [&](const fs::path& data) { std::ofstream(data / "storage.json") << text; };
         AppRig rig(o);
-        EXPECT_EQ(rig.status(), DEMO_SONG_MESSAGE);
+        EXPECT_EQ(rig.status(),
+                  "storage.json was damaged: what could be read is restored, the file is kept as storage.json.unreadable");
         EXPECT_TRUE(rig.app().song_mode);
+        rig.close();
+        EXPECT_EQ(test_support::read_whole_file(storage_path().string() + ".unreadable"), text);
+        EXPECT_TRUE(StorageFile::load(storage_path()).get("session")) << "the new session";
     }
+}
+
+// One damaged byte in the storage file: the session it holds comes back all
+// the same, and the damaged file is kept beside the new one.
+TEST(AppSession, ADamagedStorageFileRestoresWhatReadsAndIsKeptAside) {
+    const std::string stored = session_text([](Session& s) { s.track = 5; });
+    std::string damaged;
+    RigOptions o;
+    o.storage_file = true;
+    o.prepare = [&](const fs::path& data) {
+        StorageFile f(data / "storage.json");
+        f.set("session", stored);
+        f.set("tooltips", "false");
+        ASSERT_TRUE(f.write());
+        damaged = "\xEF\xBB\xBF" + test_support::read_whole_file(data / "storage.json");
+        damaged.insert(damaged.find("track:5"), "\xFF");
+        std::ofstream(data / "storage.json", std::ios::binary) << damaged;
+    };
+    AppRig rig(o);
+    EXPECT_EQ(rig.app().track, 5u) << "restored";
+    EXPECT_FALSE(TOOLTIPS_ON);
+    EXPECT_EQ(rig.status(),
+              "storage.json was damaged: what could be read is restored, the file is kept as storage.json.unreadable");
+    rig.close();
+    EXPECT_EQ(test_support::read_whole_file(storage_path().string() + ".unreadable"), damaged);
+    EXPECT_EQ(StorageFile::load(storage_path()).get("tooltips"), std::optional<std::string_view>("false"));
 }
 
 TEST(AppSession, AScreenshotRunReadsTheStorageFileButNeverWritesIt) {

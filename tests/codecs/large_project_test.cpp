@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -93,16 +92,13 @@ TEST_F(LargeProjectFiles, FaultsGiveTheErrorsOfTheWholeText) {
     }
 }
 
-// A pipe is read once, whole, as before.
-TEST_F(LargeProjectFiles, PipesAreReadWhole) {
+// A pipe is refused at once, without waiting for a writer.
+TEST_F(LargeProjectFiles, PipesAreRefused) {
     const fs::path fifo = dir_ / "pipe.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const Project p = Project::create();
-    std::thread writer([&] { write_bytes(fifo, p.to_json_pretty()); });
     Result<Project> loaded = load_project_file(fifo);
-    writer.join();
-    ASSERT_TRUE(loaded) << loaded.error();
-    EXPECT_TRUE(*loaded == p);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "not a regular file");
 }
 
 }  // namespace

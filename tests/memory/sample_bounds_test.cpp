@@ -88,6 +88,39 @@ TEST_F(SampleBounds, AOneHertzFileIsRefusedBeforeItIsResampled) {
     EXPECT_EQ(ok.sample->left.size(), 4400000u);
 }
 
+// A small file whose header asks for hours of audio: 88 KB of float samples at
+// 1 Hz would be 1.06 billion frames (8.5 GB) at 48000 Hz, and 3000 frames at
+// 1 Hz 144 million (1.2 GB). Both are refused at the first block, before
+// anything is resampled; a rate raised 100 times still loads.
+TEST_F(SampleBounds, AHeaderCannotMakeASampleLongerThanASlotLoads) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        std::uint32_t frames;
+        const char* error;  // nullptr: loads
+    } cases[] = {
+        {"88 KB at 1 Hz", 1, 22000, "decode: sample too long"},
+        {"3000 frames at 1 Hz", 1, 3000, "decode: sample rate 1 Hz too low to play at 48000 Hz"},
+        {"3000 frames at 479 Hz", 479, 3000, "decode: sample rate 479 Hz too low to play at 48000 Hz"},
+        {"3000 frames at 480 Hz", 480, 3000, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = write("low.wav", wav_header(c.rate, 1, 32, c.frames * 4, 3) + std::string(c.frames * 4, '\0'));
+        const Loaded l = load(p);
+        EXPECT_LT(l.peak_bytes, 100'000'000);
+        if (!c.error) {
+            ASSERT_TRUE(l.sample) << l.sample.error();
+            EXPECT_EQ(l.sample->left.size(), 300000u);
+            continue;
+        }
+        ASSERT_FALSE(l.sample);
+        EXPECT_EQ(l.sample.error(), c.error);
+    }
+    // The bound: an hour at 48000 Hz.
+    EXPECT_EQ(MAX_LOADED_FRAMES, 172'800'000u);
+}
+
 TEST_F(SampleBounds, AHugeSparseFileIsRefusedWithoutReadingItAll) {
     // Two gigabytes of 8-bit mono audio announced, none of it stored.
     const fs::path p = write("sparse.wav", wav_header(48000, 1, 8, 0x80000000u));

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "support/temp_dir.hpp"
 
 namespace quill {
@@ -43,6 +45,42 @@ TEST_F(ReadFileText, SameContentAndErrorsAsTheWholeRead) {
     Result<FileText> missing = read_file_text(dir_ / "missing");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), read_text_file(dir_ / "missing").error());
+}
+
+// Only regular files of at most the size asked for are read, by every reader;
+// nothing else is waited for or read.
+TEST_F(ReadFileText, OnlyRegularFilesWithinTheirBoundAreRead) {
+    const fs::path fifo = dir_ / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zero.json");
+    fs::create_directory(dir_ / "folder.json");
+    write(dir_ / "large.json", std::string((std::size_t{1} << 20) + 1, ' '));
+    write(dir_ / "bound.json", std::string(std::size_t{1} << 20, ' '));
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo.json", "not a regular file"},
+        {"zero.json", "not a regular file"},
+        {"folder.json", "not a regular file"},
+        {"large.json", "file too large (over 1 MiB)"},
+        {"bound.json", nullptr},
+    };
+    for (const auto& [name, error] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path p = dir_ / name;
+        const Result<std::string> bytes = read_binary_file(p, std::uint64_t{1} << 20);
+        const Result<std::string> text = read_text_file(p, std::uint64_t{1} << 20);
+        const Result<FileText> held = read_file_text(p, std::uint64_t{1} << 20);
+        if (!error) {
+            EXPECT_TRUE(bytes && text && held);
+            continue;
+        }
+        ASSERT_FALSE(bytes);
+        EXPECT_EQ(bytes.error(), error);
+        ASSERT_FALSE(text);
+        EXPECT_EQ(text.error(), error);
+        ASSERT_FALSE(held);
+        EXPECT_EQ(held.error(), error);
+    }
+    EXPECT_TRUE(read_text_file(dir_ / "large.json")) << "the default bound is far larger";
 }
 
 }  // namespace

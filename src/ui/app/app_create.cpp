@@ -53,6 +53,7 @@ void choose_project(App& app, const CliOptions& options) {
     }
     if (app.storage && !options.stage && !options.empty && !options.demo && !options.demo_song)
         app.restore_session();
+    app.report_unread_storage();
     // With both, the empty project wins.
     if (options.empty) {
         app.set_project(Project::create());

@@ -21,6 +21,7 @@
 #include "model/project_slots.hpp"
 #include "params/fx_defs.hpp"
 #include "ui/app/app.hpp"
+#include "util/out_of_memory.hpp"
 
 namespace quill {
 
@@ -53,8 +54,12 @@ void App::handle_midi_message(const IncomingMidi& message) {
         return;
     }
     if (message.bytes.empty()) return;
-    if (message.bytes[0] == 0xF0) handle_sysex(message.bytes);
-    else handle_short_midi(message.bytes, message.time);
+    if (message.bytes[0] == 0xF0) {
+        // A dump too large for the memory left is that dump's failure only.
+        if (ran_out_of_memory([&] { handle_sysex(message.bytes); })) set_status_message("SYSEX RECEIVE: out of memory");
+    } else {
+        handle_short_midi(message.bytes, message.time);
+    }
 }
 
 // ---------------------------------------------------------------- SysEx

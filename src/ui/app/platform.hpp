@@ -97,6 +97,9 @@ public:
     // that failed (the keys stay in memory, the old copy stays whole). A storage
     // that lives in memory only has nothing to write.
     virtual bool flush() { return true; }
+    // Why the stored keys did not all read at start ("damaged", "not a regular
+    // file", ...); nothing when they did. The keys that read are there.
+    virtual std::optional<std::string> unread() const { return std::nullopt; }
 };
 
 // A boolean as the storage keeps it ("true" or "false"); nothing when the key

@@ -6,6 +6,7 @@
 #include "ui/keymap_model/keymap_json.hpp"
 #include "ui/keymap_model/keymap_text.hpp"
 #include "util/atomic_file.hpp"
+#include "util/out_of_memory.hpp"
 #include "util/text_file.hpp"
 
 namespace quill {
@@ -143,9 +144,12 @@ Keymap Keymap::load() { return load(settings_dir()); }
 
 Keymap Keymap::load(const std::filesystem::path& data_folder) {
     Keymap map = Keymap::defaults();
-    if (Result<std::string> text = read_text_file(keymap_path(data_folder))) {
-        if (Result<Keymap> read = keymap_from_json(*text)) map = std::move(*read);
-    }
+    const bool failed = ran_out_of_memory([&] {
+        if (Result<std::string> text = read_text_file(keymap_path(data_folder), MAX_RECORD_FILE_BYTES)) {
+            if (Result<Keymap> read = keymap_from_json(*text)) map = std::move(*read);
+        }
+    });
+    if (failed) map = Keymap::defaults();
     map.migrate();
     return map;
 }

@@ -3,9 +3,9 @@
 //
 // Storage keys: "session" (the Session record in the session notation),
 // "tooltips" and "mouse_focus" ("true" or "false"), and "session_unrestored",
-// which keeps the text of a session that could be neither restored nor copied
-// into a project slot, so that the next save does not lose it. Nothing reads
-// that key.
+// which keeps the text of a session that does not read, or that could be
+// neither restored nor copied into a project slot, so that the next save does
+// not lose it. Nothing reads that key.
 #include <algorithm>
 #include <utility>
 
@@ -15,13 +15,16 @@
 #include "model/project_files.hpp"
 #include "model/project_slots.hpp"
 #include "session/session.hpp"
+#include "session/storage_file.hpp"
 #include "ui/app/app.hpp"
+#include "util/out_of_memory.hpp"
 
 namespace quill {
 
 namespace {
 
 constexpr std::string_view OLD_KIT_NAME = "OLD KIT";
+constexpr std::string_view UNRESTORED_KEY = "session_unrestored";
 
 // The first project slot with no file at all; a file that exists, readable or
 // not, is never written over.
@@ -75,9 +78,15 @@ void App::restore_session() {
     if (!storage) return;
     const std::optional<std::string> text = storage->get("session");
     if (!text) return;
-    session::ReadResult<Session> read = read_session(*text);
-    if (!read) return;  // ignored without a message: the demo song stays
-    Session& stored = *read.value;
+    std::optional<session::ReadResult<Session>> read;
+    if (ran_out_of_memory([&] { read = read_session(*text); })) read.reset();
+    if (!read || !*read) {
+        // The demo song stays; the text is kept for the user.
+        if (!screenshot_run()) storage->set(UNRESTORED_KEY, *text);
+        set_status_message("Last session not restored: it does not read (its text is kept as session_unrestored)");
+        return;
+    }
+    Session& stored = *read->value;
     // Normalised at once, so that a copy put into a project file is as
     // readable as the session (a non-finite tempo becomes 120).
     stored.project.normalize();
@@ -97,7 +106,7 @@ void App::restore_session() {
             }
         }
         set_status_message("New demo kit: the demo song plays it");
-        if (!screenshot_run()) storage->set("session_unrestored", *text);
+        if (!screenshot_run()) storage->set(UNRESTORED_KEY, *text);
         return;
     }
 
@@ -109,6 +118,18 @@ void App::restore_session() {
         set_status_message_owned(fmt::format("Restored last session, but {} sample file(s) are missing", missing));
     else
         set_status_message("Restored last session");
+}
+
+void App::report_unread_storage() {
+    if (!storage || screenshot_run()) return;
+    const std::optional<std::string> why = storage->unread();
+    if (!why) return;
+    if (*why == STORAGE_DAMAGED)
+        set_status_message(
+            "storage.json was damaged: what could be read is restored, the file is kept as storage.json.unreadable");
+    else
+        set_status_message_owned(
+            fmt::format("storage.json could not be read ({}): it is kept as storage.json.unreadable", *why));
 }
 
 }  // namespace quill

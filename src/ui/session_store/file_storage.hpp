@@ -1,8 +1,8 @@
 // The program's key-value storage on disk: the storage file of the data folder
 // (session/storage_file.hpp) behind the App's storage interface. It is read
-// once, when opened (a missing or unreadable file gives an empty storage,
-// without a message); App::save sets its keys and flushes it, which writes the
-// whole file through a temporary file.
+// once, when opened (a missing file gives an empty storage, a damaged one what
+// can be read of it, and is moved aside at the first flush); App::save sets its
+// keys and flushes it, which writes the whole file through a temporary file.
 // Thread: UI
 #pragma once
 
@@ -31,6 +31,7 @@ public:
     std::string take(std::string_view key, std::string value) { return file_.take(key, std::move(value)); }
     // Writes every key; on failure the file on disk keeps its old content.
     bool flush() override;
+    std::optional<std::string> unread() const override { return file_.unread(); }
 
     const StorageFile& file() const noexcept { return file_; }
 

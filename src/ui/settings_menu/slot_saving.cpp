@@ -18,13 +18,6 @@ namespace quill {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Set-aside names tried before giving up.
-constexpr int SET_ASIDE_TRIES = 999;
-
-}  // namespace
-
 void App::save_project_to_slot(std::size_t slot) {
     const fs::path path = project_slot_path(slot);
     // The project as it is, to put back when the write fails.
@@ -90,14 +83,9 @@ Status set_aside_unreadable_slot(std::size_t slot) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return {};
     if (const Result<std::string> text = read_text_file(path); text && project_summary_of_text(*text)) return {};
-    for (int n = 1; n <= SET_ASIDE_TRIES; ++n) {
-        fs::path aside = path;
-        aside += n == 1 ? std::string(".unreadable") : fmt::format(".unreadable-{}", n);
-        const std::error_code moved = rename_no_replace(path, aside);
-        if (!moved) return {};
-        if (moved != std::errc::file_exists) return Error{os_error_text(moved)};
-    }
-    return Error{"no free name to keep the unreadable file"};
+    const Result<fs::path> aside = set_file_aside(path);
+    if (!aside) return Error{aside.error()};
+    return {};
 }
 
 

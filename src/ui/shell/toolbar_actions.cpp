@@ -9,6 +9,7 @@
 #include "params/counts.hpp"
 #include "series/demo_song.hpp"
 #include "ui/shell/toolbar.hpp"
+#include "util/out_of_memory.hpp"
 #include "util/text_file.hpp"
 
 namespace quill::shell {
@@ -61,12 +62,11 @@ void toolbar_open(App& app) {
 }
 
 void open_project_file(App& app, const std::filesystem::path& path) {
-    Result<std::string> text = read_text_file(path);
-    if (!text) {
-        app.set_status_message("Open failed: " + text.error());
-        return;
-    }
-    Result<Project> project = Project::from_json(*text);
+    Result<Project> project = or_out_of_memory("", [&]() -> Result<Project> {
+        Result<std::string> text = read_text_file(path);
+        if (!text) return Error{text.error()};
+        return Project::from_json(*text);
+    });
     if (!project) {
         app.set_status_message("Open failed: " + project.error());
         return;
