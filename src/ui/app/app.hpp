@@ -517,8 +517,12 @@ struct App {
     void settings_row_hint();
     // The title and rows of a menu; reads only the App (no files).
     SettingsPage build_settings_menu(const MenuPos& pos) const;
+    // Opening STORAGE or SYSEX RECEIVE: gathers their figures at once, so the
+    // page never shows a count it has not read yet.
+    // Thread: UI (reads the project slots and walks the +Rivur)
+    void take_storage_figures();
     // While STORAGE or SYSEX RECEIVE shows: takes the figures of a finished
-    // gathering and starts a new one on opening and then once a second.
+    // gathering and starts a new one once a second.
     // Thread: UI (the gathering runs on its own thread)
     void follow_storage_figures();
     // YES on a row.
