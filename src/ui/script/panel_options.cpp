@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/cli_edits.hpp"
 #include "params/param_defs.hpp"
 #include "params/scales.hpp"
 #include "sample/sampler_view.hpp"
@@ -270,16 +271,9 @@ void per_track_mode(App& app) {
     app.set_status_message("PAGE SETUP: PER TRACK mode (each track has its own length and speed)");
 }
 
+// Each number is taken as its low 8 bits, as the usage text says.
 void euclid(App& app, const std::array<std::int32_t, 6>& v) {
-    const auto rotation = [](std::int32_t r) { return static_cast<std::int8_t>(std::clamp(r, -128, 127)); };
-    Euclid& gen = app.project.euc[app.active_track()];
-    gen.on = true;
-    gen.pl1 = static_cast<std::uint8_t>(std::clamp(v[0], 0, 128));
-    gen.pl2 = static_cast<std::uint8_t>(std::clamp(v[1], 0, 128));
-    gen.ro1 = rotation(v[2]);
-    gen.ro2 = rotation(v[3]);
-    gen.tro = rotation(v[4]);
-    gen.op = static_cast<std::uint8_t>(std::clamp(v[5], 0, 3));
+    app.project.euc[app.active_track()] = cli_euclid(v);
     app.dirty = true;
 }
 
