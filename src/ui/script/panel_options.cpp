@@ -2,10 +2,9 @@
 // known state for scripted runs, applied in a fixed order after the settings.
 // A normal start gives none of them and changes nothing here.
 //
-// Screens whose openers belong to their own parts of the interface (the song
-// editor, the library lists, SETUP, SETTINGS, the samples browser, the slice
-// editor, the MACHINE list) are opened here once those openers are wired in;
-// until then their words leave the screen as it is.
+// --screen opens every screen through the opener its own part of the
+// interface provides (the song editor, the library lists, SETUP, SETTINGS, the
+// samples browser, the slice editor, the MACHINE list).
 #include <algorithm>
 #include <cmath>
 #include <array>
