@@ -5,9 +5,12 @@
 // composed screen), over 128 project files and a +Rivur of the factory
 // library's size plus a user's folders. Goal: under 1 ms per frame.
 //
+// BM_StorageOpening: opening the page from SYSTEM, which gathers the figures
+// on the user-interface thread so that the first frame shows them.
+//
 // BM_StorageGathering: one gathering of the figures (slot summaries, presets,
-// kits, the +Rivur's size, the preset banks), which runs off the user-interface
-// thread.
+// kits, the +Rivur's size, the preset banks), as the refreshes run it off the
+// user-interface thread.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -64,6 +67,19 @@ void BM_StorageFrame(benchmark::State& state) {
     state.SetLabel("128 project files, 1000 +Rivur files");
 }
 BENCHMARK(BM_StorageFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_StorageOpening(benchmark::State& state) {
+    const auto rig = storage_rig();
+    App& app = rig->app();
+    for (auto _ : state) {
+        app.open_settings();
+        app.enter_settings_menu(MenuPos{menu_id::STORAGE, 0, 0, 0});
+        if (!app.storage_cache.figures || app.storage_cache.figures->projects != PROJECT_SLOT_COUNT)
+            state.SkipWithError("a project slot did not read");
+    }
+    state.SetLabel("128 project files, 1000 +Rivur files");
+}
+BENCHMARK(BM_StorageOpening)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_StorageGathering(benchmark::State& state) {
     const auto rig = storage_rig();

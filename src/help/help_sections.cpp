@@ -113,7 +113,7 @@ constexpr L GRID[] = {
     "|PAGE [P] + trig key 9 … 16|PAGE LOOP: only the chosen pages play",
     "|PAGE [P] + NO [Backspace]|PAGE LOOP off: all pages play",
     "|FUNC [Tab] + PAGE [P]|PAGE SETUP: the pattern length (see Pattern length and speed)",
-    "A step beyond the pattern's length cannot hold a trig: the status bar says \"Step is past the pattern length (FUNC+PAGE)\".",
+    "A trig on a step beyond the pattern's length plays only once the length reaches it: the status bar says \"Step is past the pattern length (FUNC+PAGE)\".",
     "",
     "> Hold a trig key and turn a knob to give that one trig its own value: a parameter lock.",
     "## What the lights show",

@@ -84,6 +84,27 @@ TEST(AppStartup, StoredFlagsDefaultToOnWhenAbsentOrUnreadable) {
     EXPECT_EQ(aspect_setting, 11287u);
 }
 
+// The flags are read as the session notation reads a boolean: blanks and
+// comments around the word are allowed, anything else is unreadable (on).
+TEST(AppStartup, StoredFlagsAreReadInTheSessionNotation) {
+    struct Case {
+        const char* text;
+        bool on;
+    };
+    const Case cases[] = {
+        {" false\n", false}, {"false // off", false}, {"/* off */ false", false},
+        {"true // on", true}, {"false false", true},   {"False", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RigOptions o;
+        o.stored = {{"tooltips", c.text}, {"mouse_focus", c.text}};
+        AppRig rig(o);
+        EXPECT_EQ(TOOLTIPS_ON, c.on);
+        EXPECT_EQ(rig.app().mouse_focus, c.on);
+    }
+}
+
 TEST(AppStartup, WithoutAnOutputDeviceTheAppRunsSilently) {
     RigOptions o;
     o.engine = RigEngine::None;

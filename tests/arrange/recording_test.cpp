@@ -265,6 +265,35 @@ TEST(StepRecording, NoEmptiesTheCursorStep) {
     EXPECT_TRUE(app.step_recording);
 }
 
+// A cursor left past a shortened length writes at the last step and then
+// advances from where it stood.
+TEST(StepRecording, ACursorPastTheLengthAdvancesFromItself) {
+    struct Case {
+        const char* name;
+        bool rest;
+    };
+    const Case cases[] = {{"a trig", false}, {"a rest", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrangeBench b;
+        App& app = b.app();
+        app.project.length = 20;
+        app.step_recording = true;
+        app.step_cursor = 25;
+        b.trig(0, 19).on = c.rest;
+        if (c.rest) {
+            b.rig.tap(PanelKind::No);
+        } else {
+            b.rig.press(PanelKind::Func);
+            app.step_record_key(0);
+            b.rig.release(PanelKind::Func);
+        }
+        EXPECT_EQ(b.trig(0, 19).on, !c.rest);
+        EXPECT_EQ(app.step_cursor, 6u);  // (25 + 1) mod 20
+        EXPECT_EQ(app.step_page, 0u);
+    }
+}
+
 TEST(StepRecording, KeyboardNotesAndHeldYesTakeTheirLength) {
     ArrangeBench b;
     App& app = b.app();

@@ -65,6 +65,25 @@ TEST(SongEdit, InsertingCopiesTheRowUpToNinetyNine) {
     EXPECT_EQ(b.rig.status(), "SONG: 99 rows is the maximum");
 }
 
+// A playhead after the copied row moves down with it, also one that stands
+// past the rows (they were deleted under it).
+TEST(SongEdit, InsertingMovesAPlayheadAfterTheRow) {
+    struct Case {
+        std::uint64_t row, after;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 3}, {7, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        SongBench b;
+        App& app = b.app();
+        b.open();
+        app.song_cursor = 1;
+        app.song_row = c.row;
+        app.song_insert_row();
+        EXPECT_EQ(app.song_row, c.after);
+    }
+}
+
 TEST(SongEdit, KnobsEditTheColumnsWithinTheirRanges) {
     struct Case {
         const char* name;

@@ -114,7 +114,7 @@ TEST(KeyEntry, EveryKeyOnEveryScreenKeepsItsIndexesInRange) {
                 EXPECT_TRUE(app.chain_bank == 12 || app.chain_bank < 8);
                 EXPECT_TRUE(app.pattern_bank == 11 || app.pattern_bank < 8);
                 EXPECT_TRUE(app.song_column == 9 || app.song_column <= 6);
-                EXPECT_LE(app.song_row, 30u);
+                EXPECT_LE(app.song_row, 31u);  // an inserted row moves it down by one
                 EXPECT_GE(app.kb_octave, -5);
                 EXPECT_LE(app.kb_octave, 4);
             }

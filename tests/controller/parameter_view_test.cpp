@@ -272,7 +272,7 @@ TEST(ParameterView, HeldTrigListsInKeyOrder) {
 
     EXPECT_EQ(app.held_note_trig_steps(), (HeldSteps{16, 21, 30}));
     EXPECT_EQ(app.held_trig_steps_knob(16, 16), (HeldTrigKeys{0, 3, 5, 14}));  // the lock trig too
-    EXPECT_EQ(app.held_trig_steps_key(16, 4), (HeldTrigKeys{0, 3}));
+    EXPECT_EQ(app.held_trig_steps_knob(16, 4), (HeldTrigKeys{0, 3}));
     EXPECT_EQ(collect_held_note_trigs(app, 0, 16, 4, 15), (HeldSteps{21, 30}));
     EXPECT_TRUE(app.held_trig_steps_knob(1000, 16).empty());
 

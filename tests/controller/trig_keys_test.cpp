@@ -173,14 +173,36 @@ TEST(TrigKeys, EuclideanGridTakesOnlyHits) {
     EXPECT_FALSE(app.track_euclid_hits(1).has_value());
 }
 
-TEST(TrigKeys, StepPastTheLengthIsRefused) {
-    KeyBench b;
-    b.app().grid_recording = true;
-    b.app().project.length = 12;
-    b.rig.tap(PanelKind::Trig, 13);
-    EXPECT_FALSE(step_of(b.app(), 0, 13).on);
-    EXPECT_EQ(b.rig.status(), knob_msg::PAST_LENGTH);
-    EXPECT_EQ(b.app().track, 0u);
+// Past the length the press still enters the trig, after the message: a
+// note trig, with FUNC a lock trig, and a short tap on a held note trig
+// takes it away as anywhere else.
+TEST(TrigKeys, StepPastTheLengthTakesTrigs) {
+    struct Case {
+        const char* name;
+        bool func;
+        bool placed_before;  // a note trig already on the step
+        bool on, lock_trig;
+        std::string_view status;
+    };
+    const Case cases[] = {
+        {"note trig", false, false, true, false, knob_msg::PAST_LENGTH},
+        {"lock trig with FUNC", true, false, true, true, knob_msg::LOCK_TRIG},
+        {"short tap clears", false, true, false, false, knob_msg::PAST_LENGTH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyBench b;
+        b.app().grid_recording = true;
+        b.app().project.length = 12;
+        if (c.placed_before) step_of(b.app(), 0, 13).on = true;
+        if (c.func) b.rig.press(PanelKind::Func);
+        b.rig.tap(PanelKind::Trig, 13);
+        if (c.func) b.rig.release(PanelKind::Func);
+        EXPECT_EQ(step_of(b.app(), 0, 13).on, c.on);
+        EXPECT_EQ(step_of(b.app(), 0, 13).lock_trig, c.lock_trig);
+        EXPECT_EQ(b.rig.status(), c.status);
+        EXPECT_EQ(b.app().track, 0u);
+    }
 }
 
 // The GRID RECORDING gesture: the press places or holds a trig, a knob turn

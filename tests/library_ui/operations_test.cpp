@@ -65,6 +65,39 @@ TEST(LibraryOperations, CopyToBankFillsFreeSlotsOnlyAndStopsWhenTheBankIsFull) {
     EXPECT_EQ(r.lib().rows.size(), 3u + 255u);
 }
 
+// A copy whose file cannot be written is counted apart from a bank that ran
+// out of free slots.
+TEST(LibraryOperations, CopyToBankTellsFailedCopiesFromAFullBank) {
+    struct Case {
+        const char* name;
+        std::uint64_t free_in_bank, copied;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"room for all", 256, 2, "2 copied to bank B, 1 could not be copied"},
+        {"one free slot", 1, 1, "1 copied to bank B: the bank is full, 1 could not be copied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryRig r;
+        r.put_preset(0, make_preset(std::string(8000, 'X')));  // too big for the disk below
+        r.put_preset(1, make_preset("SNARE"));
+        r.put_preset(2, make_preset("HAT"));
+        const std::string small = LibraryRig::read_text(preset_slot_path(presets_dir(), 1));
+        for (std::uint64_t s = 256; s < 512 - c.free_in_bank; ++s)
+            LibraryRig::put_text(presets_dir(), preset_slot_path(presets_dir(), s).filename(), small);
+
+        r.open(LibraryKind::Presets, LibraryMode::Manage);
+        r.lib().selection = {0, 1, 2};
+        {
+            FileSizeLimit full(small.size() + 1024);
+            r.app().library_copy_to_bank(1);
+        }
+        EXPECT_EQ(r.status(), c.status);
+        EXPECT_EQ(LibraryRig::files_in(presets_dir()), 3u + 256u - c.free_in_bank + c.copied);
+    }
+}
+
 TEST(LibraryOperations, AddToPoolTakesTheKitsTrackPresetsUntilThePoolIsFull) {
     LibraryRig r;
     App& app = r.app();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "model/folders.hpp"
+#include "model/library_slots.hpp"
 #include "model/project_files.hpp"
 #include "params/value_text.hpp"
 #include "model/project_slots.hpp"
@@ -232,6 +233,46 @@ TEST_F(StoragePage, TimeAndRate) {
     app().sample_rate = 0;  // counts as 1
     t = storage_time(app());
     EXPECT_EQ(t.minutes, (48000u * 61 + 100) / 60);
+}
+
+// The figures are read as the page opens: its first frame shows them, also
+// when the page opens again after the disk changed.
+TEST_F(StoragePage, FiguresAreReadBeforeTheFirstFrame) {
+    namespace fs = std::filesystem;
+    fs::create_directories(drive_root());
+    std::ofstream(drive_root() / "BIG.wav").close();
+    fs::resize_file(drive_root() / "BIG.wav", std::uintmax_t{4000} << 20);  // sparse: 20 % of the gauge
+    struct Case {
+        const char* name;
+        std::uint8_t id;
+        std::size_t slot;  // written before the second opening
+    };
+    const Case cases[] = {{"STORAGE", menu_id::STORAGE, 2}, {"SYSEX RECEIVE presets", menu_id::SYSEX_RECEIVE, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app().settings_menu.sysex_kind = 1;
+        for (int opening = 0; opening < 2; ++opening) {
+            if (opening == 1) {
+                ASSERT_TRUE(save_project_file(project_slot_path(c.slot), Project::create()).ok());
+                fs::create_directories(presets_dir());
+                std::ofstream(preset_slot_path(presets_dir(), c.slot)) << "{}";  // found, though it does not read
+            }
+            app().open_settings();
+            app().enter_settings_menu(MenuPos{c.id, 0, 0, 0});
+            const OledBuffer buf = compose();  // no frame ran
+            const StorageFigures disk = gather_storage_figures();
+            if (c.id == menu_id::STORAGE) {
+                EXPECT_TRUE(text_at(buf, 1, 14, ShortText("PROJECTS: {}", disk.projects)));
+                EXPECT_TRUE(text_at(buf, 1, 22, ShortText("PRESETS: {}", disk.presets)));
+                EXPECT_TRUE(text_at(buf, 1, 30, ShortText("KITS: {}", disk.kits)));
+                EXPECT_TRUE(text_centered_at(buf, 108, 31, "20%", 28));
+            } else {
+                EXPECT_TRUE(text_at(buf, 56, 2, "ANYWHERE"));
+                EXPECT_TRUE(text_at(buf, 56, 11, disk.receive_banks.at(1)));
+            }
+            app().settings_panel_key(false);  // closed
+        }
+    }
 }
 
 TEST_F(StoragePage, SlotWrittenWhileShownAppearsWithinASecond) {

@@ -91,7 +91,7 @@ TEST(PanelOptions, ALockPutsATrigOnStepOneAndHoldsItsKeyInGridRecording) {
 
 TEST(PanelOptions, HoldsModesAndDialogs) {
     auto rig = started({"--hold", "trk,func,ptn,other", "--perform", "--mute-mode", "--load-dialog", "0",
-                        "--per-track", "--euc", "5,200,1,-2,3,9"});
+                        "--per-track", "--euc", "261,200,255,-2,3,258"});
     const App& app = rig->app();
     EXPECT_TRUE(app.is_key_down(PanelKind::Trk));
     EXPECT_TRUE(app.is_key_down(PanelKind::Func));
@@ -105,10 +105,12 @@ TEST(PanelOptions, HoldsModesAndDialogs) {
     EXPECT_EQ(rig->status(), "PAGE SETUP: PER TRACK mode (each track has its own length and speed)");
     const Euclid& e = app.project.euc[0];
     EXPECT_TRUE(e.on);
+    // Each number by its low 8 bits: 261 is 5, 255 is -1 as a rotation, 258 is 2.
     EXPECT_EQ(e.pl1, 5);
     EXPECT_EQ(e.pl2, 128);
+    EXPECT_EQ(e.ro1, -1);
     EXPECT_EQ(e.ro2, -2);
-    EXPECT_EQ(e.op, 3);
+    EXPECT_EQ(e.op, 2);
 }
 
 TEST(PanelOptions, TheSongDemoHasItsFiveRows) {

@@ -158,7 +158,7 @@ TEST(MenuRows, SlotListsSongsAndPatterns) {
 
     std::vector<Song> songs(4);
     songs[3].name = "chorus";
-    EXPECT_EQ(labels_of(file_song_rows(songs)), (std::vector<std::string>{"SONG 1", "SONG 2", "SONG 3", "S04 CHORUS"}));
+    EXPECT_EQ(labels_of(file_song_rows(songs)), (std::vector<std::string>{"S01 SONG 1", "S02 SONG 2", "S03 SONG 3", "S04 CHORUS"}));
 
     Project p = Project::create();
     p.patterns[0].name = "stale";

@@ -21,7 +21,6 @@
 //   project_install.cpp installing a project and pool samples
 //   project_save.cpp    the toolbar's save
 //   settings_apply.cpp  settings to the engine and the MIDI ports
-//   routes_not_built.cpp  handlers of later parts, still doing nothing
 // and, in libraries of their own, ui/key_learning (MAP KEYS),
 // ui/session_store (the session kept between runs), ui/controller (the key
 // dispatcher, the key releases, and parameter_view.cpp: what the knobs stand
@@ -362,9 +361,6 @@ struct App {
     // 16) steps from `range_start` on the active track whose step holds a trig
     // that is on. The knob handler and the micro-timing nudge ask the same.
     HeldTrigKeys held_trig_steps_knob(std::uint64_t range_start, std::uint64_t range_length) const;
-    HeldTrigKeys held_trig_steps_key(std::uint64_t range_start, std::uint64_t range_length) const {
-        return held_trig_steps_knob(range_start, range_length);
-    }
     // The steps of the held trig keys of the visible page on the active track
     // whose trig is a note trig (on, not a lock trig), in key order.
     HeldSteps held_note_trig_steps() const;
@@ -517,8 +513,12 @@ struct App {
     void settings_row_hint();
     // The title and rows of a menu; reads only the App (no files).
     SettingsPage build_settings_menu(const MenuPos& pos) const;
+    // Opening STORAGE or SYSEX RECEIVE: gathers their figures at once, so the
+    // page never shows a count it has not read yet.
+    // Thread: UI (reads the project slots and walks the +Rivur)
+    void take_storage_figures();
     // While STORAGE or SYSEX RECEIVE shows: takes the figures of a finished
-    // gathering and starts a new one on opening and then once a second.
+    // gathering and starts a new one once a second.
     // Thread: UI (the gathering runs on its own thread)
     void follow_storage_figures();
     // YES on a row.
@@ -593,7 +593,8 @@ struct App {
     void page_setup_knob(std::uint8_t knob, std::int32_t e);
 
 
-    // ================================================================ handlers of later parts (routes_not_built.cpp)
+    // ================================================================ knob routes, trig keys, the keys handed on, recording,
+    // patterns, chains and songs (ui/controller; setup_key in ui/setup, the scripted run and the panel options in ui/script)
 
     // A knob turn: acceleration, the dirty flag and the route of the screen.
     void knob_routes(std::uint8_t knob, std::int32_t detents);
@@ -738,7 +739,7 @@ std::optional<std::array<std::uint8_t, 2>> program_change_bytes(int channel, std
 
 // Name entry on the naming screen: FUNC's press puts the character grid on the
 // character under the text cursor; its release enters the character picked
-// on the grid (routes_not_built.cpp).
+// on the grid (ui/naming).
 void naming_char_cell(NameBuffer& buffer);
 void naming_enter_picked(NameBuffer& buffer);
 

@@ -104,9 +104,9 @@ struct SettingsMenu {
 };
 
 // The figures of the STORAGE page (and the SYSEX RECEIVE bank counts) that
-// need the disk. They are gathered off the user-interface thread when such a
-// page opens and then at most once a second while it shows; the screen reads
-// the last figures.
+// need the disk. They are gathered when such a page opens, before it is first
+// drawn, and then off the user-interface thread at most once a second while it
+// shows; the screen reads the last figures.
 struct StorageFigures {
     std::uint64_t projects = 0;                 // project slots whose file reads
     std::uint64_t presets = 0;                  // preset slot files found
@@ -119,6 +119,7 @@ struct StorageCache {
     std::shared_ptr<const StorageFigures> figures;  // none before the first gathering ends
     std::optional<std::chrono::steady_clock::time_point> started;  // the last gathering began
     std::future<StorageFigures> job;                 // valid while a gathering runs
+    bool job_outdated = false;                       // newer figures were taken while it ran
 };
 
 // What a SETTINGS menu shows: its title and its rows (none for the pages the

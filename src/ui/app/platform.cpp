@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <ctime>
 
+#include "session/session.hpp"
+
 namespace quill {
 
 std::optional<bool> storage_bool(const KeyValueStorage& storage, std::string_view key) {
     const auto text = storage.get(key);
     if (!text) return std::nullopt;
-    if (*text == "true") return true;
-    if (*text == "false") return false;
-    return std::nullopt;
+    // The session's notation: blanks and comments may surround the word.
+    return read_flag(*text).value;
 }
 
 std::string storage_bool_text(bool value) { return value ? "true" : "false"; }

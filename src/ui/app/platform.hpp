@@ -102,8 +102,9 @@ public:
     virtual std::optional<std::string> unread() const { return std::nullopt; }
 };
 
-// A boolean as the storage keeps it ("true" or "false"); nothing when the key
-// is absent or holds anything else.
+// A boolean as the storage keeps it: "true" or "false" in the session's
+// notation (blanks and comments around it allowed); nothing when the key is
+// absent or holds anything else.
 std::optional<bool> storage_bool(const KeyValueStorage& storage, std::string_view key);
 std::string storage_bool_text(bool value);
 

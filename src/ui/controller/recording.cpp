@@ -65,9 +65,11 @@ std::uint64_t advance_of(const App& app, std::size_t track) {
     return std::max<std::uint64_t>(static_cast<std::uint64_t>(std::lround(steps)), 1);
 }
 
+// The cursor moves on from where it stands, also when a shortened length
+// left it past the last step (the write went to the last step).
 void advance_cursor(App& app, std::uint64_t by) {
     const std::uint64_t length = app.project.track_length(routes::active_track(app));
-    app.step_cursor = (std::min(app.step_cursor, length - 1) + by) % length;
+    app.step_cursor = (app.step_cursor % length + by % length) % length;
     app.step_page = app.step_cursor / TRIG_KEY_COUNT;
 }
 

@@ -111,8 +111,8 @@ void App::song_insert_row() {
         const std::uint64_t i = std::min<std::uint64_t>(rows - 1, song_cursor);
         const Row copy = song.rows[i];
         song.rows.insert(song.rows.begin() + static_cast<std::ptrdiff_t>(i + 1), copy);
-        // A playhead past the rows (they were deleted) reads as the last row.
-        if (song_row > i && song_row < rows) ++song_row;
+        // A playhead after the row moves down with it, also one past the rows.
+        if (song_row > i) ++song_row;
         song_cursor = i + 1;
     } else {
         Row row;

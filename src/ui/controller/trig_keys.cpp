@@ -199,10 +199,10 @@ void grid_key(App& app, std::uint8_t key, bool func) {
     const std::size_t t = app.active_track();
     const std::uint64_t step = app.step_page * TRIG_KEY_COUNT + key;
     std::vector<Trig>& steps = app.project.tracks[t].steps;
-    if (step >= app.project.track_length(t) || step >= steps.size()) {
-        app.set_status_message(knob_msg::PAST_LENGTH);
-        return;
-    }
+    // A step past the length still takes its trig (a track always holds
+    // every step); it plays once the length reaches it.
+    if (step >= app.project.track_length(t)) app.set_status_message(knob_msg::PAST_LENGTH);
+    if (step >= steps.size()) return;
     Trig& trig = steps[step];
     if (func) {
         clear_flags(app, key);

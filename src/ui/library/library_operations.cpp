@@ -110,6 +110,7 @@ void App::library_copy_to_bank(std::uint64_t bank) {
     std::vector<std::uint64_t> used = existing_slots(lib.kind);
 
     std::uint64_t copied = 0;
+    std::uint64_t failed = 0;  // written nowhere for another reason than a full bank
     bool bank_full = false;
     for (const std::uint64_t id : library_selection()) {
         const Preset* preset = presets ? find_entry(lib.preset_entries, id) : nullptr;
@@ -132,15 +133,20 @@ void App::library_copy_to_bank(std::uint64_t bank) {
             copy.protected_ = false;
             written = save_kit(kits_dir(), *target, copy);
         }
-        if (!written) continue;
+        if (!written) {
+            ++failed;
+            continue;
+        }
         used.insert(std::lower_bound(used.begin(), used.end(), *target), *target);
         ++copied;
     }
 
     lib.selection.clear();
     refresh_library();
-    set_status_message_owned(fmt::format(fmt::runtime(bank_full ? "{} copied to bank {}: the bank is full" : "{} copied to bank {}"),
-                                         copied, bank_letter(bank)));
+    std::string message = fmt::format("{} copied to bank {}", copied, bank_letter(bank));
+    if (bank_full) message += ": the bank is full";
+    if (failed != 0) message += fmt::format(", {} could not be copied", failed);
+    set_status_message_owned(std::move(message));
 }
 
 namespace {

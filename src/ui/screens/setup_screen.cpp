@@ -7,6 +7,7 @@
 #include <numbers>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oled/blink.hpp"
@@ -99,12 +100,13 @@ void draw_track_swap(const App& app, const ScreenClock& clock, OledBuffer& buf) 
     for (std::uint8_t k = 0; k < 16 && count < 2; ++k) {
         if (app.is_key_down(PanelKind::Trig, k)) shown[static_cast<std::size_t>(count++)] = k;
     }
+    std::array<std::string_view, TRACK_COUNT> names{};
+    for (std::size_t t = 0; t < names.size() && t < app.project.tracks.size(); ++t) names[t] = app.project.tracks[t].name;
     for (int i = 0; i < count; ++i) {
         const int x = i == 0 ? 30 : 98;
         const std::uint8_t k = shown[static_cast<std::size_t>(i)];
         Oled::text_centered(buf, x, 22, FONT_SMALL, ShortText("TRACK {}", k + 1), 56, 1);
-        const std::string name = k < app.project.tracks.size() ? app.project.tracks[k].name : std::string();
-        Oled::text_centered(buf, x, 30, FONT_SMALL, ShortText("({})", fit_prefix(FONT_SMALL, name, 44)), 56, 1);
+        Oled::text_centered(buf, x, 30, FONT_SMALL, setup_name_text(names, k), 56, 1);
     }
     if (count == 2) Oled::text_centered(buf, 64, 24, FONT_SMALL, "<->", 14, 1);
     Oled::rect(buf, 16, 40, 96, 8, 1);

@@ -2,10 +2,9 @@
 // known state for scripted runs, applied in a fixed order after the settings.
 // A normal start gives none of them and changes nothing here.
 //
-// Screens whose openers belong to their own parts of the interface (the song
-// editor, the library lists, SETUP, SETTINGS, the samples browser, the slice
-// editor, the MACHINE list) are opened here once those openers are wired in;
-// until then their words leave the screen as it is.
+// --screen opens every screen through the opener its own part of the
+// interface provides (the song editor, the library lists, SETUP, SETTINGS, the
+// samples browser, the slice editor, the MACHINE list).
 #include <algorithm>
 #include <cmath>
 #include <array>
@@ -16,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/cli_edits.hpp"
 #include "params/param_defs.hpp"
 #include "params/scales.hpp"
 #include "sample/sampler_view.hpp"
@@ -270,16 +270,9 @@ void per_track_mode(App& app) {
     app.set_status_message("PAGE SETUP: PER TRACK mode (each track has its own length and speed)");
 }
 
+// Each number is taken as its low 8 bits, as the usage text says.
 void euclid(App& app, const std::array<std::int32_t, 6>& v) {
-    const auto rotation = [](std::int32_t r) { return static_cast<std::int8_t>(std::clamp(r, -128, 127)); };
-    Euclid& gen = app.project.euc[app.active_track()];
-    gen.on = true;
-    gen.pl1 = static_cast<std::uint8_t>(std::clamp(v[0], 0, 128));
-    gen.pl2 = static_cast<std::uint8_t>(std::clamp(v[1], 0, 128));
-    gen.ro1 = rotation(v[2]);
-    gen.ro2 = rotation(v[3]);
-    gen.tro = rotation(v[4]);
-    gen.op = static_cast<std::uint8_t>(std::clamp(v[5], 0, 3));
+    app.project.euc[app.active_track()] = cli_euclid(v);
     app.dirty = true;
 }
 

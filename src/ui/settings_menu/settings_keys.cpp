@@ -188,6 +188,10 @@ void App::enter_settings_menu(MenuPos pos) {
         m.audio_out_names = audio_host ? list_audio_devices(*audio_host, AudioDirection::Output) : std::vector<std::string>{};
         m.usb_pairing = UsbPairing{};
         break;
+    case menu_id::STORAGE:
+    case menu_id::SYSEX_RECEIVE:
+        take_storage_figures();
+        break;
     default:
         break;
     }

@@ -93,9 +93,9 @@ std::vector<MenuRow> file_song_rows(std::span<const Song> songs) {
     std::vector<MenuRow> rows;
     rows.reserve(songs.size());
     for (std::size_t j = 0; j < songs.size(); ++j) {
-        std::string label = songs[j].name.empty() ? fmt::format("SONG {}", j + 1)
-                                                  : fmt::format("S{:02} {}", j + 1, to_upper_unicode(songs[j].name));
-        rows.push_back(MenuRow{{}, std::move(label), MenuValue::none()});
+        // An unnamed song reads "SONG n" in place of its name.
+        const std::string name = to_upper_unicode(song_display_name(songs[j], j));
+        rows.push_back(MenuRow{{}, fmt::format("S{:02} {}", j + 1, name), MenuValue::none()});
     }
     return rows;
 }

@@ -1,5 +1,6 @@
-// The STORAGE page's figures that need the disk, gathered on a thread of their
-// own while the page (or SYSEX RECEIVE, which lists the preset banks) shows.
+// The STORAGE page's figures that need the disk, gathered when the page (or
+// SYSEX RECEIVE, which lists the preset banks) opens, then on a thread of
+// their own while it shows.
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -44,13 +45,23 @@ StorageFigures gather_storage_figures() {
     return f;
 }
 
+void App::take_storage_figures() {
+    StorageCache& cache = storage_cache;
+    cache.figures = std::make_shared<const StorageFigures>(gather_storage_figures());
+    cache.started = now();
+    // A gathering begun before these figures would bring older ones.
+    cache.job_outdated = cache.job.valid();
+}
+
 void App::follow_storage_figures() {
     StorageCache& cache = storage_cache;
     if (cache.job.valid() && cache.job.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        cache.figures = std::make_shared<const StorageFigures>(cache.job.get());
+        StorageFigures gathered = cache.job.get();
+        if (!cache.job_outdated) cache.figures = std::make_shared<const StorageFigures>(std::move(gathered));
+        cache.job_outdated = false;
     }
     if (!storage_figures_shown(*this)) {
-        cache.started.reset();  // opening the page again gathers at once
+        cache.started.reset();  // shown again, the page gathers at once
         return;
     }
     if (cache.job.valid()) return;  // the last gathering still runs
