@@ -112,7 +112,8 @@ void BM_AutoPreviewStepOntoAMinuteOfStereo(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AutoPreviewStepOntoAMinuteOfStereo)->Unit(benchmark::kMillisecond);
+// A fixed count: the untimed decoding would otherwise set the number of runs.
+BENCHMARK(BM_AutoPreviewStepOntoAMinuteOfStereo)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The same file decoded on the calling thread, as the preview step did it
 // before the decoding moved beside the interface (loads still do).
@@ -121,7 +122,7 @@ void BM_DecodeAMinuteOfStereoOnTheCallingThread(benchmark::State& state) {
     const std::string path = (drive_root() / "Long" / "minute.wav").string();
     for (auto _ : state) benchmark::DoNotOptimize(app.sample_for_path(path));
 }
-BENCHMARK(BM_DecodeAMinuteOfStereoOnTheCallingThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAMinuteOfStereoOnTheCallingThread)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace quill
