@@ -3,12 +3,14 @@
 // screen showing that listing (goal: under 1 ms; the screen's composer is
 // not built yet, so the frame is App::update alone, and a second figure adds
 // the listing done after a received sample dump), and one AUTO-PREVIEW step
-// onto a one-minute stereo file, decoded before the engine gets it.
+// onto a one-minute stereo file, decoded beside the interface.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/folders.hpp"
@@ -90,7 +92,9 @@ void BM_FrameWithRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithRefresh)->Unit(benchmark::kMillisecond);
 
-// Onto the one-minute file with AUTO-PREVIEW on: decoded, then pushed.
+// Onto the one-minute file with AUTO-PREVIEW on: the user-interface thread's
+// part, the step that asks for the preview and the frame step that takes the
+// decoded sample over and pushes it; the decoding beside it is not timed.
 void BM_AutoPreviewStepOntoAMinuteOfStereo(benchmark::State& state) {
     AppRig& r = rig();
     App& app = r.app();
@@ -100,11 +104,25 @@ void BM_AutoPreviewStepOntoAMinuteOfStereo(benchmark::State& state) {
         app.samples_browser.list_cursor = 0;
         app.samples_move_cursor(1);
         state.PauseTiming();
-        r.take_commands();  // the engine's side takes the preview
+        while (!app.preview_jobs.idle()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state.ResumeTiming();
+        app.take_decoded_preview();
+        state.PauseTiming();
+        if (r.take_commands().empty()) state.SkipWithError("no preview");
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AutoPreviewStepOntoAMinuteOfStereo)->Unit(benchmark::kMillisecond);
+// A fixed count: the untimed decoding would otherwise set the number of runs.
+BENCHMARK(BM_AutoPreviewStepOntoAMinuteOfStereo)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same file decoded on the calling thread, as the preview step did it
+// before the decoding moved beside the interface (loads still do).
+void BM_DecodeAMinuteOfStereoOnTheCallingThread(benchmark::State& state) {
+    App& app = rig().app();
+    const std::string path = (drive_root() / "Long" / "minute.wav").string();
+    for (auto _ : state) benchmark::DoNotOptimize(app.sample_for_path(path));
+}
+BENCHMARK(BM_DecodeAMinuteOfStereoOnTheCallingThread)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace quill

@@ -1,7 +1,8 @@
 // REC NOW's cost on the user-interface thread: the recording buffer of 66
-// seconds per channel, zero-filled, and its StartRecording command. The App
-// runs on the test rig with the engine replaced by its command ring; the
-// buffer is taken out of the ring (and freed) outside the timing.
+// seconds per channel (pages from the system: the first second mapped here,
+// the rest beside the interface) and its StartRecording command. The App runs
+// on the test rig with the engine replaced by its command ring; the buffer is
+// taken out of the ring (and freed) outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <memory>

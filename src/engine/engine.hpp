@@ -227,6 +227,7 @@ private:
     void apply(cmd::SetUsbOutRing& c) noexcept;
     void apply(cmd::SetUsbInRing& c) noexcept;
     void apply(cmd::SetPerformValue& c) noexcept;
+    void apply(cmd::RearmRecording& c) noexcept;
 
     void send_transport(std::uint8_t status) noexcept;
     void finish_recording() noexcept;

@@ -83,6 +83,14 @@ struct SetPerformValue {
     std::uint64_t track = 0;
     std::uint64_t source = 0;  // 0..5
 };
+// New settings for the recording that waits for its threshold, in the buffer
+// it already has; ignored when no recording waits (it started, or none runs).
+struct RearmRecording {
+    std::int64_t source_mode = RECORD_NONE;
+    std::int64_t source_index = 0;
+    std::uint64_t length = 0;  // frames; at most the buffer's size
+    float threshold = 0.0f;
+};
 
 }  // namespace cmd
 
@@ -90,7 +98,7 @@ enum class CommandKind : std::uint8_t {
     RefreshPattern, StartOrPause, StopPlayback, TriggerTrack, QueuePattern, SkipStep,
     StartRecording, StopRecording, SetRecordSource, PreviewSample, StopPreview, SetFill,
     ArmFill, CancelQueuedPattern, SetPreroll, TriggerWithLocks, NoteOn, NoteOff,
-    SetInputRing, SetUsbOutRing, SetUsbInRing, SetPerformValue,
+    SetInputRing, SetUsbOutRing, SetUsbInRing, SetPerformValue, RearmRecording,
 };
 
 // The alternatives are in kind order: index() is the kind byte.
@@ -100,7 +108,8 @@ using CommandPayload =
                  cmd::SetRecordSource, cmd::PreviewSample, cmd::StopPreview, cmd::SetFill,
                  cmd::ArmFill, cmd::CancelQueuedPattern, cmd::SetPreroll,
                  cmd::TriggerWithLocks, cmd::NoteOn, cmd::NoteOff, cmd::SetInputRing,
-                 cmd::SetUsbOutRing, cmd::SetUsbInRing, cmd::SetPerformValue>;
+                 cmd::SetUsbOutRing, cmd::SetUsbInRing, cmd::SetPerformValue,
+                 cmd::RearmRecording>;
 
 struct EngineCommand {
     CommandPayload payload;
@@ -114,7 +123,7 @@ struct EngineCommand {
     CommandKind kind() const noexcept { return static_cast<CommandKind>(payload.index()); }
 };
 
-static_assert(std::variant_size_v<CommandPayload> == 22);
+static_assert(std::variant_size_v<CommandPayload> == 23);
 static_assert(std::is_nothrow_move_constructible_v<EngineCommand>);
 
 // An object on its way back to the user-interface thread to be freed there.

@@ -130,6 +130,15 @@ void Engine::apply(cmd::StartRecording& c) noexcept {
 
 void Engine::apply(cmd::StopRecording&) noexcept { finish_recording(); }
 
+void Engine::apply(cmd::RearmRecording& c) noexcept {
+    if (!recording || !recording->armed || recording->written != 0 || c.length > recording->left.size()) return;
+    RecordBuffer& rec = *recording;
+    rec.source_mode = c.source_mode;
+    rec.source_index = c.source_index;
+    rec.length = c.length;
+    rec.threshold = c.threshold;
+}
+
 void Engine::finish_recording() noexcept {
     publish_recording();
     if (!recording) return;

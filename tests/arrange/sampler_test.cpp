@@ -2,6 +2,10 @@
 // take's preview and discard.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "arrange_bench.hpp"
 #include "ui/controller/sampler_buffer.hpp"
 
@@ -142,6 +146,60 @@ TEST(Sampler, ArmStartsOnThresholdOrWaitsForPlay) {
     app.set_arm(false);  // a recording that runs is not cut
     EXPECT_TRUE(b.rig.commands().empty());
     EXPECT_EQ(b.rig.status(), "ARM off");
+}
+
+// A size of this process from /proc/self/status ("VmRSS", "VmHWM"), in bytes.
+std::int64_t process_bytes(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key + ":", 0) == 0) return std::stoll(line.substr(key.size() + 1)) * 1024;
+    return 0;
+}
+
+TEST(Sampler, ArmedKnobTurnsGoIntoTheWaitingBufferWithinBoundedMemory) {
+    ArrangeBench b;
+    App& app = b.app();
+    app.screen = Screen::Sampling;
+    app.recorder.start_mode = 1;  // THRES
+    app.recorder.threshold = 127;
+    app.recorder.length = 16;
+    app.recorder.source = 5;  // track 4
+    b.rig.turn(7, 1);  // H: ARM, the threshold recording waits
+    ASSERT_TRUE(app.recorder.armed);
+
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const std::int64_t before = process_bytes("VmRSS");
+    for (int i = 0; i < 60; ++i) b.rig.turn(3, -1);  // D: THRES, a step at a time
+    b.rig.turn(5, 16);                               // F: R.LEN 32
+    b.rig.turn(0, 1);                                // A: SRC
+    for (int i = 0; i < 1000 && !app.sampler_jobs.idle(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::int64_t peak = std::max(process_bytes("VmHWM"), process_bytes("VmRSS"));
+    EXPECT_LT(peak - before, std::int64_t{100} << 20);
+
+    std::vector<std::string> others;
+    auto sent = buffers(b.rig, &others);
+    ASSERT_EQ(sent.size(), 1u);  // the ARM's buffer, kept by the engine
+    EXPECT_TRUE(sent[0]->armed);
+    EXPECT_EQ(sent[0]->left.size(), FULL_BUFFER);
+    EXPECT_EQ(sent[0]->left[0], 0.0f);
+    EXPECT_EQ(sent[0]->right[FULL_BUFFER - 1], 0.0f);
+    ASSERT_EQ(others.size(), 62u);
+    EXPECT_EQ(others[59], "RearmRecording(mode 1, index 3, length 96000, threshold 0.527559)");  // 67 / 127
+    EXPECT_EQ(others[61], "RearmRecording(mode 1, index 4, length 192000, threshold 0.527559)");  // track 5, 32 at 120
+
+    // Once the engine handed the buffer back (here: ARM off) the next ARM
+    // sends a new one; so does a device of another rate.
+    app.set_arm(false);
+    EXPECT_EQ(b.rig.commands(), std::vector<std::string>{"StopRecording"});
+    app.set_arm(true);
+    EXPECT_EQ(buffers(b.rig).size(), 1u);
+    app.audio->sample_rate = 96000;
+    b.rig.turn(3, -1);
+    sent = buffers(b.rig);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->left.size(), 96000u * 66);
 }
 
 struct TakeBench : ArrangeBench {

@@ -220,6 +220,35 @@ TEST(EngineRecording, ArmedBufferWaitsForTheThreshold) {
     EXPECT_EQ((*done)->written, 0u);
 }
 
+TEST(EngineRecording, RearmingChangesTheWaitingBufferInPlaceAndNothingElse) {
+    Harness h;
+    auto b = record_buffer(50, RECORD_MAIN);
+    b->armed = true;
+    b->threshold = 0.5f;
+    const RecordBuffer* kept = b.get();
+    h.apply(cmd::StartRecording{std::move(b)});
+    h.apply(cmd::RearmRecording{RECORD_TRACK, 3, 120, 0.25f});
+    ASSERT_EQ(h.engine().recording.get(), kept);
+    EXPECT_EQ(kept->source_mode, RECORD_TRACK);
+    EXPECT_EQ(kept->source_index, 3);
+    EXPECT_EQ(kept->length, 120u);
+    EXPECT_FLOAT_EQ(kept->threshold, 0.25f);
+    EXPECT_TRUE(kept->armed);
+    EXPECT_EQ(load(h.shared().record_armed), 1);
+    // Longer than the buffer: refused.
+    h.apply(cmd::RearmRecording{RECORD_MAIN, 0, 151, 0.5f});
+    EXPECT_EQ(kept->length, 120u);
+
+    // A recording that runs (no threshold) and no recording at all ignore it.
+    h.apply(cmd::StartRecording{record_buffer(100, RECORD_MAIN)});
+    h.apply(cmd::RearmRecording{RECORD_TRACK, 1, 10, 0.0f});
+    EXPECT_EQ(h.engine().recording->length, 100u);
+    EXPECT_EQ(h.engine().recording->source_mode, RECORD_MAIN);
+    h.apply(cmd::StopRecording{});
+    h.apply(cmd::RearmRecording{RECORD_TRACK, 1, 10, 0.0f});
+    EXPECT_FALSE(h.engine().recording);
+}
+
 TEST(EngineRecording, ANewRecordingFinishesTheRunningOneAndAFullRingRetiresTheWaitingOne) {
     Harness h;
     // Fill the record ring (4) with finished recordings.

@@ -2,6 +2,8 @@
 // folder, written as the program writes them or as raw text.
 #pragma once
 
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,7 +95,16 @@ public:
 
     // ---- the list
     void open(LibraryKind kind, LibraryMode mode) { app().open_library(kind, mode, false); }
-    void key(PanelKind k, bool func = false) { app().library_key(k, func); }
+    // A key of the list; a preview whose sample is decoded beside the
+    // interface is waited for and taken over, as the next frames do.
+    void key(PanelKind k, bool func = false) {
+        app().library_key(k, func);
+        for (int i = 0; i < 10000 && app().preview_decoding(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            app().take_decoded_preview();
+        }
+        ASSERT_FALSE(app().preview_decoding()) << "the preview was not decoded within 10 s";
+    }
     std::vector<std::uint64_t> slots() const {
         std::vector<std::uint64_t> out;
         for (const auto& r : rig->app().library.rows) out.push_back(r.slot);

@@ -83,6 +83,48 @@ TEST_F(Preview, AFileASlotUsesSendsThatSlotsSampleAndOthersAreDecodedFirst) {
     EXPECT_TRUE(previews().empty());
 }
 
+TEST_F(Preview, AFileIsDecodedBesideTheInterfaceAndOnlyTheNewestRequestPlays) {
+    write_test_wav(drive() / "Set" / "other.wav", 2000);
+    open_drive({"Set"});
+    // Asked for, not yet played: the file is decoded beside the interface.
+    browser().list_cursor = row_of("free");
+    app().samples_key(PanelKind::Yes, 0, true);
+    browser().list_cursor = row_of("other");
+    app().samples_key(PanelKind::Yes, 0, true);  // supersedes the first
+    EXPECT_TRUE(app().preview_decoding());
+    take_decoded_preview();
+    auto sent = previews();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& p = std::get<cmd::PreviewSample>(sent[0].payload);
+    EXPECT_EQ(p.track, 6u);
+    EXPECT_EQ(p.end, 2000u);
+    // The same sample the decoding on the interface thread gives.
+    const SharedSample direct = app().sample_for_path((drive() / "Set" / "other.wav").native());
+    ASSERT_TRUE(direct && p.sample);
+    EXPECT_EQ(p.sample->left, direct->left);
+    EXPECT_EQ(p.sample->right, direct->right);
+    EXPECT_EQ(app().preview_track, std::optional<std::uint64_t>(6));
+
+    // A preview of a slot's sample supersedes a decoding one; so does NO
+    // (which stops previews), and a decoded preview never plays once the
+    // screen was left.
+    browser().list_cursor = row_of("free");
+    app().samples_key(PanelKind::Yes, 0, true);
+    app().preview_sample(used_sample_);
+    take_decoded_preview();
+    sent = previews();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(std::get<cmd::PreviewSample>(sent[1].payload).sample, used_sample_);
+    app().samples_key(PanelKind::Yes, 0, true);
+    app().stop_preview();
+    take_decoded_preview();
+    EXPECT_EQ(previews().size(), 1u);  // the stop alone
+    app().samples_key(PanelKind::Yes, 0, true);
+    app().screen = Screen::Main;
+    take_decoded_preview();
+    EXPECT_TRUE(previews().empty());
+}
+
 TEST_F(Preview, AutoPreviewPlaysFilesAndFilledSlotsOnlyAndSaysNothingElse) {
     open_drive({"Set"});
     run(SampleAction::AutoPreview);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -68,8 +70,20 @@ protected:
         browser().refresh();
     }
 
-    // A key of Screen Samples as the dispatcher hands it on.
-    void key(PanelKind kind, bool func = false) { app().samples_key(kind, 0, func); }
+    // A key of Screen Samples as the dispatcher hands it on; a preview
+    // decoded beside the interface is waited for and taken over, as the
+    // next frames do.
+    void key(PanelKind kind, bool func = false) {
+        app().samples_key(kind, 0, func);
+        take_decoded_preview();
+    }
+    void take_decoded_preview() {
+        for (int i = 0; i < 10000 && app().preview_decoding(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            app().take_decoded_preview();
+        }
+        ASSERT_FALSE(app().preview_decoding()) << "the preview was not decoded within 10 s";
+    }
     void trig(std::uint8_t index) { app().samples_key(PanelKind::Trig, index, false); }
 
     std::vector<std::string> row_texts() {

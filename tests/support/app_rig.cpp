@@ -89,6 +89,10 @@ std::string describe(const EngineCommand& command) {
             return "SetPerformValue(" + track_text(c.track) + ", source " + std::to_string(c.source) + ", value " +
                    std::to_string(c.value) + ")";
         }
+        std::string operator()(const cmd::RearmRecording& c) const {
+            return "RearmRecording(mode " + std::to_string(c.source_mode) + ", index " + std::to_string(c.source_index) +
+                   ", length " + std::to_string(c.length) + ", threshold " + std::to_string(c.threshold) + ")";
+        }
     };
     return std::visit(Describe{}, command.payload);
 }

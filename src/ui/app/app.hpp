@@ -41,6 +41,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "audio/audio_input.hpp"
@@ -67,6 +68,8 @@
 #include "ui/app/panel_keys.hpp"
 #include "ui/app/platform.hpp"
 #include "ui/keymap_model/keymap.hpp"
+#include "util/background_jobs.hpp"
+#include "util/newest_job.hpp"
 #include "ui/midi_ui/panel_midi.hpp"
 
 namespace quill {
@@ -193,6 +196,26 @@ struct App {
     std::optional<std::uint64_t> preview_track;          // a sample preview plays there
     RecorderSetup recorder = recorder_start();
     std::optional<SamplerView> sampler_view;              // the last take
+    // The threshold recording sent to the engine that may still wait there:
+    // setting changes go into its buffer (RearmRecording) instead of a new one.
+    struct ArmedRecording {
+        const EngineShared* engine = nullptr;
+        std::uint32_t rate = 0;
+    };
+    std::optional<ArmedRecording> armed_recording;
+    BackgroundJobs sampler_jobs;  // maps the pages of new recording buffers
+    // Previews whose sample is decoded beside the interface: the newest
+    // request, and what it plays once its sample is there.
+    struct SamplesPreview {
+        std::uint64_t track = 0;
+    };
+    struct LibraryPreview {
+        std::string path;
+        cmd::TriggerWithLocks trigger;
+    };
+    BackgroundJobs preview_jobs;
+    NewestJob<SharedSample> preview_decode{preview_jobs};
+    std::variant<std::monostate, SamplesPreview, LibraryPreview> decoding_preview;
     std::array<std::pair<float, SteadyTime>, 2> input_peak_hold{};
 
     // ================================================================ controller: pages
@@ -553,6 +576,8 @@ struct App {
     // FUNC + YES on the main screen while a SAMP change waits: the +Rivur
     // browser at the file of the sample the change selects.
     void quick_assign();
+    // A file that no slot holds is decoded beside the interface first, and
+    // plays when take_decoded_preview takes it over.
     void preview_sample_under_cursor();
     // Plays the sample on the active track for at most 10 seconds; none
     // shows "This sample cannot be read".
@@ -560,8 +585,13 @@ struct App {
     // The decoded sample of a +Rivur path or "factory:" reference: the one a
     // slot with that path holds, else decoded now; none when it cannot be read.
     SharedSample sample_for_path(const std::string& path);
-    // Stops a playing preview.
+    // Stops a playing preview; a preview still being decoded never plays.
     void stop_preview();
+    // A preview decoded beside the interface (previews of +Rivur files and
+    // of presets whose sample no slot holds) plays now when it is done and
+    // still wanted; true while one is being decoded.
+    void take_decoded_preview();
+    bool preview_decoding() const noexcept { return preview_decode.pending(); }
     // Runs one action of the SAMPLE ACTION pop-up.
     void sample_action(SampleAction action);
     // Puts the sample of a path into slot 1..1016 (REPLACE).

@@ -133,11 +133,17 @@ void App::follow_audio_devices() {
 
 void App::take_finished_recording() {
     if (!audio) return;
-    std::optional<std::unique_ptr<RecordBuffer>> taken = audio->records.pop();
-    if (!taken || !*taken) return;
-    const std::unique_ptr<RecordBuffer> buffer = std::move(*taken);
-    const std::uint64_t n = std::min<std::uint64_t>(buffer->written, std::min(buffer->left.size(), buffer->right.size()));
-    if (n == 0) return;
+    // Buffers handed back unused (a stopped or replaced recording) are freed
+    // at once; one take a frame becomes the view.
+    std::unique_ptr<RecordBuffer> buffer;
+    std::uint64_t n = 0;
+    while (n == 0) {
+        std::optional<std::unique_ptr<RecordBuffer>> taken = audio->records.pop();
+        if (!taken) return;
+        buffer = std::move(*taken);
+        if (buffer) n = std::min<std::uint64_t>(buffer->written, std::min(buffer->left.size(), buffer->right.size()));
+    }
+    armed_recording.reset();
     recorder.armed = false;
     if (preview_track) {
         send_command(cmd::StopPreview{*preview_track});

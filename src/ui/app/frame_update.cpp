@@ -8,6 +8,7 @@
 //   6  pattern advance along songs and chains        (frame_patterns.cpp)
 //   7  TRACK SWAP hold                               (frame_patterns.cpp)
 //   8  MIDI, SysEx and sample-dump input             (frame_midi.cpp)
+//      a preview decoded beside the interface         (samples_preview.cpp)
 //   9  SAMPLES screen NO hold                        (frame_patterns.cpp)
 //  10  audio devices, record source, recordings      (frame_devices.cpp)
 //  11  pattern hand-over to the engine               (frame_patterns.cpp)
@@ -31,6 +32,7 @@ void App::update(const FrameInput& input) {
     advance_patterns();
     time_track_swap();
     handle_midi_input();
+    take_decoded_preview();
     time_samples_no_hold();
     follow_storage_figures();
     follow_audio_devices();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/engine_command.hpp"
 #include "engine/record_buffer.hpp"
 #include "sample/recorder_setup.hpp"
 
@@ -22,10 +23,14 @@ struct RecordSpan {
 // (below 1 counts as 1), at most 66 seconds.
 RecordSpan record_span(std::int16_t length, std::uint32_t rate, float tempo);
 
-// The zero-filled buffer for the recorder's source and length; with
-// `threshold_start` it waits for the input to reach THRES / 127.
-// Thread: UI (allocates rate x 66 frames per channel)
+// The buffer for the recorder's source and length, zero at full size (pages
+// from the system, not written here); with `threshold_start` it waits for the
+// input to reach THRES / 127.
+// Thread: UI (maps rate x 66 frames per channel)
 std::unique_ptr<RecordBuffer> make_record_buffer(const RecorderSetup& setup, std::uint32_t rate, float tempo,
                                                  bool threshold_start);
+
+// The settings of make_record_buffer for a buffer the engine already holds.
+cmd::RearmRecording rearm_settings(const RecorderSetup& setup, std::uint32_t rate, float tempo);
 
 }  // namespace quill

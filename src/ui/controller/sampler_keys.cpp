@@ -3,6 +3,8 @@
 // take and previewing it on the active track.
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "ui/controller/arrange_messages.hpp"
 #include "ui/controller/key_routes.hpp"
@@ -21,8 +23,11 @@ bool engine_records(const App& app) {
     return app.audio && app.audio->shared && load(app.audio->shared->recording) != 0;
 }
 
+float recording_tempo(const Project& p) { return p.ptn_tempo && p.pbpm ? *p.pbpm : p.bpm; }
+
 // The checks and the StartRecording command; true when the command went to
-// the engine.
+// the engine. A threshold start while the engine keeps the buffer of an
+// earlier one, at the same rate, sends the new settings into that buffer.
 bool start_recording(App& app, bool threshold_start) {
     const std::uint64_t source = app.recorder.source;
     if (source == RECORD_SOURCE_INPUT && !app.input_stream) {
@@ -34,10 +39,26 @@ bool start_recording(App& app, bool threshold_start) {
         return false;
     }
     if (!app.audio) return false;  // no device: no buffer either
-    const Project& p = app.project;
-    const float tempo = p.ptn_tempo && p.pbpm ? *p.pbpm : p.bpm;
-    return app.send_command(cmd::StartRecording{make_record_buffer(app.recorder, app.audio->sample_rate, tempo,
-                                                                   threshold_start)});
+    const float tempo = recording_tempo(app.project);
+    const std::uint32_t rate = app.audio->sample_rate;
+    const EngineShared* engine = app.audio->shared.get();
+    const auto armed = std::exchange(app.armed_recording, std::nullopt);
+    if (threshold_start && armed && armed->engine == engine && armed->rate == rate) {
+        if (!app.send_command(rearm_settings(app.recorder, rate, tempo))) return false;
+        app.armed_recording = armed;
+        return true;
+    }
+    auto buffer = make_record_buffer(app.recorder, rate, tempo, threshold_start);
+    map_record_pages(*buffer, app.sampler_jobs);
+    if (!app.send_command(cmd::StartRecording{std::move(buffer)})) return false;
+    if (threshold_start) app.armed_recording = App::ArmedRecording{engine, rate};
+    return true;
+}
+
+// StopRecording; the engine hands its buffer back.
+void stop_recording(App& app) {
+    app.armed_recording.reset();
+    app.send_command(cmd::StopRecording{});
 }
 
 }  // namespace
@@ -55,31 +76,45 @@ RecordSpan record_span(std::int16_t length, std::uint32_t rate, float tempo) {
     return span;
 }
 
+namespace {
+
+// The source kind and index of the recorder's SRC.
+std::pair<std::int64_t, std::int64_t> record_source(std::uint64_t source) {
+    if (source == RECORD_SOURCE_MAIN) return {RECORD_MAIN, 0};
+    if (source == RECORD_SOURCE_USB) return {RECORD_USB_IN, 0};
+    if (source == RECORD_SOURCE_INPUT) return {RECORD_INPUT, 0};
+    return {RECORD_TRACK, static_cast<std::int64_t>(std::min<std::uint64_t>(source - 2, TRACK_COUNT - 1))};
+}
+
+float threshold_fraction(const RecorderSetup& setup) {
+    return static_cast<float>(clamp_int<std::int16_t>(setup.threshold, 0, 127)) / 127.0f;
+}
+
+}  // namespace
+
 std::unique_ptr<RecordBuffer> make_record_buffer(const RecorderSetup& setup, std::uint32_t rate, float tempo,
                                                  bool threshold_start) {
     auto buffer = std::make_unique<RecordBuffer>();
-    const std::uint64_t source = setup.source;
-    if (source == RECORD_SOURCE_MAIN) {
-        buffer->source_mode = RECORD_MAIN;
-    } else if (source == RECORD_SOURCE_USB) {
-        buffer->source_mode = RECORD_USB_IN;
-    } else if (source == RECORD_SOURCE_INPUT) {
-        buffer->source_mode = RECORD_INPUT;
-    } else {
-        buffer->source_mode = RECORD_TRACK;
-        buffer->source_index = static_cast<std::int64_t>(std::min<std::uint64_t>(source - 2, TRACK_COUNT - 1));
-    }
+    std::tie(buffer->source_mode, buffer->source_index) = record_source(setup.source);
     const RecordSpan span = record_span(setup.length, rate, tempo);
-    buffer->left.assign(span.capacity, 0.0f);
-    buffer->right.assign(span.capacity, 0.0f);
+    buffer->left = RecordChannel(span.capacity);
+    buffer->right = RecordChannel(span.capacity);
     buffer->length = span.limit;
     buffer->rate = rate;
     buffer->written = 0;
     if (threshold_start) {
         buffer->armed = true;
-        buffer->threshold = static_cast<float>(clamp_int<std::int16_t>(setup.threshold, 0, 127)) / 127.0f;
+        buffer->threshold = threshold_fraction(setup);
     }
     return buffer;
+}
+
+cmd::RearmRecording rearm_settings(const RecorderSetup& setup, std::uint32_t rate, float tempo) {
+    cmd::RearmRecording c;
+    std::tie(c.source_mode, c.source_index) = record_source(setup.source);
+    c.length = record_span(setup.length, rate, tempo).limit;
+    c.threshold = threshold_fraction(setup);
+    return c;
 }
 
 void App::start_sampler(bool threshold_start) { start_recording(*this, threshold_start); }
@@ -90,7 +125,7 @@ void App::record_now() {
         return;
     }
     if (engine_records(*this)) {
-        send_command(cmd::StopRecording{});
+        stop_recording(*this);
         return;
     }
     // A refused start keeps its own message.
@@ -107,12 +142,12 @@ void App::set_arm(bool on) {
             start_sampler(true);
             return;
         }
-        if (was_armed) send_command(cmd::StopRecording{});  // waits for PLAY again
+        if (was_armed) stop_recording(*this);  // waits for PLAY again
         return;
     }
     recorder.armed = false;
     if (!was_armed) return;
-    if (!engine_records(*this)) send_command(cmd::StopRecording{});
+    if (!engine_records(*this)) stop_recording(*this);
     set_status_message(arrange_msg::ARM_OFF);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/app/app.hpp"
 #include "ui/library/library.hpp"
 #include "ui/library/library_internal.hpp"
+#include "ui/samples/samples.hpp"
 
 namespace quill {
 
@@ -41,16 +42,22 @@ void App::library_preview(std::optional<std::int16_t> note) {
         if (in_slot != project.samples.end()) {
             const auto index = static_cast<std::size_t>(in_slot - project.samples.begin());
             if (index < sample_buffers.size()) trigger.sample = sample_buffers[index];
-        } else {
-            if (library.preview_path != path) {
-                // Decoded here, on the user-interface thread; the engine only
-                // gets the finished sample.
-                library.preview_sample = load_sample_ref(*sound.sample, sample_rate, *sample_loader);
-                library.preview_path = path;
+        } else if (library.preview_path != path) {
+            // Decoded beside the interface; the trigger goes when the sample
+            // is there (take_decoded_preview). The same sample asked for
+            // again meanwhile is not decoded twice: the newest trigger waits.
+            auto* waiting = std::get_if<LibraryPreview>(&decoding_preview);
+            if (!waiting || waiting->path != path || !preview_decode.pending()) {
+                preview_decode.start(decode_for_preview(*this, *sound.sample));
             }
+            decoding_preview = LibraryPreview{path, std::move(trigger)};
+            return;
+        } else {
             trigger.sample = library.preview_sample;
         }
     }
+    preview_decode.cancel();
+    decoding_preview = std::monostate{};
     send_command(EngineCommand{std::move(trigger)});
 }
 

@@ -11,11 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "model/sample_ref.hpp"
+#include "model/sample_source.hpp"
 #include "ui/app/menu_state.hpp"
 
 namespace quill {
@@ -62,5 +65,10 @@ void make_sample_folder(App& app);
 // "ram". Other words change nothing.
 void open_samples_screen(App& app, std::string_view word, const std::optional<std::string>& folder,
                          std::uint64_t cursor, bool open_actions);
+
+// The decoding of a reference at the engine's rate with the App's sample
+// loader, as a job that owns what it needs (it may run on another thread);
+// none when the sample cannot be read.
+std::function<SharedSample()> decode_for_preview(const App& app, SampleRef ref);
 
 }  // namespace quill

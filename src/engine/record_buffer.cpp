@@ -1,0 +1,80 @@
+#include "engine/record_buffer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace quill {
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14
+#endif
+
+RecordPages::~RecordPages() {
+    if (data) ::munmap(data, bytes);
+}
+
+RecordChannel::RecordChannel(std::size_t frames) : size_(frames) {
+    if (frames == 0) return;
+    if (frames > SIZE_MAX / sizeof(float)) throw std::bad_alloc();
+    const std::size_t bytes = frames * sizeof(float);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    // Small pages: a write that maps a page never clears a huge one at once.
+    (void)::madvise(p, bytes, MADV_NOHUGEPAGE);
+    pages_ = std::make_shared<RecordPages>(static_cast<float*>(p), bytes);
+}
+
+RecordChannel::RecordChannel(RecordChannel&& other) noexcept
+    : pages_(std::move(other.pages_)), size_(std::exchange(other.size_, 0)) {}
+
+RecordChannel& RecordChannel::operator=(RecordChannel&& other) noexcept {
+    pages_ = std::move(other.pages_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+}
+
+void RecordChannel::assign(std::size_t frames, float value) {
+    *this = RecordChannel(frames);
+    if (value != 0.0f) std::fill(begin(), end(), value);
+}
+
+bool populate_record_pages(const RecordPages& pages, std::size_t from, std::size_t bytes) noexcept {
+    if (!pages.data || from >= pages.bytes) return true;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t first = from / page * page;
+    const std::size_t last = std::min(pages.bytes, from + std::min(bytes, pages.bytes - from));
+    if (last <= first) return true;
+    return ::madvise(reinterpret_cast<char*>(pages.data) + first, last - first, MADV_POPULATE_WRITE) == 0;
+}
+
+namespace {
+
+// The first second of a buffer's pages is mapped at once, the rest by a job,
+// a piece at a time so that a freed buffer or a closing program stops it soon.
+constexpr std::size_t MAP_PIECE_BYTES = std::size_t{1} << 20;
+
+}  // namespace
+
+void map_record_pages(const RecordBuffer& buffer, BackgroundJobs& jobs) {
+    const std::size_t first = std::size_t{buffer.rate} * sizeof(float);
+    std::array<std::shared_ptr<RecordPages>, 2> pages{buffer.left.pages(), buffer.right.pages()};
+    for (const auto& p : pages)
+        if (p && !populate_record_pages(*p, 0, first)) return;  // the kernel cannot: the writes map them
+    if (!pages[0] || pages[0]->bytes <= first) return;
+    jobs.post([pages = std::move(pages), first](const std::atomic<bool>& stopping) {
+        for (std::size_t at = first; at < pages[0]->bytes; at += MAP_PIECE_BYTES) {
+            for (const auto& p : pages) {
+                // The job's own reference is the last: the buffer was freed.
+                if (stopping.load() || p.use_count() == 1) return;
+                populate_record_pages(*p, at, MAP_PIECE_BYTES);
+            }
+        }
+    });
+}
+
+}  // namespace quill

@@ -1,0 +1,82 @@
+#include "util/background_jobs.hpp"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace quill {
+
+struct BackgroundJobs::State {
+    std::mutex mutex;
+    std::condition_variable wake;  // a job came, or the owner goes
+    std::condition_variable done;  // the thread ended
+    std::deque<Job> jobs;
+    bool running = false;          // a job runs
+    bool started = false;          // the thread was started
+    bool ended = false;            // the thread returned
+    std::atomic<bool> stopping{false};
+};
+
+namespace {
+
+void run_jobs(const std::shared_ptr<BackgroundJobs::State>& state);
+
+}  // namespace
+
+BackgroundJobs::BackgroundJobs(std::chrono::milliseconds join_limit)
+    : state_(std::make_shared<State>()), join_limit_(join_limit) {}
+
+BackgroundJobs::~BackgroundJobs() {
+    std::unique_lock lock(state_->mutex);
+    state_->jobs.clear();
+    state_->stopping.store(true);
+    state_->wake.notify_all();
+    if (!state_->started) return;
+    if (!state_->done.wait_for(lock, join_limit_, [&] { return state_->ended; })) {
+        // The running job keeps the state alive; the thread is detached.
+    }
+}
+
+void BackgroundJobs::post(Job job) {
+    std::lock_guard lock(state_->mutex);
+    state_->jobs.push_back(std::move(job));
+    if (!state_->started) {
+        state_->started = true;
+        std::thread(run_jobs, state_).detach();
+    }
+    state_->wake.notify_one();
+}
+
+bool BackgroundJobs::idle() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->jobs.empty() && !state_->running;
+}
+
+namespace {
+
+void run_jobs(const std::shared_ptr<BackgroundJobs::State>& state) {
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        state->wake.wait(lock, [&] { return state->stopping.load() || !state->jobs.empty(); });
+        if (state->stopping.load()) break;
+        BackgroundJobs::Job job = std::move(state->jobs.front());
+        state->jobs.pop_front();
+        state->running = true;
+        lock.unlock();
+        try {
+            job(state->stopping);
+        } catch (...) {
+        }
+        job = nullptr;  // what the job owned goes here, on this thread
+        lock.lock();
+        state->running = false;
+    }
+    state->ended = true;
+    state->done.notify_all();
+}
+
+}  // namespace
+
+}  // namespace quill

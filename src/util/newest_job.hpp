@@ -1,0 +1,93 @@
+// Work beside the user interface of which only the newest request counts: a
+// request started later supersedes the earlier ones, whose work is skipped
+// when it has not begun and whose result is never handed over.
+//
+//   NewestJob<SharedSample> decode(jobs);
+//   decode.start([path] { return load(path); });   // on the owner's thread
+//   if (auto done = decode.take()) use(*done);       // in a later frame
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "util/background_jobs.hpp"
+
+namespace quill {
+
+template <class T>
+class NewestJob {
+public:
+    explicit NewestJob(BackgroundJobs& jobs) : jobs_(jobs) {}
+    NewestJob(const NewestJob&) = delete;
+    NewestJob& operator=(const NewestJob&) = delete;
+
+    // Runs `work` on the jobs' thread unless a newer request comes first.
+    // Thread: the owner's
+    void start(std::function<T()> work) {
+        std::uint64_t serial = 0;
+        {
+            std::lock_guard lock(shared_->mutex);
+            serial = ++shared_->newest;
+            shared_->result.reset();
+        }
+        jobs_.post([shared = shared_, serial, work = std::move(work)](const std::atomic<bool>& stopping) {
+            if (stopping.load() || !shared->is_newest(serial)) return;
+            T value = work();
+            // A superseded value is freed here once the lock is given up.
+            std::lock_guard lock(shared->mutex);
+            if (shared->newest == serial) shared->result.emplace(std::move(value));
+        });
+        pending_ = true;
+    }
+
+    // Supersedes the request that waits or runs.
+    // Thread: the owner's
+    void cancel() {
+        if (!pending_) return;
+        std::optional<T> dropped;
+        {
+            std::lock_guard lock(shared_->mutex);
+            ++shared_->newest;
+            dropped = std::move(shared_->result);
+            shared_->result.reset();
+        }
+        pending_ = false;
+    }
+
+    // The newest request's result once its work is done; then nothing waits.
+    // Thread: the owner's
+    std::optional<T> take() {
+        if (!pending_) return std::nullopt;
+        std::optional<T> out;
+        {
+            std::lock_guard lock(shared_->mutex);
+            out = std::move(shared_->result);
+            shared_->result.reset();
+        }
+        if (out) pending_ = false;
+        return out;
+    }
+
+    // A request was started and neither taken nor cancelled.
+    bool pending() const noexcept { return pending_; }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::uint64_t newest = 0;
+        std::optional<T> result;
+        bool is_newest(std::uint64_t serial) {
+            std::lock_guard lock(mutex);
+            return newest == serial;
+        }
+    };
+    BackgroundJobs& jobs_;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    bool pending_ = false;
+};
+
+}  // namespace quill

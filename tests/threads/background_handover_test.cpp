@@ -1,0 +1,142 @@
+// The hand-overs beside the user-interface thread: recording pages mapped by
+// a background job while the engine writes into them, previews decoded on the
+// jobs' thread and taken over by the newest request only, and an owner that
+// goes while a job runs.
+#include "engine/record_buffer.hpp"
+#include "support/sanitized.hpp"
+#include "util/background_jobs.hpp"
+#include "util/newest_job.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace quill {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(BackgroundHandover, TheEngineWritesWhileTheJobMapsThePages) {
+    constexpr std::uint32_t rate = 48000;
+    static constexpr std::size_t block = 24;
+    const std::size_t frames = test_support::sized<std::size_t>(30, 8) * rate;
+    BackgroundJobs jobs;
+    auto buffer = std::make_unique<RecordBuffer>();
+    buffer->left = RecordChannel(std::size_t{rate} * 66);
+    buffer->right = RecordChannel(std::size_t{rate} * 66);
+    buffer->rate = rate;
+    buffer->length = frames;
+    map_record_pages(*buffer, jobs);
+
+    // The engine's side, as its record block does it: blocks copied in order.
+    std::thread engine([&rec = *buffer, frames] {
+        std::vector<float> l(block), r(block);
+        while (rec.written < frames) {
+            const std::size_t n = std::min(block, frames - rec.written);
+            for (std::size_t i = 0; i < n; ++i) {
+                l[i] = static_cast<float>(rec.written + i);
+                r[i] = -l[i];
+            }
+            std::copy_n(l.begin(), n, rec.left.begin() + rec.written);
+            std::copy_n(r.begin(), n, rec.right.begin() + rec.written);
+            rec.written += n;
+        }
+    });
+    engine.join();
+    for (int i = 0; i < 2000 && !jobs.idle(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(jobs.idle());
+    for (std::size_t i = 0; i < frames; ++i) {
+        ASSERT_EQ(buffer->left[i], static_cast<float>(i)) << i;
+        ASSERT_EQ(buffer->right[i], -static_cast<float>(i)) << i;
+    }
+    EXPECT_EQ(buffer->left[frames], 0.0f);
+    EXPECT_EQ(buffer->right[buffer->right.size() - 1], 0.0f);
+
+    // A buffer freed while its job waits: the job lets it go.
+    auto gone = std::make_unique<RecordBuffer>();
+    gone->left = RecordChannel(std::size_t{rate} * 66);
+    gone->right = RecordChannel(std::size_t{rate} * 66);
+    gone->rate = rate;
+    jobs.post([](const std::atomic<bool>&) { std::this_thread::sleep_for(20ms); });
+    map_record_pages(*gone, jobs);
+    gone.reset();
+    for (int i = 0; i < 2000 && !jobs.idle(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(jobs.idle());
+}
+
+TEST(BackgroundHandover, OnlyTheNewestRequestIsHandedOver) {
+    BackgroundJobs jobs;
+    NewestJob<std::shared_ptr<const int>> newest(jobs);
+    const int requests = test_support::sized(200, 50);
+    for (int i = 0; i < requests; ++i) {
+        newest.start([i] {
+            std::this_thread::sleep_for(100us);
+            return std::make_shared<const int>(i);
+        });
+        // Whatever is taken meanwhile is the newest request's.
+        if (auto got = newest.take()) {
+            EXPECT_EQ(**got, i);
+        }
+    }
+    std::optional<std::shared_ptr<const int>> last;
+    for (int i = 0; i < 10000 && !last; ++i) {
+        last = newest.take();
+        if (!last) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ(**last, requests - 1);
+    EXPECT_FALSE(newest.pending());
+    EXPECT_FALSE(newest.take());
+
+    // A cancelled request never hands its result over.
+    std::atomic<bool> ran{false};
+    newest.start([&ran] {
+        ran = true;
+        return std::make_shared<const int>(-1);
+    });
+    newest.cancel();
+    for (int i = 0; i < 2000 && !jobs.idle(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(newest.take());
+    EXPECT_FALSE(newest.pending());
+}
+
+TEST(BackgroundHandover, TheOwnerGoesWhileAJobRuns) {
+    // A job that listens stops at once; one that does not is waited for at
+    // most the join limit and then finishes alone with what it owns.
+    const auto started = std::chrono::steady_clock::now();
+    {
+        BackgroundJobs jobs(5000ms);
+        auto running = std::make_shared<std::atomic<bool>>(false);
+        jobs.post([running](const std::atomic<bool>& stopping) {
+            *running = true;
+            while (!stopping.load()) std::this_thread::sleep_for(1ms);
+        });
+        jobs.post([](const std::atomic<bool>&) { ADD_FAILURE() << "a waiting job ran after its owner went"; });
+        while (!*running) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    {
+        BackgroundJobs jobs(20ms);
+        auto running = std::make_shared<std::atomic<bool>>(false);
+        jobs.post([running, finished](const std::atomic<bool>&) {
+            *running = true;
+            std::this_thread::sleep_for(200ms);
+            *finished = true;
+        });
+        while (!*running) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(*finished);
+    for (int i = 0; i < 2000 && !*finished; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(*finished);
+}
+
+}  // namespace
+}  // namespace quill
