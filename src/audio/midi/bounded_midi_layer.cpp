@@ -23,7 +23,7 @@ public:
         : runner_(std::move(runner)), inner_(std::move(inner)), limit_(limit) {}
     ~BoundedOut() override { close_on(*runner_, inner_, limit_); }
 
-    void send(std::span<const std::uint8_t> bytes) override { inner_->send(bytes); }
+    Status send(std::span<const std::uint8_t> bytes) override { return inner_->send(bytes); }
     void reset() override { inner_->reset(); }
 
 private:
