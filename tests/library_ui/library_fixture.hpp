@@ -99,6 +99,9 @@ public:
     // interface is waited for and taken over, as the next frames do.
     void key(PanelKind k, bool func = false) {
         app().library_key(k, func);
+        take_decoded_preview();
+    }
+    void take_decoded_preview() {
         for (int i = 0; i < 10000 && app().preview_decoding(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             app().take_decoded_preview();

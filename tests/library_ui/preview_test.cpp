@@ -96,6 +96,39 @@ TEST(LibraryPreview, SamplesComeFromTheSlotOrAreDecodedOnce) {
     EXPECT_TRUE(triggers(r).empty());
 }
 
+// A preset's sample that no slot holds is decoded beside the interface: the
+// key sends nothing, a later frame plays the newest request only, and nothing
+// plays once the list was left.
+TEST(LibraryPreview, ASampleNoSlotHoldsPlaysFromALaterFrameForTheNewestRequestOnly) {
+    LibraryRig r;
+    App& app = r.app();
+    for (std::size_t i = 0; i < 3; ++i) {
+        Preset p = make_preset("P" + std::to_string(i));
+        p.sample = SampleRef{"s", "/s/" + std::to_string(i) + ".wav"};
+        app.project.pool[i] = p;
+    }
+    r.open(LibraryKind::Pool, LibraryMode::Manage);
+    (void)r.rig->take_commands();
+
+    app.library_key(PanelKind::Yes, true);
+    EXPECT_TRUE(triggers(r).empty()) << "decoded and sent within the key";
+    app.library_key(PanelKind::Down, false);
+    app.library_key(PanelKind::Yes, true);  // supersedes the first
+    EXPECT_TRUE(triggers(r).empty()) << "decoded and sent within the key";
+    r.take_decoded_preview();
+    auto sent = triggers(r);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(sent[0].sample);
+    EXPECT_EQ(sent[0].sample->left, (std::vector<float>{0.25f, -0.25f}));
+    EXPECT_EQ(app.library.preview_path, std::optional<std::string>("/s/1.wav"));
+
+    app.library_key(PanelKind::Down, false);
+    app.library_key(PanelKind::Yes, true);
+    app.screen = Screen::Main;
+    r.take_decoded_preview();
+    EXPECT_TRUE(triggers(r).empty());
+}
+
 TEST(LibraryPreview, WithoutAnAudioDeviceNothingIsDecodedOrShown) {
     test_support::RigOptions o = LibraryRig::empty_project();
     o.engine = RigEngine::None;
