@@ -45,8 +45,9 @@ public:
         // Closing waits on the server too. A stream that cannot be closed in
         // time stays with the runner's thread (or is kept when the runner is
         // stuck already); its callbacks own what they use.
-        std::shared_ptr<AudioStream> inner = std::move(inner_);
-        static_cast<void>(runner_->run([inner]() mutable { inner.reset(); }, limits_->per_call));
+        // The call holds the only reference, so the stream goes there.
+        static_cast<void>(
+            runner_->run([inner = std::move(inner_)]() mutable { inner.reset(); }, limits_->per_call));
     }
 
     Status play() override {
@@ -71,8 +72,8 @@ BoundedAudioHost::BoundedAudioHost(Factory make, std::chrono::milliseconds limit
       limits_(std::make_shared<Limits>(Limits{limit, std::nullopt})) {}
 
 BoundedAudioHost::~BoundedAudioHost() {
-    std::shared_ptr<Inner> inner = std::move(inner_);
-    static_cast<void>(runner_->run([inner]() mutable { inner.reset(); }, limits_->per_call));
+    // The call holds the only reference, so the host goes there.
+    static_cast<void>(runner_->run([inner = std::move(inner_)]() mutable { inner.reset(); }, limits_->per_call));
 }
 
 void BoundedAudioHost::prepare() {

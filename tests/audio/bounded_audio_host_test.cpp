@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "audio/audio_devices.hpp"
 #include "audio/audio_output.hpp"
@@ -42,6 +43,47 @@ TEST(BoundedAudioHost, OpensTheMainOutputAsTheLayerDoes) {
         EXPECT_TRUE(inner->streams.empty());
         EXPECT_FALSE(host.stuck());
     }
+}
+
+// Records the thread it is dropped on (the last copy's, as it was moved along).
+struct DropProbe {
+    explicit DropProbe(std::shared_ptr<std::thread::id> where) : dropped_on(std::move(where)) {}
+    DropProbe(const DropProbe&) = default;
+    DropProbe(DropProbe&&) noexcept = default;
+    ~DropProbe() {
+        if (dropped_on) *dropped_on = std::this_thread::get_id();
+    }
+    std::shared_ptr<std::thread::id> dropped_on;
+};
+
+struct ProbedCallback final : OutputCallback {
+    explicit ProbedCallback(std::shared_ptr<std::thread::id> where) : probe(std::move(where)) {}
+    void operator()(const OutputBuffer&) noexcept override {}
+    DropProbe probe;
+};
+
+// Closing a stream and dropping the layer wait on the server too: both happen
+// on the host's thread, never on the caller's.
+TEST(BoundedAudioHost, StreamsAndTheLayerAreDroppedOnTheHostsThread) {
+    auto stream_dropped_on = std::make_shared<std::thread::id>();
+    auto layer_dropped_on = std::make_shared<std::thread::id>();
+    {
+        BoundedAudioHost host([probe = DropProbe(layer_dropped_on)] {
+            auto h = std::make_unique<TestAudioHost>();
+            test::one_device(*h, test::output_device({44100, 2, SampleFormat::F32}));
+            return h;
+        });
+        const auto device = host.default_output_device();
+        ASSERT_TRUE(device);
+        auto stream = host.build_output_stream(*device, {2, 44100}, SampleFormat::F32,
+                                               std::make_unique<ProbedCallback>(stream_dropped_on), {});
+        ASSERT_TRUE(stream) << stream.error();
+        stream = Error{"closed"};
+        EXPECT_NE(*stream_dropped_on, std::thread::id{});
+        EXPECT_NE(*stream_dropped_on, std::this_thread::get_id());
+    }
+    EXPECT_NE(*layer_dropped_on, std::thread::id{});
+    EXPECT_NE(*layer_dropped_on, std::this_thread::get_id());
 }
 
 using test_support::Gate;

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -299,8 +301,9 @@ protected:
         peer_.reset();
     }
 
-    void open(std::size_t sysex_limit = SYSEX_GATHER_LIMIT) {
-        ports_.emplace(open_midi_ports(system_midi_layer(), peer_->name(), "", nullptr, {}, sysex_limit));
+    void open(std::size_t sysex_limit = SYSEX_GATHER_LIMIT, RepaintRequest repaint = {}) {
+        ports_.emplace(open_midi_ports(system_midi_layer(), peer_->name(), "", nullptr, std::move(repaint),
+                                       sysex_limit));
         ASSERT_TRUE(ports_->status.empty()) << joined(ports_->status);
         ASSERT_TRUE(ports_->receiver);
         // The connection carries events once the server has rebuilt its graph:
@@ -323,6 +326,14 @@ protected:
             return got.size() >= count;
         }, limit);
         return got;
+    }
+
+    // Adds what comes in to `got` until it holds `count` of `message`, or 20 s passed.
+    void receive_until(std::vector<Got>& got, const Got& message, std::ptrdiff_t count) {
+        eventually([&] {
+            while (auto m = ports_->receiver->try_recv()) got.push_back({std::move(m->bytes), m->sysex_fault});
+            return std::count(got.begin(), got.end(), message) >= count;
+        });
     }
 
     std::unique_ptr<RawPeer> peer_;
@@ -394,6 +405,77 @@ TEST_F(JackRawInput, ALongSysexWithoutEndIsDroppedAsSoonAsItPassesTheLimit) {
         arrived = receive(1, 5s) == std::vector<Got>{{PEER_NOTE}};
     }
     EXPECT_TRUE(arrived);
+}
+
+// Holds the input's reader thread inside the repaint request it makes after a
+// message, while armed, until released (at most a minute).
+class ReaderGate {
+public:
+    RepaintRequest request() {
+        return [this] {
+            std::unique_lock lock(mutex_);
+            if (!armed_) return;
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, 60s, [&] { return !armed_; });
+            held_ = false;
+        };
+    }
+    void arm() {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+    }
+    bool wait_held() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 20s, [&] { return held_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool held_ = false;
+};
+
+// A reader that falls behind by more than the input's ring holds loses events;
+// the SysEx message they broke is reported, and its pieces after the hole do
+// not come out as a message of their own or joined to its start.
+TEST_F(JackRawInput, EventsLostToAFullInputAreReportedAndNothingIsJoinedAcrossTheHole) {
+    ReaderGate gate;
+    open(SYSEX_GATHER_LIMIT, gate.request());
+    // Far more than the input's ring holds (4 MiB) while the reader is held.
+    Bytes head(std::size_t{6} << 20, 0x11);
+    head[0] = 0xF0;
+    const Bytes tail{0x22, 0x22, 0xF7};
+    bool arrived = false;
+    std::vector<Got> got;
+    for (int t = 0; t < TRIES && !arrived; ++t) {
+        while (ports_->receiver->try_recv()) {
+        }
+        gate.arm();
+        ASSERT_TRUE(peer_->send(PEER_NOTE));
+        ASSERT_TRUE(gate.wait_held());
+        ASSERT_TRUE(peer_->send_in_pieces(head));
+        ASSERT_TRUE(eventually([&] { return peer_->drained(); }));
+        std::this_thread::sleep_for(50ms);  // the last cycles reach the input
+        gate.release();
+        // A clock passes on its own: once it is in, all before it was read.
+        got.clear();
+        ASSERT_TRUE(peer_->send(Bytes{0xF8}));
+        receive_until(got, {{0xF8}}, 1);
+        ASSERT_TRUE(peer_->send(tail));
+        ASSERT_TRUE(peer_->send(PEER_NOTE));
+        receive_until(got, {PEER_NOTE}, 2);
+        std::this_thread::sleep_for(100ms);  // nothing else follows
+        receive_until(got, {PEER_NOTE}, 2);
+        arrived = got == std::vector<Got>{{PEER_NOTE}, {{}, SysexFault::Cut}, {{0xF8}}, {PEER_NOTE}};
+    }
+    EXPECT_TRUE(arrived) << ::testing::PrintToString(got);
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "audio/midi/bounded_midi_layer.hpp"
 #include "audio/midi/midi_port_double.hpp"
 
 namespace quill {
@@ -120,6 +126,79 @@ TEST_F(MidiPortsTest, TheFirstPortOfADuplicatedNameIsTaken) {
     MidiPorts ports = open("", "Twin");
     midi_send(ports, Bytes{0xF8});
     EXPECT_EQ(layer.events().at(0).port, 1u);
+}
+
+// One input port whose connection closes only once the test lets it, as on a
+// service that stopped answering; the test plays the service's input thread,
+// which goes on meanwhile.
+class StuckClosingLayer final : public MidiPortLayer {
+public:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        MidiInHandler handler;
+        bool released = false;
+        bool closed = false;
+    };
+
+    std::vector<std::optional<std::string>> input_ports() override { return {"Keys"}; }
+    std::vector<std::optional<std::string>> output_ports() override { return {}; }
+    Result<std::unique_ptr<MidiOutConnection>> open_output(std::size_t) override { return Error{"none"}; }
+    Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t, MidiInHandler handler) override {
+        shared_->handler = std::move(handler);
+        return std::unique_ptr<MidiInConnection>(std::make_unique<Connection>(shared_));
+    }
+
+    void deliver(std::span<const std::uint8_t> bytes, std::uint64_t lost = 0) { shared_->handler(0.0, bytes, lost); }
+    void release() {
+        std::lock_guard lock(shared_->mutex);
+        shared_->released = true;
+        shared_->changed.notify_all();
+    }
+    bool closed_within(std::chrono::seconds limit) {
+        std::unique_lock lock(shared_->mutex);
+        return shared_->changed.wait_for(lock, limit, [&] { return shared_->closed; });
+    }
+
+private:
+    struct Connection final : MidiInConnection {
+        explicit Connection(std::shared_ptr<Shared> s) : shared(std::move(s)) {}
+        ~Connection() override {
+            std::unique_lock lock(shared->mutex);
+            shared->changed.wait_for(lock, std::chrono::seconds(30), [&] { return shared->released; });
+            shared->handler = nullptr;  // not called after this
+            shared->closed = true;
+            shared->changed.notify_all();
+        }
+        std::shared_ptr<Shared> shared;
+    };
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+};
+
+// Closing an input on a service that does not answer is given up; the service
+// may then still call the handler, after the ports and the layer are gone. What
+// the handler uses must still be there (a sanitizer build sees it), and its
+// messages go nowhere.
+TEST(MidiPortsGivenUp, AnInputWhoseCloseWasGivenUpMayStillBeCalled) {
+    using namespace std::chrono_literals;
+    StuckClosingLayer service;
+    auto repaints = std::make_shared<std::atomic<int>>(0);
+    {
+        BoundedMidiLayer layer(service, 100ms);
+        {
+            MidiPorts ports = open_midi_ports(layer, "Keys", "", nullptr, [repaints] { ++*repaints; });
+            ASSERT_TRUE(ports.receiver);
+        }
+        ASSERT_TRUE(layer.stuck());
+        service.deliver(Bytes{0xF0, 0x01});
+        service.deliver({}, 3);
+    }
+    service.deliver(Bytes{0x02, 0xF7});
+    service.deliver(Bytes{0x90, 0x3C, 0x64});
+    service.deliver(Bytes{0xF8});
+    EXPECT_EQ(repaints->load(), 3);  // the broken SysEx's notice, the note and the clock
+    service.release();
+    EXPECT_TRUE(service.closed_within(std::chrono::seconds(20)));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The input callback's framing: short messages, SysEx gathered from chunks,
-// real-time bytes, empty deliveries and the gathering limit.
+// real-time bytes, empty deliveries, the gathering limit and input lost
+// between deliveries.
 #include "audio/midi/midi_input.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@ struct Out {
     SysexFault fault = SysexFault::None;
     bool operator==(const Out&) const = default;
 };
+
+// Stands for the layer's notice that input was lost there.
+const Bytes LOSS{0xFF, 0xFF, 0xFF, 0xFF};
 
 constexpr SysexFault CUT = SysexFault::Cut;
 constexpr SysexFault TOO_LONG = SysexFault::TooLong;
@@ -48,7 +52,10 @@ TEST_P(Gathering, DeliveriesBecomeMessages) {
     int repaints = 0;
     MidiInputState state{std::move(tx), [&] { ++repaints; }, {}, false, c.limit};
     const auto before = std::chrono::steady_clock::now();
-    for (const Bytes& d : c.deliveries) midi_input_callback(state, 12.5, d);
+    for (const Bytes& d : c.deliveries) {
+        if (d == LOSS) midi_input_lost(state);
+        else midi_input_callback(state, 12.5, d);
+    }
     const auto after = std::chrono::steady_clock::now();
 
     std::vector<Out> got;
@@ -115,6 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NewSysexEndsSkippingAnOverLongOne",
              {{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05}, {0x06}, {0xF0, 0x09, 0xF7}},
              {{{}, TOO_LONG}, {{0xF0, 0x09, 0xF7}}},
+             2,
+             5},
+        // Lost input: nothing is joined across the place it was lost.
+        Case{"LossWhileGatheringDropsTheSysexAndSkipsItsRest",
+             {{0xF0, 0x01}, LOSS, {0x02}, {0xF8}, {0x03, 0xF7}, {0xF0, 0x09, 0xF7}},
+             {{{}, CUT}, {{0xF8}}, {{0xF0, 0x09, 0xF7}}},
+             3},
+        Case{"LossOfASysexStartReportsItsRestOnce",
+             {NOTE, LOSS, {0x02}, {0x03, 0xF7}, NOTE},
+             {{NOTE}, {{}, CUT}, {NOTE}},
+             3},
+        Case{"LossBetweenShortMessagesLosesNothingMore", {NOTE, LOSS, LOSS, NOTE}, {{NOTE}, {NOTE}}, 2},
+        Case{"LossWhileSkippingAnOverLongSysexIsNotReportedAgain",
+             {{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05}, LOSS, {0x06, 0xF7}, NOTE},
+             {{{}, TOO_LONG}, {NOTE}},
              2,
              5}),
     [](const auto& info) { return info.param.name; });

@@ -9,11 +9,13 @@ namespace quill {
 namespace {
 
 // Drops a connection on the runner's thread, since closing a port waits on
-// the service too. One that cannot be closed in time stays with that thread.
+// the service too: the call holds the only reference. One that cannot be
+// closed in time stays with that thread (or is kept when the runner is stuck
+// already), and an input may still call its handler then.
 template <class Connection>
 void close_on(CallRunner& runner, std::unique_ptr<Connection>& connection, std::chrono::milliseconds limit) {
     std::shared_ptr<Connection> held = std::move(connection);
-    static_cast<void>(runner.run([held]() mutable { held.reset(); }, limit));
+    static_cast<void>(runner.run([held = std::move(held)]() mutable { held.reset(); }, limit));
 }
 
 class BoundedOut final : public MidiOutConnection {

@@ -7,6 +7,10 @@
 // the port lists come back empty and openings fail with MIDI_NOT_ANSWERING,
 // from then on at once. Sending goes straight to the connection (it queues the
 // bytes and does not wait on the server).
+//
+// Connections are closed on that thread too. An input whose close is given up
+// stays open there and may go on calling its handler after its destructor
+// has returned, so a handler must own what it uses (open_midi_ports' does).
 #pragma once
 
 #include <chrono>

@@ -56,13 +56,25 @@ void midi_input_callback(MidiInputState& state, double /*stamp*/,
     if (ends_sysex(bytes[0])) {
         if (!state.sysex.empty()) drop_sysex(state, SysexFault::Cut, now);
         state.skipping = false;
+        state.skipping_unreported = false;
     }
     if (bytes[0] == SYSEX_START || !state.sysex.empty()) {
         gather(state, bytes, now);
     } else if (state.skipping) {
+        if (std::exchange(state.skipping_unreported, false)) deliver(state, IncomingMidi{{}, now, SysexFault::Cut});
         if (bytes.back() == SYSEX_END) state.skipping = false;
     } else {
         deliver(state, IncomingMidi{{bytes.begin(), bytes.end()}, now, SysexFault::None});
+    }
+}
+
+void midi_input_lost(MidiInputState& state) {
+    if (!state.sysex.empty()) {
+        drop_sysex(state, SysexFault::Cut, std::chrono::steady_clock::now());
+        state.skipping = true;
+    } else if (!state.skipping) {
+        state.skipping = true;
+        state.skipping_unreported = true;
     }
 }
 

@@ -27,9 +27,13 @@ struct MidiInputState {
     RepaintRequest request_repaint;
     // The SysEx message being gathered, from its F0 on; empty when idle.
     std::vector<std::uint8_t> sysex;
-    // The rest of an over-long SysEx message is being skipped up to its F7.
+    // The rest of an over-long or broken SysEx message is being skipped up to
+    // its F7 or the next status byte.
     bool skipping = false;
     std::size_t sysex_limit = SYSEX_GATHER_LIMIT;
+    // Input was lost while no SysEx message was being gathered: bytes skipped
+    // now are the rest of one whose start was lost, not yet reported.
+    bool skipping_unreported = false;
 };
 
 // Handles one delivery of the port layer:
@@ -52,5 +56,14 @@ struct MidiInputState {
 // Thread: the MIDI input thread
 void midi_input_callback(MidiInputState& state, double stamp,
                          std::span<const std::uint8_t> bytes);
+
+// Handles the layer's notice that input was lost at this point (its reader
+// fell behind). A SysEx message being gathered is dropped with a
+// `SysexFault::Cut` notice; data bytes that follow, up to an F7 or the next
+// status byte, belong to a message broken by the loss and are skipped (with
+// one `SysexFault::Cut` notice when the loss came before its F0), so nothing
+// is joined across the loss.
+// Thread: the MIDI input thread
+void midi_input_lost(MidiInputState& state);
 
 }  // namespace quill

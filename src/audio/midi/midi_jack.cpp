@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,6 +35,10 @@ constexpr auto POLL = std::chrono::milliseconds(1);
 constexpr auto CLOSE_DRAIN_WAIT = std::chrono::milliseconds(500);
 
 using Header = std::uint32_t;  // the byte count written before each event's bytes
+// In the input ring, a header with this value is no event but marks events
+// lost at that place (the ring was full); a LostCount follows it.
+constexpr Header LOST_MARK = 0xFFFFFFFF;
+using LostCount = std::uint32_t;
 
 struct RingDeleter {
     void operator()(jack_ringbuffer_t* ring) const { jack_ringbuffer_free(ring); }
@@ -199,26 +204,45 @@ private:
     explicit JackIn(MidiInHandler handler)
         : handler_(std::move(handler)), ring_(jack_ringbuffer_create(IN_RING_BYTES)) {}
 
-    // Copies every event of the cycle into the ring as it came; an event that
-    // finds the ring full is lost.
+    // Copies every event of the cycle into the ring as it came. Events that
+    // find the ring full are lost; the place where they were is marked in the
+    // ring as soon as it has room for the mark again, before anything later.
     // Thread: JACK process (no allocation, no lock)
     static int process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackIn*>(arg);
         void* buffer = jack_port_get_buffer(self->client_.port(), frames);
         jack_ringbuffer_t* ring = self->ring_.get();
+        self->mark_lost();
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
         for (jack_nframes_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0) continue;
             const Header size = static_cast<Header>(event.size);
-            if (jack_ringbuffer_write_space(ring) < sizeof size + event.size) continue;
+            if (!self->mark_lost() || jack_ringbuffer_write_space(ring) < sizeof size + event.size) {
+                if (self->lost_ < std::numeric_limits<LostCount>::max()) ++self->lost_;
+                continue;
+            }
             jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&size), sizeof size);
             jack_ringbuffer_write(ring, reinterpret_cast<const char*>(event.buffer), event.size);
         }
         return 0;
     }
 
-    // Hands each event to the handler, in order, until the connection closes.
+    // Writes the mark of the events lost since the last mark, if there are
+    // any and the ring has room for it; false while they stay unmarked.
+    // Thread: JACK process
+    bool mark_lost() {
+        if (lost_ == 0) return true;
+        jack_ringbuffer_t* ring = ring_.get();
+        if (jack_ringbuffer_write_space(ring) < sizeof(Header) + sizeof(LostCount)) return false;
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&LOST_MARK), sizeof LOST_MARK);
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&lost_), sizeof lost_);
+        lost_ = 0;
+        return true;
+    }
+
+    // Hands each event, and each mark of lost events, to the handler in
+    // order, until the connection closes.
     void read_loop() {
         pthread_setname_np(pthread_self(), "midi-in");
         jack_ringbuffer_t* ring = ring_.get();
@@ -229,11 +253,20 @@ private:
                 const std::size_t ready = jack_ringbuffer_read_space(ring);
                 if (ready < sizeof size) break;
                 jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&size), sizeof size);
+                if (size == LOST_MARK) {
+                    LostCount lost = 0;
+                    if (ready < sizeof size + sizeof lost) break;
+                    jack_ringbuffer_read_advance(ring, sizeof size);
+                    jack_ringbuffer_read(ring, reinterpret_cast<char*>(&lost), sizeof lost);
+                    handler_(0.0, {}, lost);
+                    any = true;
+                    continue;
+                }
                 if (ready < sizeof size + size) break;
                 jack_ringbuffer_read_advance(ring, sizeof size);
                 scratch_.resize(size);  // grows to the longest event once
                 jack_ringbuffer_read(ring, reinterpret_cast<char*>(scratch_.data()), size);
-                handler_(0.0, std::span<const std::uint8_t>(scratch_.data(), scratch_.size()));
+                handler_(0.0, std::span<const std::uint8_t>(scratch_.data(), scratch_.size()), 0);
                 any = true;
             }
             if (!any) std::this_thread::sleep_for(POLL);
@@ -243,6 +276,7 @@ private:
     MidiInHandler handler_;
     Ring ring_;
     std::vector<std::uint8_t> scratch_;
+    LostCount lost_ = 0;  // events lost since the last mark; the process callback's own
     std::atomic<bool> stop_{false};
     std::thread reader_;
     JackMidiClient client_;  // last: closed first, before the ring is freed

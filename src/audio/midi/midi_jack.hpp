@@ -32,7 +32,9 @@ Result<std::unique_ptr<MidiOutConnection>> open_jack_midi_output(const std::stri
                                                                  const std::string& destination);
 
 // Opens a JACK client with one MIDI input port, connected from the JACK output
-// port `source`; `handler` gets every event on the connection's reader thread.
+// port `source`; `handler` gets every event on the connection's reader thread,
+// and a mark where events were lost because that thread fell behind by more
+// than the input's ring holds.
 // Thread: UI
 Result<std::unique_ptr<MidiInConnection>> connect_jack_midi_input(const std::string& client_name,
                                                                  const std::string& source,

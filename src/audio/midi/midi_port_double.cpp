@@ -99,7 +99,7 @@ bool MidiPortDouble::deliver(std::size_t index, std::span<const std::uint8_t> by
         if (it == shared_->handlers.end()) return false;
         handler = it->second;
     }
-    (*handler)(stamp, bytes);
+    (*handler)(stamp, bytes, 0);
     return true;
 }
 

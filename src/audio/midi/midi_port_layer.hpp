@@ -34,16 +34,21 @@ public:
 };
 
 // An open input connection. Dropping it closes the port; the handler is not
-// called any more once the destructor has returned.
+// called any more once the destructor has returned, except through a
+// BoundedMidiLayer whose close was given up (see there).
 class MidiInConnection {
 public:
     virtual ~MidiInConnection() = default;
 };
 
 // Called on the layer's thread for every delivery: the layer's own time stamp
-// (seconds; its meaning differs between layers) and the bytes received, which
-// may be empty.
-using MidiInHandler = std::function<void(double stamp, std::span<const std::uint8_t> bytes)>;
+// (seconds; its meaning differs between layers), the bytes received, which
+// may be empty, and `lost`, 0 for a delivery. A call with `lost` > 0 is no
+// delivery but marks the place in the stream where that many events were lost
+// because the layer's reader fell behind (its bytes are empty): what came
+// before and after it does not join up.
+using MidiInHandler =
+    std::function<void(double stamp, std::span<const std::uint8_t> bytes, std::uint64_t lost)>;
 
 class MidiPortLayer {
 public:

@@ -174,8 +174,8 @@ private:
 
     static void deliver(double stamp, std::vector<unsigned char>* message, void* user) {
         auto* self = static_cast<RtInConnection*>(user);
-        if (message) self->handler_(stamp, std::span<const std::uint8_t>(*message));
-        else self->handler_(stamp, {});
+        if (message) self->handler_(stamp, std::span<const std::uint8_t>(*message), 0);
+        else self->handler_(stamp, {}, 0);
     }
 
     MidiInHandler handler_;

@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "util/text_file.hpp"
+
 namespace quill::toolkit {
 
 namespace fs = std::filesystem;
@@ -51,6 +53,12 @@ std::vector<FontFile> program_fonts() {
     const char* windir = std::getenv("WINDIR");
     const char* home = std::getenv("HOME");
     return program_fonts(font_folders(windir ? windir : "", home ? home : ""));
+}
+
+std::vector<unsigned char> read_font_file(const fs::path& path) {
+    Result<std::string> bytes = read_binary_file(path, MAX_FONT_FILE_BYTES);
+    if (!bytes) return {};
+    return {bytes->begin(), bytes->end()};
 }
 
 }  // namespace quill::toolkit

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "ui/toolkit/fonts.hpp"
 #include "ui/toolkit_sdl/imgui_ui.hpp"
@@ -24,10 +22,7 @@ constexpr float LARGE_SIZE = 36.0f;
 
 // The whole file when it holds a TrueType font the atlas can read; empty otherwise.
 std::vector<unsigned char> read_font(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) return {};
+    std::vector<unsigned char> data = read_font_file(path);
     if (data.size() < 12) return {};
     const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
     stbtt_fontinfo info;
