@@ -4,6 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
+  lld  # a faster linker for the test programs
   libgtest-dev libgmock-dev libbenchmark-dev
   libfmt-dev
   libpng-dev  # PNG pictures of the device screen in tests (and screenshots)

@@ -15,12 +15,13 @@
 namespace quill {
 namespace {
 
-// Waits for the other thread: a short busy spin first (the other side is
-// usually a few instructions away), then gives the core up.
+// Waits for the other thread: a short busy spin first (on another core the
+// other side is usually a few instructions away), then gives the core up. The
+// spin stays short: when both threads share one core every spin is wasted.
 class Backoff {
 public:
     void wait() {
-        if (++spins_ < 1024) {
+        if (++spins_ < 32) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();  // leaves the shared cache line to the other core
 #endif
