@@ -20,4 +20,18 @@ inline Lanes load4(const float* p) noexcept {
 
 inline void store4(float* p, Lanes v) noexcept { std::memcpy(p, &v, sizeof v); }
 
+using LaneIndex = int __attribute__((vector_size(16)));
+
+// Rows to columns: lane j of vector i becomes lane i of vector j.
+inline void transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept {
+    const Lanes t0 = __builtin_shuffle(a, b, LaneIndex{0, 4, 1, 5});
+    const Lanes t1 = __builtin_shuffle(a, b, LaneIndex{2, 6, 3, 7});
+    const Lanes t2 = __builtin_shuffle(c, d, LaneIndex{0, 4, 1, 5});
+    const Lanes t3 = __builtin_shuffle(c, d, LaneIndex{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, LaneIndex{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, LaneIndex{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, LaneIndex{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, LaneIndex{2, 3, 6, 7});
+}
+
 }  // namespace quill

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/tanh_lanes.hpp"
 #include "engine/engine.hpp"
 #include "engine/track_lfos.hpp"
 #include "engine/track_render.hpp"
@@ -149,16 +150,16 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
 
     if (source.mode == RECORD_MAIN) {
         const float m = main_gain * 0.5f;
-        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-            bus.record_tap.l[i] = std::tanh(main.l[i] * m);
-            bus.record_tap.r[i] = std::tanh(main.r[i] * m);
+        for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
+            store4(bus.record_tap.l.data() + i, tanh4(load4(main.l.data() + i) * splat(m)));
+            store4(bus.record_tap.r.data() + i, tanh4(load4(main.r.data() + i) * splat(m)));
         }
     }
 
     if (usb_out_mode(io) == 1) {
-        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-            bus.usb_out.l[i] = std::tanh(0.5f * main.l[i]);
-            bus.usb_out.r[i] = std::tanh(0.5f * main.r[i]);
+        for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
+            store4(bus.usb_out.l.data() + i, tanh4(splat(0.5f) * load4(main.l.data() + i)));
+            store4(bus.usb_out.r.data() + i, tanh4(splat(0.5f) * load4(main.r.data() + i)));
         }
     }
     if (usb_out_ring) {
@@ -184,9 +185,10 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
     const float d = usb_in_monitored(io)
                         ? std::pow(10.0f, float(usb_monitor_db(io)) / 20.0f) * main_gain
                         : 0.0f;
-    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-        left[i] = std::tanh(bus.usb_in.l[i] * d + main.l[i] * s);
-        right[i] = std::tanh(bus.usb_in.r[i] * d + main.r[i] * s);
+    // Four frames at a time: tanh4 gives std::tanh's values.
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
+        store4(left.data() + i, tanh4(load4(bus.usb_in.l.data() + i) * splat(d) + load4(main.l.data() + i) * splat(s)));
+        store4(right.data() + i, tanh4(load4(bus.usb_in.r.data() + i) * splat(d) + load4(main.r.data() + i) * splat(s)));
     }
 
     update_meters(left, right, source.mode != RECORD_NONE, bus.record_tap.l, bus.record_tap.r);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/tanh_lanes.hpp"
 #include "engine/envelopes.hpp"
 
 namespace quill {
@@ -30,8 +31,10 @@ void reduce_rate(TrackVoice& v, float hold, FxBuffer& l, FxBuffer& r) noexcept {
     }
 }
 
+// Four frames at a time: tanh4 gives std::tanh's values.
 void overdrive(FxBuffer& x, const TrackMix& m) noexcept {
-    for (std::size_t i = 0; i < N; ++i) x[i] = std::tanh(m.drive * x[i]) / m.makeup;
+    for (std::size_t i = 0; i < N; i += 4)
+        store4(x.data() + i, tanh4(splat(m.drive) * load4(x.data() + i)) / splat(m.makeup));
 }
 
 void effects_before_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "dsp/freq_law.hpp"
+#include "dsp/tanh_lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -196,9 +197,10 @@ void run_master(const FxValues& fx, StereoBus& main) noexcept {
     if (movd >= 1.0f) {
         const float k = std::pow(10.0f, 1.5f * movd / 127.0f);
         const float makeup = std::pow(k, 0.35f);
-        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-            main.l[i] = std::tanh(k * main.l[i]) / makeup;
-            main.r[i] = std::tanh(k * main.r[i]) / makeup;
+        // Four frames at a time: tanh4 gives std::tanh's values.
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 4) {
+            store4(main.l.data() + i, tanh4(splat(k) * load4(main.l.data() + i)) / splat(makeup));
+            store4(main.r.data() + i, tanh4(splat(k) * load4(main.r.data() + i)) / splat(makeup));
         }
     }
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {

@@ -142,20 +142,6 @@ bool run_comb(Comb& c, const FxBuffer& x, float feedback, float damp, float keep
     return sound;
 }
 
-using LaneIndex = int __attribute__((vector_size(16)));
-
-// Rows to columns: lane j of vector i becomes lane i of vector j.
-void transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept {
-    const Lanes t0 = __builtin_shuffle(a, b, LaneIndex{0, 4, 1, 5});
-    const Lanes t1 = __builtin_shuffle(a, b, LaneIndex{2, 6, 3, 7});
-    const Lanes t2 = __builtin_shuffle(c, d, LaneIndex{0, 4, 1, 5});
-    const Lanes t3 = __builtin_shuffle(c, d, LaneIndex{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, LaneIndex{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, LaneIndex{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, LaneIndex{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, LaneIndex{2, 3, 6, 7});
-}
-
 // run_four_combs for a block in which no comb's position wraps: each frame
 // reads a slot no earlier frame of the block wrote, so the reads come first,
 // four frames of a comb at a time, and the writes after.
