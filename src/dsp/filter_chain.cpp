@@ -620,6 +620,14 @@ void run_group(const FilterState::Chain* const* group, std::size_t count) noexce
     }
 }
 
+// A group of three or four tracks in eight lanes. Where the processor has
+// 256-bit registers, each operation takes all eight lanes at once: the same
+// IEEE operations on the same values, in half the instructions.
+[[gnu::target_clones("avx2", "default"), gnu::flatten]] void run_group_of_8(const FilterState::Chain* const* group,
+                                                                             std::size_t count) noexcept {
+    run_group<8>(group, count);
+}
+
 }  // namespace
 
 void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* defer) noexcept {
@@ -635,14 +643,14 @@ void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* def
         const auto k = std::size_t(key);
         waiting[k][count[k]++] = &c;
         if (count[k] == 4) {
-            run_group<8>(waiting[k].data(), 4);
+            run_group_of_8(waiting[k].data(), 4);
             count[k] = 0;
         }
     }
     for (std::size_t k = 0; k < PAIR_KEYS; ++k) {
         const Chain* const* g = waiting[k].data();
         switch (count[k]) {
-            case 3: run_group<8>(g, 3); break;
+            case 3: run_group_of_8(g, 3); break;
             case 2: run_group<4>(g, 2); break;
             case 1:
                 process_chain(*g[0]->left, *g[0]->right, *g[0]->bw, g[0]->machine_first, g[0]->l, g[0]->r,
