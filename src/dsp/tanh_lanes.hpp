@@ -1,7 +1,7 @@
-// std::tanh of four floats at once, bit for bit the values of the C library
-// the engine is built against (x86-64 glibc's single-precision tanh and the
-// expm1 it calls), so that a block loop can take four frames at a time
-// without changing a single output sample.
+// std::tanh of four or eight floats at once, bit for bit the values of the C
+// library the engine is built against (x86-64 glibc's single-precision tanh
+// and the expm1 it calls), so that a block loop can take four or eight frames
+// at a time without changing a single output sample.
 //
 // Every lane goes through the same steps as the library's scalar code, the
 // branches of which become lane selections: the argument reduction by
@@ -16,109 +16,162 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "dsp/lanes.hpp"
 
 namespace quill {
 
+// Eight lanes: two four-lane halves to the compiler, or one 256-bit
+// register where the function that uses them is built for one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes8 = float __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Lanes8 load8(const float* p) noexcept {
+    Lanes8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void store8(float* p, Lanes8 v) noexcept { std::memcpy(p, &v, sizeof v); }
+
 #if defined(__x86_64__)
 
 namespace tanh_detail {
 
-using Ints = std::int32_t __attribute__((vector_size(16)));
+// The integer vector of the float vector V's shape.
+template <class V>
+struct IntsFor;
+template <>
+struct IntsFor<Lanes> {
+    using type = std::int32_t __attribute__((vector_size(16)));
+};
+template <>
+struct IntsFor<Lanes8> {
+    using type = std::int32_t __attribute__((vector_size(32)));
+};
+template <class V>
+using IntsOf = typename IntsFor<V>::type;
 
-inline Ints bits(Lanes x) noexcept { return reinterpret_cast<Ints>(x); }
-inline Lanes floats(Ints i) noexcept { return reinterpret_cast<Lanes>(i); }
-inline Ints splat_int(std::int32_t v) noexcept { return Ints{v, v, v, v}; }
+template <class V>
+[[gnu::always_inline]] inline IntsOf<V> bits(V x) noexcept {
+    return reinterpret_cast<IntsOf<V>>(x);
+}
+template <class V>
+[[gnu::always_inline]] inline V floats(IntsOf<V> i) noexcept {
+    return reinterpret_cast<V>(i);
+}
+template <class V>
+[[gnu::always_inline]] inline V all(float v) noexcept {
+    return V{} + v;
+}
+template <class V>
+[[gnu::always_inline]] inline IntsOf<V> all_int(std::int32_t v) noexcept {
+    return IntsOf<V>{} + v;
+}
 
 // `when` (all ones or zero per lane) picks a, else b.
-inline Lanes pick(Ints when, Lanes a, Lanes b) noexcept { return floats((bits(a) & when) | (bits(b) & ~when)); }
-inline Ints pick(Ints when, Ints a, Ints b) noexcept { return (a & when) | (b & ~when); }
+template <class V>
+[[gnu::always_inline]] inline V pick(IntsOf<V> when, V a, V b) noexcept {
+    return floats<V>((bits(a) & when) | (bits(b) & ~when));
+}
+template <class I>
+[[gnu::always_inline]] inline I pick_int(I when, I a, I b) noexcept {
+    return (a & when) | (b & ~when);
+}
 
 // expm1 of arguments in [2, 44) (positive) or (-2, -2^-54] (negative): the
 // ranges tanh asks for. Larger or non-finite arguments never come here.
-inline Lanes expm1_for_tanh(Lanes x) noexcept {
-    const Lanes one = splat(1.0f);
-    const Ints hx_signed = bits(x);
-    const Ints hx = hx_signed & splat_int(0x7fffffff);
-    const Ints negative = hx_signed < splat_int(0);
+template <class V>
+[[gnu::always_inline]] inline V expm1_for_tanh(V x) noexcept {
+    using I = IntsOf<V>;
+    const V one = all<V>(1.0f);
+    const I hx_signed = bits(x);
+    const I hx = hx_signed & all_int<V>(0x7fffffff);
+    const I negative = hx_signed < all_int<V>(0);
 
     // Argument reduction: x = k ln2 + r, |r| <= ln2 / 2, r = hi - lo.
-    const Lanes ln2_hi = splat(6.9313812256e-01f), ln2_lo = splat(9.0580006145e-06f);
-    const Lanes invln2 = splat(1.4426950216e+00f);
-    const Ints reduce = hx > splat_int(0x3eb17218);             // |x| > ln2 / 2
-    const Ints near_one = reduce & (hx < splat_int(0x3F851592)); // and |x| < 1.5 ln2
+    const V ln2_hi = all<V>(6.9313812256e-01f), ln2_lo = all<V>(9.0580006145e-06f);
+    const V invln2 = all<V>(1.4426950216e+00f);
+    const I reduce = hx > all_int<V>(0x3eb17218);              // |x| > ln2 / 2
+    const I near_one = reduce & (hx < all_int<V>(0x3F851592));  // and |x| < 1.5 ln2
     // k = +-1 near one ln2, else the rounded quotient.
-    const Lanes half = pick(negative, splat(-0.5f), splat(0.5f));
-    const Ints k_far = __builtin_convertvector(invln2 * x + half, Ints);
-    const Ints k_near = pick(negative, splat_int(-1), splat_int(1));
-    const Ints k = pick(near_one, k_near, pick(reduce, k_far, splat_int(0)));
-    const Lanes t_far = __builtin_convertvector(k_far, Lanes);
-    const Lanes hi_near = pick(negative, x + ln2_hi, x - ln2_hi);
-    const Lanes lo_near = pick(negative, -ln2_lo, ln2_lo);
-    const Lanes hi_far = x - t_far * ln2_hi;
-    const Lanes lo_far = t_far * ln2_lo;
-    const Lanes hi = pick(near_one, hi_near, hi_far);
-    const Lanes lo = pick(near_one, lo_near, lo_far);
-    const Lanes reduced = hi - lo;
-    const Lanes c = (hi - reduced) - lo;
-    const Lanes r = pick(reduce, reduced, x);
-    const Ints tiny = hx < splat_int(0x33000000);  // |x| < 2^-25: x itself
+    const V half = pick(negative, all<V>(-0.5f), all<V>(0.5f));
+    const I k_far = __builtin_convertvector(invln2 * x + half, I);
+    const I k_near = pick_int(negative, all_int<V>(-1), all_int<V>(1));
+    const I k = pick_int(near_one, k_near, pick_int(reduce, k_far, all_int<V>(0)));
+    const V t_far = __builtin_convertvector(k_far, V);
+    const V hi_near = pick(negative, x + ln2_hi, x - ln2_hi);
+    const V lo_near = pick(negative, -ln2_lo, ln2_lo);
+    const V hi_far = x - t_far * ln2_hi;
+    const V lo_far = t_far * ln2_lo;
+    const V hi = pick(near_one, hi_near, hi_far);
+    const V lo = pick(near_one, lo_near, lo_far);
+    const V reduced = hi - lo;
+    const V c = (hi - reduced) - lo;
+    const V r = pick(reduce, reduced, x);
+    const I tiny = hx < all_int<V>(0x33000000);  // |x| < 2^-25: x itself
 
     // The approximation on the reduced argument.
-    const Lanes q1 = splat(-3.3333335072e-02f), q2 = splat(1.5873016091e-03f), q3 = splat(-7.9365076090e-05f),
-                q4 = splat(4.0082177293e-06f), q5 = splat(-2.0109921195e-07f);
-    const Lanes hfx = splat(0.5f) * r;
-    const Lanes hxs = r * hfx;
-    const Lanes r1 = one + hxs * (q1 + hxs * (q2 + hxs * (q3 + hxs * (q4 + hxs * q5))));
-    const Lanes t = splat(3.0f) - r1 * hfx;
-    Lanes e = hxs * ((r1 - t) / (splat(6.0f) - r * t));
-    const Lanes k_zero = r - (r * e - hxs);
+    const V q1 = all<V>(-3.3333335072e-02f), q2 = all<V>(1.5873016091e-03f), q3 = all<V>(-7.9365076090e-05f),
+            q4 = all<V>(4.0082177293e-06f), q5 = all<V>(-2.0109921195e-07f);
+    const V hfx = all<V>(0.5f) * r;
+    const V hxs = r * hfx;
+    const V r1 = one + hxs * (q1 + hxs * (q2 + hxs * (q3 + hxs * (q4 + hxs * q5))));
+    const V t = all<V>(3.0f) - r1 * hfx;
+    V e = hxs * ((r1 - t) / (all<V>(6.0f) - r * t));
+    const V k_zero = r - (r * e - hxs);
 
     e = r * (e - c) - c;
     e -= hxs;
-    const Lanes k_minus_one = splat(0.5f) * (r - e) - splat(0.5f);
-    const Lanes k_one = pick(r < splat(-0.25f), splat(-2.0f) * (e - (r + splat(0.5f))), one + splat(2.0f) * (r - e));
-    const Ints exponent = k << 23;
+    const V k_minus_one = all<V>(0.5f) * (r - e) - all<V>(0.5f);
+    const V k_one =
+        pick(r < all<V>(-0.25f), all<V>(-2.0f) * (e - (r + all<V>(0.5f))), one + all<V>(2.0f) * (r - e));
+    const I exponent = k << 23;
     // k <= -2 or k > 56: 1 - (e - r) scaled by 2^k, less one.
-    const Lanes wide = floats(bits(one - (e - r)) + exponent) - one;
+    const V wide = floats<V>(bits(one - (e - r)) + exponent) - one;
     // 2 <= k < 23: (1 - 2^-k) - (e - r), scaled by 2^k.
-    const Lanes two_to_minus_k = floats((splat_int(0x7f) - k) << 23);
-    const Lanes mid = floats(bits((one - two_to_minus_k) - (e - r)) + exponent);
+    const V two_to_minus_k = floats<V>((all_int<V>(0x7f) - k) << 23);
+    const V mid = floats<V>(bits((one - two_to_minus_k) - (e - r)) + exponent);
     // 23 <= k <= 56: (r - (e + 2^-k)) + 1, scaled by 2^k.
-    const Lanes high = floats(bits((r - (e + two_to_minus_k)) + one) + exponent);
+    const V high = floats<V>(bits((r - (e + two_to_minus_k)) + one) + exponent);
 
-    Lanes y = pick((k <= splat_int(-2)) | (k > splat_int(56)), wide, pick(k < splat_int(23), mid, high));
-    y = pick(k == splat_int(1), k_one, y);
-    y = pick(k == splat_int(-1), k_minus_one, y);
-    y = pick(k == splat_int(0), k_zero, y);
+    V y = pick((k <= all_int<V>(-2)) | (k > all_int<V>(56)), wide, pick(k < all_int<V>(23), mid, high));
+    y = pick(k == all_int<V>(1), k_one, y);
+    y = pick(k == all_int<V>(-1), k_minus_one, y);
+    y = pick(k == all_int<V>(0), k_zero, y);
     return pick(tiny, x, y);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V tanh_lanes(V x) noexcept {
+    using I = IntsOf<V>;
+    const V one = all<V>(1.0f), two = all<V>(2.0f);
+    const I jx = bits(x);
+    const I ix = jx & all_int<V>(0x7fffffff);
+    const I negative = jx < all_int<V>(0);
+    const V ax = floats<V>(ix);
+
+    // |x| >= 1: 1 - 2 / (expm1(2|x|) + 2); below: -t / (t + 2), t = expm1(-2|x|).
+    const I large = ix >= all_int<V>(0x3f800000);
+    const V t = expm1_for_tanh(pick(large, two * ax, -two * ax));
+    const V z = pick(large, one - two / (t + two), -t / (t + two));
+    // |x| >= 22: one (1 - 1e-30 rounds to it).
+    const V z_sat = pick(ix < all_int<V>(0x41b00000), z, all<V>(1.0f - 1.0e-30f));
+    V y = pick(negative, -z_sat, z_sat);
+    // The smallest values: x (1 + x); zero keeps its sign.
+    y = pick(ix < all_int<V>(0x24000000), x * (one + x), y);
+    y = pick(ix == all_int<V>(0), x, y);
+    // Infinities give +-1, NaN stays NaN.
+    const V edge = pick(negative, one / x - one, one / x + one);
+    return pick(ix >= all_int<V>(0x7f800000), edge, y);
 }
 
 }  // namespace tanh_detail
 
-inline Lanes tanh4(Lanes x) noexcept {
-    using namespace tanh_detail;
-    const Lanes one = splat(1.0f), two = splat(2.0f);
-    const Ints jx = bits(x);
-    const Ints ix = jx & splat_int(0x7fffffff);
-    const Ints negative = jx < splat_int(0);
-    const Lanes ax = floats(ix);
-
-    // |x| >= 1: 1 - 2 / (expm1(2|x|) + 2); below: -t / (t + 2), t = expm1(-2|x|).
-    const Ints large = ix >= splat_int(0x3f800000);
-    const Lanes t = expm1_for_tanh(pick(large, two * ax, -two * ax));
-    const Lanes z = pick(large, one - two / (t + two), -t / (t + two));
-    // |x| >= 22: one (1 - 1e-30 rounds to it).
-    const Lanes z_sat = pick(ix < splat_int(0x41b00000), z, splat(1.0f - 1.0e-30f));
-    Lanes y = pick(negative, -z_sat, z_sat);
-    // The smallest values: x (1 + x); zero keeps its sign.
-    y = pick(ix < splat_int(0x24000000), x * (one + x), y);
-    y = pick(ix == splat_int(0), x, y);
-    // Infinities give +-1, NaN stays NaN.
-    const Lanes edge = pick(negative, one / x - one, one / x + one);
-    return pick(ix >= splat_int(0x7f800000), edge, y);
-}
+[[gnu::always_inline]] inline Lanes tanh4(Lanes x) noexcept { return tanh_detail::tanh_lanes(x); }
+[[gnu::always_inline]] inline Lanes8 tanh8(Lanes8 x) noexcept { return tanh_detail::tanh_lanes(x); }
 
 #else
 
@@ -126,6 +179,13 @@ inline Lanes tanh4(Lanes x) noexcept {
     return Lanes{std::tanh(x[0]), std::tanh(x[1]), std::tanh(x[2]), std::tanh(x[3])};
 }
 
+inline Lanes8 tanh8(Lanes8 x) noexcept {
+    Lanes8 y;
+    for (int k = 0; k < 8; ++k) y[k] = std::tanh(x[k]);
+    return y;
+}
+
 #endif
+#pragma GCC diagnostic pop
 
 }  // namespace quill

@@ -20,6 +20,10 @@
 
 namespace quill {
 
+// Eight-lane vectors never cross a call: every function that takes or
+// returns one is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 constexpr float METER_DECAY = 0.95f;
@@ -36,6 +40,20 @@ void add_into(StereoBus& to, const StereoBus& from) noexcept {
         to.l[i] += from.l[i];
         to.r[i] += from.r[i];
     }
+}
+
+// tanh(x g) of a block, eight frames at a time (tanh8 gives std::tanh's
+// values), in 256-bit registers where the processor has them.
+static_assert(BLOCK_FRAMES % 8 == 0);
+[[gnu::target_clones("avx2", "default")]] void tanh_scaled(const BlockBuffer& x, float g, BlockBuffer& out) noexcept {
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 8) store8(out.data() + i, tanh8(load8(x.data() + i) * g));
+}
+
+// The output stage: tanh(a ga + b gb), as tanh_scaled.
+[[gnu::target_clones("avx2", "default")]] void tanh_mixed(const BlockBuffer& a, float ga, const BlockBuffer& b,
+                                                          float gb, BlockBuffer& out) noexcept {
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 8)
+        store8(out.data() + i, tanh8(load8(a.data() + i) * ga + load8(b.data() + i) * gb));
 }
 
 float peak(const BlockBuffer& b) noexcept {
@@ -150,17 +168,13 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
 
     if (source.mode == RECORD_MAIN) {
         const float m = main_gain * 0.5f;
-        for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
-            store4(bus.record_tap.l.data() + i, tanh4(load4(main.l.data() + i) * splat(m)));
-            store4(bus.record_tap.r.data() + i, tanh4(load4(main.r.data() + i) * splat(m)));
-        }
+        tanh_scaled(main.l, m, bus.record_tap.l);
+        tanh_scaled(main.r, m, bus.record_tap.r);
     }
 
     if (usb_out_mode(io) == 1) {
-        for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
-            store4(bus.usb_out.l.data() + i, tanh4(splat(0.5f) * load4(main.l.data() + i)));
-            store4(bus.usb_out.r.data() + i, tanh4(splat(0.5f) * load4(main.r.data() + i)));
-        }
+        tanh_scaled(main.l, 0.5f, bus.usb_out.l);  // 0.5 x: the product either way round
+        tanh_scaled(main.r, 0.5f, bus.usb_out.r);
     }
     if (usb_out_ring) {
         for (std::size_t i = 0; i < BLOCK_FRAMES; ++i)
@@ -185,11 +199,8 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
     const float d = usb_in_monitored(io)
                         ? std::pow(10.0f, float(usb_monitor_db(io)) / 20.0f) * main_gain
                         : 0.0f;
-    // Four frames at a time: tanh4 gives std::tanh's values.
-    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
-        store4(left.data() + i, tanh4(load4(bus.usb_in.l.data() + i) * splat(d) + load4(main.l.data() + i) * splat(s)));
-        store4(right.data() + i, tanh4(load4(bus.usb_in.r.data() + i) * splat(d) + load4(main.r.data() + i) * splat(s)));
-    }
+    tanh_mixed(bus.usb_in.l, d, main.l, s, left);
+    tanh_mixed(bus.usb_in.r, d, main.r, s, right);
 
     update_meters(left, right, source.mode != RECORD_NONE, bus.record_tap.l, bus.record_tap.r);
     record_block(bus.record_tap.l, bus.record_tap.r);

@@ -9,6 +9,10 @@
 
 namespace quill {
 
+// Eight-lane vectors never cross a call: every function that takes or
+// returns one is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 constexpr std::size_t N = BLOCK_FRAMES;
@@ -31,10 +35,11 @@ void reduce_rate(TrackVoice& v, float hold, FxBuffer& l, FxBuffer& r) noexcept {
     }
 }
 
-// Four frames at a time: tanh4 gives std::tanh's values.
-void overdrive(FxBuffer& x, const TrackMix& m) noexcept {
-    for (std::size_t i = 0; i < N; i += 4)
-        store4(x.data() + i, tanh4(splat(m.drive) * load4(x.data() + i)) / splat(m.makeup));
+// Eight frames at a time (tanh8 gives std::tanh's values), in 256-bit
+// registers where the processor has them.
+static_assert(N % 8 == 0);
+[[gnu::target_clones("avx2", "default")]] void overdrive(FxBuffer& x, const TrackMix& m) noexcept {
+    for (std::size_t i = 0; i < N; i += 8) store8(x.data() + i, tanh8(m.drive * load8(x.data() + i)) / m.makeup);
 }
 
 void effects_before_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
@@ -107,7 +112,10 @@ void start_track_chain(TrackVoice& v, TrackBlock& b) noexcept {
     effects_before_filters(v, b.mix, b.l, b.r);
 }
 
-void finish_track_chain(TrackVoice& v, TrackBlock& b, MixBlock& out, DeferredSvf& defer) noexcept {
+// Where the processor has 256-bit registers, the block loops take eight
+// frames to an instruction: the same IEEE operations on the same values.
+[[gnu::target_clones("avx2", "default")]] void finish_track_chain(TrackVoice& v, TrackBlock& b, MixBlock& out,
+                                                                   DeferredSvf& defer) noexcept {
     const TrackMix& m = b.mix;
     const TrackTaps& taps = b.taps;
     FxBuffer& l = b.l;

@@ -12,6 +12,10 @@
 
 namespace quill {
 
+// Eight-lane vectors never cross a call: every function that takes or
+// returns one is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 constexpr float SQRT2 = std::numbers::sqrt2_v<float>;
@@ -190,6 +194,17 @@ float run_compressor(CompState& s, const FxValues& fx, float rate, const StereoB
     return largest;
 }
 
+namespace {
+
+// tanh(k x) / makeup over a block, eight frames at a time (tanh8 gives
+// std::tanh's values), in 256-bit registers where the processor has them.
+static_assert(FX_BLOCK_FRAMES % 8 == 0);
+[[gnu::target_clones("avx2", "default")]] void overdrive(FxBuffer& x, float k, float makeup) noexcept {
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 8) store8(x.data() + i, tanh8(k * load8(x.data() + i)) / makeup);
+}
+
+}  // namespace
+
 void run_master(const FxValues& fx, StereoBus& main) noexcept {
     const float movd = float(fx[fxid::MOVD]);
     const float vol = float(fx[fxid::VOL]) / 100.0f;
@@ -197,11 +212,8 @@ void run_master(const FxValues& fx, StereoBus& main) noexcept {
     if (movd >= 1.0f) {
         const float k = std::pow(10.0f, 1.5f * movd / 127.0f);
         const float makeup = std::pow(k, 0.35f);
-        // Four frames at a time: tanh4 gives std::tanh's values.
-        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 4) {
-            store4(main.l.data() + i, tanh4(splat(k) * load4(main.l.data() + i)) / splat(makeup));
-            store4(main.r.data() + i, tanh4(splat(k) * load4(main.r.data() + i)) / splat(makeup));
-        }
+        overdrive(main.l, k, makeup);
+        overdrive(main.r, k, makeup);
     }
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         main.l[i] *= gain;

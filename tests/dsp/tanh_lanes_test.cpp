@@ -1,8 +1,11 @@
-// tanh4 gives std::tanh's bits for every kind of float: a sweep through the
-// whole range of bit patterns (both signs, subnormals, infinities, NaNs) and
-// the edges of its branches, with and without flush-to-zero. (Every one of
-// the 2^32 patterns was compared once when it was written.)
+// tanh4 and tanh8 give std::tanh's bits for every kind of float: a sweep
+// through the whole range of bit patterns (both signs, subnormals,
+// infinities, NaNs) and the edges of its branches, with and without
+// flush-to-zero. (Every one of the 2^32 patterns was compared once when it
+// was written.)
 #include <gtest/gtest.h>
+
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 #include <bit>
 #include <cmath>
@@ -15,17 +18,20 @@
 namespace quill {
 namespace {
 
-// The patterns of the first group of four in which tanh4 differs from
-// std::tanh, or none.
+// The patterns of the first group of eight in which tanh4 or tanh8 differs
+// from std::tanh, or none.
 std::vector<std::uint32_t> mismatches(const std::vector<std::uint32_t>& patterns) {
     std::vector<std::uint32_t> bad;
-    for (std::size_t i = 0; i + 4 <= patterns.size() && bad.empty(); i += 4) {
-        Lanes x;
-        for (std::size_t k = 0; k < 4; ++k) x[k] = std::bit_cast<float>(patterns[i + k]);
-        const Lanes y = tanh4(x);
-        for (std::size_t k = 0; k < 4; ++k)
-            if (std::bit_cast<std::uint32_t>(y[k]) != std::bit_cast<std::uint32_t>(std::tanh(x[k])))
+    for (std::size_t i = 0; i + 8 <= patterns.size() && bad.empty(); i += 8) {
+        Lanes8 x;
+        for (std::size_t k = 0; k < 8; ++k) x[k] = std::bit_cast<float>(patterns[i + k]);
+        const Lanes8 y = tanh8(x);
+        const Lanes lo = tanh4(Lanes{x[0], x[1], x[2], x[3]}), hi = tanh4(Lanes{x[4], x[5], x[6], x[7]});
+        for (std::size_t k = 0; k < 8; ++k) {
+            const auto want = std::bit_cast<std::uint32_t>(std::tanh(x[k]));
+            if (std::bit_cast<std::uint32_t>(y[k]) != want || std::bit_cast<std::uint32_t>(k < 4 ? lo[k] : hi[k - 4]) != want)
                 bad.push_back(patterns[i + k]);
+        }
     }
     return bad;
 }
@@ -45,7 +51,7 @@ TEST(TanhLanes, GivesTheLibrarysBits) {
                                0x4195b844u, 0x7f7fffffu, 0x7f800000u, 0x00000001u, 0x00800000u})
         for (std::uint32_t sign : {0u, 0x80000000u})
             for (std::uint32_t d = 0; d < 4096; ++d) patterns.push_back(sign | (edge - 2048 + d));
-    while (patterns.size() % 4) patterns.push_back(0x7fc00000u);  // NaN
+    while (patterns.size() % 8) patterns.push_back(0x7fc00000u);  // NaN
     EXPECT_EQ(mismatches(patterns), std::vector<std::uint32_t>{});
     ScopedFlushDenormals ftz;
     EXPECT_EQ(mismatches(patterns), std::vector<std::uint32_t>{}) << "with flush-to-zero";
