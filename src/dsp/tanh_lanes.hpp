@@ -46,13 +46,18 @@ struct IntsFor;
 template <>
 struct IntsFor<Lanes> {
     using type = std::int32_t __attribute__((vector_size(16)));
+    using unsigned_type = std::uint32_t __attribute__((vector_size(16)));
 };
 template <>
 struct IntsFor<Lanes8> {
     using type = std::int32_t __attribute__((vector_size(32)));
+    using unsigned_type = std::uint32_t __attribute__((vector_size(32)));
 };
 template <class V>
 using IntsOf = typename IntsFor<V>::type;
+// Bit arithmetic (exponent shifts and sums) wraps: unsigned lanes.
+template <class V>
+using WordsOf = typename IntsFor<V>::unsigned_type;
 
 template <class V>
 [[gnu::always_inline]] inline IntsOf<V> bits(V x) noexcept {
@@ -61,6 +66,14 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline V floats(IntsOf<V> i) noexcept {
     return reinterpret_cast<V>(i);
+}
+template <class V>
+[[gnu::always_inline]] inline WordsOf<V> words(V x) noexcept {
+    return reinterpret_cast<WordsOf<V>>(x);
+}
+template <class V>
+[[gnu::always_inline]] inline V from_words(WordsOf<V> w) noexcept {
+    return reinterpret_cast<V>(w);
 }
 template <class V>
 [[gnu::always_inline]] inline V all(float v) noexcept {
@@ -128,14 +141,15 @@ template <class V>
     const V k_minus_one = all<V>(0.5f) * (r - e) - all<V>(0.5f);
     const V k_one =
         pick(r < all<V>(-0.25f), all<V>(-2.0f) * (e - (r + all<V>(0.5f))), one + all<V>(2.0f) * (r - e));
-    const I exponent = k << 23;
+    using W = WordsOf<V>;
+    const W exponent = reinterpret_cast<W>(k) << 23;
     // k <= -2 or k > 56: 1 - (e - r) scaled by 2^k, less one.
-    const V wide = floats<V>(bits(one - (e - r)) + exponent) - one;
+    const V wide = from_words<V>(words(one - (e - r)) + exponent) - one;
     // 2 <= k < 23: (1 - 2^-k) - (e - r), scaled by 2^k.
-    const V two_to_minus_k = floats<V>((all_int<V>(0x7f) - k) << 23);
-    const V mid = floats<V>(bits((one - two_to_minus_k) - (e - r)) + exponent);
+    const V two_to_minus_k = from_words<V>((W{} + 0x7fu - reinterpret_cast<W>(k)) << 23);
+    const V mid = from_words<V>(words((one - two_to_minus_k) - (e - r)) + exponent);
     // 23 <= k <= 56: (r - (e + 2^-k)) + 1, scaled by 2^k.
-    const V high = floats<V>(bits((r - (e + two_to_minus_k)) + one) + exponent);
+    const V high = from_words<V>(words((r - (e + two_to_minus_k)) + one) + exponent);
 
     V y = pick((k <= all_int<V>(-2)) | (k > all_int<V>(56)), wide, pick(k < all_int<V>(23), mid, high));
     y = pick(k == all_int<V>(1), k_one, y);
@@ -154,11 +168,14 @@ template <class V>
     const V ax = floats<V>(ix);
 
     // |x| >= 1: 1 - 2 / (expm1(2|x|) + 2); below: -t / (t + 2), t = expm1(-2|x|).
+    // Lanes of 22 or more, infinite or NaN take other values below: their
+    // expm1 runs on 0, so that every conversion stays in range.
     const I large = ix >= all_int<V>(0x3f800000);
-    const V t = expm1_for_tanh(pick(large, two * ax, -two * ax));
+    const I finite = ix < all_int<V>(0x41b00000);
+    const V t = expm1_for_tanh(pick(finite, pick(large, two * ax, -two * ax), V{}));
     const V z = pick(large, one - two / (t + two), -t / (t + two));
     // |x| >= 22: one (1 - 1e-30 rounds to it).
-    const V z_sat = pick(ix < all_int<V>(0x41b00000), z, all<V>(1.0f - 1.0e-30f));
+    const V z_sat = pick(finite, z, all<V>(1.0f - 1.0e-30f));
     V y = pick(negative, -z_sat, z_sat);
     // The smallest values: x (1 + x); zero keeps its sign.
     y = pick(ix < all_int<V>(0x24000000), x * (one + x), y);
