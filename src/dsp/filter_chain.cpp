@@ -622,9 +622,11 @@ void run_group(const FilterState::Chain* const* group, std::size_t count) noexce
 
 // A group of three or four tracks in eight lanes. Where the processor has
 // 256-bit registers, each operation takes all eight lanes at once: the same
-// IEEE operations on the same values, in half the instructions.
-[[gnu::target_clones("avx2", "default"), gnu::flatten]] void run_group_of_8(const FilterState::Chain* const* group,
-                                                                             std::size_t count) noexcept {
+// IEEE operations on the same values, in half the instructions. Everything
+// it calls is built into it, so that no eight-lane vector crosses a call
+// between the two builds.
+QUILL_WIDE_LOOPS [[gnu::flatten]] void run_group_of_8(const FilterState::Chain* const* group,
+                                                      std::size_t count) noexcept {
     run_group<8>(group, count);
 }
 

@@ -5,6 +5,16 @@
 
 #include <cstring>
 
+// A function whose block loops take eight floats to an instruction where the
+// processor has 256-bit registers: on x86-64 it is built twice, with and
+// without them, and the loader picks the one the processor runs. Both do the
+// same IEEE operations on the same values.
+#if defined(__x86_64__)
+#define QUILL_WIDE_LOOPS [[gnu::target_clones("avx2", "default")]]
+#else
+#define QUILL_WIDE_LOOPS
+#endif
+
 namespace quill {
 
 using Lanes = float __attribute__((vector_size(16)));

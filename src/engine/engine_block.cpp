@@ -45,12 +45,12 @@ void add_into(StereoBus& to, const StereoBus& from) noexcept {
 // tanh(x g) of a block, eight frames at a time (tanh8 gives std::tanh's
 // values), in 256-bit registers where the processor has them.
 static_assert(BLOCK_FRAMES % 8 == 0);
-[[gnu::target_clones("avx2", "default")]] void tanh_scaled(const BlockBuffer& x, float g, BlockBuffer& out) noexcept {
+QUILL_WIDE_LOOPS void tanh_scaled(const BlockBuffer& x, float g, BlockBuffer& out) noexcept {
     for (std::size_t i = 0; i < BLOCK_FRAMES; i += 8) store8(out.data() + i, tanh8(load8(x.data() + i) * g));
 }
 
 // The output stage: tanh(a ga + b gb), as tanh_scaled.
-[[gnu::target_clones("avx2", "default")]] void tanh_mixed(const BlockBuffer& a, float ga, const BlockBuffer& b,
+QUILL_WIDE_LOOPS void tanh_mixed(const BlockBuffer& a, float ga, const BlockBuffer& b,
                                                           float gb, BlockBuffer& out) noexcept {
     for (std::size_t i = 0; i < BLOCK_FRAMES; i += 8)
         store8(out.data() + i, tanh8(load8(a.data() + i) * ga + load8(b.data() + i) * gb));

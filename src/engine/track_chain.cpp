@@ -38,7 +38,7 @@ void reduce_rate(TrackVoice& v, float hold, FxBuffer& l, FxBuffer& r) noexcept {
 // Eight frames at a time (tanh8 gives std::tanh's values), in 256-bit
 // registers where the processor has them.
 static_assert(N % 8 == 0);
-[[gnu::target_clones("avx2", "default")]] void overdrive(FxBuffer& x, const TrackMix& m) noexcept {
+QUILL_WIDE_LOOPS void overdrive(FxBuffer& x, const TrackMix& m) noexcept {
     for (std::size_t i = 0; i < N; i += 8) store8(x.data() + i, tanh8(m.drive * load8(x.data() + i)) / m.makeup);
 }
 
@@ -114,7 +114,7 @@ void start_track_chain(TrackVoice& v, TrackBlock& b) noexcept {
 
 // Where the processor has 256-bit registers, the block loops take eight
 // frames to an instruction: the same IEEE operations on the same values.
-[[gnu::target_clones("avx2", "default")]] void finish_track_chain(TrackVoice& v, TrackBlock& b, MixBlock& out,
+QUILL_WIDE_LOOPS void finish_track_chain(TrackVoice& v, TrackBlock& b, MixBlock& out,
                                                                    DeferredSvf& defer) noexcept {
     const TrackMix& m = b.mix;
     const TrackTaps& taps = b.taps;

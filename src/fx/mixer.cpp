@@ -199,7 +199,7 @@ namespace {
 // tanh(k x) / makeup over a block, eight frames at a time (tanh8 gives
 // std::tanh's values), in 256-bit registers where the processor has them.
 static_assert(FX_BLOCK_FRAMES % 8 == 0);
-[[gnu::target_clones("avx2", "default")]] void overdrive(FxBuffer& x, float k, float makeup) noexcept {
+QUILL_WIDE_LOOPS void overdrive(FxBuffer& x, float k, float makeup) noexcept {
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 8) store8(x.data() + i, tanh8(k * load8(x.data() + i)) / makeup);
 }
 

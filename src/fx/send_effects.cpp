@@ -120,7 +120,7 @@ std::uint64_t advance(std::uint64_t index, std::size_t frames, std::size_t n) no
 // std::tanh of a block in place, eight frames at a time (tanh8 gives its
 // values), in 256-bit registers where the processor has them.
 static_assert(FX_BLOCK_FRAMES % 8 == 0);
-[[gnu::target_clones("avx2", "default")]] void tanh_block(FxBuffer& x) noexcept {
+QUILL_WIDE_LOOPS void tanh_block(FxBuffer& x) noexcept {
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 8) store8(x.data() + i, tanh8(load8(x.data() + i)));
 }
 
