@@ -3,6 +3,7 @@
 // own state and does, lane by lane, exactly the arithmetic of
 // FilterState::process() and SvfStage::process(); running the stages frame
 // by frame in one loop lets their recurrences overlap.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -139,56 +140,199 @@ using Ints = std::int32_t __attribute__((vector_size(16)));
 
 }  // namespace
 
+namespace {
+
+constexpr std::uint64_t COMB_N = COMB_LINE_FRAMES;
+
+// The four write positions from `write` on, round the line.
+std::array<std::uint64_t, 4> comb_writes(std::uint64_t write) noexcept {
+    return {write, (write + 1) % COMB_N, (write + 2) % COMB_N, (write + 3) % COMB_N};
+}
+
+// A comb's interpolated reads for the four frames from `write` on, before
+// the damping: CombRun::step's, frame by frame.
+Lanes comb_taps(const float* line, std::uint64_t write, float delay) noexcept {
+    // The four writes and reads lie side by side unless they meet the end of
+    // the line.
+    const std::array<std::uint64_t, 4> w = comb_writes(write);
+    const Lanes p = Lanes{float(w[0]), float(w[1]), float(w[2]), float(w[3])} + splat(float(COMB_N)) - splat(delay);
+    // p lies in 2 .. 16383: truncation is sat_cast's.
+    const Ints i = __builtin_convertvector(p, Ints);
+    const Lanes frac = p - __builtin_convertvector(i, Lanes);
+    const auto i0 = std::uint64_t(i[0]) % COMB_N;
+    Lanes a, b;
+    if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3 && i0 + 4 < COMB_N) {
+        a = load4(line + i0);
+        b = load4(line + i0 + 1);
+    } else {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto at = std::uint64_t(i[k]);
+            a[k] = line[at % COMB_N];
+            b[k] = line[(at + 1) % COMB_N];
+        }
+    }
+    return a + (b - a) * frac;
+}
+
+// Four frames of a comb's output from the damped reads `d`: into its line
+// and over `x`. Returns the write position after them.
+std::uint64_t comb_out(float* line, std::uint64_t write, float feedback, float* x, Lanes d) noexcept {
+    const Lanes v = load4(x) + d * splat(feedback);
+    // std::clamp, lane by lane (a NaN passes).
+    const Lanes lo = splat(-8.0f), hi = splat(8.0f);
+    const Lanes y = select(v < lo, lo, select(hi < v, hi, v));
+    if (write + 4 <= COMB_N) {
+        store4(line + write, y);
+    } else {
+        const std::array<std::uint64_t, 4> w = comb_writes(write);
+        for (std::size_t k = 0; k < 4; ++k) line[w[k]] = y[k];
+    }
+    store4(x, y);
+    return (write + 4) % COMB_N;
+}
+
+}  // namespace
+
+// With a delay of five frames or more, each of four frames reads slots
+// written before the first of them (the read lies at least five frames back,
+// or two ahead of the write counting round the line): the four frames' reads,
+// interpolations and writes are then the frame-by-frame ones, side by side.
+// Only the damping's recurrence stays in order.
 void FilterState::CombRun::run(float* x, std::size_t frames) noexcept {
     std::size_t n = 0;
-    // With a delay of five frames or more, each of four frames reads slots
-    // written before the first of them (the read lies at least five frames
-    // back, or two ahead of the write counting round the line): the four
-    // frames' reads, interpolations and writes are then the frame-by-frame
-    // ones, side by side. Only the damping's recurrence stays in order.
     if (delay >= 5.0f) {
-        const Lanes lo = splat(-8.0f), hi = splat(8.0f), fb = splat(feedback);
-        constexpr std::uint64_t N = COMB_LINE_FRAMES;
         for (; n + 4 <= frames; n += 4) {
-            // The four writes and reads lie side by side unless they meet
-            // the end of the line.
-            const std::uint64_t w[4] = {write, (write + 1) % N, (write + 2) % N, (write + 3) % N};
-            const Lanes p = Lanes{float(w[0]), float(w[1]), float(w[2]), float(w[3])} + splat(float(N)) - splat(delay);
-            // p lies in 2 .. 16383: truncation is sat_cast's.
-            const Ints i = __builtin_convertvector(p, Ints);
-            const Lanes frac = p - __builtin_convertvector(i, Lanes);
-            const auto i0 = std::uint64_t(i[0]) % N;
-            Lanes a, b;
-            if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3 && i0 + 4 < N) {
-                a = load4(line + i0);
-                b = load4(line + i0 + 1);
-            } else {
-                for (std::size_t k = 0; k < 4; ++k) {
-                    const auto at = std::uint64_t(i[k]);
-                    a[k] = line[at % N];
-                    b[k] = line[(at + 1) % N];
-                }
-            }
-            Lanes d = a + (b - a) * frac;
+            Lanes d = comb_taps(line, write, delay);
             if (damp_on) {
                 for (std::size_t k = 0; k < 4; ++k) {
                     damp += (d[k] - damp) * damp_coef;
                     d[k] = damp;
                 }
             }
-            const Lanes v = load4(x + n) + d * fb;
-            // std::clamp, lane by lane (a NaN passes).
-            const Lanes y = select(v < lo, lo, select(hi < v, hi, v));
-            if (write + 4 <= N) {
-                store4(line + write, y);
-            } else {
-                for (std::size_t k = 0; k < 4; ++k) line[w[k]] = y[k];
-            }
-            store4(x + n, y);
-            write = (write + 4) % N;
+            write = comb_out(line, write, feedback, x + n, d);
         }
     }
     for (; n < frames; ++n) x[n] = step(x[n]);
+}
+
+// Combs whose delays all lie in 2 .. 5 frames (up to eight), frame by
+// frame, a channel to a lane: each frame reads what one of the last few
+// frames wrote, so the frames stay in order while the channels' recurrences
+// run side by side. Each lane does CombRun::step's arithmetic (the read
+// position lies in 8187 .. 16382, where truncation is sat_cast's).
+void FilterState::CombRun::run_short(CombRun* const* runs, float* const* x, std::size_t count,
+                                     std::size_t frames) noexcept {
+    constexpr std::size_t G = 2;  // vectors of four channels
+    constexpr std::int32_t N = std::int32_t(COMB_N);
+    static_assert((N & (N - 1)) == 0, "the line wraps by a mask");
+    // Lanes without a channel read and write a short line of their own.
+    std::array<float, 8> spare{};
+    std::array<float*, 4 * G> line;
+    std::array<Ints, G> write{}, wrap{};
+    std::array<Lanes, G> delay{}, feedback{}, damp{}, coef{};
+    std::array<Mask, G> on{};
+    for (std::size_t c = 0; c < 4 * G; ++c) {
+        const std::size_t g = c / 4, k = c % 4;
+        if (c < count) {
+            const CombRun& r = *runs[c];
+            line[c] = r.line;
+            write[g][k] = std::int32_t(r.write), wrap[g][k] = N - 1;
+            delay[g][k] = r.delay, feedback[g][k] = r.feedback, damp[g][k] = r.damp, coef[g][k] = r.damp_coef;
+            on[g][k] = r.damp_on ? -1 : 0;
+        } else {
+            line[c] = spare.data();
+            wrap[g][k] = 7;
+            delay[g][k] = 2.5f;
+        }
+    }
+    const std::size_t groups = (count + 3) / 4;
+    const Lanes lo = splat(-8.0f), hi = splat(8.0f), line_frames = splat(float(N));
+    for (std::size_t n = 0; n < frames; ++n) {
+        for (std::size_t g = 0; g < groups; ++g) {
+            const Lanes p = __builtin_convertvector(write[g], Lanes) + line_frames - delay[g];
+            const Ints i = __builtin_convertvector(p, Ints);
+            const Lanes frac = p - __builtin_convertvector(i, Lanes);
+            const Ints ia = i & wrap[g], ib = (i + 1) & wrap[g];
+            float* const* l = line.data() + 4 * g;
+            const Lanes a{l[0][ia[0]], l[1][ia[1]], l[2][ia[2]], l[3][ia[3]]};
+            const Lanes b{l[0][ib[0]], l[1][ib[1]], l[2][ib[2]], l[3][ib[3]]};
+            Lanes d = a + (b - a) * frac;
+            const Lanes next = damp[g] + (d - damp[g]) * coef[g];
+            damp[g] = select(on[g], next, damp[g]);
+            d = select(on[g], next, d);
+            Lanes in{};
+            for (std::size_t k = 0; k < 4; ++k)
+                if (4 * g + k < count) in[k] = x[4 * g + k][n];
+            const Lanes v = in + d * feedback[g];
+            const Lanes y = select(v < lo, lo, select(hi < v, hi, v));
+            for (std::size_t k = 0; k < 4; ++k) {
+                l[k][write[g][k]] = y[k];
+                if (4 * g + k < count) x[4 * g + k][n] = y[k];
+            }
+            write[g] = (write[g] + 1) & wrap[g];
+        }
+    }
+    for (std::size_t c = 0; c < count; ++c) {
+        runs[c]->write = std::uint64_t(write[c / 4][c % 4]);
+        runs[c]->damp = damp[c / 4][c % 4];
+    }
+}
+
+// Combs whose delays are all five frames or more (up to four), four frames
+// at a time (run()), their damping recurrences in the lanes of one vector.
+void FilterState::CombRun::run_long(CombRun* const* runs, float* const* x, std::size_t count,
+                                    std::size_t frames) noexcept {
+    Lanes damp{}, coef{};
+    Mask on{};
+    for (std::size_t k = 0; k < count; ++k) damp[k] = runs[k]->damp, coef[k] = runs[k]->damp_coef, on[k] = runs[k]->damp_on ? -1 : 0;
+    const bool damped = (on[0] | on[1] | on[2] | on[3]) != 0;
+    const std::size_t whole = frames - frames % 4;
+    std::size_t n = 0;
+    for (; n < whole; n += 4) {
+        std::array<Lanes, 4> d{};  // by channel, four frames each
+        for (std::size_t k = 0; k < count; ++k) d[k] = comb_taps(runs[k]->line, runs[k]->write, runs[k]->delay);
+        if (damped) {
+            transpose4(d[0], d[1], d[2], d[3]);  // by frame, a channel to a lane
+            for (Lanes& frame : d) {
+                const Lanes next = damp + (frame - damp) * coef;
+                damp = select(on, next, damp);
+                frame = select(on, next, frame);
+            }
+            transpose4(d[0], d[1], d[2], d[3]);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            CombRun& r = *runs[k];
+            r.write = comb_out(r.line, r.write, r.feedback, x[k] + n, d[k]);
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        CombRun& r = *runs[k];
+        r.damp = damp[k];
+        for (std::size_t i = n; i < frames; ++i) x[k][i] = r.step(x[k][i]);
+    }
+}
+
+// As run() for each of up to eight channels, the channels side by side:
+// those with a delay of five frames or more in run_long, four to a call,
+// those with a shorter one in run_short. Each channel does its own
+// arithmetic in its own order.
+void FilterState::CombRun::run_all(CombRun* runs, float* const* x, std::size_t count, std::size_t frames) noexcept {
+    std::array<CombRun*, 8> long_runs{}, short_runs{};
+    std::array<float*, 8> long_x{}, short_x{};
+    std::size_t longs = 0, shorts = 0;
+    for (std::size_t c = 0; c < count; ++c) {
+        if (runs[c].delay >= 5.0f) {
+            long_runs[longs] = &runs[c], long_x[longs++] = x[c];
+        } else if (runs[c].delay >= 2.0f) {
+            short_runs[shorts] = &runs[c], short_x[shorts++] = x[c];
+        } else {
+            runs[c].run(x[c], frames);
+        }
+    }
+    if (shorts == 1) short_runs[0]->run(short_x[0], frames);
+    else if (shorts > 1) run_short(short_runs.data(), short_x.data(), shorts, frames);
+    for (std::size_t c = 0; c < longs; c += 4)
+        run_long(long_runs.data() + c, long_x.data() + c, std::min<std::size_t>(longs - c, 4), frames);
 }
 
 // The filter machines in W lanes; the friend of FilterState that reads and
@@ -306,11 +450,10 @@ struct FilterLanes {
     static void combs(const C<W>& f, const std::array<BaseWidthFilter*, W / 2>& bw, bool machine_first,
                       const Buffers<W>& io, std::size_t frames) noexcept {
         if (!machine_first) with_machine<NoMachine<W>, Tracks>(f, bw, false, io, frames);
-        for (std::size_t c = 0; c < f.used; ++c) {
-            FilterState::CombRun run(*f.c[c]);
-            run.run(io.b[c], frames);
-            run.finish();
-        }
+        std::array<FilterState::CombRun, W> runs;
+        for (std::size_t c = 0; c < f.used; ++c) runs[c] = FilterState::CombRun(*f.c[c]);
+        FilterState::CombRun::run_all(runs.data(), io.b.data(), f.used, frames);
+        for (std::size_t c = 0; c < f.used; ++c) runs[c].finish();
         if (machine_first) with_machine<NoMachine<W>, Tracks>(f, bw, true, io, frames);
     }
 
@@ -477,6 +620,16 @@ void run_group(const FilterState::Chain* const* group, std::size_t count) noexce
     }
 }
 
+// A group of three or four tracks in eight lanes. Where the processor has
+// 256-bit registers, each operation takes all eight lanes at once: the same
+// IEEE operations on the same values, in half the instructions. Everything
+// it calls is built into it, so that no eight-lane vector crosses a call
+// between the two builds.
+QUILL_WIDE_LOOPS [[gnu::flatten]] void run_group_of_8(const FilterState::Chain* const* group,
+                                                      std::size_t count) noexcept {
+    run_group<8>(group, count);
+}
+
 }  // namespace
 
 void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* defer) noexcept {
@@ -492,14 +645,14 @@ void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* def
         const auto k = std::size_t(key);
         waiting[k][count[k]++] = &c;
         if (count[k] == 4) {
-            run_group<8>(waiting[k].data(), 4);
+            run_group_of_8(waiting[k].data(), 4);
             count[k] = 0;
         }
     }
     for (std::size_t k = 0; k < PAIR_KEYS; ++k) {
         const Chain* const* g = waiting[k].data();
         switch (count[k]) {
-            case 3: run_group<8>(g, 3); break;
+            case 3: run_group_of_8(g, 3); break;
             case 2: run_group<4>(g, 2); break;
             case 1:
                 process_chain(*g[0]->left, *g[0]->right, *g[0]->bw, g[0]->machine_first, g[0]->l, g[0]->r,

@@ -169,14 +169,15 @@ private:
     // The comb's state held in locals over a run of frames (stores to its
     // line cannot then alias it); finish() writes it back.
     struct CombRun {
-        FilterState& f;
-        float* line;
-        std::uint64_t write;
-        float delay, feedback, damp, damp_coef;
-        bool damp_on;
+        FilterState* f = nullptr;
+        float* line = nullptr;
+        std::uint64_t write = 0;
+        float delay = 0.0f, feedback = 0.0f, damp = 0.0f, damp_coef = 0.0f;
+        bool damp_on = false;
 
+        CombRun() = default;
         explicit CombRun(FilterState& s) noexcept
-            : f(s), line(s.comb_line.data()), write(s.comb_write), delay(s.comb_delay), feedback(s.comb_feedback),
+            : f(&s), line(s.comb_line.data()), write(s.comb_write), delay(s.comb_delay), feedback(s.comb_feedback),
               damp(s.comb_damp), damp_coef(s.comb_damp_coef), damp_on(s.comb_damp_on) {}
         float step(float x) noexcept {
             const float p = float(write) + float(COMB_LINE_FRAMES) - delay;
@@ -194,10 +195,15 @@ private:
             write = (write + 1) % COMB_LINE_FRAMES;
             return y;
         }
-        void finish() const noexcept { f.comb_write = write, f.comb_damp = damp; }
+        void finish() const noexcept { f->comb_write = write, f->comb_damp = damp; }
         // step() over a block in place (filter_chain.cpp): four frames at a
         // time when none of them reads what another of the four writes.
         void run(float* x, std::size_t frames) noexcept;
+        // run() for up to eight channels at once, each over its own block
+        // `x[c]`, their recurrences side by side (filter_chain.cpp).
+        static void run_all(CombRun* runs, float* const* x, std::size_t count, std::size_t frames) noexcept;
+        static void run_short(CombRun* const* runs, float* const* x, std::size_t count, std::size_t frames) noexcept;
+        static void run_long(CombRun* const* runs, float* const* x, std::size_t count, std::size_t frames) noexcept;
     };
 
     friend struct FilterLanes;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/tanh_lanes.hpp"
 #include "engine/engine.hpp"
 #include "engine/track_lfos.hpp"
 #include "engine/track_render.hpp"
@@ -18,6 +19,10 @@
 #include "util/num.hpp"
 
 namespace quill {
+
+// Eight-lane vectors never cross a call: every function that takes or
+// returns one is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -35,6 +40,20 @@ void add_into(StereoBus& to, const StereoBus& from) noexcept {
         to.l[i] += from.l[i];
         to.r[i] += from.r[i];
     }
+}
+
+// tanh(x g) of a block, eight frames at a time (tanh8 gives std::tanh's
+// values), in 256-bit registers where the processor has them.
+static_assert(BLOCK_FRAMES % 8 == 0);
+QUILL_WIDE_LOOPS void tanh_scaled(const BlockBuffer& x, float g, BlockBuffer& out) noexcept {
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 8) store8(out.data() + i, tanh8(load8(x.data() + i) * g));
+}
+
+// The output stage: tanh(a ga + b gb), as tanh_scaled.
+QUILL_WIDE_LOOPS void tanh_mixed(const BlockBuffer& a, float ga, const BlockBuffer& b,
+                                                          float gb, BlockBuffer& out) noexcept {
+    for (std::size_t i = 0; i < BLOCK_FRAMES; i += 8)
+        store8(out.data() + i, tanh8(load8(a.data() + i) * ga + load8(b.data() + i) * gb));
 }
 
 float peak(const BlockBuffer& b) noexcept {
@@ -149,17 +168,13 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
 
     if (source.mode == RECORD_MAIN) {
         const float m = main_gain * 0.5f;
-        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-            bus.record_tap.l[i] = std::tanh(main.l[i] * m);
-            bus.record_tap.r[i] = std::tanh(main.r[i] * m);
-        }
+        tanh_scaled(main.l, m, bus.record_tap.l);
+        tanh_scaled(main.r, m, bus.record_tap.r);
     }
 
     if (usb_out_mode(io) == 1) {
-        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-            bus.usb_out.l[i] = std::tanh(0.5f * main.l[i]);
-            bus.usb_out.r[i] = std::tanh(0.5f * main.r[i]);
-        }
+        tanh_scaled(main.l, 0.5f, bus.usb_out.l);  // 0.5 x: the product either way round
+        tanh_scaled(main.r, 0.5f, bus.usb_out.r);
     }
     if (usb_out_ring) {
         for (std::size_t i = 0; i < BLOCK_FRAMES; ++i)
@@ -184,10 +199,8 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
     const float d = usb_in_monitored(io)
                         ? std::pow(10.0f, float(usb_monitor_db(io)) / 20.0f) * main_gain
                         : 0.0f;
-    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-        left[i] = std::tanh(bus.usb_in.l[i] * d + main.l[i] * s);
-        right[i] = std::tanh(bus.usb_in.r[i] * d + main.r[i] * s);
-    }
+    tanh_mixed(bus.usb_in.l, d, main.l, s, left);
+    tanh_mixed(bus.usb_in.r, d, main.r, s, right);
 
     update_meters(left, right, source.mode != RECORD_NONE, bus.record_tap.l, bus.record_tap.r);
     record_block(bus.record_tap.l, bus.record_tap.r);

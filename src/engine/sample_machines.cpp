@@ -455,9 +455,12 @@ std::vector<double> grain_window(float rate) {
     return out;
 }
 
-void render_sample_machine(TrackVoice& v, const SampleBlockValues& p,
-                           std::span<float, BLOCK_FRAMES> left,
-                           std::span<float, BLOCK_FRAMES> right) noexcept {
+// Where the processor has 256-bit registers, the block loops (the machines'
+// own functions built into this one) take four positions or eight frames to
+// an instruction: the same IEEE operations on the same values.
+QUILL_WIDE_LOOPS [[gnu::flatten]] void render_sample_machine(
+    TrackVoice& v, const SampleBlockValues& p, std::span<float, BLOCK_FRAMES> left,
+    std::span<float, BLOCK_FRAMES> right) noexcept {
     if (!v.playing || !v.sample) return;
     // Nothing replaces the voice's sample during the block (commands are taken
     // between blocks), so its own reference keeps the frames alive: no second

@@ -4,9 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/tanh_lanes.hpp"
 #include "engine/envelopes.hpp"
 
 namespace quill {
+
+// Eight-lane vectors never cross a call: every function that takes or
+// returns one is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -30,8 +35,11 @@ void reduce_rate(TrackVoice& v, float hold, FxBuffer& l, FxBuffer& r) noexcept {
     }
 }
 
-void overdrive(FxBuffer& x, const TrackMix& m) noexcept {
-    for (std::size_t i = 0; i < N; ++i) x[i] = std::tanh(m.drive * x[i]) / m.makeup;
+// Eight frames at a time (tanh8 gives std::tanh's values), in 256-bit
+// registers where the processor has them.
+static_assert(N % 8 == 0);
+QUILL_WIDE_LOOPS void overdrive(FxBuffer& x, const TrackMix& m) noexcept {
+    for (std::size_t i = 0; i < N; i += 8) store8(x.data() + i, tanh8(m.drive * load8(x.data() + i)) / m.makeup);
 }
 
 void effects_before_filters(TrackVoice& v, const TrackMix& m, FxBuffer& l, FxBuffer& r) noexcept {
@@ -104,7 +112,10 @@ void start_track_chain(TrackVoice& v, TrackBlock& b) noexcept {
     effects_before_filters(v, b.mix, b.l, b.r);
 }
 
-void finish_track_chain(TrackVoice& v, TrackBlock& b, MixBlock& out, DeferredSvf& defer) noexcept {
+// Where the processor has 256-bit registers, the block loops take eight
+// frames to an instruction: the same IEEE operations on the same values.
+QUILL_WIDE_LOOPS void finish_track_chain(TrackVoice& v, TrackBlock& b, MixBlock& out,
+                                                                   DeferredSvf& defer) noexcept {
     const TrackMix& m = b.mix;
     const TrackTaps& taps = b.taps;
     FxBuffer& l = b.l;

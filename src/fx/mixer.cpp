@@ -7,9 +7,14 @@
 #include <numbers>
 
 #include "dsp/freq_law.hpp"
+#include "dsp/tanh_lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
+
+// Eight-lane vectors never cross a call: every function that takes or
+// returns one is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -189,6 +194,17 @@ float run_compressor(CompState& s, const FxValues& fx, float rate, const StereoB
     return largest;
 }
 
+namespace {
+
+// tanh(k x) / makeup over a block, eight frames at a time (tanh8 gives
+// std::tanh's values), in 256-bit registers where the processor has them.
+static_assert(FX_BLOCK_FRAMES % 8 == 0);
+QUILL_WIDE_LOOPS void overdrive(FxBuffer& x, float k, float makeup) noexcept {
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 8) store8(x.data() + i, tanh8(k * load8(x.data() + i)) / makeup);
+}
+
+}  // namespace
+
 void run_master(const FxValues& fx, StereoBus& main) noexcept {
     const float movd = float(fx[fxid::MOVD]);
     const float vol = float(fx[fxid::VOL]) / 100.0f;
@@ -196,10 +212,8 @@ void run_master(const FxValues& fx, StereoBus& main) noexcept {
     if (movd >= 1.0f) {
         const float k = std::pow(10.0f, 1.5f * movd / 127.0f);
         const float makeup = std::pow(k, 0.35f);
-        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-            main.l[i] = std::tanh(k * main.l[i]) / makeup;
-            main.r[i] = std::tanh(k * main.r[i]) / makeup;
-        }
+        overdrive(main.l, k, makeup);
+        overdrive(main.r, k, makeup);
     }
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         main.l[i] *= gain;

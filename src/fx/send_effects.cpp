@@ -5,12 +5,19 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 #include "dsp/freq_law.hpp"
 #include "dsp/lanes.hpp"
+#include "dsp/tanh_lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
+
+// Eight-lane vectors never cross a call: every function that takes or
+// returns one is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -110,6 +117,13 @@ std::uint64_t advance(std::uint64_t index, std::size_t frames, std::size_t n) no
     return to < n ? to : (to - n < n ? to - n : to % n);
 }
 
+// std::tanh of a block in place, eight frames at a time (tanh8 gives its
+// values), in 256-bit registers where the processor has them.
+static_assert(FX_BLOCK_FRAMES % 8 == 0);
+QUILL_WIDE_LOOPS void tanh_block(FxBuffer& x) noexcept {
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 8) store8(x.data() + i, tanh8(load8(x.data() + i)));
+}
+
 // The delay time's glide over a block. An update that leaves the time as it
 // was leaves it so for the rest of the block (same time, same target).
 void glide_delay_time(float& time, float target) noexcept {
@@ -140,20 +154,6 @@ bool run_comb(Comb& c, const FxBuffer& x, float feedback, float damp, float keep
     c.index = index;
     c.filter_store = store;
     return sound;
-}
-
-using LaneIndex = int __attribute__((vector_size(16)));
-
-// Rows to columns: lane j of vector i becomes lane i of vector j.
-void transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept {
-    const Lanes t0 = __builtin_shuffle(a, b, LaneIndex{0, 4, 1, 5});
-    const Lanes t1 = __builtin_shuffle(a, b, LaneIndex{2, 6, 3, 7});
-    const Lanes t2 = __builtin_shuffle(c, d, LaneIndex{0, 4, 1, 5});
-    const Lanes t3 = __builtin_shuffle(c, d, LaneIndex{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, LaneIndex{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, LaneIndex{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, LaneIndex{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, LaneIndex{2, 3, 6, 7});
 }
 
 // run_four_combs for a block in which no comb's position wraps: each frame
@@ -352,31 +352,53 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
     std::uint64_t write = s.delay_write % n;
     float* const line_l = s.delay_line_l.data();
     float* const line_r = s.delay_line_r.data();
+    // The delay times of the block's frames. When every one lies more than a
+    // block back, no frame reads what the block writes: the reads and the
+    // filters run first, the tanh of the whole block at once, the writes
+    // last; every value is the frame-by-frame loop's.
+    std::array<float, FX_BLOCK_FRAMES> times;
+    bool far = true;
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         if (time < 1.0f) time = target;
         else time += (target - time) * SMOOTHING;
-        const double at = double(write) + double(n) - double(time);
+        times[i] = time;
+        far &= time >= float(FX_BLOCK_FRAMES + 1);
+    }
+    // Frame i's taps at `at` through the filters, and its output; returns
+    // the arguments of the tanh written to the left and the right line.
+    const auto tap = [&](std::size_t i, double at) {
         float t_l, t_r;
         read_lines(s.delay_line_l, s.delay_line_r, at, t_l, t_r);
         const float f_l = low(lp_l, lp_coef_l, high(hp_l, hp_coef_l, t_l));
         const float f_r = low(lp_r, lp_coef_r, high(hp_r, hp_coef_r, t_r));
         const float in = ((send.l[i] + send.r[i]) + chorus_gain * (chorus.l[i] + chorus.r[i])) / 2.0f;
         if (ping_pong) {
-            const float w_l = std::tanh(in + f_r * fb), w_r = std::tanh(f_l * fb);
-            line_l[write] = w_l;
-            line_r[write] = w_r;
-            sound |= !is_zero(w_l) || !is_zero(w_r);
             const float m = (t_l + t_r) / 2.0f;
             out.l[i] = m + (t_l - m) * spread;
             out.r[i] = m + (t_r - m) * spread;
-        } else {
-            const float w = std::tanh(in + f_l * fb);
-            line_l[write] = w;
-            line_r[write] = w;
-            sound |= !is_zero(w);
-            out.l[i] = t_l * pan_l;
-            out.r[i] = t_l * pan_r;
+            return std::pair{in + f_r * fb, f_l * fb};
         }
+        out.l[i] = t_l * pan_l;
+        out.r[i] = t_l * pan_r;
+        return std::pair{in + f_l * fb, in + f_l * fb};
+    };
+    FxBuffer w_l, w_r;  // the values written
+    if (far) {
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i)
+            std::tie(w_l[i], w_r[i]) = tap(i, double((write + i) % n) + double(n) - double(times[i]));
+        tanh_block(w_l);
+        if (ping_pong) tanh_block(w_r);
+        else w_r = w_l;
+    }
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+        if (!far) {
+            const auto [a_l, a_r] = tap(i, double(write) + double(n) - double(times[i]));
+            w_l[i] = std::tanh(a_l);
+            w_r[i] = ping_pong ? std::tanh(a_r) : w_l[i];
+        }
+        line_l[write] = w_l[i];
+        line_r[write] = w_r[i];
+        sound |= !is_zero(w_l[i]) || !is_zero(w_r[i]);
         write = write + 1 == n ? 0 : write + 1;
     }
     s.delay_time = time, s.delay_hp_l = hp_l, s.delay_hp_r = hp_r, s.delay_lp_l = lp_l, s.delay_lp_r = lp_r;

@@ -292,6 +292,8 @@ constexpr ChainSetting CHAIN_SETTINGS[] = {
     {FILTER_LOWPASS_4, 127.0f, 0.0f, 0.0f, 0.0f, 127.0f},   {FILTER_MULTI_MODE, 127.0f, 0.0f, 0.0f, 10.0f, 60.0f},
     {FILTER_COMB_PLUS, 30.0f, 127.0f, 127.0f, 0.0f, 127.0f}, {FILTER_MULTI_MODE, 40.0f, 20.0f, 30.0f, 0.0f, 127.0f},
     {FILTER_COMB_MINUS, 90.0f, 100.0f, 60.0f, 10.0f, 100.0f}, {FILTER_COMB_PLUS, 113.0f, 60.0f, 127.0f, 10.0f, 100.0f},
+    // Combs of under three frames, damped and not.
+    {FILTER_COMB_MINUS, 127.0f, 100.0f, 90.0f, 10.0f, 100.0f}, {FILTER_COMB_PLUS, 124.0f, 60.0f, 127.0f, 0.0f, 127.0f},
 };
 constexpr std::size_t CHAIN_SETTING_COUNT = std::size(CHAIN_SETTINGS);
 
