@@ -14,6 +14,7 @@
 #include "ui/toolkit/window_rules.hpp"
 #include "ui/toolkit_sdl/frame_damage.hpp"
 #include "ui/toolkit_sdl/imgui_ui.hpp"
+#include "ui/toolkit_sdl/texel_copier.hpp"
 #include "ui/toolkit_sdl/tile_cache.hpp"
 #include "ui/toolkit_sdl/x11_present.hpp"
 
@@ -146,7 +147,8 @@ private:
     unsigned int tile_source_ = 0;  // for the back buffer: a copy of its drawn tiles, read as a texture
     unsigned int tile_source_texture_ = 0;
     int tile_source_width_ = 0, tile_source_height_ = 0;
-    std::unique_ptr<ImDrawList> copy_list_;  // the quads of one copy of tiles
+    std::unique_ptr<TexelCopier> texel_copier_;  // made with the texture of tile pictures
+    std::vector<TexelCopier::Copy> copies_;      // the tiles of one copy
     std::uint64_t copied_tiles_ = 0;
     std::vector<std::uint8_t> missed_;     // per tile: drawn this frame
     std::vector<std::pair<std::uint32_t, std::uint32_t>> hits_;    // (tile, slot)
