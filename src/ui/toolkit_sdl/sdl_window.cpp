@@ -155,6 +155,7 @@ Status SdlWindow::init() {
     copier_ = SubBufferCopier::find(window_);
     load_framebuffer_functions();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_side_);
+    plain_colour_ = std::make_unique<PlainColour>(glsl_version_);
     max_texture_side_ = std::max(max_texture_side_, 64);
 
     IMGUI_CHECKVERSION();
@@ -226,6 +227,7 @@ SdlWindow::~SdlWindow() {
     if (tile_source_texture_) glDeleteTextures(1, &tile_source_texture_);
     if (white_texture_) glDeleteTextures(1, &white_texture_);
     texel_copier_.reset();
+    plain_colour_.reset();
     if (imgui_) {
         ImGui::SetCurrentContext(imgui_);
         if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
@@ -822,8 +824,9 @@ void SdlWindow::draw_changed(const std::vector<PixelRect>& rects, int width, int
 // rectangle, so that the pixels inside come out as a whole draw leaves them.
 // The triangles kept take along only the vertices they use, and runs of plain
 // coloured triangles (all corners on the font atlas's white pixel) read a
-// one-texel white texture instead: the same colour, at a fraction of what
-// filtering the atlas costs a software OpenGL for every pixel.
+// one-texel white texture instead, and draw with a program that does not
+// sample it at all: the same colour, at a fraction of what filtering the
+// atlas costs a software OpenGL for every pixel.
 void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int height) {
     ImDrawData& data = *ImGui::GetDrawData();
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
@@ -840,6 +843,7 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
         block_ = 0;
     }
     const auto plain = [&](const ImDrawVert& v) { return v.uv.x == white_uv.x && v.uv.y == white_uv.y; };
+    const auto white = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(white_texture_));
     for (const PixelRect& r : rects) {
         if (r.empty()) continue;
         glEnable(GL_SCISSOR_TEST);
@@ -856,8 +860,19 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
             // (indices are 16 bits wide: a block holds at most what ImGui's did).
             unsigned int block_source = ~0u;
             unsigned int block_start = 0;
+            // Runs of plain triangles draw with the plain colour program.
+            bool plain_run = false;
+            const auto set_plain = [&](bool plain) {
+                if (plain == plain_run || !plain_colour_) return;
+                ImDrawCmd change;
+                change.UserCallback = plain ? PlainColour::use : ImDrawCallback_ResetRenderState;
+                change.UserCallbackData = plain_colour_.get();
+                kept.commands.push_back(change);
+                plain_run = plain;
+            };
             for (const ImDrawCmd& own : list.CmdBuffer) {
                 if (own.UserCallback) {
+                    set_plain(false);
                     kept.commands.push_back(own);
                     continue;
                 }
@@ -884,15 +899,13 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
                 for (unsigned int i = 0; i + 2 < own.ElemCount; i += 3) {
                     const ImDrawVert &a = vtx[idx[i]], &b = vtx[idx[i + 1]], &d = vtx[idx[i + 2]];
                     if (!triangle_touches(a.pos, b.pos, d.pos, c)) continue;
-                    const ImTextureID texture =
-                        on_atlas && plain(a) && plain(b) && plain(d)
-                            ? reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(white_texture_))
-                            : own.TextureId;
+                    const ImTextureID texture = on_atlas && plain(a) && plain(b) && plain(d) ? white : own.TextureId;
                     if (cmd.ElemCount > 0 && texture != cmd.TextureId) {
                         kept.commands.push_back(cmd);
                         cmd.ElemCount = 0;
                     }
                     if (cmd.ElemCount == 0) {
+                        set_plain(texture == white);
                         cmd.IdxOffset = static_cast<unsigned int>(kept.indices.Size);
                         cmd.TextureId = texture;
                     }
@@ -910,6 +923,7 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
                 }
                 if (cmd.ElemCount > 0) kept.commands.push_back(cmd);
             }
+            set_plain(false);
         }
         swap_parts(data);
         ImGui_ImplOpenGL3_RenderDrawData(&data);

@@ -14,6 +14,7 @@
 #include "ui/toolkit/window_rules.hpp"
 #include "ui/toolkit_sdl/frame_damage.hpp"
 #include "ui/toolkit_sdl/imgui_ui.hpp"
+#include "ui/toolkit_sdl/plain_colour.hpp"
 #include "ui/toolkit_sdl/texel_copier.hpp"
 #include "ui/toolkit_sdl/tile_cache.hpp"
 #include "ui/toolkit_sdl/x11_present.hpp"
@@ -184,6 +185,7 @@ private:
     std::vector<ImDrawIdx> vertex_slot_;       // and its index in that block
     std::uint32_t block_ = 0;
     unsigned int white_texture_ = 0;  // one white texel, 0: none
+    std::unique_ptr<PlainColour> plain_colour_;  // draws what reads the white texel
     ImTextureID atlas_texture_ = nullptr;  // the font atlas's texture, once stored as B, G, R, A
     bool must_draw_ = true;
     bool skipped_ = false;

@@ -1,79 +1,12 @@
 #include "ui/toolkit_sdl/texel_copier.hpp"
 
-#include <SDL.h>
-#include <SDL_opengl.h>
-
-#include <string>
-#include <type_traits>
+#include "ui/toolkit_sdl/gl_programs.hpp"
 
 namespace quill::toolkit::sdl {
 
-// The OpenGL 3 functions used here, looked up at run time.
-struct TexelCopier::Functions {
-    PFNGLCREATESHADERPROC create_shader = nullptr;
-    PFNGLSHADERSOURCEPROC shader_source = nullptr;
-    PFNGLCOMPILESHADERPROC compile_shader = nullptr;
-    PFNGLGETSHADERIVPROC shader_iv = nullptr;
-    PFNGLDELETESHADERPROC delete_shader = nullptr;
-    PFNGLCREATEPROGRAMPROC create_program = nullptr;
-    PFNGLATTACHSHADERPROC attach_shader = nullptr;
-    PFNGLBINDATTRIBLOCATIONPROC bind_attrib = nullptr;
-    PFNGLLINKPROGRAMPROC link_program = nullptr;
-    PFNGLGETPROGRAMIVPROC program_iv = nullptr;
-    PFNGLDELETEPROGRAMPROC delete_program = nullptr;
-    PFNGLUSEPROGRAMPROC use_program = nullptr;
-    PFNGLGETUNIFORMLOCATIONPROC uniform_location = nullptr;
-    PFNGLUNIFORM1IPROC uniform_1i = nullptr;
-    PFNGLUNIFORM2FPROC uniform_2f = nullptr;
-    PFNGLGENVERTEXARRAYSPROC gen_vertex_arrays = nullptr;
-    PFNGLBINDVERTEXARRAYPROC bind_vertex_array = nullptr;
-    PFNGLDELETEVERTEXARRAYSPROC delete_vertex_arrays = nullptr;
-    PFNGLGENBUFFERSPROC gen_buffers = nullptr;
-    PFNGLBINDBUFFERPROC bind_buffer = nullptr;
-    PFNGLBUFFERDATAPROC buffer_data = nullptr;
-    PFNGLDELETEBUFFERSPROC delete_buffers = nullptr;
-    PFNGLVERTEXATTRIBPOINTERPROC attrib_pointer = nullptr;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC enable_attrib = nullptr;
-    PFNGLACTIVETEXTUREPROC active_texture = nullptr;
-
-    bool load() {
-        bool all = true;
-        const auto get = [&all](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
-            all = all && fn != nullptr;
-        };
-        get(create_shader, "glCreateShader");
-        get(shader_source, "glShaderSource");
-        get(compile_shader, "glCompileShader");
-        get(shader_iv, "glGetShaderiv");
-        get(delete_shader, "glDeleteShader");
-        get(create_program, "glCreateProgram");
-        get(attach_shader, "glAttachShader");
-        get(bind_attrib, "glBindAttribLocation");
-        get(link_program, "glLinkProgram");
-        get(program_iv, "glGetProgramiv");
-        get(delete_program, "glDeleteProgram");
-        get(use_program, "glUseProgram");
-        get(uniform_location, "glGetUniformLocation");
-        get(uniform_1i, "glUniform1i");
-        get(uniform_2f, "glUniform2f");
-        get(gen_vertex_arrays, "glGenVertexArrays");
-        get(bind_vertex_array, "glBindVertexArray");
-        get(delete_vertex_arrays, "glDeleteVertexArrays");
-        get(gen_buffers, "glGenBuffers");
-        get(bind_buffer, "glBindBuffer");
-        get(buffer_data, "glBufferData");
-        get(delete_buffers, "glDeleteBuffers");
-        get(attrib_pointer, "glVertexAttribPointer");
-        get(enable_attrib, "glEnableVertexAttribArray");
-        get(active_texture, "glActiveTexture");
-        return all;
-    }
-};
-
 namespace {
 
-constexpr const char* VERTEX_SHADER = R"(
+constexpr const char* COPY_VERTEX_SHADER = R"(
 in vec2 position;
 in vec2 texel;
 uniform vec2 scale;
@@ -84,7 +17,7 @@ void main() {
 }
 )";
 
-constexpr const char* FRAGMENT_SHADER = R"(
+constexpr const char* COPY_FRAGMENT_SHADER = R"(
 in vec2 uv;
 uniform sampler2D picture;
 out vec4 colour;
@@ -99,42 +32,12 @@ constexpr unsigned int POSITION = 0, TEXEL = 1;  // attribute locations
 
 std::unique_ptr<TexelCopier> TexelCopier::make(const char* glsl_version) {
     std::unique_ptr<TexelCopier> c(new TexelCopier);
-    c->gl_ = std::make_unique<Functions>();
-    Functions& gl = *c->gl_;
+    c->gl_ = std::make_unique<GlFunctions>();
+    GlFunctions& gl = *c->gl_;
     if (!gl.load()) return nullptr;
-    const std::string version = std::string(glsl_version) + "\n";
-    const auto compile = [&](GLenum kind, const char* body) -> GLuint {
-        const GLuint shader = gl.create_shader(kind);
-        if (shader == 0) return 0;
-        const char* parts[2] = {version.c_str(), body};
-        gl.shader_source(shader, 2, parts, nullptr);
-        gl.compile_shader(shader);
-        GLint ok = GL_FALSE;
-        gl.shader_iv(shader, GL_COMPILE_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            gl.delete_shader(shader);
-            return 0;
-        }
-        return shader;
-    };
-    const GLuint vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-    if (vs == 0 || fs == 0) {
-        if (vs) gl.delete_shader(vs);
-        if (fs) gl.delete_shader(fs);
-        return nullptr;
-    }
-    c->program_ = gl.create_program();
-    gl.attach_shader(c->program_, vs);
-    gl.attach_shader(c->program_, fs);
-    gl.bind_attrib(c->program_, POSITION, "position");
-    gl.bind_attrib(c->program_, TEXEL, "texel");
-    gl.link_program(c->program_);
-    gl.delete_shader(vs);  // kept while attached
-    gl.delete_shader(fs);
-    GLint linked = GL_FALSE;
-    gl.program_iv(c->program_, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) return nullptr;  // the destructor frees the program
+    const std::pair<unsigned int, const char*> attributes[] = {{POSITION, "position"}, {TEXEL, "texel"}};
+    c->program_ = build_program(gl, glsl_version, COPY_VERTEX_SHADER, COPY_FRAGMENT_SHADER, attributes);
+    if (c->program_ == 0) return nullptr;
     c->scale_ = gl.uniform_location(c->program_, "scale");
     c->texture_ = gl.uniform_location(c->program_, "picture");
 
@@ -165,7 +68,7 @@ TexelCopier::~TexelCopier() {
 void TexelCopier::copy(unsigned int texture, int source_width, int source_height, int width, int height,
                        const std::vector<Copy>& copies) {
     if (copies.empty() || source_width <= 0 || source_height <= 0 || width <= 0 || height <= 0) return;
-    Functions& gl = *gl_;
+    GlFunctions& gl = *gl_;
     vertices_.clear();
     const auto sw = static_cast<float>(source_width), sh = static_cast<float>(source_height);
     for (const auto& [from, to] : copies) {

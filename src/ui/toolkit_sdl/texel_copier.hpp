@@ -12,6 +12,8 @@
 
 namespace quill::toolkit::sdl {
 
+struct GlFunctions;
+
 class TexelCopier {
 public:
     // None where the OpenGL cannot build it (the caller then copies otherwise).
@@ -33,9 +35,8 @@ public:
               const std::vector<Copy>& copies);
 
 private:
-    struct Functions;
     TexelCopier() = default;
-    std::unique_ptr<Functions> gl_;
+    std::unique_ptr<GlFunctions> gl_;
     unsigned int program_ = 0;
     unsigned int vertex_array_ = 0;
     unsigned int buffer_ = 0;
