@@ -87,6 +87,7 @@ std::string window_place_text(const WindowPlace& place) {
 }
 
 int run_window(const CliOptions& options, std::string argument_text) {
+    toolkit::prepare_window_process();  // before the sound server's thread starts
     std::shared_ptr<FileStorage> storage = FileStorage::open();
     // Every call into the sound server has a time limit (one that never answers
     // would hold the window for good). The server is asked while the window

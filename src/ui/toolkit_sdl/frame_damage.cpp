@@ -30,9 +30,6 @@ std::uint64_t triangle_hash(std::uint64_t command, std::uint64_t a, std::uint64_
     return command ^ (a + std::rotl(b, 21) * 3 + std::rotl(c, 42) * 5) * MUL;
 }
 
-int floor_int(float v) noexcept { return static_cast<int>(std::floor(std::clamp(v, -1e8f, 1e8f))); }
-int ceil_int(float v) noexcept { return static_cast<int>(std::ceil(std::clamp(v, -1e8f, 1e8f))); }
-
 }  // namespace
 
 PixelRect scissor_of(const ImVec4& clip, ImVec2 offset, ImVec2 scale, int framebuffer_height) noexcept {
@@ -67,6 +64,10 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
     bool everything = false;
     for (int l = 0; l < data.CmdListsCount && !everything; ++l) {
         const ImDrawList& list = *data.CmdLists[l];
+        // Each vertex is hashed once, though several triangles share it.
+        vertex_hashes_.resize(static_cast<std::size_t>(std::max(list.VtxBuffer.Size, 0)));
+        for (int v = 0; v < list.VtxBuffer.Size; ++v)
+            vertex_hashes_[static_cast<std::size_t>(v)] = vertex_hash(list.VtxBuffer.Data[v]);
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
             if (cmd.UserCallback) {
                 // What a callback draws is not known here.
@@ -84,24 +85,31 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
             const int tx1 = std::min((clip.x1 - 1) / TILE, cols - 1), ty1 = std::min((clip.y1 - 1) / TILE, rows - 1);
             const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
             const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+            const std::uint64_t* vh = vertex_hashes_.data() + cmd.VtxOffset;
+            const auto fx0 = static_cast<float>(clip.x0), fx1 = static_cast<float>(clip.x1);
+            const auto fy0 = static_cast<float>(clip.y0), fy1 = static_cast<float>(clip.y1);
             for (unsigned int i = 0; i + 2 < cmd.ElemCount; i += 3) {
-                const ImDrawVert& a = vtx[idx[i]];
-                const ImDrawVert& b = vtx[idx[i + 1]];
-                const ImDrawVert& c = vtx[idx[i + 2]];
-                // Every pixel whose centre the triangle covers lies in its bounds.
-                const float min_x = (std::min({a.pos.x, b.pos.x, c.pos.x}) - offset.x) * scale.x;
-                const float max_x = (std::max({a.pos.x, b.pos.x, c.pos.x}) - offset.x) * scale.x;
-                const float min_y = (std::min({a.pos.y, b.pos.y, c.pos.y}) - offset.y) * scale.y;
-                const float max_y = (std::max({a.pos.y, b.pos.y, c.pos.y}) - offset.y) * scale.y;
+                const ImDrawIdx ia = idx[i], ib = idx[i + 1], ic = idx[i + 2];
+                const ImVec2 a = vtx[ia].pos, b = vtx[ib].pos, c = vtx[ic].pos;
+                // Every pixel whose centre the triangle covers lies in its
+                // bounds, widened by a pixel and cut to the clip rectangle
+                // before they become whole numbers.
+                const float min_x = (std::min({a.x, b.x, c.x}) - offset.x) * scale.x;
+                const float max_x = (std::max({a.x, b.x, c.x}) - offset.x) * scale.x;
+                const float min_y = (std::min({a.y, b.y, c.y}) - offset.y) * scale.y;
+                const float max_y = (std::max({a.y, b.y, c.y}) - offset.y) * scale.y;
                 if (!(max_x >= min_x) || !(max_y >= min_y)) continue;  // NaN: nothing drawn
-                const int x0 = std::max(floor_int(min_x) - 1, clip.x0), x1 = std::min(ceil_int(max_x) + 1, clip.x1);
-                const int y0 = std::max(floor_int(min_y) - 1, clip.y0), y1 = std::min(ceil_int(max_y) + 1, clip.y1);
-                if (x1 <= x0 || y1 <= y0) continue;
-                const std::uint64_t h = triangle_hash(ch, vertex_hash(a), vertex_hash(b), vertex_hash(c));
-                for (int ty = std::max(y0 / TILE, ty0); ty <= std::min((y1 - 1) / TILE, ty1); ++ty) {
+                const float left = std::max(min_x - 1.0f, fx0), right = std::min(max_x + 1.0f, fx1);
+                const float top = std::max(min_y - 1.0f, fy0), bottom = std::min(max_y + 1.0f, fy1);
+                if (!(right > left) || !(bottom > top)) continue;
+                const int x0 = static_cast<int>(std::floor(left)), x1 = static_cast<int>(std::ceil(right));
+                const int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(bottom));
+                const std::uint64_t h = triangle_hash(ch, vh[ia], vh[ib], vh[ic]);
+                const int col0 = std::max(x0 / TILE, tx0), col1 = std::min((x1 - 1) / TILE, tx1);
+                const int row1 = std::min((y1 - 1) / TILE, ty1);
+                for (int ty = std::max(y0 / TILE, ty0); ty <= row1; ++ty) {
                     std::uint64_t* row = tiles_.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols);
-                    for (int tx = std::max(x0 / TILE, tx0); tx <= std::min((x1 - 1) / TILE, tx1); ++tx)
-                        row[tx] = std::rotl(row[tx] ^ h, 27) * MUL;
+                    for (int tx = col0; tx <= col1; ++tx) row[tx] = std::rotl(row[tx] ^ h, 27) * MUL;
                 }
             }
         }

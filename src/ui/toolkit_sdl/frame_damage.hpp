@@ -60,6 +60,7 @@ public:
 
 private:
     std::vector<std::uint64_t> tiles_;
+    std::vector<std::uint64_t> vertex_hashes_;  // of the draw list being hashed
     std::vector<std::uint32_t> changed_;
     std::vector<std::uint8_t> marked_;
     std::vector<std::uint64_t> previous_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "ui/toolkit_sdl/sdl_keys.hpp"
@@ -16,7 +17,15 @@
 
 namespace quill::toolkit {
 
-Result<std::unique_ptr<Window>> open_sdl_window(const WindowOptions& options) { return sdl::SdlWindow::open(options); }
+void prepare_window_process() {
+    // Read by Mesa when the first OpenGL context's screen is made.
+    if (!std::getenv("LP_NUM_THREADS")) ::setenv("LP_NUM_THREADS", "0", 0);
+}
+
+Result<std::unique_ptr<Window>> open_sdl_window(const WindowOptions& options) {
+    prepare_window_process();
+    return sdl::SdlWindow::open(options);
+}
 
 namespace sdl {
 
@@ -146,6 +155,7 @@ Status SdlWindow::init() {
     copier_ = SubBufferCopier::find(window_);
     load_framebuffer_functions();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_side_);
+    plain_colour_ = std::make_unique<PlainColour>(glsl_version_);
     max_texture_side_ = std::max(max_texture_side_, 64);
 
     IMGUI_CHECKVERSION();
@@ -216,6 +226,8 @@ SdlWindow::~SdlWindow() {
     if (fb_ && tile_source_) fb_->del(1, &tile_source_);
     if (tile_source_texture_) glDeleteTextures(1, &tile_source_texture_);
     if (white_texture_) glDeleteTextures(1, &white_texture_);
+    texel_copier_.reset();
+    plain_colour_.reset();
     if (imgui_) {
         ImGui::SetCurrentContext(imgui_);
         if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
@@ -489,6 +501,8 @@ bool SdlWindow::make_texture_framebuffer(int width, int height, unsigned int reb
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     fb_->gen(1, &framebuffer);
@@ -670,8 +684,9 @@ std::uint64_t tile_key(std::uint64_t hash, std::uint32_t tile, int width, int he
 
 }  // namespace
 
-// The texture of tile pictures and its framebuffer object, made once. False
-// where the OpenGL cannot (then every changed tile is drawn). A new
+// The texture of tile pictures, its framebuffer object and the copier of
+// tiles, made once. False where the OpenGL cannot (then every changed tile is
+// drawn). A new
 // framebuffer size drops every picture. Like the framebuffer objects, the
 // texture is asked for as B, G, R, A, the order a software OpenGL keeps the
 // window's pixels in: copies between them then cost it less.
@@ -686,7 +701,9 @@ bool SdlWindow::ensure_tile_atlas(int width, int height) {
         const auto rebind = static_cast<unsigned int>(bound);
         bool ok = side >= FrameDamage::TILE &&
                   make_texture_framebuffer(side, side, rebind, tile_atlas_, tile_atlas_texture_);
-        if (ok && glGetError() != GL_NO_ERROR) {
+        if (ok) texel_copier_ = TexelCopier::make(glsl_version_);
+        if (ok && (glGetError() != GL_NO_ERROR || !texel_copier_)) {
+            texel_copier_.reset();
             fb_->del(1, &tile_atlas_);
             glDeleteTextures(1, &tile_atlas_texture_);
             tile_atlas_ = tile_atlas_texture_ = 0;
@@ -698,7 +715,6 @@ bool SdlWindow::ensure_tile_atlas(int width, int height) {
         }
         tile_atlas_side_ = side;
         tile_cache_width_ = 0;
-        copy_list_ = std::make_unique<ImDrawList>(nullptr);
     }
     if (width != tile_cache_width_ || height != tile_cache_height_) {
         const auto per_row = static_cast<std::uint32_t>(tile_atlas_side_ / FrameDamage::TILE);
@@ -709,65 +725,16 @@ bool SdlWindow::ensure_tile_atlas(int width, int height) {
     return true;
 }
 
-namespace {
-
-void no_blending(const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }
-
-}  // namespace
-
 // Copies `count` tiles from `texture` (source_width x source_height) into the
-// bound framebuffer (width x height) as one draw of textured quads, with
-// blending off and nearest sampling: each pixel takes its texel as it is.
-// `from(i)` and `to(i)` give the i-th tile's rectangle in each, y down from
-// the top.
+// bound framebuffer (width x height) as one draw, each pixel taking its texel
+// as it is. `from(i)` and `to(i)` give the i-th tile's rectangle in each, y
+// down from the top.
 template <typename From, typename To>
 void SdlWindow::copy_tiles(std::size_t count, unsigned int texture, int source_width, int source_height, int width,
                            int height, From&& from, To&& to) {
-    if (count == 0) return;
-    ImDrawList& list = *copy_list_;
-    list.VtxBuffer.resize(0);
-    list.IdxBuffer.resize(0);
-    list.CmdBuffer.resize(0);
-    ImDrawCmd first;
-    first.UserCallback = no_blending;
-    list.CmdBuffer.push_back(first);
-    // 16-bit indices: a command takes at most this many quads, each its own
-    // vertex offset.
-    constexpr std::size_t QUADS_PER_COMMAND = 16000;
-    const float sw = static_cast<float>(source_width), sh = static_cast<float>(source_height);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i % QUADS_PER_COMMAND == 0) {
-            ImDrawCmd cmd;
-            cmd.ClipRect = ImVec4(0, 0, static_cast<float>(width), static_cast<float>(height));
-            cmd.TextureId = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
-            cmd.VtxOffset = static_cast<unsigned int>(list.VtxBuffer.Size);
-            cmd.IdxOffset = static_cast<unsigned int>(list.IdxBuffer.Size);
-            list.CmdBuffer.push_back(cmd);
-        }
-        const PixelRect f = from(i), t = to(i);
-        // Texture rows count from the bottom.
-        const float u0 = static_cast<float>(f.x0) / sw, u1 = static_cast<float>(f.x1) / sw;
-        const float v0 = (sh - static_cast<float>(f.y0)) / sh, v1 = (sh - static_cast<float>(f.y1)) / sh;
-        const auto base = static_cast<ImDrawIdx>((i % QUADS_PER_COMMAND) * 4);
-        const ImU32 white = IM_COL32_WHITE;
-        list.VtxBuffer.push_back({ImVec2(static_cast<float>(t.x0), static_cast<float>(t.y0)), ImVec2(u0, v0), white});
-        list.VtxBuffer.push_back({ImVec2(static_cast<float>(t.x1), static_cast<float>(t.y0)), ImVec2(u1, v0), white});
-        list.VtxBuffer.push_back({ImVec2(static_cast<float>(t.x1), static_cast<float>(t.y1)), ImVec2(u1, v1), white});
-        list.VtxBuffer.push_back({ImVec2(static_cast<float>(t.x0), static_cast<float>(t.y1)), ImVec2(u0, v1), white});
-        for (const int k : {0, 1, 2, 0, 2, 3}) list.IdxBuffer.push_back(static_cast<ImDrawIdx>(base + k));
-        list.CmdBuffer.back().ElemCount += 6;
-    }
-    ImDrawList* lists[1] = {&list};
-    ImDrawData data;
-    data.Valid = true;
-    data.CmdLists = lists;
-    data.CmdListsCount = 1;
-    data.TotalVtxCount = list.VtxBuffer.Size;
-    data.TotalIdxCount = list.IdxBuffer.Size;
-    data.DisplayPos = ImVec2(0, 0);
-    data.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    data.FramebufferScale = ImVec2(1, 1);
-    ImGui_ImplOpenGL3_RenderDrawData(&data);
+    copies_.clear();
+    for (std::size_t i = 0; i < count; ++i) copies_.emplace_back(from(i), to(i));
+    texel_copier_->copy(texture, source_width, source_height, width, height, copies_);
 }
 
 // A framebuffer object of the drawable's size that the back buffer's drawn
@@ -857,8 +824,9 @@ void SdlWindow::draw_changed(const std::vector<PixelRect>& rects, int width, int
 // rectangle, so that the pixels inside come out as a whole draw leaves them.
 // The triangles kept take along only the vertices they use, and runs of plain
 // coloured triangles (all corners on the font atlas's white pixel) read a
-// one-texel white texture instead: the same colour, at a fraction of what
-// filtering the atlas costs a software OpenGL for every pixel.
+// one-texel white texture instead, and draw with a program that does not
+// sample it at all: the same colour, at a fraction of what filtering the
+// atlas costs a software OpenGL for every pixel.
 void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int height) {
     ImDrawData& data = *ImGui::GetDrawData();
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
@@ -875,6 +843,7 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
         block_ = 0;
     }
     const auto plain = [&](const ImDrawVert& v) { return v.uv.x == white_uv.x && v.uv.y == white_uv.y; };
+    const auto white = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(white_texture_));
     for (const PixelRect& r : rects) {
         if (r.empty()) continue;
         glEnable(GL_SCISSOR_TEST);
@@ -891,8 +860,19 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
             // (indices are 16 bits wide: a block holds at most what ImGui's did).
             unsigned int block_source = ~0u;
             unsigned int block_start = 0;
+            // Runs of plain triangles draw with the plain colour program.
+            bool plain_run = false;
+            const auto set_plain = [&](bool plain) {
+                if (plain == plain_run || !plain_colour_) return;
+                ImDrawCmd change;
+                change.UserCallback = plain ? PlainColour::use : ImDrawCallback_ResetRenderState;
+                change.UserCallbackData = plain_colour_.get();
+                kept.commands.push_back(change);
+                plain_run = plain;
+            };
             for (const ImDrawCmd& own : list.CmdBuffer) {
                 if (own.UserCallback) {
+                    set_plain(false);
                     kept.commands.push_back(own);
                     continue;
                 }
@@ -919,15 +899,13 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
                 for (unsigned int i = 0; i + 2 < own.ElemCount; i += 3) {
                     const ImDrawVert &a = vtx[idx[i]], &b = vtx[idx[i + 1]], &d = vtx[idx[i + 2]];
                     if (!triangle_touches(a.pos, b.pos, d.pos, c)) continue;
-                    const ImTextureID texture =
-                        on_atlas && plain(a) && plain(b) && plain(d)
-                            ? reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(white_texture_))
-                            : own.TextureId;
+                    const ImTextureID texture = on_atlas && plain(a) && plain(b) && plain(d) ? white : own.TextureId;
                     if (cmd.ElemCount > 0 && texture != cmd.TextureId) {
                         kept.commands.push_back(cmd);
                         cmd.ElemCount = 0;
                     }
                     if (cmd.ElemCount == 0) {
+                        set_plain(texture == white);
                         cmd.IdxOffset = static_cast<unsigned int>(kept.indices.Size);
                         cmd.TextureId = texture;
                     }
@@ -945,6 +923,7 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
                 }
                 if (cmd.ElemCount > 0) kept.commands.push_back(cmd);
             }
+            set_plain(false);
         }
         swap_parts(data);
         ImGui_ImplOpenGL3_RenderDrawData(&data);

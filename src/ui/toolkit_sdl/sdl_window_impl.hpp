@@ -14,6 +14,8 @@
 #include "ui/toolkit/window_rules.hpp"
 #include "ui/toolkit_sdl/frame_damage.hpp"
 #include "ui/toolkit_sdl/imgui_ui.hpp"
+#include "ui/toolkit_sdl/plain_colour.hpp"
+#include "ui/toolkit_sdl/texel_copier.hpp"
 #include "ui/toolkit_sdl/tile_cache.hpp"
 #include "ui/toolkit_sdl/x11_present.hpp"
 
@@ -146,7 +148,8 @@ private:
     unsigned int tile_source_ = 0;  // for the back buffer: a copy of its drawn tiles, read as a texture
     unsigned int tile_source_texture_ = 0;
     int tile_source_width_ = 0, tile_source_height_ = 0;
-    std::unique_ptr<ImDrawList> copy_list_;  // the quads of one copy of tiles
+    std::unique_ptr<TexelCopier> texel_copier_;  // made with the texture of tile pictures
+    std::vector<TexelCopier::Copy> copies_;      // the tiles of one copy
     std::uint64_t copied_tiles_ = 0;
     std::vector<std::uint8_t> missed_;     // per tile: drawn this frame
     std::vector<std::pair<std::uint32_t, std::uint32_t>> hits_;    // (tile, slot)
@@ -182,6 +185,7 @@ private:
     std::vector<ImDrawIdx> vertex_slot_;       // and its index in that block
     std::uint32_t block_ = 0;
     unsigned int white_texture_ = 0;  // one white texel, 0: none
+    std::unique_ptr<PlainColour> plain_colour_;  // draws what reads the white texel
     ImTextureID atlas_texture_ = nullptr;  // the font atlas's texture, once stored as B, G, R, A
     bool must_draw_ = true;
     bool skipped_ = false;
