@@ -318,10 +318,18 @@ KnownSlotSummaries known_project_slot_summaries() {
     return known;
 }
 
-void learn_project_slot_summaries(const std::atomic<bool>& stopping, SummaryProgress* progress) {
-    for (std::size_t slot = 0; slot < PROJECT_SLOT_COUNT && !stopping.load(); ++slot) {
+std::vector<fs::path> project_slot_paths() {
+    std::vector<fs::path> paths;
+    paths.reserve(PROJECT_SLOT_COUNT);
+    for (std::size_t slot = 0; slot < PROJECT_SLOT_COUNT; ++slot) paths.push_back(project_slot_path(slot));
+    return paths;
+}
+
+void learn_project_slot_summaries(const std::vector<fs::path>& paths, const std::atomic<bool>& stopping,
+                                  SummaryProgress* progress) {
+    for (std::size_t slot = 0; slot < paths.size() && !stopping.load(); ++slot) {
         if (progress) progress->reading.store(slot);
-        (void)ran_out_of_memory([&] { (void)summary_of_file(project_slot_path(slot), &stopping); });
+        (void)ran_out_of_memory([&] { (void)summary_of_file(paths[slot], &stopping); });
         if (progress) progress->files_done.fetch_add(1);
     }
 }

@@ -64,12 +64,17 @@ struct SummaryProgress {
     std::atomic<std::uint64_t> files_done{0};   // slots done, counted on
 };
 
-// Reads the slot files whose summaries are not known, slot after slot, so
-// that known_project_slot_summaries has them afterwards (unless a file
-// changes meanwhile). Once `stopping` is set it stops within a piece of a
-// file, leaving the rest unknown.
+// The paths of the slot files, slot 0 first (project_slot_path of each).
+std::vector<std::filesystem::path> project_slot_paths();
+
+// Reads those of the slot files at `paths` (project_slot_paths, taken on the
+// interface thread: the environment is not read here) whose summaries are
+// not known, one after another, so that known_project_slot_summaries has
+// them afterwards (unless a file changes meanwhile). Once `stopping` is set
+// it stops within a piece of a file, leaving the rest unknown.
 // Thread: any (blocking I/O; never the audio thread)
-void learn_project_slot_summaries(const std::atomic<bool>& stopping, SummaryProgress* progress = nullptr);
+void learn_project_slot_summaries(const std::vector<std::filesystem::path>& paths, const std::atomic<bool>& stopping,
+                                  SummaryProgress* progress = nullptr);
 
 // Fills the entries of slots first .. end - 1 of `out` (which must hold them).
 void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,

@@ -8,13 +8,13 @@ SlotSummaryReading::~SlotSummaryReading() = default;
 
 void SlotSummaryReading::start() {
     if (state_->running.exchange(true)) return;
-    jobs_.post([state = state_](const std::atomic<bool>& stopping) {
+    jobs_.post([state = state_, paths = project_slot_paths()](const std::atomic<bool>& stopping) {
         // Ends the reading also when a file's reading throws.
         struct Done {
             State& state;
             ~Done() { state.running.store(false); }
         } done{*state};
-        learn_project_slot_summaries(stopping, &state->progress);
+        learn_project_slot_summaries(paths, stopping, &state->progress);
     });
 }
 

@@ -166,12 +166,12 @@ TEST_F(Files, SummariesNotKnownYetAreListedUntilRead) {
     EXPECT_EQ(known.summaries[2], std::nullopt);
 
     std::atomic<bool> stopping{true};
-    learn_project_slot_summaries(stopping);
+    learn_project_slot_summaries(project_slot_paths(), stopping);
     EXPECT_EQ(known_project_slot_summaries().unread.size(), 2u);
 
     stopping = false;
     SummaryProgress progress;
-    learn_project_slot_summaries(stopping, &progress);
+    learn_project_slot_summaries(project_slot_paths(), stopping, &progress);
     EXPECT_EQ(progress.files_done.load(), PROJECT_SLOT_COUNT);
     known = known_project_slot_summaries();
     EXPECT_TRUE(known.unread.empty());
