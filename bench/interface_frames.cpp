@@ -11,8 +11,9 @@
 // The 30-second save runs both ways (argument 0: formatted and written in
 // the frame, as before; 1: beside the frames); the slot list's re-read runs
 // after a slot operation with the summaries remembered (1) and read from
-// every file as a first reading does (0, over 8 worst-case files: the
-// figure per file is given too).
+// every file as a first reading does (0, over 8 worst-case files, read beside
+// the frames); the first opening of the slot list reads them beside the
+// frames too; the summary of one worst-case file is timed on its own.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -161,14 +162,57 @@ void BM_SlotListAfterClear(benchmark::State& state) {
     for (auto _ : state) {
         if (!remembered) detail::forget_project_slot_summaries();
         longest = frames_of(
-            *rig, [&] { app.run_confirmed_action(confirm_action::ClearSlot{5}); }, [] { return true; });
+            *rig, [&] { app.run_confirmed_action(confirm_action::ClearSlot{5}); },
+            [&] { return !app.slot_list_wait; });
     }
     longest.report(state);
-    if (!remembered) state.counters["per_file_cpu_ms"] = longest.cpu_ms / static_cast<double>(files);
     state.counters["slot_files"] = static_cast<double>(files);
     state.counters["file_MB"] = static_cast<double>(fs::file_size(project_slot_path(1))) / 1e6;
 }
 BENCHMARK(BM_SlotListAfterClear)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first opening of PROJECT > LOAD after start-up, over 8 worst-case slot
+// files that were never read (hard links of one file): YES on LOAD, then the
+// frames until the list shows. seconds_to_list: how long that took.
+void BM_SlotListFirstOpening(benchmark::State& state) {
+    constexpr std::size_t files = 8;
+    const auto rig = worst_case_rig(true);
+    App& app = rig->app();
+    while (app.slot_reading.running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    fill_slots(state, app.project, files);
+    Longest longest;
+    double seconds = 0;
+    for (auto _ : state) {
+        detail::forget_project_slot_summaries();
+        app.open_settings();
+        app.enter_settings_menu(MenuPos{menu_id::PROJECT, 0, 0, 0});
+        const auto start = Clock::now();
+        longest = frames_of(
+            *rig, [&] { app.settings_key(PanelKind::Yes, false); },
+            [&] { return !app.slot_list_wait && app.settings_menu.path.back().id == menu_id::SLOT_LIST; });
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (app.settings_menu.path.back().id != menu_id::SLOT_LIST) state.SkipWithError("the list did not open");
+    }
+    longest.report(state);
+    state.counters["seconds_to_list"] = seconds;
+    state.counters["slot_files"] = static_cast<double>(files);
+}
+BENCHMARK(BM_SlotListFirstOpening)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The summary of one worst-case slot file read whole on the calling thread
+// (what the reading beside the interface does per file), in CPU time.
+void BM_SummaryOfAWorstCaseFile(benchmark::State& state) {
+    const auto rig = worst_case_rig(true);  // its own data folder
+    if (!save_project_file(project_slot_path(0), rig->app().project)) state.SkipWithError("save failed");
+    std::vector<std::optional<ProjectSlotSummary>> out(1);
+    for (auto _ : state) {
+        detail::forget_project_slot_summaries();
+        read_project_slot_summaries(out, 0, 1);
+        if (!out[0]) state.SkipWithError("the file did not read");
+    }
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(project_slot_path(0))) / 1e6;
+}
+BENCHMARK(BM_SummaryOfAWorstCaseFile)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // FUNC + a pattern key pastes the copied pattern, with its undo record.
 void BM_PasteWithUndo(benchmark::State& state) {

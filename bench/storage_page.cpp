@@ -6,7 +6,8 @@
 // library's size plus a user's folders. Goal: under 1 ms per frame.
 //
 // BM_StorageOpening: opening the page from SYSTEM, which gathers the figures
-// on the user-interface thread so that the first frame shows them.
+// on the user-interface thread so that the first frame shows them (the slot
+// files' summaries known, as the reading at start-up leaves them).
 //
 // BM_StorageGathering: one gathering of the figures (slot summaries, presets,
 // kits, the +Rivur's size, the preset banks), as the refreshes run it off the
@@ -51,6 +52,9 @@ std::unique_ptr<AppRig> storage_rig() {
         for (int i = 0; i < FILES_PER_FOLDER; ++i) std::ofstream(folder / ("S" + std::to_string(i) + ".wav")) << bytes;
     }
     App& app = rig->app();
+    // The slot files read once, as the reading beside the interface at
+    // start-up does: the opening then reads none of them.
+    (void)project_slot_summaries();
     app.open_settings();
     app.enter_settings_menu(MenuPos{menu_id::STORAGE, 0, 0, 0});
     return rig;

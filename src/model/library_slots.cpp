@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quill {
 
@@ -71,16 +76,54 @@ std::vector<std::size_t> list_library_slots(const fs::path& folder, std::size_t 
     return slots;
 }
 
+namespace {
+
+// Which preset slots' files can be looked up (links followed), from one
+// listing of the folder: only an entry named exactly as a slot's file counts
+// ("A+01.json" is not the file of A001). Nothing when the folder cannot be
+// listed for another reason than being missing.
+std::optional<std::vector<bool>> existing_preset_files(const fs::path& folder) {
+    std::vector<bool> found(LIBRARY_BANK_COUNT * PRESET_SLOTS_PER_BANK, false);
+    DIR* const dir = ::opendir(folder.c_str());
+    if (!dir) {
+        if (errno == ENOENT || errno == ENOTDIR) return found;
+        return std::nullopt;
+    }
+    const int fd = ::dirfd(dir);
+    while (const dirent* const entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const std::optional<std::size_t> slot = library_slot_of_name(name, PRESET_SLOTS_PER_BANK);
+        if (!slot || name.substr(1, 3).find('+') != std::string_view::npos) continue;
+        // A link must lead somewhere; any other entry exists as listed.
+        struct stat st {};
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            if (::fstatat(fd, entry->d_name, &st, 0) != 0) continue;
+        }
+        found[*slot] = true;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+}  // namespace
+
 std::vector<std::string> preset_bank_labels(const std::optional<std::string>& first_label, std::size_t first_bank,
                                             std::size_t end_bank) {
     std::vector<std::string> labels;
     if (first_label) labels.push_back(*first_label);
+    if (first_bank >= end_bank) return labels;
+    const fs::path folder = presets_dir();
+    const std::optional<std::vector<bool>> listed = existing_preset_files(folder);
     for (std::size_t bank = first_bank; bank < end_bank; ++bank) {
         const std::size_t file_bank = std::min(bank, LIBRARY_BANK_COUNT - 1);
         std::size_t free = 0;
         for (std::size_t position = 1; position <= PRESET_SLOTS_PER_BANK; ++position) {
-            // The folder is asked for anew for every position, like every path.
-            const fs::path file = presets_dir() / (slot_label(file_bank, position) + std::string(SLOT_FILE_SUFFIX));
+            if (listed) {
+                free += (*listed)[file_bank * PRESET_SLOTS_PER_BANK + position - 1] ? 0 : 1;
+                continue;
+            }
+            // Unlistable (a folder that may only be passed through): each file is looked up.
+            const fs::path file = folder / (slot_label(file_bank, position) + std::string(SLOT_FILE_SUFFIX));
             std::error_code ec;
             const fs::file_status status = fs::status(file, ec);
             if (ec || !fs::exists(status)) ++free;

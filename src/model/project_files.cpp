@@ -1,6 +1,7 @@
 #include "model/project_files.hpp"
 
 #include <cassert>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -130,17 +131,71 @@ SummaryCache& summary_cache() {
     return cache;
 }
 
-// The summary of the file at `path`, read whole unless its content is the
-// one read or written last.
-std::optional<ProjectSlotSummary> summary_of_file(const fs::path& path) {
+std::optional<ProjectSlotSummary> summary_from(json::Reader& r);
+
+// A project file read piece by piece for its summary: stops (and reads as
+// ended) once `stopping` is set, or when the file grows past the largest
+// project file read.
+class SummarySource final : public json::TextSource {
+public:
+    SummarySource(int fd, const std::atomic<bool>* stopping) : fd_(fd), stopping_(stopping) {}
+    std::size_t read(char* out, std::size_t max) override {
+        if (stopping_ && stopping_->load(std::memory_order_relaxed)) {
+            stopped_ = true;
+            return 0;
+        }
+        for (;;) {
+            const ssize_t n = ::read(fd_, out, max);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || (total_ += static_cast<std::uint64_t>(n)) > MAX_PROJECT_FILE_BYTES) {
+                failed_ = true;
+                return 0;
+            }
+            return static_cast<std::size_t>(n);
+        }
+    }
+    bool stopped() const noexcept { return stopped_; }
+    bool failed() const noexcept { return failed_; }
+
+private:
+    int fd_;
+    const std::atomic<bool>* stopping_;
+    std::uint64_t total_ = 0;
+    bool stopped_ = false;
+    bool failed_ = false;
+};
+
+// What reading one slot file gave: its summary, or that the reading was
+// stopped before the end.
+struct FileSummary {
+    std::optional<ProjectSlotSummary> summary;
+    bool stopped = false;
+};
+
+// The summary of the file at `path`, read unless its content is the one read
+// or written last. The text is read in pieces as it is parsed, never whole:
+// what it gives is what the whole text gives (a file that is no regular file,
+// too large, not UTF-8 or not JSON is an empty slot).
+FileSummary summary_of_file(const fs::path& path, const std::atomic<bool>* stopping = nullptr) {
     const std::optional<FileIdentity> before = regular_file_identity(path);
     if (before)
-        if (auto known = summary_cache().find(path, *before)) return std::move(*known);
-    const Result<FileText> text = read_file_text(path);
-    std::optional<ProjectSlotSummary> summary = text ? project_summary_of_text(text->view()) : std::nullopt;
+        if (auto known = summary_cache().find(path, *before)) return {std::move(*known)};
+    FileSummary read;
+    const OpenedFile file = open_regular_file(path);
+    if (file.fd >= 0) {
+        if (file.size <= MAX_PROJECT_FILE_BYTES) {
+            SummarySource source(file.fd, stopping);
+            json::Reader r(source);
+            read.summary = summary_from(r);
+            read.stopped = source.stopped();
+            if (source.failed() || read.stopped) read.summary.reset();
+        }
+        ::close(file.fd);
+    }
+    if (read.stopped) return read;
     // Kept only when the file did not change while it was read.
-    if (before && regular_file_identity(path) == before) summary_cache().put(path, *before, summary);
-    return summary;
+    if (before && regular_file_identity(path) == before) summary_cache().put(path, *before, read.summary);
+    return read;
 }
 
 // A project just written to `path`: its summary is known without reading it.
@@ -197,8 +252,9 @@ Status save_project_file(const fs::path& path, const Project& project) {
 
 Status delete_project_slot(std::size_t slot) { return remove_file(project_slot_path(slot)); }
 
-std::optional<ProjectSlotSummary> project_summary_of_text(std::string_view text) {
-    json::Reader r(text);
+namespace {
+
+std::optional<ProjectSlotSummary> summary_from(json::Reader& r) {
     ProjectSlotSummary summary{std::string(UNTITLED), false};
     if (r.peek_token() != '{') {
         // Any other JSON value shows as an untitled, unprotected project.
@@ -228,12 +284,53 @@ std::optional<ProjectSlotSummary> project_summary_of_text(std::string_view text)
     return summary;
 }
 
+}  // namespace
+
+std::optional<ProjectSlotSummary> project_summary_of_text(std::string_view text) {
+    json::Reader r(text);
+    return summary_from(r);
+}
+
 void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,
                                  std::size_t end) {
     assert(end <= out.size() && "the summaries hold every slot asked for");
     for (std::size_t slot = first; slot < end; ++slot) {
         out[slot].reset();
-        (void)ran_out_of_memory([&] { out[slot] = summary_of_file(project_slot_path(slot)); });
+        (void)ran_out_of_memory([&] { out[slot] = summary_of_file(project_slot_path(slot)).summary; });
+    }
+}
+
+KnownSlotSummaries known_project_slot_summaries() {
+    KnownSlotSummaries known;
+    known.summaries.resize(PROJECT_SLOT_COUNT);
+    for (std::size_t slot = 0; slot < PROJECT_SLOT_COUNT; ++slot) {
+        const fs::path path = project_slot_path(slot);
+        // Anything but a regular file does not read: an empty slot.
+        const std::optional<FileIdentity> id = regular_file_identity(path);
+        if (!id) continue;
+        if (std::optional<std::optional<ProjectSlotSummary>> remembered = summary_cache().find(path, *id)) {
+            known.summaries[slot] = std::move(*remembered);
+        } else {
+            known.unread.push_back(slot);
+            known.unread_bytes += static_cast<std::uint64_t>(id->size);
+        }
+    }
+    return known;
+}
+
+std::vector<fs::path> project_slot_paths() {
+    std::vector<fs::path> paths;
+    paths.reserve(PROJECT_SLOT_COUNT);
+    for (std::size_t slot = 0; slot < PROJECT_SLOT_COUNT; ++slot) paths.push_back(project_slot_path(slot));
+    return paths;
+}
+
+void learn_project_slot_summaries(const std::vector<fs::path>& paths, const std::atomic<bool>& stopping,
+                                  SummaryProgress* progress) {
+    for (std::size_t slot = 0; slot < paths.size() && !stopping.load(); ++slot) {
+        if (progress) progress->reading.store(slot);
+        (void)ran_out_of_memory([&] { (void)summary_of_file(paths[slot], &stopping); });
+        if (progress) progress->files_done.fetch_add(1);
     }
 }
 

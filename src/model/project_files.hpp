@@ -4,10 +4,12 @@
 // Errors are texts: the file system's ("No such file or directory (os error
 // 2)"), "stream did not contain valid UTF-8", or the JSON reader's message with
 // " at line {line} column {column}". Callers put their own words in front.
-// Thread: UI
+// Thread: UI, unless said otherwise
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +45,36 @@ Status delete_project_slot(std::size_t slot);
 // file need not be a loadable project. A file is read anew unless it is
 // still, unchanged, the one read or written (save_project_file) last.
 std::vector<std::optional<ProjectSlotSummary>> project_slot_summaries();
+
+// What is known of the slots' summaries without reading a file: entry i for
+// slot i as project_slot_summaries gives it, except for the regular files
+// whose content was neither read nor written yet (or changed since): their
+// entries are empty and their slots listed in `unread`, with their sizes'
+// sum. Looks only at the files' identities.
+struct KnownSlotSummaries {
+    std::vector<std::optional<ProjectSlotSummary>> summaries;
+    std::vector<std::size_t> unread;
+    std::uint64_t unread_bytes = 0;
+};
+KnownSlotSummaries known_project_slot_summaries();
+
+// How far a learn_project_slot_summaries has come, for another thread.
+struct SummaryProgress {
+    std::atomic<std::size_t> reading{0};        // the slot being read
+    std::atomic<std::uint64_t> files_done{0};   // slots done, counted on
+};
+
+// The paths of the slot files, slot 0 first (project_slot_path of each).
+std::vector<std::filesystem::path> project_slot_paths();
+
+// Reads those of the slot files at `paths` (project_slot_paths, taken on the
+// interface thread: the environment is not read here) whose summaries are
+// not known, one after another, so that known_project_slot_summaries has
+// them afterwards (unless a file changes meanwhile). Once `stopping` is set
+// it stops within a piece of a file, leaving the rest unknown.
+// Thread: any (blocking I/O; never the audio thread)
+void learn_project_slot_summaries(const std::vector<std::filesystem::path>& paths, const std::atomic<bool>& stopping,
+                                  SummaryProgress* progress = nullptr);
 
 // Fills the entries of slots first .. end - 1 of `out` (which must hold them).
 void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,

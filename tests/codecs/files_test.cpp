@@ -1,6 +1,7 @@
 // Project, preset, kit and settings files in a temporary data folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "model/project_files.hpp"
 #include "model/project_slots.hpp"
 #include "model/settings.hpp"
+#include "util/text_file.hpp"
 #include "support/worst_case_project.hpp"
 
 namespace quill {
@@ -90,14 +92,15 @@ TEST_F(Files, ProjectSlotsSaveLoadDeleteAndSummaries) {
 // those a full reading of the file gives, also after the file changed in any
 // way: rewritten, damaged in place at the same size, cut short, replaced.
 TEST_F(Files, RememberedSummariesFollowEveryChangeOfTheFiles) {
+    // The whole file read as UTF-8 text, then parsed.
     const auto full_reading = [](std::size_t slot) -> std::optional<ProjectSlotSummary> {
-        const std::string text = read_file(project_slot_path(slot));
-        return exists_entry(project_slot_path(slot)) ? project_summary_of_text(text) : std::nullopt;
+        const Result<std::string> text = read_text_file(project_slot_path(slot));
+        return text ? project_summary_of_text(*text) : std::nullopt;
     };
     const auto check_all = [&](const char* when) {
         SCOPED_TRACE(when);
         const auto summaries = project_slot_summaries();
-        for (std::size_t s = 0; s < 6; ++s) EXPECT_EQ(summaries[s], full_reading(s)) << "slot " << s;
+        for (std::size_t s = 0; s < 8; ++s) EXPECT_EQ(summaries[s], full_reading(s)) << "slot " << s;
     };
     Project demo = Project::demo(true);
     Project light = test_support::worst_case_project(1);
@@ -109,7 +112,20 @@ TEST_F(Files, RememberedSummariesFollowEveryChangeOfTheFiles) {
     ASSERT_TRUE(save_project_file(project_slot_path(1), light));
     ASSERT_TRUE(save_project_file(project_slot_path(2), unnamed));
     touch(project_slot_path(3), R"({"name":"A","name":"B","protected":true,"protected":3})");
+    // Read in pieces: a byte that is not UTF-8 deep inside a skipped string,
+    // and a character cut off by the end of the file.
+    std::string large = light.to_json_pretty();
+    ASSERT_GT(large.size(), std::size_t{4} << 20);
+    std::size_t inside = large.find(": \"", large.size() / 2) + 3;
+    while (large[inside] == '"') inside = large.find(": \"", inside) + 3;
+    large[inside] = '\xC3';
+    touch(project_slot_path(5), large);
+    touch(project_slot_path(6), light.to_json_pretty() + "\xE2\x82");
+    touch(project_slot_path(7), "[\"" + std::string(std::size_t{1} << 20, 'x') + "\"]");
     check_all("written");
+    EXPECT_EQ(project_slot_summaries()[5], std::nullopt);
+    EXPECT_EQ(project_slot_summaries()[6], std::nullopt);
+    EXPECT_EQ(project_slot_summaries()[7], (ProjectSlotSummary{"UNTITLED", false}));
     EXPECT_EQ(project_slot_summaries()[1], (ProjectSlotSummary{light.name, true}));
     check_all("read again");
 
@@ -132,6 +148,38 @@ TEST_F(Files, RememberedSummariesFollowEveryChangeOfTheFiles) {
 
     ASSERT_TRUE(delete_project_slot(0));
     check_all("deleted");
+}
+
+// Without reading a file, the summaries known tell which regular files are
+// still to be read; reading them leaves none, and a reading told to stop
+// reads nothing.
+TEST_F(Files, SummariesNotKnownYetAreListedUntilRead) {
+    detail::forget_project_slot_summaries();
+    ASSERT_TRUE(save_project_file(project_slot_path(0), Project::demo(true)));  // remembered as written
+    touch(project_slot_path(2), R"({"name":"TWO","protected":true})");
+    touch(project_slot_path(4), "not JSON");
+    fs::create_directories(project_slot_path(5));  // no regular file: an empty slot
+    KnownSlotSummaries known = known_project_slot_summaries();
+    EXPECT_EQ(known.unread, (std::vector<std::size_t>{2, 4}));
+    EXPECT_EQ(known.unread_bytes, fs::file_size(project_slot_path(2)) + 8);
+    EXPECT_EQ(known.summaries[0], summary_of_project(Project::demo(true)));
+    EXPECT_EQ(known.summaries[2], std::nullopt);
+
+    std::atomic<bool> stopping{true};
+    learn_project_slot_summaries(project_slot_paths(), stopping);
+    EXPECT_EQ(known_project_slot_summaries().unread.size(), 2u);
+
+    stopping = false;
+    SummaryProgress progress;
+    learn_project_slot_summaries(project_slot_paths(), stopping, &progress);
+    EXPECT_EQ(progress.files_done.load(), PROJECT_SLOT_COUNT);
+    known = known_project_slot_summaries();
+    EXPECT_TRUE(known.unread.empty());
+    EXPECT_EQ(known.summaries, project_slot_summaries());
+    EXPECT_EQ(known.summaries[2], (ProjectSlotSummary{"TWO", true}));
+
+    touch(project_slot_path(2), R"({"name":"TWO AGAIN"})");
+    EXPECT_EQ(known_project_slot_summaries().unread, (std::vector<std::size_t>{2}));
 }
 
 TEST_F(Files, FailedWritesKeepTheOldFile) {

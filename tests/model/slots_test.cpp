@@ -174,8 +174,12 @@ TEST_F(LibraryListing, PresetBankLabelsCountFreeSlots) {
     touch(presets_dir() / "A+02.json");  // not the file name of A002
     touch(presets_dir() / "A256.json");
     touch(presets_dir() / "H256.json");
+    // A link counts where it leads to something; a folder of a slot's name counts.
+    fs::create_symlink(root_ / "nowhere", presets_dir() / "A003.json");
+    fs::create_symlink(presets_dir() / "A001.json", presets_dir() / "A004.json");
+    fs::create_directories(presets_dir() / "A005.json");
     EXPECT_EQ(preset_bank_labels(std::string("ANYWHERE"), 0, 2),
-              (std::vector<std::string>{"ANYWHERE", "BANK A (254)", "BANK B (256)"}));
+              (std::vector<std::string>{"ANYWHERE", "BANK A (252)", "BANK B (256)"}));
     EXPECT_EQ(preset_bank_labels(std::nullopt, 7, 8), (std::vector<std::string>{"BANK H (255)"}));
     EXPECT_EQ(preset_bank_labels(std::string("X"), 3, 3), (std::vector<std::string>{"X"}));
 }

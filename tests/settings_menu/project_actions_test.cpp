@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "params/param_defs.hpp"
 #include "settings_menu/menu_rig.hpp"
@@ -78,6 +81,82 @@ TEST(ProjectSlots, LoadListAndCreateNew) {
     EXPECT_FALSE(app.project_path);
     EXPECT_EQ(app.project.name, "");
     EXPECT_EQ(app.screen, Screen::Main);
+}
+
+// Slot files written behind the program's back and too large to read in a
+// frame: the slot list, STORAGE and SAVE PROJECT AS open in the frame that
+// takes the summaries over from the reading beside the interface. Until then
+// the screen stays as it was, and the keys and knob turns pressed meanwhile
+// act after the opening, in order.
+TEST(ProjectSlots, LargeFilesNotReadYetAreReadBesideTheInterface) {
+    namespace fs = std::filesystem;
+    MenuRig rig;
+    App& app = rig.app();
+    for (int i = 0; i < 3000 && app.slot_reading.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(app.slot_reading.running());  // the reading at start-up found no files
+    const auto write_large = [](std::size_t slot, const std::string& name) {
+        fs::create_directories(project_slot_path(slot).parent_path());
+        std::ofstream(project_slot_path(slot))
+            << R"({"pad":")" << std::string(std::size_t{3} << 19, 'x') << R"(","name":")" << name << R"("})";
+    };
+    write_large(3, "BIG");
+    write_large(6, "HUGE");
+    rig.put_slot(0, "small");
+    const auto settle = [&] {
+        for (int i = 0; i < 3000 && app.slot_list_wait; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            rig.frame();
+        }
+        ASSERT_FALSE(app.slot_list_wait);
+    };
+
+    rig.walk({0, 0});
+    rig.yes();  // LOAD
+    rig.knob(1);
+    rig.key(PanelKind::Down);
+    rig.yes();
+    EXPECT_EQ(rig.top_id(), menu_id::PROJECT);
+    EXPECT_EQ(rig.top().cursor, 0u);
+    EXPECT_EQ(rig.prompt(), "(none)");
+    settle();
+    ASSERT_EQ(rig.top_id(), menu_id::SLOT_LIST);
+    EXPECT_EQ(app.settings_menu.slots, read_slot_list());
+    EXPECT_EQ(app.settings_menu.slots[6].name, "HUGE");
+    EXPECT_EQ(rig.prompt(), "LOAD PROJECT 007? UNSAVED CHANGES ARE LOST");  // row 2 of the used slots
+
+    // Changed again: STORAGE counts the slots once they are read.
+    rig.no();
+    write_large(6, "HUGER");
+    write_large(9, "MORE");
+    rig.walk({7, 3});
+    rig.yes();
+    EXPECT_EQ(rig.top_id(), menu_id::SYSTEM);
+    settle();
+    ASSERT_EQ(rig.top_id(), menu_id::STORAGE);
+    ASSERT_TRUE(app.storage_cache.figures);
+    EXPECT_EQ(app.storage_cache.figures->projects, 4u);
+
+    // FUNC + SETTINGS without a slot: SAVE PROJECT AS, then its message.
+    write_large(9, "MOST");
+    app.project_path.reset();
+    rig.settings(true);
+    EXPECT_EQ(rig.top_id(), menu_id::PROJECT);
+    const std::string no_slot_yet = "The project has no slot yet: pick one (SAVE PROJECT AS)";
+    EXPECT_NE(app.status_message.value_or(""), no_slot_yet);
+    settle();
+    EXPECT_EQ(rig.top_id(), menu_id::SLOT_LIST);
+    EXPECT_EQ(rig.top().sub, SLOT_LIST_SAVE_AS);
+    EXPECT_EQ(app.settings_menu.slots[9].name, "MOST");
+    EXPECT_EQ(app.status_message.value_or(""), no_slot_yet);
+
+    // Leaving the menu meanwhile ends the opening.
+    write_large(9, "LEFT");
+    rig.walk({0, 0});
+    rig.yes();
+    rig.settings();
+    settle();
+    EXPECT_EQ(app.screen, Screen::Main);
+    EXPECT_TRUE(app.settings_menu.path.empty());
 }
 
 TEST(ProjectSlots, SaveAsNamesAndWritesTheSlot) {

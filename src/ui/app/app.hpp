@@ -68,6 +68,7 @@
 #include "ui/app/panel_keys.hpp"
 #include "ui/app/platform.hpp"
 #include "ui/keymap_model/keymap.hpp"
+#include "model/slot_summary_reading.hpp"
 #include "util/background_jobs.hpp"
 #include "util/newest_job.hpp"
 #include "ui/midi_ui/panel_midi.hpp"
@@ -304,6 +305,28 @@ struct App {
     // ================================================================ menus
     SettingsMenu settings_menu;
     StorageCache storage_cache;
+    // What waits for the project slots' summaries to be read beside the
+    // interface (slot_list_wait.cpp): the slot list's refresh, and the
+    // opening of the slot list, STORAGE or SYSEX RECEIVE. Meanwhile the
+    // screen stays as it is and the SETTINGS keys and knob turns are held
+    // back, to act in order once it is done.
+    struct SlotListWait {
+        struct HeldInput {
+            PanelKind key = PanelKind::Yes;
+            bool func = false;
+            std::optional<std::int32_t> knob;  // a knob turn, else the key
+        };
+        bool refresh = false;                 // the slot list (`slots`) is read afresh
+        std::optional<MenuPos> enter;         // the menu that opens
+        std::vector<MenuPos> path;            // the menu path it opens on
+        std::optional<std::string> message;   // the status message that follows the opening
+        std::vector<HeldInput> held;
+        std::uint64_t files_done = 0;         // the reading's progress last seen
+        SteadyTime moved{};                   // when it was last seen to move
+        int passes = 1;                       // readings started for it
+    };
+    std::optional<SlotListWait> slot_list_wait;
+    SlotSummaryReading slot_reading;
     LibraryState library;
     TagEditState tag_editor;
     SamplesBrowser samples_browser;
@@ -536,10 +559,23 @@ struct App {
     void settings_row_hint();
     // The title and rows of a menu; reads only the App (no files).
     SettingsPage build_settings_menu(const MenuPos& pos) const;
-    // Opening STORAGE or SYSEX RECEIVE: gathers their figures at once, so the
-    // page never shows a count it has not read yet.
-    // Thread: UI (reads the project slots and walks the +Rivur)
-    void take_storage_figures();
+    // Opening STORAGE or SYSEX RECEIVE: gathers their figures at once from
+    // the slots' summaries given, so the page never shows a count it has not
+    // read yet.
+    // Thread: UI (walks the +Rivur)
+    void take_storage_figures(const std::vector<std::optional<ProjectSlotSummary>>& summaries);
+    // The project slots' summaries when each file's is known or the files
+    // not read yet are few and small enough to read in the frame (always in
+    // a screenshot run); otherwise nothing, and what `then` asks for waits
+    // for a reading beside the interface (joined with what waits already).
+    std::optional<std::vector<std::optional<ProjectSlotSummary>>> slot_summaries_or_wait(SlotListWait then);
+    // Each frame: completes what waits once every summary is known, or once
+    // the reading has not finished a file for SLOT_READ_LIMIT (the files not
+    // read then list as empty, with a message naming the first).
+    void follow_slot_summaries();
+    // Completes what waits at once, reading the files in the frame (the
+    // command line's set-up of the panel).
+    void finish_slot_list_wait_now();
     // While STORAGE or SYSEX RECEIVE shows: takes the figures of a finished
     // gathering and starts a new one once a second.
     // Thread: UI (the gathering runs on its own thread)

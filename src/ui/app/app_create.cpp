@@ -129,6 +129,8 @@ std::unique_ptr<App> App::create(AppContext context, const CliOptions& options) 
     app->apply_settings();
 
     app->apply_panel_options(options);
+    // The slot list's first opening finds the summaries read.
+    app->slot_reading.start();
     app->dirty = true;
     return app;
 }

@@ -187,7 +187,10 @@ void walk_settings_menu(App& app, const std::vector<std::size_t>& rows) {
         MenuPos& pos = app.settings_menu.path.back();
         const std::uint64_t count = app.settings_row_count(pos);
         pos.cursor = count == 0 ? 0 : std::min<std::uint64_t>(rows[i], count - 1);
-        if (i + 1 < rows.size()) app.settings_key(PanelKind::Yes, false);
+        if (i + 1 < rows.size()) {
+            app.settings_key(PanelKind::Yes, false);
+            app.finish_slot_list_wait_now();
+        }
     }
 }
 

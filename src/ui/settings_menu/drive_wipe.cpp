@@ -1,9 +1,14 @@
 // Erasing the +Rivur (FORMAT) and measuring it (STORAGE). Links are never
 // followed: a link is removed as an entry of its own, and its target stays.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "factory/refs/factory_refs.hpp"
 #include "model/folders.hpp"
@@ -80,27 +85,38 @@ std::size_t wipe_folder(const fs::path& folder) {
 }
 
 std::uint64_t folder_size(const fs::path& folder) {
+    // Each entry is looked at through its folder's open handle: the kind
+    // comes with the listing, and a file's size costs one lookup of its own
+    // name instead of a walk along its whole path.
     std::uint64_t total = 0;
     std::vector<fs::path> pending{folder};
     while (!pending.empty()) {
         const fs::path current = std::move(pending.back());
         pending.pop_back();
-        std::error_code ec;
-        for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code kind_ec;
-            const fs::file_status status = it->symlink_status(kind_ec);
-            if (kind_ec) {
-                std::error_code size_ec;
-                const std::uintmax_t size = it->file_size(size_ec);
-                if (!size_ec) total += size;
-            } else if (status.type() == fs::file_type::directory) {
-                pending.push_back(it->path());
-            } else if (status.type() == fs::file_type::regular) {
-                std::error_code size_ec;
-                const std::uintmax_t size = it->file_size(size_ec);
-                if (!size_ec) total += size;
+        DIR* const dir = ::opendir(current.c_str());
+        if (!dir) continue;
+        const int fd = ::dirfd(dir);
+        for (;;) {
+            const dirent* const entry = ::readdir(dir);
+            if (!entry) break;  // the end, or a failed read, which ends the listing
+            const char* const name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            const unsigned char listed = entry->d_type;
+            if (listed == DT_DIR) {
+                pending.push_back(current / name);
+                continue;
+            }
+            if (listed != DT_REG && listed != DT_UNKNOWN) continue;  // links and special files
+            struct stat st {};
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISDIR(st.st_mode)) pending.push_back(current / name);
+                else if (S_ISREG(st.st_mode)) total += static_cast<std::uint64_t>(st.st_size);
+            } else if (listed == DT_UNKNOWN && ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+                // The kind cannot be read: the entry counts the size its name gives.
+                total += static_cast<std::uint64_t>(st.st_size);
             }
         }
+        ::closedir(dir);
     }
     return total;
 }

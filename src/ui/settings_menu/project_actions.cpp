@@ -221,7 +221,6 @@ bool is_open_project_slot(const App& app, std::size_t slot) {
     return app.project_path && project_slot_of_path(*app.project_path) == slot;
 }
 
-void refresh_slots(App& app) { app.settings_menu.slots = read_slot_list(); }
 
 void project_menu_action(App& app, const MenuPos& pos, std::uint64_t row) {
     SettingsMenu& m = app.settings_menu;

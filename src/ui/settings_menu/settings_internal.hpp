@@ -20,8 +20,16 @@ void run_format(App& app);
 // and shows the naming screen.
 void open_naming(App& app, std::string_view name, SettingKind kind, std::uint64_t index);
 
-// The slot list read afresh.
+// The slot list read afresh, now or in a later frame (slot_list_wait.cpp).
 void refresh_slots(App& app);
+
+// What the slot list (menu 2), STORAGE or SYSEX RECEIVE show of the slots'
+// summaries, as they open.
+void take_slot_summaries(App& app, const MenuPos& pos, const std::vector<std::optional<ProjectSlotSummary>>& summaries);
+
+// A SETTINGS key or knob turn while the slots' summaries are read beside the
+// interface: held back (true) to act once they are taken over.
+bool hold_for_slot_list(App& app, App::SlotListWait::HeldInput input);
 
 // Back one level; an empty path closes the screen.
 void go_back(App& app);

@@ -52,7 +52,9 @@ void App::settings_panel_key(bool func_held) {
     if (!project_path) {
         open_settings();
         open_save_project_as();
-        set_status_message("The project has no slot yet: pick one (SAVE PROJECT AS)");
+        constexpr std::string_view NO_SLOT_YET = "The project has no slot yet: pick one (SAVE PROJECT AS)";
+        if (slot_list_wait && slot_list_wait->enter) slot_list_wait->message = std::string(NO_SLOT_YET);
+        else set_status_message(NO_SLOT_YET);
         return;
     }
     // Protection holds for any file, slot or not.
@@ -68,6 +70,7 @@ void App::settings_panel_key(bool func_held) {
 }
 
 void App::settings_key(PanelKind key, bool func_held) {
+    if (settings_detail::hold_for_slot_list(*this, {key, func_held, std::nullopt})) return;
     SettingsMenu& m = settings_menu;
     if (key == PanelKind::No && sysex_listen) {
         sysex_listen.reset();
@@ -144,6 +147,7 @@ void App::settings_key(PanelKind key, bool func_held) {
 }
 
 void App::settings_knob(std::int32_t delta) {
+    if (settings_detail::hold_for_slot_list(*this, {PanelKind::Yes, false, delta})) return;
     SettingsMenu& m = settings_menu;
     if (m.confirm || m.path.empty()) return;
     const std::uint64_t n = settings_row_count(m.path.back());
@@ -170,8 +174,15 @@ void App::enter_settings_menu(MenuPos pos) {
     SettingsMenu& m = settings_menu;
     switch (pos.id) {
     case menu_id::SLOT_LIST:
-        m.slots = read_slot_list();
+    case menu_id::STORAGE:
+    case menu_id::SYSEX_RECEIVE: {
+        SlotListWait wait;
+        wait.enter = pos;
+        const auto summaries = slot_summaries_or_wait(std::move(wait));
+        if (!summaries) return;  // it opens in the frame that takes the summaries over
+        settings_detail::take_slot_summaries(*this, pos, *summaries);
         break;
+    }
     case menu_id::LOAD_SONG: {
         m.file_songs.clear();
         if (project_path) {
@@ -187,10 +198,6 @@ void App::enter_settings_menu(MenuPos pos) {
         m.audio_in_names = audio_host ? list_audio_devices(*audio_host, AudioDirection::Input) : std::vector<std::string>{};
         m.audio_out_names = audio_host ? list_audio_devices(*audio_host, AudioDirection::Output) : std::vector<std::string>{};
         m.usb_pairing = UsbPairing{};
-        break;
-    case menu_id::STORAGE:
-    case menu_id::SYSEX_RECEIVE:
-        take_storage_figures();
         break;
     default:
         break;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "model/project.hpp"
+#include "model/project_files.hpp"
 #include "ui/app/menu_state.hpp"
 #include "ui/menu/menu_row.hpp"
 #include "ui/menu/text_list.hpp"
@@ -134,8 +135,10 @@ std::vector<std::string_view> project_slot_operations(bool slot_used, bool open_
 // flag, or the writer's error.
 Result<bool> toggle_slot_protection(std::size_t slot, Project project);
 
-// The slot summaries as the slot list keeps them (128 entries).
+// The slot summaries as the slot list keeps them (128 entries), read now.
 std::vector<SlotSummary> read_slot_list();
+// The same from summaries read.
+std::vector<SlotSummary> slot_list_of(const std::vector<std::optional<ProjectSlotSummary>>& summaries);
 
 // Before a save that would write over a slot file which exists but does not
 // read (it lists as a free slot), moves that file aside to
@@ -159,6 +162,8 @@ std::uint64_t folder_size(const std::filesystem::path& folder);
 // RECEIVE list of preset banks with their free counts.
 // Thread: any (reads the disk)
 StorageFigures gather_storage_figures();
+// The same with the slots' summaries given (no project file is read).
+StorageFigures gather_storage_figures(const std::vector<std::optional<ProjectSlotSummary>>& summaries);
 
 // What FORMAT erases. With PROJ+PST+KIT the projects, presets and kits
 // folders are emptied; when the projects folder comes from QUILL_PROJECTS_DIR

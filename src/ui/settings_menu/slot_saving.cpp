@@ -67,22 +67,16 @@ Result<bool> toggle_slot_protection(std::size_t slot, Project project) {
     return project.protected_;
 }
 
-std::vector<SlotSummary> read_slot_list() {
-    const std::vector<std::optional<ProjectSlotSummary>> read = project_slot_summaries();
-    std::vector<SlotSummary> slots(read.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        if (!read[i]) continue;
-        slots[i].name = read[i]->name;
-        slots[i].protected_ = read[i]->protected_;
-    }
-    return slots;
-}
+std::vector<SlotSummary> read_slot_list() { return slot_list_of(project_slot_summaries()); }
 
 Status set_aside_unreadable_slot(std::size_t slot) {
     const fs::path path = project_slot_path(slot);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return {};
-    if (const Result<std::string> text = read_text_file(path); text && project_summary_of_text(*text)) return {};
+    // A file read or written before is not read again.
+    std::vector<std::optional<ProjectSlotSummary>> summary(slot + 1);
+    read_project_slot_summaries(summary, slot, slot + 1);
+    if (summary[slot]) return {};
     const Result<fs::path> aside = set_file_aside(path);
     if (!aside) return Error{aside.error()};
     return {};

@@ -35,9 +35,11 @@ bool storage_figures_shown(const App& app) {
 
 }  // namespace
 
-StorageFigures gather_storage_figures() {
+StorageFigures gather_storage_figures() { return gather_storage_figures(project_slot_summaries()); }
+
+StorageFigures gather_storage_figures(const std::vector<std::optional<ProjectSlotSummary>>& summaries) {
     StorageFigures f;
-    for (const auto& summary : project_slot_summaries()) f.projects += summary ? 1 : 0;
+    for (const auto& summary : summaries) f.projects += summary ? 1 : 0;
     f.presets = list_library_slots(presets_dir(), PRESET_SLOTS_PER_BANK).size();
     f.kits = entry_count(kits_dir());
     f.drive_bytes = folder_size(drive_root());
@@ -45,9 +47,9 @@ StorageFigures gather_storage_figures() {
     return f;
 }
 
-void App::take_storage_figures() {
+void App::take_storage_figures(const std::vector<std::optional<ProjectSlotSummary>>& summaries) {
     StorageCache& cache = storage_cache;
-    cache.figures = std::make_shared<const StorageFigures>(gather_storage_figures());
+    cache.figures = std::make_shared<const StorageFigures>(gather_storage_figures(summaries));
     cache.started = now();
     // A gathering begun before these figures would bring older ones.
     cache.job_outdated = cache.job.valid();
@@ -68,7 +70,7 @@ void App::follow_storage_figures() {
     const SteadyTime t = now();
     if (cache.started && t - *cache.started < REFRESH_PERIOD) return;
     cache.started = t;
-    cache.job = std::async(std::launch::async, gather_storage_figures);
+    cache.job = std::async(std::launch::async, [] { return gather_storage_figures(); });
 }
 
 }  // namespace quill
