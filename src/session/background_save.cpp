@@ -8,9 +8,9 @@
 
 namespace quill {
 
-BackgroundSave::BackgroundSave(Session session, StorageFile others, SharedPatterns patterns, std::string buffer)
+BackgroundSave::BackgroundSave(Session session, StorageFile others, std::string buffer)
     : shared_(std::make_shared<Shared>()) {
-    thread_ = std::thread(run, shared_, std::move(session), std::move(others), std::move(patterns), std::move(buffer));
+    thread_ = std::thread(run, shared_, std::move(session), std::move(others), std::move(buffer));
 }
 
 BackgroundSave::~BackgroundSave() {
@@ -61,13 +61,9 @@ Result<AtomicFileWriter> write_unnamed(const StorageFile& file) {
 }  // namespace
 
 void BackgroundSave::run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file,
-                         SharedPatterns patterns, std::string buffer) {
-    if (!patterns.empty()) {
-        session.project.patterns.clear();
-        session.project.patterns.reserve(patterns.size());
-        for (const auto& p : patterns) session.project.patterns.push_back(*p);
-        patterns.clear();
-    }
+                         std::string buffer) {
+    Project& project = session.project;
+    if (project.current < project.patterns.size()) project.patterns.set(project.current, project.working_pattern());
     Outcome outcome;
     outcome.text = std::move(buffer);
     outcome.formatted = static_cast<bool>(write_session(session, outcome.text));

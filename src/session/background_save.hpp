@@ -1,8 +1,11 @@
 // One session save made beside the user-interface thread: the session text is
-// formatted from a copy of the session, put under "session" into a copy of
-// the storage's other keys, and the storage file is written through a
-// temporary file that takes the file's name only when complete. The file
-// holds exactly the bytes StorageFile::write would write for the same keys.
+// formatted from a copy of the session, with the project's working pattern
+// put into its stored slot as a save in place puts it, put under "session"
+// into a copy of the storage's other keys, and the storage file is written
+// through a temporary file that takes the file's name only when complete. The
+// file holds exactly the bytes StorageFile::write would write for the same
+// keys. The copy shares its stored patterns with the live project
+// (model/pattern_list.hpp), so taking it costs little.
 //
 //   BackgroundSave save(session_copy, storage.copy_without("session"));
 //   ... later frames: if (save.done()) { auto out = save.take(); ... }
@@ -22,7 +25,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "session/session.hpp"
 #include "session/storage_file.hpp"
@@ -40,15 +42,10 @@ public:
         bool abandoned = false;  // abandoned before the file took its name
     };
 
-    // The project's stored patterns, shared with the caller, who never changes
-    // them: copied into the session's project on the save's own thread.
-    using SharedPatterns = std::vector<std::shared_ptr<const Pattern>>;
-
     // Starts the save of `session` under "session" among the keys of `others`.
-    // When `patterns` is not empty the session's project gets copies of them
-    // as its stored patterns. The text is formatted into `buffer`, whose
-    // memory is used again (it is the outcome's text).
-    BackgroundSave(Session session, StorageFile others, SharedPatterns patterns = {}, std::string buffer = {});
+    // The text is formatted into `buffer`, whose memory is used again (it is
+    // the outcome's text).
+    BackgroundSave(Session session, StorageFile others, std::string buffer = {});
     ~BackgroundSave();
     BackgroundSave(const BackgroundSave&) = delete;
     BackgroundSave& operator=(const BackgroundSave&) = delete;
@@ -70,8 +67,7 @@ private:
         bool abandoned = false;
         Outcome outcome;
     };
-    static void run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file,
-                    SharedPatterns patterns, std::string buffer);
+    static void run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file, std::string buffer);
 
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
