@@ -64,9 +64,11 @@ struct Longest {
         const double cpu = thread_cpu_ms();
         work();
         const double used = thread_cpu_ms() - cpu;
-        if (std::getenv("FRAMES_TRACE") && used > 5) std::fprintf(stderr, "frame %d: %.1f ms cpu\n", frames, used);
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (std::getenv("FRAMES_TRACE") && (used > 5 || wall > 16))
+            std::fprintf(stderr, "frame %d: %.1f ms cpu, %.1f ms wall\n", frames, used, wall);
         cpu_ms = std::max(cpu_ms, used);
-        wall_ms = std::max(wall_ms, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        wall_ms = std::max(wall_ms, wall);
         ++frames;
     }
     void merge(const Longest& other) {

@@ -19,6 +19,7 @@
 // runs on a thread of its own.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -63,7 +64,9 @@ private:
     struct Shared {
         mutable std::mutex mutex;
         mutable std::condition_variable finished;
-        bool done = false;
+        // Set under the mutex; read without it, so that a poll never waits
+        // for the rename.
+        std::atomic<bool> done{false};
         bool abandoned = false;
         Outcome outcome;
     };
