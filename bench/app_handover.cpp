@@ -34,7 +34,7 @@ AppRig& full_rig() {
         auto r = std::make_unique<AppRig>(o);
         Project& p = r->app().project;
         fill_every_trig(p.tracks);
-        for (Pattern& pattern : p.patterns) fill_every_trig(pattern.tracks);
+        for (std::size_t i = 0; i < p.patterns.size(); ++i) fill_every_trig(p.patterns.edit(i).tracks);
         r->frame();
         r->take_commands();
         return r;

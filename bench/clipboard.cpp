@@ -1,6 +1,7 @@
-// One paste of a whole pattern with its undo record (two full copies of the
-// project) on a full project: 128 stored patterns whose every track has
-// trigs with locks; and the repeat that undoes it (one comparison, one copy).
+// One paste of a whole pattern with its undo record (two copies of the
+// project, which share its stored patterns) on a full project: 128 stored
+// patterns whose every track has trigs with locks; and the repeat that undoes
+// it (one comparison, one copy).
 #include <benchmark/benchmark.h>
 
 #include "full_project.hpp"

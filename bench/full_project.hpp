@@ -27,7 +27,7 @@ inline void fill_tracks(std::vector<Track>& tracks, int seed) {
 inline Project make_full_project() {
     Project p = Project::create();
     fill_tracks(p.tracks, 0);
-    for (std::size_t i = 0; i < p.patterns.size(); ++i) fill_tracks(p.patterns[i].tracks, static_cast<int>(i));
+    for (std::size_t i = 0; i < p.patterns.size(); ++i) fill_tracks(p.patterns.edit(i).tracks, static_cast<int>(i));
     return p;
 }
 

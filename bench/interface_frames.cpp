@@ -65,9 +65,11 @@ struct Longest {
         const double cpu = thread_cpu_ms();
         work();
         const double used = thread_cpu_ms() - cpu;
-        if (std::getenv("FRAMES_TRACE") && used > 5) std::fprintf(stderr, "frame %d: %.1f ms cpu\n", frames, used);
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (std::getenv("FRAMES_TRACE") && (used > 5 || wall > 16))
+            std::fprintf(stderr, "frame %d: %.1f ms cpu, %.1f ms wall\n", frames, used, wall);
         cpu_ms = std::max(cpu_ms, used);
-        wall_ms = std::max(wall_ms, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        wall_ms = std::max(wall_ms, wall);
         ++frames;
     }
     void merge(const Longest& other) {
@@ -133,6 +135,8 @@ void fill_slots(benchmark::State& state, const Project& project, std::size_t cou
 void BM_SessionSaveFrame(benchmark::State& state) {
     const auto rig = worst_case_rig(state.range(0) == 1);
     Longest longest;
+    Longest first;
+    Longest later;
     for (auto _ : state) {
         // Three saves, 30 s apart: the first of a run and the ones after it.
         for (int save = 0; save < 3; ++save) {
@@ -140,9 +144,12 @@ void BM_SessionSaveFrame(benchmark::State& state) {
                 *rig, [&] { rig->clock().advance_seconds(AUTO_SAVE_INTERVAL.count()); },
                 [&] { return !rig->saver().saving(); });
             longest.merge(one);
+            (save == 0 ? first : later).merge(one);
         }
     }
     longest.report(state);
+    state.counters["first_save_cpu_ms"] = first.cpu_ms;
+    state.counters["later_save_cpu_ms"] = later.cpu_ms;
     state.counters["file_MB"] = static_cast<double>(fs::file_size(storage_path())) / 1e6;
 }
 BENCHMARK(BM_SessionSaveFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -214,7 +221,8 @@ void BM_SummaryOfAWorstCaseFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SummaryOfAWorstCaseFile)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// FUNC + a pattern key pastes the copied pattern, with its undo record.
+// FUNC + a pattern key pastes the copied pattern, with its undo record; the
+// same keys again undo it (undo_cpu_ms).
 void BM_PasteWithUndo(benchmark::State& state) {
     const auto rig = worst_case_rig(true);
     App& app = rig->app();
@@ -222,18 +230,25 @@ void BM_PasteWithUndo(benchmark::State& state) {
     ClipTarget target;
     target.scope = ClipScope::Pattern;
     Longest longest;
-    for (auto _ : state) {
-        longest = frames_of(
+    Longest undo;
+    const auto paste_frames = [&] {
+        return frames_of(
             *rig,
             [&] {
                 (void)app.clipboard.clear_or_paste(app.project, "paste-bench", true, target);
                 app.dirty = true;
             },
             [] { return true; });
+    };
+    for (auto _ : state) {
+        longest.merge(paste_frames());
         rig->take_commands();
-        app.clipboard.undo.reset();
+        undo.merge(paste_frames());
+        rig->take_commands();
+        if (app.clipboard.undo) state.SkipWithError("the repeat did not undo the paste");
     }
     longest.report(state);
+    state.counters["undo_cpu_ms"] = undo.cpu_ms;
 }
 BENCHMARK(BM_PasteWithUndo)->Iterations(3)->Unit(benchmark::kMillisecond);
 

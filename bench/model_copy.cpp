@@ -1,5 +1,7 @@
-// Deep copy and equality comparison of a full project: 128 stored patterns whose
-// every track has trigs with locks.
+// Copy and equality comparison of a full project: 128 stored patterns whose
+// every track has trigs with locks. A copy shares the stored patterns (a
+// comparison of shared patterns does not look into them); the late
+// difference copies the one pattern it writes and compares it.
 #include <benchmark/benchmark.h>
 
 #include "full_project.hpp"
@@ -37,7 +39,7 @@ BENCHMARK(BM_ProjectEqual)->Unit(benchmark::kMillisecond);
 void BM_ProjectEqualLateDifference(benchmark::State& state) {
     const Project& p = full_project();
     Project c = p;
-    c.patterns.back().tracks.back().steps.back().micro = 99;
+    c.patterns.edit(c.patterns.size() - 1).tracks.back().steps.back().micro = 99;
     for (auto _ : state) {
         bool eq = (c == p);
         benchmark::DoNotOptimize(eq);

@@ -76,7 +76,7 @@ void BM_SaveSession(benchmark::State& state) {
     for (auto _ : state) {
         Session s;
         s.project = live.project;
-        s.project.patterns[s.project.current] = s.project.working_pattern();
+        s.project.patterns.set(s.project.current, s.project.working_pattern());
         s.path = live.path;
         s.track = live.track;
         s.page = live.page;

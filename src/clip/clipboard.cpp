@@ -143,10 +143,10 @@ std::optional<std::string> slot_operation(const std::optional<Clip>& held, Proje
         if (!pattern) return kind_refusal(*held, "a PATTERN");
         if (!pattern->pattern) return std::string{NOTHING_TO_PASTE};
         if (current) project.load_pattern(*pattern->pattern);
-        else project.patterns[static_cast<std::size_t>(n)] = *pattern->pattern;
+        else project.patterns.set(static_cast<std::size_t>(n), *pattern->pattern);
         return std::nullopt;
     }
-    std::vector<Track>& tracks = current ? project.tracks : project.patterns[static_cast<std::size_t>(n)].tracks;
+    std::vector<Track>& tracks = current ? project.tracks : project.patterns.edit(static_cast<std::size_t>(n)).tracks;
     for (Track& track : tracks) track.steps = empty_trigs();
     return std::nullopt;
 }

@@ -206,7 +206,7 @@ bool read_steps(json::Reader& r, std::vector<Trig>& out) {
 
 bool read_value(json::Reader& r, StepsField<std::vector<Trig>> steps) { return read_steps(r, steps.trigs); }
 
-bool read_value(json::Reader& r, PatternsField<std::vector<Pattern>> patterns) {
+bool read_value(json::Reader& r, PatternsField<PatternList> patterns) {
     std::vector<Pattern> list;
     std::optional<Pattern> blank_pattern;  // built at the first null
     if (!json::read_sequence(r, [&](json::Reader& rr, std::size_t i) {
@@ -225,7 +225,7 @@ bool read_value(json::Reader& r, PatternsField<std::vector<Pattern>> patterns) {
             return true;
         }))
         return false;
-    patterns.patterns = std::move(list);
+    patterns.patterns = PatternList(std::move(list));
     return true;
 }
 

@@ -66,7 +66,7 @@ bool read_value(json::Reader& r, StepsField<std::vector<Trig>> steps);
 
 // The stored patterns: a list of patterns or nulls, each null read as the
 // default pattern; only the first PATTERN_COUNT are kept.
-bool read_value(json::Reader& r, PatternsField<std::vector<Pattern>> patterns);
+bool read_value(json::Reader& r, PatternsField<PatternList> patterns);
 
 // A list that normalisation cuts to `keep` elements: those are read and kept,
 // every further one is read by the same rules (so it fails where it would)

@@ -2,6 +2,7 @@
 // of the program can index its lists without checks.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "model/project.hpp"
 #include "params/counts.hpp"
@@ -91,11 +92,36 @@ void fit_pool(std::vector<std::optional<Preset>>& pool) {
         if (p && (p->version < MODEL_VERSION || p->values.size() < PARAM_COUNT)) p = p->upgraded();
 }
 
+// A stored pattern's small records: length, keyboard setup, quantize,
+// generators and page setup.
+template <typename P>
+auto small_records(P& p) {
+    return std::tie(p.length, p.kb, p.quant, p.euc, p.setup);
+}
+
+void fit_small_records(std::uint64_t& length, KbSetup& kb, Quant& quant, EuclidArray& euc, Setup& setup) {
+    fit_length(length);
+    lower(kb.scale, MAX_SCALE);  // the root of a stored pattern is not reduced
+    clamp_quant(quant);
+    clamp_euclids(euc);
+    clamp_setup(setup);
+}
+
 void fit_stored_pattern(Pattern& p) {
     fit_tracks(p.tracks);
-    fit_length(p.length);
     fit_fx(p.fx);
-    lower(p.kb.scale, MAX_SCALE);  // the root of a stored pattern is not reduced
+    std::apply(fit_small_records, small_records(p));
+}
+
+// Whether fit_stored_pattern leaves the pattern as it is. A stored pattern that
+// a copy of the project shares is then not copied for nothing.
+bool stored_pattern_fits(const Pattern& p) {
+    if (p.tracks.size() != TRACK_COUNT || p.fx.size() != FX_COUNT) return false;
+    for (const Track& t : p.tracks)
+        if (t.values.size() < PARAM_COUNT || t.steps.size() != STEP_COUNT) return false;
+    auto fitted = std::tuple(p.length, p.kb, p.quant, p.euc, p.setup);
+    std::apply(fit_small_records, fitted);
+    return fitted == small_records(p);
 }
 
 }  // namespace
@@ -103,8 +129,8 @@ void fit_stored_pattern(Pattern& p) {
 void Project::normalize() {
     if (version < MODEL_VERSION) {
         for (Track& t : tracks) t.upgrade_params(version);
-        for (Pattern& p : patterns)
-            for (Track& t : p.tracks) t.upgrade_params(version);
+        for (std::size_t i = 0; i < patterns.size(); ++i)
+            for (Track& t : patterns.edit(i).tracks) t.upgrade_params(version);
     }
     version = MODEL_VERSION;
 
@@ -125,18 +151,13 @@ void Project::normalize() {
     lower<std::uint64_t>(song, SONG_COUNT - 1);
     fit_pool(pool);
 
-    for (Pattern& p : patterns) {
-        clamp_quant(p.quant);
-        clamp_euclids(p.euc);
-        clamp_setup(p.setup);
-    }
     if (patterns.empty()) {
-        patterns.push_back(working_pattern());
         // The working pattern belongs to slot `current`; it is stored there later.
-        if (current != 0) patterns[0] = Pattern{};
+        patterns.push_back(current == 0 ? working_pattern() : Pattern{});
     }
     patterns.resize(PATTERN_COUNT);
-    for (Pattern& p : patterns) fit_stored_pattern(p);
+    for (std::size_t i = 0; i < patterns.size(); ++i)
+        if (!stored_pattern_fits(patterns[i])) fit_stored_pattern(patterns.edit(i));
 }
 
 }  // namespace quill

@@ -40,7 +40,7 @@ void Project::load_pattern(Pattern&& p) {
 
 void Project::store_pattern() {
     assert(current < patterns.size() && "store_pattern needs a normalised project");
-    if (current < patterns.size()) patterns[current] = working_pattern();
+    if (current < patterns.size()) patterns.set(current, working_pattern());
 }
 
 void Project::switch_pattern(std::uint64_t n) {

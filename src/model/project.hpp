@@ -4,6 +4,10 @@
 // The working pattern does not live in `patterns`: element `current` of it keeps an
 // older copy until the working pattern is stored back. Whoever needs the content of
 // pattern n takes the working fields when n == current and patterns[n] otherwise.
+//
+// Copies of a project share their stored patterns (model/pattern_list.hpp): a
+// copy costs the working pattern, the songs and the pool, and a stored pattern
+// is copied only when one of the projects writes it.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "model/pattern.hpp"
+#include "model/pattern_list.hpp"
 #include "model/pattern_setup.hpp"
 #include "model/preset.hpp"
 #include "model/sample_ref.hpp"
@@ -46,7 +51,7 @@ struct Project {
     std::int16_t master = 100;          // Main Volume, 0..127
     std::vector<Track> tracks = default_tracks(TRACK_COUNT);  // working pattern
     std::vector<std::optional<SampleRef>> samples;  // slot n = element n - 1
-    std::vector<Pattern> patterns;      // PATTERN_COUNT after normalisation
+    PatternList patterns;               // PATTERN_COUNT after normalisation
     std::uint64_t current = 0;          // the working pattern's index, 0..127
     Metronome metro;
     KbSetup kb;                         // working pattern

@@ -56,7 +56,7 @@ StepsField<V> steps_field(V& trigs) {
     return {trigs};
 }
 
-// The project's stored patterns (V = std::vector<Pattern>, const for writing).
+// The project's stored patterns (V = PatternList, const for writing).
 template <typename V>
 struct PatternsField {
     V& patterns;

@@ -82,7 +82,7 @@ template <json::AValueWriter W>
 void write_value(W& w, StepsField<const std::vector<Trig>> steps) { write_steps(steps.trigs, w); }
 
 template <json::AValueWriter W>
-void write_patterns(const std::vector<Pattern>& patterns, W& w) {
+void write_patterns(const PatternList& patterns, W& w) {
     const Pattern blank_pattern;
     w.begin_list();
     for (const Pattern& p : patterns) {
@@ -98,7 +98,7 @@ void write_patterns(const std::vector<Pattern>& patterns, W& w) {
 }
 
 template <json::AValueWriter W>
-void write_value(W& w, PatternsField<const std::vector<Pattern>> patterns) {
+void write_value(W& w, PatternsField<const PatternList> patterns) {
     write_patterns(patterns.patterns, w);
 }
 
@@ -126,8 +126,8 @@ void write_value(W& w, PatternsField<const std::vector<Pattern>> patterns) {
     template void write_value(W&, Page);                                               \
     template void write_steps(const std::vector<Trig>&, W&);                           \
     template void write_value(W&, StepsField<const std::vector<Trig>>);                \
-    template void write_patterns(const std::vector<Pattern>&, W&);                     \
-    template void write_value(W&, PatternsField<const std::vector<Pattern>>);
+    template void write_patterns(const PatternList&, W&);                              \
+    template void write_value(W&, PatternsField<const PatternList>);
 QUILL_RECORD_WRITERS(json::ValueWriter)
 QUILL_RECORD_WRITERS(json::Writer)
 #undef QUILL_RECORD_WRITERS

@@ -74,9 +74,9 @@ void write_value(W& w, StepsField<const std::vector<Trig>> steps);
 // The stored patterns: one element per pattern, absent when the pattern equals
 // the default pattern in every field.
 template <json::AValueWriter W>
-void write_patterns(const std::vector<Pattern>& patterns, W& w);
+void write_patterns(const PatternList& patterns, W& w);
 template <json::AValueWriter W>
-void write_value(W& w, PatternsField<const std::vector<Pattern>> patterns);
+void write_value(W& w, PatternsField<const PatternList> patterns);
 
 // A list that normalisation cuts: written whole.
 template <json::AValueWriter W, typename T>

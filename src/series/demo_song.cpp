@@ -91,13 +91,13 @@ void add_intro(Project& p, const IntroVersion& v) {
     row.pattern = INTRO_SLOT;
     row.label = LABEL_INTRO;
     row.count = v.count;
-    p.patterns[INTRO_SLOT] = std::move(intro);
+    p.patterns.set(INTRO_SLOT, std::move(intro));
     std::vector<Row>& rows = p.songs[0].rows;
     assert(!rows.empty() && "the tutorial song has rows");
     if (!rows.empty()) rows.front() = row;
     p.store_pattern();
 
-    std::rotate(p.patterns.begin(), p.patterns.begin() + INTRO_SLOT, p.patterns.begin() + ROTATED);
+    p.patterns.rotate(0, INTRO_SLOT, ROTATED);
     for (Song& song : p.songs)
         for (Row& r : song.rows) r.pattern = static_cast<std::uint16_t>(rotated_index(r.pattern));
     p.current = rotated_index(p.current);

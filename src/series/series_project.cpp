@@ -86,9 +86,9 @@ void more_patterns(Project& p) {
     add_snare_fill(p3.tracks);
 
     p.store_pattern();
-    p.patterns[1] = std::move(p2);
-    p.patterns[2] = std::move(p3);
-    p.patterns[3] = std::move(p4);
+    p.patterns.set(1, std::move(p2));
+    p.patterns.set(2, std::move(p3));
+    p.patterns.set(3, std::move(p4));
 }
 
 struct SongRow {

@@ -8,9 +8,9 @@
 
 namespace quill {
 
-BackgroundSave::BackgroundSave(Session session, StorageFile others, SharedPatterns patterns, std::string buffer)
+BackgroundSave::BackgroundSave(Session session, StorageFile others, std::string buffer)
     : shared_(std::make_shared<Shared>()) {
-    thread_ = std::thread(run, shared_, std::move(session), std::move(others), std::move(patterns), std::move(buffer));
+    thread_ = std::thread(run, shared_, std::move(session), std::move(others), std::move(buffer));
 }
 
 BackgroundSave::~BackgroundSave() {
@@ -25,14 +25,11 @@ BackgroundSave::~BackgroundSave() {
     thread_.detach();
 }
 
-bool BackgroundSave::done() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->done;
-}
+bool BackgroundSave::done() const { return shared_->done.load(std::memory_order_acquire); }
 
 bool BackgroundSave::wait_for(std::chrono::milliseconds bound) const {
     std::unique_lock lock(shared_->mutex);
-    return shared_->finished.wait_for(lock, bound, [&] { return shared_->done; });
+    return shared_->finished.wait_for(lock, bound, [&] { return shared_->done.load(); });
 }
 
 void BackgroundSave::abandon() {
@@ -42,32 +39,31 @@ void BackgroundSave::abandon() {
 
 BackgroundSave::Outcome BackgroundSave::take() {
     std::lock_guard lock(shared_->mutex);
-    if (!shared_->done) return {};
+    if (!shared_->done.load()) return {};
     return std::move(shared_->outcome);
 }
 
 namespace {
 
-// The file's text written to a temporary file; the rename is left to the caller.
+// The file's text written to a temporary file and on the disk; the rename is
+// left to the caller. The wait for the disk comes before the caller takes the
+// lock that the interface thread's polls take too.
 Result<AtomicFileWriter> write_unnamed(const StorageFile& file) {
     if (Status st = create_folders(file.path().parent_path()); !st) return Error{st.error()};
     Result<AtomicFileWriter> out = AtomicFileWriter::replacing(file.path());
     if (!out) return out;
     const std::string json = file.to_json();
     if (Status st = out->write(std::as_bytes(std::span(json.data(), json.size()))); !st) return Error{st.error()};
+    if (Status st = out->flush(); !st) return Error{st.error()};
     return out;
 }
 
 }  // namespace
 
 void BackgroundSave::run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file,
-                         SharedPatterns patterns, std::string buffer) {
-    if (!patterns.empty()) {
-        session.project.patterns.clear();
-        session.project.patterns.reserve(patterns.size());
-        for (const auto& p : patterns) session.project.patterns.push_back(*p);
-        patterns.clear();
-    }
+                         std::string buffer) {
+    Project& project = session.project;
+    if (project.current < project.patterns.size()) project.patterns.set(project.current, project.working_pattern());
     Outcome outcome;
     outcome.text = std::move(buffer);
     outcome.formatted = static_cast<bool>(write_session(session, outcome.text));
@@ -83,7 +79,7 @@ void BackgroundSave::run(const std::shared_ptr<Shared>& shared, Session session,
     }
     std::lock_guard lock(shared->mutex);
     shared->outcome = std::move(outcome);
-    shared->done = true;
+    shared->done.store(true, std::memory_order_release);
     shared->finished.notify_all();
 }
 

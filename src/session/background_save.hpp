@@ -1,8 +1,11 @@
 // One session save made beside the user-interface thread: the session text is
-// formatted from a copy of the session, put under "session" into a copy of
-// the storage's other keys, and the storage file is written through a
-// temporary file that takes the file's name only when complete. The file
-// holds exactly the bytes StorageFile::write would write for the same keys.
+// formatted from a copy of the session, with the project's working pattern
+// put into its stored slot as a save in place puts it, put under "session"
+// into a copy of the storage's other keys, and the storage file is written
+// through a temporary file that takes the file's name only when complete. The
+// file holds exactly the bytes StorageFile::write would write for the same
+// keys. The copy shares its stored patterns with the live project
+// (model/pattern_list.hpp), so taking it costs little.
 //
 //   BackgroundSave save(session_copy, storage.copy_without("session"));
 //   ... later frames: if (save.done()) { auto out = save.take(); ... }
@@ -16,13 +19,13 @@
 // runs on a thread of its own.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "session/session.hpp"
 #include "session/storage_file.hpp"
@@ -40,15 +43,10 @@ public:
         bool abandoned = false;  // abandoned before the file took its name
     };
 
-    // The project's stored patterns, shared with the caller, who never changes
-    // them: copied into the session's project on the save's own thread.
-    using SharedPatterns = std::vector<std::shared_ptr<const Pattern>>;
-
     // Starts the save of `session` under "session" among the keys of `others`.
-    // When `patterns` is not empty the session's project gets copies of them
-    // as its stored patterns. The text is formatted into `buffer`, whose
-    // memory is used again (it is the outcome's text).
-    BackgroundSave(Session session, StorageFile others, SharedPatterns patterns = {}, std::string buffer = {});
+    // The text is formatted into `buffer`, whose memory is used again (it is
+    // the outcome's text).
+    BackgroundSave(Session session, StorageFile others, std::string buffer = {});
     ~BackgroundSave();
     BackgroundSave(const BackgroundSave&) = delete;
     BackgroundSave& operator=(const BackgroundSave&) = delete;
@@ -66,12 +64,13 @@ private:
     struct Shared {
         mutable std::mutex mutex;
         mutable std::condition_variable finished;
-        bool done = false;
+        // Set under the mutex; read without it, so that a poll never waits
+        // for the rename.
+        std::atomic<bool> done{false};
         bool abandoned = false;
         Outcome outcome;
     };
-    static void run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file,
-                    SharedPatterns patterns, std::string buffer);
+    static void run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file, std::string buffer);
 
     std::shared_ptr<Shared> shared_;
     std::thread thread_;

@@ -74,7 +74,7 @@ bool read_value(Reader& r, StepsField<std::vector<Trig>> steps) {
     return true;
 }
 
-bool read_value(Reader& r, PatternsField<std::vector<Pattern>> patterns) {
+bool read_value(Reader& r, PatternsField<PatternList> patterns) {
     std::vector<Pattern> list;
     std::optional<Pattern> blank_pattern;  // made at the first None
     if (!r.read_list([&](Reader& rr) {
@@ -94,7 +94,7 @@ bool read_value(Reader& r, PatternsField<std::vector<Pattern>> patterns) {
             return true;
         }))
         return false;
-    patterns.patterns = std::move(list);
+    patterns.patterns = PatternList(std::move(list));
     return true;
 }
 

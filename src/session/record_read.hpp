@@ -62,7 +62,7 @@ bool read_value(Reader& r, StepsField<std::vector<Trig>> steps);
 
 // The stored patterns: a list of Some(pattern) or None, None being the default
 // pattern; patterns past PATTERN_COUNT are read and dropped at once.
-bool read_value(Reader& r, PatternsField<std::vector<Pattern>> patterns);
+bool read_value(Reader& r, PatternsField<PatternList> patterns);
 
 // None, or Some(value).
 template <typename T>

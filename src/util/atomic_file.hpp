@@ -53,6 +53,8 @@ public:
     // Overwrites bytes already written, from `offset` on.
     Status write_at(std::uint64_t offset, std::span<const std::byte> bytes);
 
+    // Flushes the file to disk (once: a later commit only renames).
+    Status flush();
     // Flushes the file to disk and renames it over the target.
     Status commit();
     // Flushes the file to disk (once) and gives it the name `path`, in the
@@ -64,7 +66,6 @@ private:
     AtomicFileWriter() = default;
     // The file for `target` (which names the temporary files), in `folder`.
     static Result<AtomicFileWriter> start(const std::filesystem::path& folder, const std::filesystem::path& target);
-    Status flush();
     void discard() noexcept;
 
     int fd_ = -1;

@@ -113,8 +113,8 @@ TEST(AppSnapshot, AnotherPatternIsBuiltFromACopyAndUnderPerformKitKeepsTheKit) {
     AppRig rig;
     App& app = rig.app();
     const std::uint64_t other = (app.project.current + 1) % PATTERN_COUNT;
-    app.project.patterns[other].tracks[0].steps[5].on = true;
-    app.project.patterns[other].tracks[0].values[20] = 7;
+    app.project.patterns.edit(other).tracks[0].steps[5].on = true;
+    app.project.patterns.edit(other).tracks[0].values[20] = 7;
     app.project.tracks[0].values[20] = 99;
     const Project before = app.project;
 

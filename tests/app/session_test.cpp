@@ -15,6 +15,7 @@
 #include "series/demo_song.hpp"
 #include "session/session.hpp"
 #include "session/storage_file.hpp"
+#include "engine_alloc/counting_new.hpp"
 #include "support/app_rig.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
@@ -437,10 +438,10 @@ TEST(AppSession, ASaveBesideTheFramesWritesTheFileOfASaveInTheFrame) {
     // Later saves, after changes of a stored pattern (down to the sign of a
     // zero tempo) and of the working pattern.
     const auto edits = std::to_array<std::function<void(Project&)>>({
-        [](Project& p) { p.patterns[7].bpm = 0.0f; },
-        [](Project& p) { p.patterns[7].bpm = -0.0f; },
+        [](Project& p) { p.patterns.edit(7).bpm = 0.0f; },
+        [](Project& p) { p.patterns.edit(7).bpm = -0.0f; },
         [](Project& p) { p.tracks[0].steps[1].on = true; },
-        [](Project& p) { p.patterns[p.current].name = "STORED ONLY"; },
+        [](Project& p) { p.patterns.edit(p.current).name = "STORED ONLY"; },
     });
     for (std::size_t n = 0; n < edits.size(); ++n) {
         SCOPED_TRACE(n);
@@ -451,6 +452,44 @@ TEST(AppSession, ASaveBesideTheFramesWritesTheFileOfASaveInTheFrame) {
         app.save(rig.storage());
         EXPECT_EQ(later, storage_file_text());
     }
+}
+
+// The frame that starts a save beside the frames copies none of the stored
+// patterns, also on the first save of a run, and what the project does while
+// the save runs does not reach its file.
+TEST(AppSession, TheSaveFrameCopiesNoStoredPatternAndKeepsItsMoment) {
+    AppRig rig(saving_beside());
+    App& app = rig.app();
+    app.project = test_support::worst_case_project(8);
+    rig.frame();  // the engine takes the new working pattern
+    const Project at_save = app.project;
+    std::int64_t pattern_bytes = 0;
+    {
+        test::CountAllocations guard;
+        const Pattern one = app.project.patterns[1];
+        pattern_bytes = guard.counts().peak_bytes;
+    }
+    std::int64_t frame_bytes = 0;
+    {
+        test::CountAllocations guard;
+        rig.frame(31.0);
+        frame_bytes = guard.counts().peak_bytes;
+    }
+    ASSERT_TRUE(rig.saver().saving());
+    // The working pattern and the project's other state; 128 stored patterns
+    // copied would be far more.
+    EXPECT_LT(frame_bytes, 8 * pattern_bytes);
+
+    // Written through the live project while the save runs.
+    for (std::size_t i = 0; i < PATTERN_COUNT; i += 3) app.project.patterns.edit(i).tracks[2].steps[i].micro = 7;
+    app.project.tracks[5].steps[4] = Trig{};
+    app.project.switch_pattern(9);
+    ASSERT_TRUE(rig.saver().finish(std::chrono::seconds(60)));
+    const std::string beside = storage_file_text();
+
+    app.project = at_save;
+    app.save(rig.storage());
+    EXPECT_EQ(storage_file_text(), beside);
 }
 
 // A save that falls due while one is under way waits for it, and the save at

@@ -107,7 +107,7 @@ TEST(PatternKeys, TemporarySaveAndReload) {
 
     // Without a temporary save: the saved copy, else an empty pattern.
     app.temp_patterns.clear();
-    app.saved_patterns.at(0).tracks[2].steps[7].on = true;
+    app.saved_patterns.edit(0).tracks[2].steps[7].on = true;
     b.func_tap(PanelKind::No);
     EXPECT_TRUE(b.trig(2, 7).on);
     EXPECT_FALSE(b.trig(0, 0).on);

@@ -12,8 +12,8 @@ namespace {
 struct SongBench : ArrangeBench {
     explicit SongBench(RigOptions o = key_tests::empty_project()) : ArrangeBench(o) {
         make_song({0, 1, 2});
-        app().project.patterns.at(1).length = 32;
-        app().project.patterns.at(1).tracks[3].muted = true;
+        app().project.patterns.edit(1).length = 32;
+        app().project.patterns.edit(1).tracks[3].muted = true;
     }
     void open() { func_tap(PanelKind::Song); }
 };

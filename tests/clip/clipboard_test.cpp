@@ -204,6 +204,38 @@ TEST(Clipboard, PatternSlotsAndTrackPages) {
     EXPECT_EQ(b.steps()[37], note(64));
 }
 
+// The undo record of a clear or paste of a stored pattern holds the project
+// before and after it without copies of the patterns it left alone; the undo
+// gives back exactly what the project held, the patterns themselves.
+TEST(Clipboard, TheUndoRecordSharesThePatternsItLeftAlone) {
+    Project p = Project::create();
+    for (std::size_t n : {2u, 6u, 9u}) p.patterns.edit(n).tracks[1].steps[n].on = true;
+    p.tracks[0].steps[0] = note(60);
+    Clipboard board;
+    board.set(clip::copy_pattern(p, 2));
+    const struct { const char* key; bool paste; std::uint64_t slot; } cases[] = {
+        {"paste-6", true, 6},
+        {"clear-9", false, 9},
+        {"paste-current", true, p.current},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const Project original = p;
+        ASSERT_EQ(board.clear_or_paste_slot(p, c.key, c.paste, c.slot).kind, ClipResult::Kind::Done);
+        ASSERT_TRUE(board.undo && board.undo->before && board.undo->after);
+        const bool stored = c.slot != p.current;
+        for (std::size_t i = 0; i < PATTERN_COUNT; ++i) {
+            EXPECT_TRUE(board.undo->before->patterns.shares(i, original.patterns)) << i;
+            EXPECT_TRUE(board.undo->after->patterns.shares(i, p.patterns)) << i;
+            EXPECT_EQ(p.patterns.shares(i, original.patterns), !stored || i != c.slot) << i;
+        }
+        EXPECT_EQ(p.patterns[c.slot] == original.patterns[c.slot], !stored);
+        ASSERT_EQ(board.clear_or_paste_slot(p, c.key, c.paste, c.slot).kind, ClipResult::Kind::Undone);
+        EXPECT_TRUE(p == original);
+        for (std::size_t i = 0; i < PATTERN_COUNT; ++i) EXPECT_TRUE(p.patterns.shares(i, original.patterns)) << i;
+    }
+}
+
 TEST(Clipboard, WithoutACombinationTheTransportKeysDoTheirWork) {
     ClipBench b;
     App& app = b.app();

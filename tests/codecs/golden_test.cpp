@@ -117,7 +117,7 @@ TEST(RoundTrip, RandomNormalisedProjectsPrettyAndCompact) {
 Project busy_project() {
     Project p = Project::create();
     for (std::size_t i = 0; i < p.patterns.size(); i += 17) {
-        Pattern& pat = p.patterns[i];
+        Pattern& pat = p.patterns.edit(i);
         pat.name = "PATTERN \u00e9 " + std::to_string(i);
         pat.bpm = 120.5f + static_cast<float>(i) / 3.0f;
         for (std::size_t t = 0; t < pat.tracks.size(); ++t) {

@@ -33,7 +33,7 @@ void write_bytes(const fs::path& p, const std::string& bytes) { std::ofstream(p,
 Project large_project() {
     if (!test_support::SANITIZED) return test_support::worst_case_project(8);
     Project p = Project::create();
-    for (std::size_t i = 0; i < 4; ++i) test_support::fill_worst_case_tracks(p.patterns[i].tracks, static_cast<int>(i), 2);
+    for (std::size_t i = 0; i < 4; ++i) test_support::fill_worst_case_tracks(p.patterns.edit(i).tracks, static_cast<int>(i), 2);
     p.normalize();
     return p;
 }
@@ -60,7 +60,7 @@ TEST_F(LargeProjectFiles, LoadGivesTheProjectAndSavesAgainByteForByte) {
 // its line and column.
 TEST_F(LargeProjectFiles, FaultsGiveTheErrorsOfTheWholeText) {
     Project small = Project::create();
-    for (std::size_t i = 0; i < 2; ++i) test_support::fill_worst_case_tracks(small.patterns[i].tracks, 1, 2);
+    for (std::size_t i = 0; i < 2; ++i) test_support::fill_worst_case_tracks(small.patterns.edit(i).tracks, 1, 2);
     small.normalize();
     const std::string good = small.to_json_pretty();
     ASSERT_GT(good.size(), std::size_t{1} << 20);

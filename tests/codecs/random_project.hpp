@@ -22,8 +22,8 @@ public:
         p.master = static_cast<std::int16_t>(num(0, 127));
         for (Track& t : p.tracks) fill_track(t);
         for (int i = 0, n = num(0, 6); i < n; ++i) p.samples.push_back(maybe_sample());
-        for (Pattern& pat : p.patterns)
-            if (chance(4)) fill_pattern(pat);
+        for (std::size_t i = 0; i < p.patterns.size(); ++i)
+            if (chance(4)) fill_pattern(p.patterns.edit(i));
         p.current = static_cast<std::uint64_t>(num(0, 127));
         p.metro = {chance(2), static_cast<std::int16_t>(num(0, 127)), 3, 8, 2};
         p.kb = {static_cast<std::uint8_t>(num(0, 35)), static_cast<std::int16_t>(num(0, 11)), chance(2)};

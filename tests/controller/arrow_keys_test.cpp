@@ -192,8 +192,8 @@ TEST(ChainScreen, YesForASongReplacesItsRowsWithThePatterns) {
     old_row.count = 4;
     old_row.bpm = 90.0f;
     p.songs[2].rows.assign(5, old_row);
-    p.patterns[1].length = 32;
-    p.patterns[1].tracks[2].muted = true;
+    p.patterns.edit(1).length = 32;
+    p.patterns.edit(1).tracks[2].muted = true;
     app.screen = Screen::Chain;
     app.chain_to_song = true;
     app.song_cursor = 4;

@@ -101,7 +101,7 @@ Project extreme_project(std::int16_t v) {
     }
     p.fx.assign(FX_COUNT, v);
     for (std::size_t n = 0; n < p.patterns.size(); ++n) {
-        Pattern& pattern = p.patterns[n];
+        Pattern& pattern = p.patterns.edit(n);
         pattern.length = STEP_COUNT;
         for (Track& track : pattern.tracks) track.values.assign(PARAM_COUNT, v);
         if (n == 1 || n == PATTERN_COUNT - 1) fill_tracks(pattern.tracks, v, false);

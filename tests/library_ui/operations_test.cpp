@@ -455,7 +455,7 @@ TEST(LibraryOperations, SelectUnusedLooksAtEveryPatternWithTheWorkingOne) {
     for (std::size_t i : {0, 1, 2}) app.project.pool[i] = make_preset("P" + std::to_string(i));
     app.project.tracks[0].steps[0].on = true;
     app.project.tracks[0].steps[0].preset = 1;  // working pattern, not stored yet
-    app.project.patterns[5].tracks[3].steps[9].preset = 2;
+    app.project.patterns.edit(5).tracks[3].steps[9].preset = 2;
     r.open(LibraryKind::Pool, LibraryMode::Manage);
     r.operation(LibraryOperation::SelectUnused);
     EXPECT_EQ(r.lib().selection, std::vector<std::uint64_t>{0});
@@ -463,7 +463,7 @@ TEST(LibraryOperations, SelectUnusedLooksAtEveryPatternWithTheWorkingOne) {
 
     r.put_kit(0, "USED");
     r.put_kit(1, "SPARE");
-    app.project.patterns[7].kit_slot = 0;
+    app.project.patterns.edit(7).kit_slot = 0;
     r.open(LibraryKind::Kits, LibraryMode::Manage);
     r.operation(LibraryOperation::SelectUnused);
     EXPECT_EQ(r.lib().selection, std::vector<std::uint64_t>{1});

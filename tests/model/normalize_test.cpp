@@ -32,7 +32,7 @@ TEST(Upgrade, LfoDestinationsOfValuesAndLocks) {
         p.tracks[0].steps[3].set_lock(pid::LFO2_DEST + 1, 27);  // not a DEST: kept
         Pattern stored;
         stored.tracks[5].values[pid::LFO2_DEST] = 30;
-        p.patterns = {stored};
+        p.patterns = PatternList({stored});
         p.normalize();
         EXPECT_EQ(p.version, 3u);
         EXPECT_EQ(p.tracks[0].values[pid::LFO1_DEST], c.value30) << c.version;
@@ -164,7 +164,7 @@ TEST(Normalize, StoredPatternsGetTheirOwnClamps) {
     s.euc[0].op = 9;
     s.tracks.resize(2);
     s.fx.resize(70, 9);
-    p.patterns = {s};
+    p.patterns = PatternList({s});
     p.normalize();
     const Pattern& q = p.patterns[0];
     EXPECT_EQ(q.kb.scale, 35);
@@ -307,8 +307,9 @@ struct MessyProjects {
             slot = pr;
         }
         p.patterns.resize(static_cast<std::size_t>(coin(30) ? 0 : pick(1, 135)));
-        for (Pattern& s : p.patterns) {
+        for (std::size_t i = 0; i < p.patterns.size(); ++i) {
             if (coin(70)) continue;
+            Pattern& s = p.patterns.edit(i);
             s.tracks = tracks();
             pattern_fields(s.length, s.kb, s.fx, s.quant, s.euc, s.setup);
         }

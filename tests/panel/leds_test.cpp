@@ -175,7 +175,7 @@ TEST_F(Lights, TrigKeysTakeTheFirstRuleThatApplies) {
          [](AppRig& r) {
              r.app().pattern_select = true;
              r.app().project.tracks[0].steps[0].on = true;  // the working pattern A01
-             r.app().project.patterns[3].tracks[1].steps[5].on = true;
+             r.app().project.patterns.edit(3).tracks[1].steps[5].on = true;
              r.app().queued = QueuedPattern{true, 5, false, 0};
          },
          {{0, LedState::lit(LED_RED, 1.0f)},

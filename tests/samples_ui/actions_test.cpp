@@ -167,7 +167,7 @@ TEST_F(Actions, SelectionsAndUnusedSlots) {
     // 7 by a pool preset's sample; 9 by a working track.
     for (std::uint64_t s : {2, 5, 7, 9}) fill_slot(s, "/s" + std::to_string(s) + ".wav");
     Project& p = app().project;
-    p.patterns[3].tracks[0].steps[4].set_lock(pid::SAMP, 5);
+    p.patterns.edit(3).tracks[0].steps[4].set_lock(pid::SAMP, 5);
     p.pool[0] = Preset{};
     p.pool[0]->sample = SampleRef{"seven", "/s7.wav"};
     p.tracks[1].values[pid::SAMP] = 9;

@@ -41,13 +41,13 @@ TEST(RowBuilders, ChainSongRowsTakeEachPatternsLengthAndMutes) {
     App& app = rig.app();
     EXPECT_TRUE(chain_song_rows({}, app).empty());
 
-    app.project.patterns[5].length = 1;
-    app.project.patterns[6].length = 16;
-    app.project.patterns[6].tracks[0].muted = true;
-    app.project.patterns[6].tracks[2].muted = true;
+    app.project.patterns.edit(5).length = 1;
+    app.project.patterns.edit(6).length = 16;
+    app.project.patterns.edit(6).tracks[0].muted = true;
+    app.project.patterns.edit(6).tracks[2].muted = true;
     // The current pattern counts with its working fields.
     app.project.length = 48;
-    app.project.patterns[app.project.current].length = 8;
+    app.project.patterns.edit(app.project.current).length = 8;
     const std::vector<std::uint64_t> chain{5, 6, app.project.current, 300};
     const std::vector<Row> rows = chain_song_rows(chain, app);
     ASSERT_EQ(rows.size(), 4u);

@@ -100,9 +100,9 @@ TEST_F(TempoScreen, RowMode) {
     EXPECT_TRUE(text_centered_at(buf, 112, 37, "70%", 26, 1));
     // A stored pattern's tempo; without one the project's.
     song.rows[1].pattern = 9;
-    app().project.patterns[9].bpm = 87.0f;
+    app().project.patterns.edit(9).bpm = 87.0f;
     EXPECT_TRUE(shows(compose(), "87", ".0"));
-    app().project.patterns[9].bpm.reset();
+    app().project.patterns.edit(9).bpm.reset();
     EXPECT_TRUE(shows(compose(), "110", ".0"));
 
     // A row past the song: the project's values, the row number still shown.

@@ -30,7 +30,7 @@ Session read_back(const Session& s) {
 TEST(SessionRoundTrip, DemoSong) {
     Session s;
     s.project = build_demo_song(1);
-    s.project.patterns[s.project.current] = s.project.working_pattern();
+    s.project.patterns.set(s.project.current, s.project.working_pattern());
     s.path = "/home/me/Quillbeat/drive/projects/007.quillbeat.json";
     s.track = 9;
     s.page = Page::Mod;
@@ -90,9 +90,9 @@ TEST(SessionRoundTrip, EdgeValuesOfEveryKind) {
     t.steps[5].locks = {{255, -32768}, {255, 32767}};  // order and repeats stay
     t.steps[6].lock_trig = true;
     t.steps[7].micro = -128;
-    p.patterns[4].length = 0;
-    p.patterns[4].swing = 0;
-    p.patterns[4].bpm = -0.0f;
+    p.patterns.edit(4).length = 0;
+    p.patterns.edit(4).swing = 0;
+    p.patterns.edit(4).bpm = -0.0f;
     s.path = "";
     s.track = 20;  // limited by the App, not here
     const Session back = read_back(s);

@@ -60,7 +60,7 @@ TEST(SessionWrittenForms, RecordExamplesByteForByte) {
     note.set_lock(0, 60);
     note.set_lock(1, 100);
     Track track = Track::create("T1", Machine::Oneshot);
-    const std::vector<Pattern> one_default_pattern(1);
+    const PatternList one_default_pattern(std::vector<Pattern>(1));
 
     const struct {
         const char* what;
@@ -172,7 +172,7 @@ TEST(SessionWrittenForms, SessionFieldsAndPath) {
 TEST(SessionWrittenForms, APatternThatDiffersOnlyInItsNameIsWrittenWhole) {
     Session s;
     s.project = Project::create();
-    s.project.patterns[1].name = "VERSE";
+    s.project.patterns.edit(1).name = "VERSE";
     s.project.kit_slot = 0;
     Result<std::string> text = write_session(s);
     ASSERT_TRUE(text);

@@ -401,7 +401,7 @@ TEST(ProjectSlots, PurgeAllFreesTheSlotsNothingUses) {
     for (int i = 1; i <= 5; ++i) p.samples.push_back(SampleRef{"s" + std::to_string(i), "s.wav"});
     p.samples[4]->path = "pool.wav";
     p.tracks[0].values[pid::SAMP] = 2;
-    p.patterns[9].tracks[3].steps[0].set_lock(pid::SAMP, 4);
+    p.patterns.edit(9).tracks[3].steps[0].set_lock(pid::SAMP, 4);
     Preset preset;
     preset.sample = SampleRef{"pool", "pool.wav"};  // slot 5 only through the pool, which goes first
     p.pool[3] = preset;

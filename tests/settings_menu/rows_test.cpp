@@ -161,9 +161,9 @@ TEST(MenuRows, SlotListsSongsAndPatterns) {
     EXPECT_EQ(labels_of(file_song_rows(songs)), (std::vector<std::string>{"S01 SONG 1", "S02 SONG 2", "S03 SONG 3", "S04 CHORUS"}));
 
     Project p = Project::create();
-    p.patterns[0].name = "stale";
+    p.patterns.edit(0).name = "stale";
     p.pname = "gro\u00dfe";
-    p.patterns[17].name = "verse";
+    p.patterns.edit(17).name = "verse";
     const std::vector<std::string> patterns = sysex_pattern_rows(p);
     ASSERT_EQ(patterns.size(), 128u);
     EXPECT_EQ(patterns[0], "A01 GROSSE");  // the working pattern's name
@@ -179,9 +179,9 @@ TEST(MenuRows, SlotListsSongsAndPatterns) {
 TEST(UsedSampleSlots, CollectsTrackValuesFirstSampLocksAndPoolSamples) {
     Project p = Project::create();
     p.tracks[0].values[6] = 3;
-    p.patterns[40].tracks[15].values[6] = 7;
-    p.patterns[5].tracks[2].steps[9].set_lock(6, 11);
-    p.patterns[5].tracks[2].steps[9].set_lock(5, 1);
+    p.patterns.edit(40).tracks[15].values[6] = 7;
+    p.patterns.edit(5).tracks[2].steps[9].set_lock(6, 11);
+    p.patterns.edit(5).tracks[2].steps[9].set_lock(5, 1);
     p.tracks[4].steps[0].set_lock(6, 0);  // no slot
     p.samples.resize(30);
     p.samples[19] = SampleRef{"pad", "pad.wav"};

@@ -35,9 +35,9 @@ inline Project worst_case_project(int locks_per_trig) {
     Project p = Project::create();
     fill_worst_case_tracks(p.tracks, 0, locks_per_trig);
     for (std::size_t i = 0; i < p.patterns.size(); ++i) {
-        fill_worst_case_tracks(p.patterns[i].tracks, static_cast<int>(i), locks_per_trig);
-        p.patterns[i].name = "PATTERN " + std::to_string(i);
-        p.patterns[i].bpm = 120.5f + static_cast<float>(i);
+        fill_worst_case_tracks(p.patterns.edit(i).tracks, static_cast<int>(i), locks_per_trig);
+        p.patterns.edit(i).name = "PATTERN " + std::to_string(i);
+        p.patterns.edit(i).bpm = 120.5f + static_cast<float>(i);
     }
     for (std::size_t i = 0; i < p.pool.size(); ++i)
         p.pool[i] = Preset::from_track(p, i % TRACK_COUNT, "PRESET " + std::to_string(i));

@@ -55,6 +55,34 @@ TEST_F(BackgroundSaveThreads, AnAbandonedSaveNeverReplacesANewerFile) {
     EXPECT_EQ(test_support::read_whole_file(path), others.to_json());
 }
 
+// A save runs on a copy of the session that shares the stored patterns with
+// the live project, which goes on writing them, copying what the save still
+// holds: the file has the session of the moment the save started, and the
+// live project keeps every write.
+TEST_F(BackgroundSaveThreads, ASaveSharingThePatternsWithALiveProject) {
+    const auto path = dir_ / "storage.json";
+    Session live;
+    live.project = Project::create();
+    for (std::size_t i = 0; i < PATTERN_COUNT; i += 2) live.project.patterns.edit(i).tracks[i % 16].steps[3].on = true;
+    for (int round = 0; round < 4; ++round) {
+        Session moment = live;
+        moment.project.store_pattern();  // what a save writes in the working pattern's slot
+        BackgroundSave save(live, StorageFile(path));
+        for (std::size_t i = 0; i < PATTERN_COUNT; ++i) {
+            live.project.patterns.edit(i).tracks[0].steps[i].micro = static_cast<std::int8_t>(round + 1);
+            if (i % 32 == 0) std::this_thread::yield();
+        }
+        live.project.tracks[1].steps[round].on = true;
+        ASSERT_TRUE(save.wait_for(std::chrono::seconds(60)));
+        BackgroundSave::Outcome out = save.take();
+        ASSERT_TRUE(out.formatted);
+        EXPECT_TRUE(out.written);
+        EXPECT_EQ(out.text, *write_session(moment)) << "round " << round;
+        for (std::size_t i = 0; i < PATTERN_COUNT; ++i)
+            ASSERT_EQ(live.project.patterns[i].tracks[0].steps[i].micro, round + 1) << i;
+    }
+}
+
 // The summaries remembered from a write and those read from the files agree,
 // while one thread writes slot files and another lists them.
 TEST_F(BackgroundSaveThreads, SlotSummariesReadWhileSlotsAreWritten) {

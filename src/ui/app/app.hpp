@@ -131,7 +131,7 @@ struct App {
     Project project;
     DecodedSamples sample_buffers;            // slot n at index n - 1
     std::optional<std::filesystem::path> project_path;
-    std::vector<Pattern> saved_patterns;      // every pattern as last saved or loaded
+    PatternList saved_patterns;               // every pattern as last saved or loaded
     std::map<std::uint64_t, Pattern> temp_patterns;  // temporary saves by pattern number
     bool dirty = true;                        // the engine must get the working pattern
 

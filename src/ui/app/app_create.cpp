@@ -89,7 +89,7 @@ void take_saved_patterns(App& app) {
     Result<Project> file = load_project_file(*app.project_path);
     if (!file) return;
     Project& p = *file;
-    if (p.current < p.patterns.size()) p.patterns[p.current] = p.working_pattern();
+    if (p.current < p.patterns.size()) p.patterns.set(p.current, p.working_pattern());
     app.saved_patterns = std::move(p.patterns);
 }
 

@@ -23,7 +23,7 @@ namespace {
 Project copy_without_store(Project& project) {
     struct Aside {
         Project& p;
-        std::vector<Pattern> patterns;
+        PatternList patterns;
         std::vector<Song> songs;
         explicit Aside(Project& q) : p(q), patterns(std::move(q.patterns)), songs(std::move(q.songs)) {}
         ~Aside() {

@@ -75,9 +75,9 @@ void App::switch_pattern(std::uint64_t n) {
         return;
     }
     const Pattern played = project.working_pattern();
-    Pattern& slot = project.patterns[project.current];
-    slot = slot.with_sequence_of(played);
+    Pattern slot = project.patterns[project.current].with_sequence_of(played);
     slot.name = played.name;
+    project.patterns.set(project.current, std::move(slot));
     project.current = std::min<std::uint64_t>(n, PATTERN_COUNT - 1);
     project.load_pattern(project.patterns[project.current].with_kit_of(played));
 }

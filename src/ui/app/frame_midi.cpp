@@ -115,7 +115,7 @@ void App::handle_sysex(std::span<const std::uint8_t> message) {
         for (Track& t : read->tracks) t.fit_lists();
         const std::uint64_t target = std::min<std::uint64_t>(sysex_listen->index, PATTERN_COUNT - 1);
         project.store_pattern();
-        project.patterns[target] = std::move(*read);
+        project.patterns.set(target, std::move(*read));
         if (target == project.current) project.load_pattern(project.patterns[target]);
         // A dump with fewer tracks or fx values than a pattern has is made whole.
         project.normalize();

@@ -62,7 +62,7 @@ SharedSample App::set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSampl
 void App::mark_patterns_saved() {
     temp_patterns.clear();
     saved_patterns = project.patterns;
-    if (project.current < saved_patterns.size()) saved_patterns[project.current] = project.working_pattern();
+    if (project.current < saved_patterns.size()) saved_patterns.set(project.current, project.working_pattern());
 }
 
 }  // namespace quill

@@ -326,7 +326,8 @@ void load_to_empty(App& app, std::uint64_t slot) {
     Project& project = app.project;
     project.store_pattern();
     std::uint64_t loaded = 0;
-    for (Pattern& pattern : project.patterns) {
+    for (std::size_t i = 0; i < project.patterns.size(); ++i) {
+        const Pattern& pattern = project.patterns[i];
         const bool has_trigs = std::any_of(pattern.tracks.begin(), pattern.tracks.end(), [](const Track& t) {
             return std::any_of(t.steps.begin(), t.steps.end(), [](const Trig& trig) { return trig.on; });
         });
@@ -334,7 +335,7 @@ void load_to_empty(App& app, std::uint64_t slot) {
         project.load_pattern(pattern);
         project.apply_kit(*kit, app.sample_buffers, app.sample_rate, *app.sample_loader);
         project.kit_slot = static_cast<std::uint16_t>(slot);
-        pattern = project.working_pattern();
+        project.patterns.set(i, project.working_pattern());
         ++loaded;
     }
     project.load_pattern(project.patterns[project.current]);

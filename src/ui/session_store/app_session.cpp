@@ -46,21 +46,20 @@ void App::save(KeyValueStorage& storage) {
     struct Lent {
         App& app;
         Session session;
-        std::optional<Pattern> stored;  // the pattern the working one stands in for
+        PatternList stored;  // the stored patterns as they were
         ~Lent() {
-            if (stored) session.project.patterns[session.project.current] = std::move(*stored);
+            session.project.patterns = std::move(stored);
             app.project = std::move(session.project);
         }
     };
     bool written = false;
     {
-        std::optional<std::filesystem::path> path = project_path;  // copied before anything is lent
-        Lent lent{*this, Session{std::move(project), std::move(path), track, page}, std::nullopt};
+        // Copied before anything is lent (the patterns are shared, not copied).
+        std::optional<std::filesystem::path> path = project_path;
+        PatternList stored = project.patterns;
+        Lent lent{*this, Session{std::move(project), std::move(path), track, page}, std::move(stored)};
         Project& p = lent.session.project;
-        if (p.current < p.patterns.size()) {
-            Pattern working = p.working_pattern();
-            lent.stored = std::exchange(p.patterns[p.current], std::move(working));
-        }
+        if (p.current < p.patterns.size()) p.patterns.set(p.current, p.working_pattern());
         // A path that is not valid UTF-8 cannot be written.
         written = static_cast<bool>(write_session(lent.session, session_text));
     }

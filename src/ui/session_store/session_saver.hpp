@@ -14,7 +14,8 @@
 // nothing (App::save returns at once).
 //
 // Saved beside the frames (SaveWay::Beside, with the program's storage file):
-// the frame that saves only copies the session and sets the two flags; the
+// the frame that saves only copies the session (sharing the stored patterns
+// with the live project) and sets the two flags; the
 // session text is formatted and the file written on a thread of its own
 // (session/background_save.hpp), and a later tick puts the new text into the
 // storage. At most one such save is under way: a save that falls due meanwhile
@@ -70,14 +71,8 @@ private:
     SaveWay way_;
     SteadyTime last_save_;
     bool closed_ = false;
-    // The session to save, its stored patterns shared with kept_patterns_.
-    Session session_sharing_patterns();
 
     std::unique_ptr<BackgroundSave> under_way_;
-    // The stored patterns (the working one at the current index) as the last
-    // save beside the frames had them: a save copies only those that changed
-    // since, and compares the others, which costs less than a copy.
-    BackgroundSave::SharedPatterns kept_patterns_;
     // The session text the last take-over replaced: the next save formats
     // into its memory, so that large texts are neither freed nor set up anew
     // on this thread.

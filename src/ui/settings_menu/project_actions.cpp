@@ -181,11 +181,11 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
         Pattern merged = action.part == PART_WHOLE ? working
                          : action.part == PART_KIT ? stored.with_kit_of(working)
                                                    : stored.with_sequence_of(working);
-        file.patterns[i] = merged;
+        file.patterns.set(i, merged);
         if (i == file.current) file.load_pattern(merged);
         const Status written = save_project_file(path, file);
         if (written) {
-            if (i < app.saved_patterns.size()) app.saved_patterns[i] = std::move(merged);
+            if (i < app.saved_patterns.size()) app.saved_patterns.set(i, std::move(merged));
             app.set_status_message_owned(fmt::format("{} saved to the project", label));
         } else {
             app.set_status_message_owned(fmt::format("Save failed: {}", written.error()));

@@ -22,11 +22,8 @@ void App::save_project_to_slot(std::size_t slot) {
     const fs::path path = project_slot_path(slot);
     // The project as it is, to put back when the write fails.
     const bool was_protected = project.protected_;
-    std::optional<Pattern> stored_before;
-    if (project.current < project.patterns.size()) {
-        stored_before = std::move(project.patterns[project.current]);
-        project.patterns[project.current] = project.working_pattern();
-    }
+    const PatternList stored_before = project.patterns;
+    if (project.current < project.patterns.size()) project.patterns.set(project.current, project.working_pattern());
     project.protected_ = false;
 
     const Status written = save_project_file(path, project);
@@ -36,7 +33,7 @@ void App::save_project_to_slot(std::size_t slot) {
         set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
     } else {
         project.protected_ = was_protected;
-        if (stored_before) project.patterns[project.current] = std::move(*stored_before);
+        project.patterns = stored_before;
         set_status_message_owned(fmt::format("Save failed: {}", written.error()));
     }
     settings_detail::refresh_slots(*this);
