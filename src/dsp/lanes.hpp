@@ -9,7 +9,10 @@
 // processor has 256-bit registers: on x86-64 it is built twice, with and
 // without them, and the loader picks the one the processor runs. Both do the
 // same IEEE operations on the same values.
-#if defined(__x86_64__)
+// The thread sanitizer instruments the function that makes that choice, which
+// the loader runs before the sanitizer's runtime is up: those builds keep one
+// version.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define QUILL_WIDE_LOOPS [[gnu::target_clones("avx2", "default")]]
 #else
 #define QUILL_WIDE_LOOPS
