@@ -166,9 +166,14 @@ TEST_F(JackMidi, AProjectDumpComesBackWholeThroughTheInputCallback) {
     ASSERT_TRUE(ports.status.empty()) << joined(ports.status);
     ASSERT_TRUE(ports.receiver);
 
-    // Our output port straight into our input port.
-    const auto our_out = connections(sink);
-    const auto our_in = connections(source);
+    // Our output port straight into our input port. The server may show the
+    // connections made while opening a moment later on a busy machine.
+    std::vector<std::string> our_out, our_in;
+    eventually([&] {
+        our_out = connections(sink);
+        our_in = connections(source);
+        return our_out.size() == 1 && our_in.size() == 1;
+    });
     ASSERT_EQ(our_out.size(), 1u);
     ASSERT_EQ(our_in.size(), 1u);
     ASSERT_EQ(jack_connect(client_, our_out[0].c_str(), our_in[0].c_str()), 0);
