@@ -291,13 +291,16 @@ std::optional<ProjectSlotSummary> project_summary_of_text(std::string_view text)
     return summary_from(r);
 }
 
+std::optional<ProjectSlotSummary> project_file_summary(const fs::path& path) {
+    std::optional<ProjectSlotSummary> summary;
+    (void)ran_out_of_memory([&] { summary = summary_of_file(path).summary; });
+    return summary;
+}
+
 void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,
                                  std::size_t end) {
     assert(end <= out.size() && "the summaries hold every slot asked for");
-    for (std::size_t slot = first; slot < end; ++slot) {
-        out[slot].reset();
-        (void)ran_out_of_memory([&] { out[slot] = summary_of_file(project_slot_path(slot)).summary; });
-    }
+    for (std::size_t slot = first; slot < end; ++slot) out[slot] = project_file_summary(project_slot_path(slot));
 }
 
 KnownSlotSummaries known_project_slot_summaries() {

@@ -80,6 +80,11 @@ void learn_project_slot_summaries(const std::vector<std::filesystem::path>& path
 void read_project_slot_summaries(std::vector<std::optional<ProjectSlotSummary>>& out, std::size_t first,
                                  std::size_t end);
 
+// The summary of the file at `path`, as project_slot_summaries gives a
+// slot's (read unless remembered).
+// Thread: any (blocking I/O; never the audio thread)
+std::optional<ProjectSlotSummary> project_file_summary(const std::filesystem::path& path);
+
 // The summary a file holding `project` gives (what its "name" and
 // "protected" keys hold).
 std::optional<ProjectSlotSummary> summary_of_project(const Project& project);

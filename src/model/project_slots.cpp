@@ -58,9 +58,11 @@ std::optional<std::size_t> project_slot_of_path(const fs::path& path) {
     return static_cast<std::size_t>(*number - 1);
 }
 
-bool project_slot_is_free(std::size_t slot) {
+bool project_slot_is_free(std::size_t slot) { return project_file_is_absent(project_slot_path(slot)); }
+
+bool project_file_is_absent(const fs::path& path) {
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(project_slot_path(slot), ec);
+    const fs::file_status status = fs::symlink_status(path, ec);
     return status.type() == fs::file_type::not_found;
 }
 

@@ -31,5 +31,8 @@ std::optional<std::size_t> project_slot_of_path(const std::filesystem::path& pat
 // dangling link or an unreadable file is not free; neither is a slot whose
 // look-up fails). Files that exist are never overwritten by automatic saves.
 bool project_slot_is_free(std::size_t slot);
+// The same for the slot file at `path`.
+// Thread: any
+bool project_file_is_absent(const std::filesystem::path& path);
 
 }  // namespace quill

@@ -69,6 +69,7 @@
 #include "ui/app/platform.hpp"
 #include "ui/keymap_model/keymap.hpp"
 #include "model/slot_summary_reading.hpp"
+#include "util/work_beside.hpp"
 #include "util/background_jobs.hpp"
 #include "util/newest_job.hpp"
 #include "ui/midi_ui/panel_midi.hpp"
@@ -315,6 +316,7 @@ struct App {
             PanelKind key = PanelKind::Yes;
             bool func = false;
             std::optional<std::int32_t> knob;  // a knob turn, else the key
+            bool settings_panel = false;       // the SETTINGS key (settings_panel_key), not a menu key
         };
         bool refresh = false;                 // the slot list (`slots`) is read afresh
         std::optional<MenuPos> enter;         // the menu that opens
@@ -327,6 +329,16 @@ struct App {
     };
     std::optional<SlotListWait> slot_list_wait;
     SlotSummaryReading slot_reading;
+    // Project files read and written beside the interface (file_work.cpp):
+    // the work of a menu key or a SysEx dump runs on a thread of its own,
+    // and the frame that takes its result over does what touches the App
+    // (the project, the messages, the screen), in the order the work was
+    // started. Meanwhile the screen stays as it is and the SETTINGS keys
+    // and knob turns are held back (in `file_work_held`), to act in order
+    // once the last result is taken over.
+    using FileFinish = std::function<void(App&)>;
+    WorkBeside<FileFinish> file_work;
+    std::vector<SlotListWait::HeldInput> file_work_held;
     LibraryState library;
     TagEditState tag_editor;
     SamplesBrowser samples_browser;
@@ -576,6 +588,17 @@ struct App {
     // Completes what waits at once, reading the files in the frame (the
     // command line's set-up of the panel).
     void finish_slot_list_wait_now();
+    // Starts file work beside the interface (in the frame in a screenshot
+    // run): `work` reads or writes and returns what the frame that takes it
+    // over does with the App.
+    void start_file_work(std::function<FileFinish()> work);
+    // Each frame: takes the finished file work over, then the inputs held
+    // back meanwhile once none runs.
+    void follow_file_work();
+    // Waits for the file work at most `bound` and takes over what finished,
+    // dropping the inputs held (at close, before the session's last save);
+    // true when all of it finished.
+    bool finish_file_work_now(std::chrono::milliseconds bound);
     // While STORAGE or SYSEX RECEIVE shows: takes the figures of a finished
     // gathering and starts a new one once a second.
     // Thread: UI (the gathering runs on its own thread)
@@ -583,9 +606,11 @@ struct App {
     // YES on a row.
     void settings_action(const MenuPos& pos, std::uint64_t row);
     void run_confirmed_action(const ConfirmAction& action);
-    // Writes the project (with its working pattern) into the slot, unprotected;
-    // after a failed write the project is as it was.
-    void save_project_to_slot(std::size_t slot);
+    // Writes the project (with its working pattern) into the slot,
+    // unprotected, beside the interface; after a failed write the project is
+    // as it was. `set_aside_first`: a slot file that does not read is set
+    // aside first (a failure to do so writes nothing).
+    void save_project_to_slot(std::size_t slot, bool set_aside_first = false);
     void save_song_to_project();
     // Writes settings.json, then applies the settings (also after a failed
     // write). True when the file was written.

@@ -74,32 +74,31 @@ void App::handle_sysex(std::span<const std::uint8_t> message) {
         return;
     }
 
-    const std::optional<SysexDump> dump = parse_sysex_dump(message);
+    std::optional<SysexDump> dump = parse_sysex_dump(message);
     if (!dump) return;
     switch (static_cast<SysexDumpType>(dump->type)) {
     case SysexDumpType::Project: {
-        Result<Project> read = Project::from_json(dump->text);
-        if (!read) {
-            set_status_message_owned(fmt::format("SYSEX RECEIVE: bad project ({})", read.error()));
-            return;
-        }
-        read->normalize();
-        // A slot is free only when nothing is there: a file that does not read
-        // is never written over.
-        std::optional<std::size_t> slot;
-        for (std::size_t s = 0; s < PROJECT_SLOT_COUNT && !slot; ++s)
-            if (project_slot_is_free(s)) slot = s;
-        if (!slot) {
-            set_status_message("SYSEX RECEIVE: no free project slot");
-            return;
-        }
-        const Status saved = save_project_file(project_slot_path(*slot), *read);
-        if (saved) {
-            set_status_message_owned(
-                fmt::format("SYSEX RECEIVE: project stored in slot {:03} (LOAD PROJECT to open it)", *slot + 1));
-        } else {
-            set_status_message_owned(fmt::format("SYSEX RECEIVE: {}", saved.error()));
-        }
+        // A dump as large as a project file is read and stored beside the
+        // interface.
+        start_file_work([text = std::move(dump->text), paths = project_slot_paths()]() -> FileFinish {
+            const auto tell = [](std::string message) -> FileFinish {
+                return [message = std::move(message)](App& app) { app.set_status_message_owned(message); };
+            };
+            Result<Project> read = Project::from_json(text);
+            if (!read) return tell(fmt::format("SYSEX RECEIVE: bad project ({})", read.error()));
+            read->normalize();
+            // A slot is free only when nothing is there: a file that does not
+            // read is never written over.
+            std::optional<std::size_t> slot;
+            for (std::size_t s = 0; s < paths.size() && !slot; ++s)
+                if (project_file_is_absent(paths[s])) slot = s;
+            if (!slot) return tell("SYSEX RECEIVE: no free project slot");
+            const Status saved = save_project_file(paths[*slot], *read);
+            if (saved)
+                return tell(fmt::format("SYSEX RECEIVE: project stored in slot {:03} (LOAD PROJECT to open it)",
+                                        *slot + 1));
+            return tell(fmt::format("SYSEX RECEIVE: {}", saved.error()));
+        });
         return;
     }
     case SysexDumpType::Pattern: {

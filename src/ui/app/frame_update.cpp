@@ -10,6 +10,7 @@
 //   8  MIDI, SysEx and sample-dump input             (frame_midi.cpp)
 //      a preview decoded beside the interface         (samples_preview.cpp)
 //   9  SAMPLES screen NO hold                        (frame_patterns.cpp)
+//      project files read and written beside it       (file_work.cpp)
 //      the project slots' summaries read beside it    (slot_list_wait.cpp)
 //  10  audio devices, record source, recordings      (frame_devices.cpp)
 //  11  pattern hand-over to the engine               (frame_patterns.cpp)
@@ -35,6 +36,7 @@ void App::update(const FrameInput& input) {
     handle_midi_input();
     take_decoded_preview();
     time_samples_no_hold();
+    follow_file_work();
     follow_slot_summaries();
     follow_storage_figures();
     follow_audio_devices();

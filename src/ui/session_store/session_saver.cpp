@@ -22,6 +22,9 @@ bool SessionSaver::tick(SteadyTime now) {
 void SessionSaver::close() {
     if (closed_) return;
     closed_ = true;
+    // Project files written beside the interface are complete first, and
+    // what they change (the project's file) is in the session.
+    (void)app_.finish_file_work_now(CLOSE_WAIT);
     if (!finish(CLOSE_WAIT)) under_way_.reset();  // abandoned: the save below replaces the file
     save();
 }

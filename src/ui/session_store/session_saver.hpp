@@ -19,7 +19,9 @@
 // session text is formatted and the file written on a thread of its own
 // (session/background_save.hpp), and a later tick puts the new text into the
 // storage. At most one such save is under way: a save that falls due meanwhile
-// waits for it. The closing save waits for the one under way (at most
+// waits for it. The closing save waits first for the project files written
+// beside the interface (App::finish_file_work_now, at most CLOSE_WAIT), then
+// for the save under way (at most
 // CLOSE_WAIT; one still unfinished then never replaces the file) and is made
 // in place, so it completes before the program ends.
 // Thread: UI

@@ -70,32 +70,37 @@ void slot_operation(App& app, std::size_t s, std::string_view op) {
     } else if (op == "PURGE ALL") {
         app.ask_confirm("PURGE THE POOL AND THE UNUSED SAMPLES?", confirm_action::PurgeAll{});
     } else if (op == "TOGGLE") {
-        Result<Project> read = load_project_slot(s);
-        Result<bool> flag = read ? toggle_slot_protection(s, std::move(*read)) : Result<bool>(Error{read.error()});
-        if (flag) {
-            if (is_open_project_slot(app, s)) app.project.protected_ = *flag;
-            app.set_status_message(*flag ? "Write protection ON" : "Write protection OFF");
-        } else {
-            app.set_status_message_owned(fmt::format("TOGGLE failed: {}", flag.error()));
-        }
-        refresh_slots(app);
+        app.start_file_work([s, path = project_slot_path(s)]() -> App::FileFinish {
+            Result<Project> read = load_project_file(path);
+            Result<bool> flag = read ? toggle_slot_protection(path, std::move(*read)) : Result<bool>(Error{read.error()});
+            return [s, flag = std::move(flag)](App& app) {
+                if (flag) {
+                    if (is_open_project_slot(app, s)) app.project.protected_ = *flag;
+                    app.set_status_message(*flag ? "Write protection ON" : "Write protection OFF");
+                } else {
+                    app.set_status_message_owned(fmt::format("TOGGLE failed: {}", flag.error()));
+                }
+                refresh_slots(app);
+            };
+        });
     }
 }
 
 void install_slot_project(App& app, std::size_t s) {
-    const std::filesystem::path path = project_slot_path(s);
-    Result<Project> read = load_project_file(path);
-    if (!read) {
-        app.set_status_message_owned(fmt::format("Load failed: {}", read.error()));
-        return;
-    }
-    const std::size_t missing = app.set_project(std::move(*read));
-    app.project_path = path;
-    app.mark_patterns_saved();
-    app.screen = Screen::Main;
-    app.settings_menu.path.clear();
-    if (missing > 0) app.set_status_message_owned(fmt::format("Project loaded; {} sample file(s) not found", missing));
-    else app.set_status_message_owned(fmt::format("Project {:03} loaded", s + 1));
+    app.start_file_work([s, path = project_slot_path(s)]() -> App::FileFinish {
+        Result<Project> read = load_project_file(path);
+        if (!read) return tell(fmt::format("Load failed: {}", read.error()));
+        return [s, path, read = std::make_shared<Project>(std::move(*read))](App& app) {
+            const std::size_t missing = app.set_project(std::move(*read));
+            app.project_path = path;
+            app.mark_patterns_saved();
+            app.screen = Screen::Main;
+            app.settings_menu.path.clear();
+            if (missing > 0)
+                app.set_status_message_owned(fmt::format("Project loaded; {} sample file(s) not found", missing));
+            else app.set_status_message_owned(fmt::format("Project {:03} loaded", s + 1));
+        };
+    });
 }
 
 void install_new_project(App& app) {
@@ -108,13 +113,17 @@ void install_new_project(App& app) {
 }
 
 void write_clean_slot(App& app, std::size_t s) {
-    Project clean = Project::create();
-    clean.name = UNTITLED;
-    Status written = set_aside_unreadable_slot(s);
-    if (written) written = save_project_file(project_slot_path(s), clean);
-    if (written) app.set_status_message_owned(fmt::format("Project slot {:03} is a clean project", s + 1));
-    else app.set_status_message_owned(fmt::format("Failed: {}", written.error()));
-    refresh_slots(app);
+    app.start_file_work([s, path = project_slot_path(s)]() -> App::FileFinish {
+        Project clean = Project::create();
+        clean.name = UNTITLED;
+        Status written = set_aside_unreadable_slot(path);
+        if (written) written = save_project_file(path, clean);
+        return [s, written](App& app) {
+            if (written) app.set_status_message_owned(fmt::format("Project slot {:03} is a clean project", s + 1));
+            else app.set_status_message_owned(fmt::format("Failed: {}", written.error()));
+            refresh_slots(app);
+        };
+    });
 }
 
 void delete_slot(App& app, std::size_t s) {
@@ -151,7 +160,7 @@ void purge_all(App& app) {
 void pattern_part(App& app, confirm_action::PatternPart action) {
     Project& p = app.project;
     const std::uint64_t i = p.current;
-    const Pattern working = p.working_pattern();
+    Pattern working = p.working_pattern();
     const std::string_view label = part_label(action.part);
     if (action.operation == OPERATION_CLEAR) {
         p.load_pattern(action.part == PART_WHOLE ? Pattern{}
@@ -163,42 +172,44 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
         return;
     }
     if (!app.project_path) return;
-    const std::filesystem::path path = *app.project_path;
-    Result<Project> read = load_project_file(path);
     const bool saving = action.operation == OPERATION_SAVE;
-    if (!read) {
-        app.set_status_message_owned(fmt::format("{} failed: {}", saving ? "Save" : "Reload", read.error()));
-        go_back(app);
-        return;
-    }
-    Project& file = *read;
-    if (i >= file.patterns.size()) {
-        go_back(app);
-        return;
-    }
-    if (saving) {
-        const Pattern& stored = file.patterns[i];
-        Pattern merged = action.part == PART_WHOLE ? working
-                         : action.part == PART_KIT ? stored.with_kit_of(working)
-                                                   : stored.with_sequence_of(working);
-        file.patterns.set(i, merged);
-        if (i == file.current) file.load_pattern(merged);
-        const Status written = save_project_file(path, file);
-        if (written) {
-            if (i < app.saved_patterns.size()) app.saved_patterns.set(i, std::move(merged));
-            app.set_status_message_owned(fmt::format("{} saved to the project", label));
-        } else {
-            app.set_status_message_owned(fmt::format("Save failed: {}", written.error()));
+    auto work = [path = *app.project_path, i, working = std::move(working), action, saving]() -> App::FileFinish {
+        Result<Project> read = load_project_file(path);
+        if (!read) return tell(fmt::format("{} failed: {}", saving ? "Save" : "Reload", read.error()));
+        Project& file = *read;
+        if (i >= file.patterns.size()) return {};
+        const std::string_view label = part_label(action.part);
+        if (saving) {
+            const Pattern& stored = file.patterns[i];
+            Pattern merged = action.part == PART_WHOLE ? working
+                             : action.part == PART_KIT ? stored.with_kit_of(working)
+                                                       : stored.with_sequence_of(working);
+            file.patterns.set(i, merged);
+            if (i == file.current) file.load_pattern(merged);
+            const Status written = save_project_file(path, file);
+            if (!written) return tell(fmt::format("Save failed: {}", written.error()));
+            return [i, label, merged = std::make_shared<Pattern>(std::move(merged))](App& app) {
+                if (i < app.saved_patterns.size()) app.saved_patterns.set(i, std::move(*merged));
+                app.set_status_message_owned(fmt::format("{} saved to the project", label));
+            };
         }
-    } else {
         const Pattern stored = i == file.current ? file.working_pattern() : file.patterns[i];
-        p.load_pattern(action.part == PART_WHOLE ? stored
-                       : action.part == PART_KIT ? working.with_kit_of(stored)
-                                                 : working.with_sequence_of(stored));
-        app.dirty = true;
-        app.set_status_message_owned(fmt::format("{} reloaded from the project", label));
-    }
-    go_back(app);
+        Pattern reloaded = action.part == PART_WHOLE ? stored
+                           : action.part == PART_KIT ? working.with_kit_of(stored)
+                                                     : working.with_sequence_of(stored);
+        return [label, reloaded = std::make_shared<Pattern>(std::move(reloaded))](App& app) {
+            app.project.load_pattern(std::move(*reloaded));
+            app.dirty = true;
+            app.set_status_message_owned(fmt::format("{} reloaded from the project", label));
+        };
+    };
+    // The menu goes back once the work is taken over, after its message.
+    app.start_file_work([work = std::move(work)]() -> App::FileFinish {
+        return [done = work()](App& app) {
+            if (done) done(app);
+            go_back(app);
+        };
+    });
 }
 
 Song* current_song(App& app) {
@@ -326,12 +337,7 @@ void App::run_confirmed_action(const ConfirmAction& action) {
                 else install_new_project(*this);
             } else if constexpr (std::is_same_v<A, confirm_action::SaveToSlot>) {
                 // A slot that lists as free may hold a file that does not read.
-                if (const Status aside = set_aside_unreadable_slot(a.slot); !aside) {
-                    set_status_message_owned(fmt::format("Save failed: {}", aside.error()));
-                    refresh_slots(*this);
-                    return;
-                }
-                save_project_to_slot(a.slot);
+                save_project_to_slot(a.slot, true);
             } else if constexpr (std::is_same_v<A, confirm_action::ClearSlot> ||
                                  std::is_same_v<A, confirm_action::InitSlot>) {
                 write_clean_slot(*this, a.slot);

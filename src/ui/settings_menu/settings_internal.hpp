@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ui/app/app.hpp"
@@ -28,8 +29,13 @@ void refresh_slots(App& app);
 void take_slot_summaries(App& app, const MenuPos& pos, const std::vector<std::optional<ProjectSlotSummary>>& summaries);
 
 // A SETTINGS key or knob turn while the slots' summaries are read beside the
-// interface: held back (true) to act once they are taken over.
-bool hold_for_slot_list(App& app, App::SlotListWait::HeldInput input);
+// interface, or while project files are read or written beside it
+// (file_work.cpp): held back (true) to act once they are taken over.
+bool hold_for_files(App& app, App::SlotListWait::HeldInput input);
+
+// What file work that only tells does in the frame that takes it over: the
+// status message.
+App::FileFinish tell(std::string text);
 
 // Back one level; an empty path closes the screen.
 void go_back(App& app);

@@ -40,6 +40,7 @@ void App::open_save_project_as() {
 
 void App::settings_panel_key(bool func_held) {
     if (screen == Screen::Naming) return;  // a random name: name entry's
+    if (settings_detail::hold_for_files(*this, {PanelKind::Yes, func_held, std::nullopt, true})) return;
     if (!func_held) {
         if (screen == Screen::Settings) {
             settings_menu.path.clear();
@@ -70,7 +71,7 @@ void App::settings_panel_key(bool func_held) {
 }
 
 void App::settings_key(PanelKind key, bool func_held) {
-    if (settings_detail::hold_for_slot_list(*this, {key, func_held, std::nullopt})) return;
+    if (settings_detail::hold_for_files(*this, {key, func_held, std::nullopt})) return;
     SettingsMenu& m = settings_menu;
     if (key == PanelKind::No && sysex_listen) {
         sysex_listen.reset();
@@ -147,7 +148,7 @@ void App::settings_key(PanelKind key, bool func_held) {
 }
 
 void App::settings_knob(std::int32_t delta) {
-    if (settings_detail::hold_for_slot_list(*this, {PanelKind::Yes, false, delta})) return;
+    if (settings_detail::hold_for_files(*this, {PanelKind::Yes, false, delta})) return;
     SettingsMenu& m = settings_menu;
     if (m.confirm || m.path.empty()) return;
     const std::uint64_t n = settings_row_count(m.path.back());
@@ -185,10 +186,22 @@ void App::enter_settings_menu(MenuPos pos) {
     }
     case menu_id::LOAD_SONG: {
         m.file_songs.clear();
-        if (project_path) {
-            if (Result<Project> file = load_project_file(*project_path)) m.file_songs = std::move(file->songs);
-        }
-        break;
+        if (!project_path) break;
+        // The menu opens in the frame that takes the songs over, on the menu
+        // it was asked on.
+        start_file_work([path = *project_path, pos, on = m.path]() -> FileFinish {
+            Result<Project> file = load_project_file(path);
+            std::vector<Song> songs;
+            if (file) songs = std::move(file->songs);
+            return [pos, on, songs = std::make_shared<std::vector<Song>>(std::move(songs))](App& app) {
+                if (app.screen != Screen::Settings || app.settings_menu.path != on) return;
+                app.settings_menu.file_songs = std::move(*songs);
+                MenuPos opened = pos;
+                opened.cursor = 0;
+                app.settings_menu.path.push_back(opened);
+            };
+        });
+        return;
     }
     case menu_id::PORTS:
         m.midi_in_names = midi_layer ? midi_input_names(*midi_layer) : std::vector<std::string>{};

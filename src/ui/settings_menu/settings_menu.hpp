@@ -131,9 +131,10 @@ std::vector<std::string> sysex_pattern_rows(const Project& project);
 // PURGE ALL follows when the slot holds the open project.
 std::vector<std::string_view> project_slot_operations(bool slot_used, bool open_project_slot);
 
-// Inverts the project's write protection and writes it to the slot; the new
-// flag, or the writer's error.
-Result<bool> toggle_slot_protection(std::size_t slot, Project project);
+// Inverts the project's write protection and writes it to the slot file at
+// `path`; the new flag, or the writer's error.
+// Thread: any (blocking I/O)
+Result<bool> toggle_slot_protection(const std::filesystem::path& path, Project project);
 
 // The slot summaries as the slot list keeps them (128 entries), read now.
 std::vector<SlotSummary> read_slot_list();
@@ -143,8 +144,9 @@ std::vector<SlotSummary> slot_list_of(const std::vector<std::optional<ProjectSlo
 // Before a save that would write over a slot file which exists but does not
 // read (it lists as a free slot), moves that file aside to
 // "{file}.unreadable" (or ".unreadable-2", ...), never over anything. Nothing
-// to do for a free slot or a readable file.
-Status set_aside_unreadable_slot(std::size_t slot);
+// to do for a free slot or a readable file. `path`: the slot's file.
+// Thread: any (blocking I/O)
+Status set_aside_unreadable_slot(const std::filesystem::path& path);
 
 
 // ---------------------------------------------------------------- the +Rivur

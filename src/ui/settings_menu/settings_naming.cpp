@@ -31,19 +31,23 @@ namespace {
 
 void rename_slot_file(App& app, std::uint64_t slot, const std::string& name) {
     if (slot >= PROJECT_SLOT_COUNT) return;
-    Result<Project> read = load_project_slot(slot);
-    Status written = read ? Status{} : Status{Error{read.error()}};
-    if (read) {
-        read->name = name;
-        written = save_project_file(project_slot_path(slot), *read);
-    }
-    if (written) {
-        if (settings_detail::is_open_project_slot(app, slot)) app.project.name = name;
-        app.set_status_message_owned(fmt::format("Renamed to {}", name));
-    } else {
-        app.set_status_message_owned(fmt::format("Rename failed: {}", written.error()));
-    }
-    settings_detail::refresh_slots(app);
+    app.start_file_work([path = project_slot_path(slot), slot, name]() -> App::FileFinish {
+        Result<Project> read = load_project_file(path);
+        Status written = read ? Status{} : Status{Error{read.error()}};
+        if (read) {
+            read->name = name;
+            written = save_project_file(path, *read);
+        }
+        return [slot, name, written](App& app) {
+            if (written) {
+                if (settings_detail::is_open_project_slot(app, slot)) app.project.name = name;
+                app.set_status_message_owned(fmt::format("Renamed to {}", name));
+            } else {
+                app.set_status_message_owned(fmt::format("Rename failed: {}", written.error()));
+            }
+            settings_detail::refresh_slots(app);
+        };
+    });
 }
 
 }  // namespace
@@ -84,12 +88,7 @@ void App::rename_from_settings() {
         if (n >= PROJECT_SLOT_COUNT) break;
         project.name = name;
         // The slot may list as free and yet hold a file that does not read.
-        if (const Status aside = set_aside_unreadable_slot(n); !aside) {
-            set_status_message_owned(fmt::format("Save failed: {}", aside.error()));
-            settings_detail::refresh_slots(*this);
-            break;
-        }
-        save_project_to_slot(n);
+        save_project_to_slot(n, true);
         break;
     }
     case SettingKind::ProjectSlotName:

@@ -132,12 +132,15 @@ void settings_detail::take_slot_summaries(App& app, const MenuPos& pos, const Su
     else app.take_storage_figures(summaries);
 }
 
-// Called by settings_key and settings_knob first: true when the input is
-// held back for later.
-bool settings_detail::hold_for_slot_list(App& app, App::SlotListWait::HeldInput input) {
-    if (!app.slot_list_wait) return false;
-    std::vector<App::SlotListWait::HeldInput>& held = app.slot_list_wait->held;
-    if (held.size() < MAX_HELD_INPUTS) held.push_back(input);
+// Called by settings_key, settings_knob and settings_panel_key first: true
+// when the input is held back for later. The SETTINGS key waits only for
+// file work.
+bool settings_detail::hold_for_files(App& app, App::SlotListWait::HeldInput input) {
+    std::vector<App::SlotListWait::HeldInput>* held = nullptr;
+    if (app.slot_list_wait && !input.settings_panel) held = &app.slot_list_wait->held;
+    else if (app.file_work.busy()) held = &app.file_work_held;
+    if (!held) return false;
+    if (held->size() < MAX_HELD_INPUTS) held->push_back(input);
     return true;
 }
 

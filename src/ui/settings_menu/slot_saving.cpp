@@ -18,25 +18,51 @@ namespace quill {
 
 namespace fs = std::filesystem;
 
-void App::save_project_to_slot(std::size_t slot) {
-    const fs::path path = project_slot_path(slot);
-    // The project as it is, to put back when the write fails.
-    const bool was_protected = project.protected_;
-    const PatternList stored_before = project.patterns;
-    if (project.current < project.patterns.size()) project.patterns.set(project.current, project.working_pattern());
-    project.protected_ = false;
-
-    const Status written = save_project_file(path, project);
-    if (written) {
-        project_path = path;
-        saved_patterns = project.patterns;
-        set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
-    } else {
-        project.protected_ = was_protected;
-        project.patterns = stored_before;
-        set_status_message_owned(fmt::format("Save failed: {}", written.error()));
-    }
-    settings_detail::refresh_slots(*this);
+void App::save_project_to_slot(std::size_t slot, bool set_aside_first) {
+    fs::path path = project_slot_path(slot);
+    // What is written: the project with its working pattern in its stored
+    // slot, unprotected.
+    Project written = project;
+    if (written.current < written.patterns.size())
+        written.patterns.set(written.current, written.working_pattern());
+    written.protected_ = false;
+    // The stored patterns as they are now, to tell later which of them
+    // changed meanwhile.
+    PatternList stored_before = project.patterns;
+    start_file_work([path = std::move(path), slot, set_aside_first, written = std::move(written),
+                     stored_before = std::move(stored_before)]() mutable -> FileFinish {
+        // A slot that lists as free may hold a file that does not read.
+        if (set_aside_first) {
+            if (const Status aside = set_aside_unreadable_slot(path); !aside)
+                return [error = aside.error()](App& app) {
+                    app.set_status_message_owned(fmt::format("Save failed: {}", error));
+                    settings_detail::refresh_slots(app);
+                };
+        }
+        const Status saved = save_project_file(path, written);
+        return [path = std::move(path), slot, saved, written = std::move(written),
+                stored_before = std::move(stored_before)](App& app) {
+            if (saved) {
+                // The project takes the stored patterns written, but for
+                // those changed meanwhile.
+                PatternList& patterns = app.project.patterns;
+                bool unchanged = patterns.size() == stored_before.size();
+                for (std::size_t i = 0; unchanged && i < patterns.size(); ++i)
+                    unchanged = patterns.shares(i, stored_before);
+                const std::size_t c = written.current;
+                if (unchanged) patterns = written.patterns;
+                else if (patterns.shares(c, stored_before) && c < written.patterns.size())
+                    patterns.set(c, written.patterns[c]);
+                app.project.protected_ = false;
+                app.project_path = path;
+                app.saved_patterns = written.patterns;
+                app.set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
+            } else {
+                app.set_status_message_owned(fmt::format("Save failed: {}", saved.error()));
+            }
+            settings_detail::refresh_slots(app);
+        };
+    });
 }
 
 void App::save_song_to_project() {
@@ -45,35 +71,33 @@ void App::save_song_to_project() {
         return;
     }
     const std::uint64_t c = project.song;
-    Result<Project> file = load_project_file(*project_path);
-    if (!file) {
-        set_status_message_owned(fmt::format("Save failed: {}", file.error()));
-        return;
-    }
-    if (c >= project.songs.size() || c >= file->songs.size()) return;
-    file->songs[c] = project.songs[c];
-    const Status written = save_project_file(*project_path, *file);
-    if (written) set_status_message_owned(fmt::format("Song {} saved to the project", c + 1));
-    else set_status_message_owned(fmt::format("Save failed: {}", written.error()));
+    std::optional<Song> song;
+    if (c < project.songs.size()) song = project.songs[c];
+    start_file_work([path = *project_path, c, song = std::move(song)]() -> FileFinish {
+        Result<Project> file = load_project_file(path);
+        if (!file) return settings_detail::tell(fmt::format("Save failed: {}", file.error()));
+        if (!song || c >= file->songs.size()) return {};
+        file->songs[c] = *song;
+        const Status written = save_project_file(path, *file);
+        if (written) return settings_detail::tell(fmt::format("Song {} saved to the project", c + 1));
+        return settings_detail::tell(fmt::format("Save failed: {}", written.error()));
+    });
 }
 
-Result<bool> toggle_slot_protection(std::size_t slot, Project project) {
+Result<bool> toggle_slot_protection(const fs::path& path, Project project) {
     project.protected_ = !project.protected_;
-    const Status written = save_project_file(project_slot_path(slot), project);
+    const Status written = save_project_file(path, project);
     if (!written) return Error{written.error()};
     return project.protected_;
 }
 
 std::vector<SlotSummary> read_slot_list() { return slot_list_of(project_slot_summaries()); }
 
-Status set_aside_unreadable_slot(std::size_t slot) {
-    const fs::path path = project_slot_path(slot);
+Status set_aside_unreadable_slot(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return {};
     // A file read or written before is not read again.
-    std::vector<std::optional<ProjectSlotSummary>> summary(slot + 1);
-    read_project_slot_summaries(summary, slot, slot + 1);
-    if (summary[slot]) return {};
+    if (project_file_summary(path)) return {};
     const Result<fs::path> aside = set_file_aside(path);
     if (!aside) return Error{aside.error()};
     return {};
