@@ -14,6 +14,11 @@
 // every file as a first reading does (0, over 8 worst-case files, read beside
 // the frames); the first opening of the slot list reads them beside the
 // frames too; the summary of one worst-case file is timed on its own.
+//
+// The project files that menu keys and SysEx dumps read or write
+// (BM_ProjectFileOperation, one argument per operation, see FILE_OPERATIONS)
+// run on a worst-case slot file: each until its result is taken over and
+// the slot list re-read.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -27,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/midi/midi_sysex_dump.hpp"
 #include "model/folders.hpp"
 #include "model/project_files.hpp"
 #include "model/project_slots.hpp"
@@ -131,6 +137,14 @@ void fill_slots(benchmark::State& state, const Project& project, std::size_t cou
     if (!save_project_file(project_slot_path(5), Project::create())) state.SkipWithError("save failed");
 }
 
+// Whether project files are still read or written beside the interface (never
+// for a program that does that work in the frame).
+template <class A>
+bool files_busy(A& app) {
+    if constexpr (requires { app.file_work.busy(); }) return app.file_work.busy();
+    else return false;
+}
+
 // The 30-second timer's save.
 void BM_SessionSaveFrame(benchmark::State& state) {
     const auto rig = worst_case_rig(state.range(0) == 1);
@@ -170,7 +184,7 @@ void BM_SlotListAfterClear(benchmark::State& state) {
         if (!remembered) detail::forget_project_slot_summaries();
         longest = frames_of(
             *rig, [&] { app.run_confirmed_action(confirm_action::ClearSlot{5}); },
-            [&] { return !app.slot_list_wait; });
+            [&] { return !files_busy(app) && !app.slot_list_wait; });
     }
     longest.report(state);
     state.counters["slot_files"] = static_cast<double>(files);
@@ -305,6 +319,114 @@ void BM_StorageFigures(benchmark::State& state) {
     longest.report(state);
 }
 BENCHMARK(BM_StorageFigures)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct FileOperation {
+    const char* name;
+    // Starts the operation on `slot`, which holds the worst-case project
+    // (as the open project's file when `open` is set).
+    std::function<void(App&, std::size_t slot)> start;
+};
+
+const std::vector<FileOperation> FILE_OPERATIONS = {
+    {"LOAD FROM", [](App& app, std::size_t s) { app.run_confirmed_action(confirm_action::LoadProject{s}); }},
+    {"SAVE TO", [](App& app, std::size_t s) { app.run_confirmed_action(confirm_action::SaveToSlot{s}); }},
+    {"SAVE AS",
+     [](App& app, std::size_t s) {
+         app.screen = Screen::Naming;
+         app.name_buffer = NameBuffer{};
+         for (const char c : std::string("LIVE SET")) app.name_buffer.chars.push_back(static_cast<char32_t>(c));
+         app.name_target = name_target::Setting{SettingKind::ProjectName, s};
+         app.rename_from_settings();
+     }},
+    {"FUNC+SETTINGS",
+     [](App& app, std::size_t s) {
+         app.project_path = project_slot_path(s);
+         app.settings_panel_key(true);
+     }},
+    {"TOGGLE",
+     [](App& app, std::size_t s) {
+         app.enter_settings_menu(MenuPos{menu_id::SLOT_OPERATIONS, 0, s, 0});
+         const std::vector<std::string_view> ops = project_slot_operations(true, false);
+         app.settings_menu.path.back().cursor =
+             static_cast<std::uint64_t>(std::find(ops.begin(), ops.end(), "TOGGLE") - ops.begin());
+         app.settings_key(PanelKind::Yes, false);
+     }},
+    {"RENAME",
+     [](App& app, std::size_t s) {
+         app.screen = Screen::Naming;
+         app.name_buffer = NameBuffer{};
+         for (const char c : std::string("DRUMS")) app.name_buffer.chars.push_back(static_cast<char32_t>(c));
+         app.name_target = name_target::Setting{SettingKind::ProjectSlotName, s};
+         app.rename_from_settings();
+     }},
+    {"CLEAR", [](App& app, std::size_t s) { app.run_confirmed_action(confirm_action::ClearSlot{s}); }},
+    {"SONG LOAD",
+     [](App& app, std::size_t s) {
+         app.project_path = project_slot_path(s);
+         app.enter_settings_menu(MenuPos{menu_id::LOAD_SONG, 0, 0, 0});
+     }},
+    {"SONG SAVE TO PROJ",
+     [](App& app, std::size_t s) {
+         app.project_path = project_slot_path(s);
+         app.save_song_to_project();
+     }},
+    {"PATTERN SAVE TO PROJ",
+     [](App& app, std::size_t s) {
+         app.project_path = project_slot_path(s);
+         app.run_confirmed_action(confirm_action::PatternPart{1, 0});
+     }},
+    {"PATTERN RELOAD FROM PROJ",
+     [](App& app, std::size_t s) {
+         app.project_path = project_slot_path(s);
+         app.run_confirmed_action(confirm_action::PatternPart{2, 0});
+     }},
+};
+
+// One project-file operation on a worst-case slot file (argument: its index
+// in FILE_OPERATIONS), from its key's frame until its result is taken over.
+void BM_ProjectFileOperation(benchmark::State& state) {
+    const FileOperation& op = FILE_OPERATIONS.at(static_cast<std::size_t>(state.range(0)));
+    const auto rig = worst_case_rig(true);
+    App& app = rig->app();
+    constexpr std::size_t slot = 2;
+    if (!save_project_file(project_slot_path(slot), app.project)) state.SkipWithError("save failed");
+    app.open_settings();
+    app.settings_menu.slots = read_slot_list();  // as the opening of the slot list read them
+    app.enter_settings_menu(MenuPos{menu_id::SONG, 0, 0, 0});
+    Longest longest;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        longest = frames_of(
+            *rig, [&] { op.start(app, slot); }, [&] { return !files_busy(app) && !app.slot_list_wait; });
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    longest.report(state);
+    state.SetLabel(std::string(op.name) + ": " + rig->status());
+    state.counters["seconds_to_result"] = seconds;
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(project_slot_path(slot))) / 1e6;
+}
+BENCHMARK(BM_ProjectFileOperation)->DenseRange(0, 10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A worst-case project arriving as a SysEx dump, stored in the first free slot.
+void BM_SysexProjectReceive(benchmark::State& state) {
+    const auto rig = worst_case_rig(true);
+    App& app = rig->app();
+    const std::string text = app.project.to_json_compact();
+    const std::vector<std::uint8_t> dump =
+        build_sysex_dump(1, 0, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    Longest longest;
+    for (auto _ : state) {
+        // The message as the MIDI input hands it over.
+        IncomingMidi message{dump, Clock::now(), SysexFault::None};
+        longest = frames_of(
+            *rig, [&] { app.handle_midi_message(std::move(message)); }, [&] { return !files_busy(app); });
+        if (!fs::exists(project_slot_path(0))) state.SkipWithError("the dump was not stored");
+    }
+    longest.report(state);
+    state.counters["dump_MB"] = static_cast<double>(dump.size()) / 1e6;
+}
+BENCHMARK(BM_SysexProjectReceive)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quill

@@ -32,10 +32,15 @@ std::vector<std::uint8_t> build_sysex_dump(std::uint8_t type, std::uint32_t inde
     return message;
 }
 
-std::optional<SysexDump> parse_sysex_dump(std::span<const std::uint8_t> message) {
+std::optional<std::uint8_t> sysex_dump_type(std::span<const std::uint8_t> message) {
     if (message.size() < FRAME_BYTES) return std::nullopt;
     if (!std::equal(HEADER.begin(), HEADER.end(), message.begin())) return std::nullopt;
     if (message.back() != SYSEX_END) return std::nullopt;
+    return message[5];
+}
+
+std::optional<SysexDump> parse_sysex_dump(std::span<const std::uint8_t> message) {
+    if (!sysex_dump_type(message)) return std::nullopt;
     SysexDump dump;
     dump.type = message[5];
     dump.index = std::uint32_t{message[6]} * 128 + message[7];

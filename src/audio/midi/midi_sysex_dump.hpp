@@ -38,4 +38,9 @@ std::vector<std::uint8_t> build_sysex_dump(std::uint8_t type, std::uint32_t inde
 // Thread: any
 std::optional<SysexDump> parse_sysex_dump(std::span<const std::uint8_t> message);
 
+// The type byte of a message that parse_sysex_dump may take for a dump (its
+// frame is right), without reading the payload.
+// Thread: any
+std::optional<std::uint8_t> sysex_dump_type(std::span<const std::uint8_t> message);
+
 }  // namespace quill

@@ -367,8 +367,11 @@ struct App {
     void time_track_swap();
     void swap_tracks(std::uint8_t a, std::uint8_t b);
     void handle_midi_input();
-    void handle_midi_message(const IncomingMidi& message);
-    void handle_sysex(std::span<const std::uint8_t> message);
+    // Taken by value: a SysEx dump's bytes move on to the work beside the
+    // interface that reads them.
+    void handle_midi_message(IncomingMidi message);
+    void handle_sysex(std::vector<std::uint8_t> message);
+    void receive_project_dump(std::vector<std::uint8_t> message);
     void handle_short_midi(std::span<const std::uint8_t> message, SteadyTime time);
     void time_samples_no_hold();
     void follow_audio_devices();

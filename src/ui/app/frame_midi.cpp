@@ -39,10 +39,10 @@ constexpr std::uint64_t PERFORM_BREATH = 5;
 
 void App::handle_midi_input() {
     if (!midi_ports || !midi_ports->receiver) return;
-    while (auto message = midi_ports->receiver->try_recv()) handle_midi_message(*message);
+    while (auto message = midi_ports->receiver->try_recv()) handle_midi_message(std::move(*message));
 }
 
-void App::handle_midi_message(const IncomingMidi& message) {
+void App::handle_midi_message(IncomingMidi message) {
     // A dump that arrived broken is said so, not lost in silence.
     switch (message.sysex_fault) {
     case SysexFault::None: break;
@@ -56,7 +56,7 @@ void App::handle_midi_message(const IncomingMidi& message) {
     if (message.bytes.empty()) return;
     if (message.bytes[0] == 0xF0) {
         // A dump too large for the memory left is that dump's failure only.
-        if (ran_out_of_memory([&] { handle_sysex(message.bytes); })) set_status_message("SYSEX RECEIVE: out of memory");
+        if (ran_out_of_memory([&] { handle_sysex(std::move(message.bytes)); })) set_status_message("SYSEX RECEIVE: out of memory");
     } else {
         handle_short_midi(message.bytes, message.time);
     }
@@ -64,7 +64,45 @@ void App::handle_midi_message(const IncomingMidi& message) {
 
 // ---------------------------------------------------------------- SysEx
 
-void App::handle_sysex(std::span<const std::uint8_t> message) {
+// A project dump, as large as a project file, is decoded, read and stored in
+// the first free slot beside the interface.
+void App::receive_project_dump(std::vector<std::uint8_t> message) {
+    start_file_work([bytes = std::move(message),
+                     paths = project_slot_paths()]() -> FileFinish {
+        const auto tell = [](std::string text) -> FileFinish {
+            return [text = std::move(text)](App& app) { app.set_status_message_owned(text); };
+        };
+        FileFinish finish;
+        if (ran_out_of_memory([&] {
+                const std::optional<SysexDump> dump = parse_sysex_dump(bytes);
+                if (!dump) return;
+                Result<Project> read = Project::from_json(dump->text);
+                if (!read) {
+                    finish = tell(fmt::format("SYSEX RECEIVE: bad project ({})", read.error()));
+                    return;
+                }
+                read->normalize();
+                // A slot is free only when nothing is there: a file that does
+                // not read is never written over.
+                std::optional<std::size_t> slot;
+                for (std::size_t s = 0; s < paths.size() && !slot; ++s)
+                    if (project_file_is_absent(paths[s])) slot = s;
+                if (!slot) {
+                    finish = tell("SYSEX RECEIVE: no free project slot");
+                    return;
+                }
+                const Status saved = save_project_file(paths[*slot], *read);
+                if (saved)
+                    finish = tell(fmt::format(
+                        "SYSEX RECEIVE: project stored in slot {:03} (LOAD PROJECT to open it)", *slot + 1));
+                else finish = tell(fmt::format("SYSEX RECEIVE: {}", saved.error()));
+            }))
+            finish = tell("SYSEX RECEIVE: out of memory");
+        return finish;
+    });
+}
+
+void App::handle_sysex(std::vector<std::uint8_t> message) {
     SdsResult sds_result = sds_receive(sds, message, samples_browser.upload_folder, now());
     if (sds_result.is_sds) {
         if (sds_result.reply && midi_ports) midi_send(*midi_ports, *sds_result.reply);
@@ -74,33 +112,15 @@ void App::handle_sysex(std::span<const std::uint8_t> message) {
         return;
     }
 
-    std::optional<SysexDump> dump = parse_sysex_dump(message);
-    if (!dump) return;
-    switch (static_cast<SysexDumpType>(dump->type)) {
-    case SysexDumpType::Project: {
-        // A dump as large as a project file is read and stored beside the
-        // interface.
-        start_file_work([text = std::move(dump->text), paths = project_slot_paths()]() -> FileFinish {
-            const auto tell = [](std::string message) -> FileFinish {
-                return [message = std::move(message)](App& app) { app.set_status_message_owned(message); };
-            };
-            Result<Project> read = Project::from_json(text);
-            if (!read) return tell(fmt::format("SYSEX RECEIVE: bad project ({})", read.error()));
-            read->normalize();
-            // A slot is free only when nothing is there: a file that does not
-            // read is never written over.
-            std::optional<std::size_t> slot;
-            for (std::size_t s = 0; s < paths.size() && !slot; ++s)
-                if (project_file_is_absent(paths[s])) slot = s;
-            if (!slot) return tell("SYSEX RECEIVE: no free project slot");
-            const Status saved = save_project_file(paths[*slot], *read);
-            if (saved)
-                return tell(fmt::format("SYSEX RECEIVE: project stored in slot {:03} (LOAD PROJECT to open it)",
-                                        *slot + 1));
-            return tell(fmt::format("SYSEX RECEIVE: {}", saved.error()));
-        });
+    if (sysex_dump_type(message) == static_cast<std::uint8_t>(SysexDumpType::Project)) {
+        receive_project_dump(std::move(message));
         return;
     }
+    const std::optional<SysexDump> dump = parse_sysex_dump(message);
+    if (!dump) return;
+    switch (static_cast<SysexDumpType>(dump->type)) {
+    case SysexDumpType::Project:
+        return;  // taken above
     case SysexDumpType::Pattern: {
         if (!sysex_listen || sysex_listen->kind != 0) {
             set_status_message("A pattern came in by SysEx: open SYSEX RECEIVE > PATTERN to store it");

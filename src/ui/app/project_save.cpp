@@ -1,4 +1,5 @@
-// The toolbar's Save and Save as…
+// The toolbar's Save and Save as…, and FUNC + SETTINGS for a file that is no
+// slot: the file is written beside the interface.
 #include "ui/app/app.hpp"
 #include "util/atomic_file.hpp"
 
@@ -18,15 +19,19 @@ void App::save_project(bool save_as) {
         target = *project_path;
     }
     project.store_pattern();
-    // Written beside the target and renamed over it: a failed save leaves the
-    // old file whole. The folder is not created.
-    const Status written = write_file_atomic(target, project.to_json_pretty());
-    if (!written) {
-        set_status_message("Save failed: " + written.error());
-        return;
-    }
-    set_status_message("Saved " + target.string());
-    project_path = std::move(target);
+    // Written beside the interface, and beside the target, renamed over it:
+    // a failed save leaves the old file whole. The folder is not created.
+    start_file_work([target = std::move(target), copy = project]() -> FileFinish {
+        const Status written = write_file_atomic(target, copy.to_json_pretty());
+        return [target, written](App& app) {
+            if (!written) {
+                app.set_status_message("Save failed: " + written.error());
+                return;
+            }
+            app.set_status_message("Saved " + target.string());
+            app.project_path = target;
+        };
+    });
 }
 
 }  // namespace quill
