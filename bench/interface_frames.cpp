@@ -320,6 +320,15 @@ void BM_StorageFigures(benchmark::State& state) {
 }
 BENCHMARK(BM_StorageFigures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The naming screen for slot `slot`, `text` typed and YES.
+void name_and_confirm(App& app, SettingKind kind, std::size_t slot, std::string_view text) {
+    app.screen = Screen::Naming;
+    app.name_buffer = NameBuffer{};
+    for (const char c : text) app.name_buffer.chars.push_back(static_cast<char32_t>(c));
+    app.name_target = name_target::Setting{kind, slot};
+    app.rename_from_settings();
+}
+
 struct FileOperation {
     const char* name;
     // Starts the operation on `slot`, which holds the worst-case project
@@ -330,14 +339,7 @@ struct FileOperation {
 const std::vector<FileOperation> FILE_OPERATIONS = {
     {"LOAD FROM", [](App& app, std::size_t s) { app.run_confirmed_action(confirm_action::LoadProject{s}); }},
     {"SAVE TO", [](App& app, std::size_t s) { app.run_confirmed_action(confirm_action::SaveToSlot{s}); }},
-    {"SAVE AS",
-     [](App& app, std::size_t s) {
-         app.screen = Screen::Naming;
-         app.name_buffer = NameBuffer{};
-         for (const char c : std::string("LIVE SET")) app.name_buffer.chars.push_back(static_cast<char32_t>(c));
-         app.name_target = name_target::Setting{SettingKind::ProjectName, s};
-         app.rename_from_settings();
-     }},
+    {"SAVE AS", [](App& app, std::size_t s) { name_and_confirm(app, SettingKind::ProjectName, s, "LIVE SET"); }},
     {"FUNC+SETTINGS",
      [](App& app, std::size_t s) {
          app.project_path = project_slot_path(s);
@@ -351,14 +353,7 @@ const std::vector<FileOperation> FILE_OPERATIONS = {
              static_cast<std::uint64_t>(std::find(ops.begin(), ops.end(), "TOGGLE") - ops.begin());
          app.settings_key(PanelKind::Yes, false);
      }},
-    {"RENAME",
-     [](App& app, std::size_t s) {
-         app.screen = Screen::Naming;
-         app.name_buffer = NameBuffer{};
-         for (const char c : std::string("DRUMS")) app.name_buffer.chars.push_back(static_cast<char32_t>(c));
-         app.name_target = name_target::Setting{SettingKind::ProjectSlotName, s};
-         app.rename_from_settings();
-     }},
+    {"RENAME", [](App& app, std::size_t s) { name_and_confirm(app, SettingKind::ProjectSlotName, s, "DRUMS"); }},
     {"CLEAR", [](App& app, std::size_t s) { app.run_confirmed_action(confirm_action::ClearSlot{s}); }},
     {"SONG LOAD",
      [](App& app, std::size_t s) {

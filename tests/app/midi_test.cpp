@@ -135,6 +135,7 @@ TEST(AppMidi, ProjectDumpGoesToTheFirstFreeSlotWithoutTouchingOthers) {
     sent.name = "FROM AFAR";
     rig.midi(dump(SysexDumpType::Project, 0, sent.to_json_compact()));
     rig.frame();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "SYSEX RECEIVE: project stored in slot 002 (LOAD PROJECT to open it)");
     EXPECT_EQ(test_support::read_whole_file(project_slot_path(0)), "not a project");
     auto stored = load_project_slot(1);
@@ -145,6 +146,7 @@ TEST(AppMidi, ProjectDumpGoesToTheFirstFreeSlotWithoutTouchingOthers) {
 
     rig.midi(dump(SysexDumpType::Project, 0, "{\"version\": 3"));
     rig.frame();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status().rfind("SYSEX RECEIVE: bad project (", 0), 0u) << rig.status();
 }
 

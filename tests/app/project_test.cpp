@@ -82,6 +82,7 @@ TEST(AppProject, SaveAsWritesTheEditedPatternAndSaveFailsKeepThePath) {
 
     rig.dialogs().answers.push_back(target);
     app.save_project(true);
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "Saved " + target.string());
     EXPECT_EQ(app.project_path, target);
     ASSERT_EQ(rig.dialogs().requests.size(), 2u);
@@ -94,6 +95,7 @@ TEST(AppProject, SaveAsWritesTheEditedPatternAndSaveFailsKeepThePath) {
     const auto lost = rig.data_dir() / "gone" / "p.quillbeat.json";
     app.project_path = lost;
     app.save_project(false);
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status().rfind("Save failed: ", 0), 0u) << rig.status();
     EXPECT_EQ(app.project_path, lost);
     EXPECT_EQ(rig.dialogs().requests.size(), 2u);
@@ -108,6 +110,7 @@ TEST(AppProject, FailedSaveLeavesWhatIsThereWhole) {
     { std::ofstream(target / "inside") << "old"; }
     app.project_path = target;
     app.save_project(false);
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status().rfind("Save failed: ", 0), 0u) << rig.status();
     EXPECT_EQ(app.project_path, target);
     EXPECT_EQ(test_support::read_whole_file(target / "inside"), "old");

@@ -316,7 +316,7 @@ TEST(DeviceSettings, SysexReceiveArmsAndNeverWritesOverAFile) {
     const std::string ptext2 = sent.to_json_compact();
     rig.midi(build_sysex_dump(1, 0, std::span(reinterpret_cast<const std::uint8_t*>(ptext2.data()), ptext2.size())));
     rig.frame();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "SYSEX RECEIVE: project stored in slot 002 (LOAD PROJECT to open it)");
     EXPECT_EQ(read_whole_file(project_slot_path(0)), "not a project");
     rig.no();

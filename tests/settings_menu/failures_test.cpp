@@ -127,7 +127,7 @@ TEST(SettingsFailures, SlotFilesThatVanishAfterTheList) {
     operation(2);  // RENAME
     ASSERT_EQ(app.screen, Screen::Naming);
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     starts("Rename failed: ");
     EXPECT_EQ(app.screen, Screen::Settings);
     EXPECT_FALSE(fs::exists(project_slot_path(2)));

@@ -75,7 +75,7 @@ TEST(FileWork, LoadTakesTheProjectOverInALaterFrame) {
     app.settings_knob(1);  // held, then dropped: the load leaves the menu
 
     held.release();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(app.project.name, "four");
     EXPECT_EQ(app.project.pname, "STORED");
     EXPECT_EQ(app.project_path, project_slot_path(3));
@@ -114,7 +114,7 @@ TEST(FileWork, SaveWritesTheProjectAsTheKeyFoundIt) {
     EXPECT_EQ(rig.top_id(), menu_id::SLOT_OPERATIONS);
 
     held.release();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.slot_bytes(2), expected_bytes);
     EXPECT_EQ(rig.status(), "Project saved to slot 003");
     EXPECT_EQ(app.project_path, project_slot_path(2));
@@ -156,7 +156,7 @@ TEST(FileWork, ReadAndRewriteKeepsTheRestOfTheFile) {
     EXPECT_EQ(rig.slot_bytes(5), before);
     EXPECT_EQ(rig.status(), status);
     held.release();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.slot_bytes(5), expected_bytes);
     EXPECT_EQ(rig.status(), "Song 1 saved to the project");
 
@@ -173,7 +173,7 @@ TEST(FileWork, ReadAndRewriteKeepsTheRestOfTheFile) {
     EXPECT_FALSE(app.project.protected_);
     EXPECT_EQ(rig.slot_bytes(5), expected_bytes);
     held_again.release();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.slot_bytes(5), toggled);
     EXPECT_TRUE(app.project.protected_);
     EXPECT_EQ(rig.status(), "Write protection ON");

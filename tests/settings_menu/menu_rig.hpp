@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <vector>
 #include <string>
@@ -27,28 +26,20 @@ public:
     // file work it started, if any.
     void key(PanelKind k, bool func = false) {
         app().settings_key(k, func);
-        settle_files();
+        EXPECT_TRUE(settle_files());
     }
     void yes() { key(PanelKind::Yes); }
     void no() { key(PanelKind::No); }
     void knob(int detents) {
         app().settings_knob(detents);
-        settle_files();
+        EXPECT_TRUE(settle_files());
     }
     // The SETTINGS key, with or without FUNC.
     void settings(bool func = false) {
         app().settings_panel_key(func);
-        settle_files();
+        EXPECT_TRUE(settle_files());
     }
-    // Frames until the project files read or written beside the interface
-    // are taken over (at most 30 s).
-    void settle_files() {
-        for (int i = 0; i < 3000 && app().file_work.busy(); ++i) {
-            if (!app().file_work.wait_idle(std::chrono::milliseconds(10))) continue;
-            frame();
-        }
-        ASSERT_FALSE(app().file_work.busy()) << "file work still running after 30 s";
-    }
+
 
     // Opens SETTINGS at its root and walks the rows given: the knob to each
     // row, YES on every one but the last, where the cursor stays.

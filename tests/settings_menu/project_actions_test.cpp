@@ -179,7 +179,7 @@ TEST(ProjectSlots, SaveAsNamesAndWritesTheSlot) {
     EXPECT_EQ(app.name_target, NameTarget(name_target::Setting{SettingKind::ProjectName, 4}));
     type_name(app, " live set ");
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "Project saved to slot 005");
     EXPECT_EQ(app.screen, Screen::Settings);
     EXPECT_EQ(app.name_target, NameTarget(name_target::SampleName{}));
@@ -196,7 +196,7 @@ TEST(ProjectSlots, SaveAsNamesAndWritesTheSlot) {
     rig.yes();
     type_name(app, "second");
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(file_name_of(4), "second");
 }
 
@@ -215,7 +215,7 @@ TEST(ProjectSlots, SaveAsKeepsAFileThatDoesNotRead) {
         rig.yes();
         type_name(app, "kept");
         app.rename_from_settings();
-        rig.settle_files();
+        ASSERT_TRUE(rig.settle_files());
         EXPECT_EQ(rig.status(), "Project saved to slot 003");
         EXPECT_EQ(file_name_of(2), "kept");
         rig.settings();
@@ -287,7 +287,7 @@ TEST(ProjectSlots, SlotOperations) {
     EXPECT_EQ(naming_text(app.name_buffer), "three");
     type_name(app, "drums");
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "Renamed to drums");
     EXPECT_EQ(file_name_of(2), "drums");
     EXPECT_EQ(app.project.name, "open");
@@ -301,7 +301,7 @@ TEST(ProjectSlots, SlotOperations) {
     type_name(app, "renamed");
     app.dirty = false;
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(app.project.name, "renamed");
     EXPECT_FALSE(app.dirty);
 }
@@ -538,7 +538,7 @@ TEST(Songs, RenameClearLoadAndSaveToTheProject) {
     type_name(app, "verse");
     app.dirty = false;
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(app.project.songs[0].name, "verse");
     EXPECT_TRUE(app.dirty);
     EXPECT_EQ(app.screen, Screen::Settings);
@@ -581,14 +581,14 @@ TEST(Naming, SettingTargetsYesAndNo) {
     app.name_target = name_target::Setting{SettingKind::TrackName, 3};
     type_name(app, "   ");
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "The name is empty");
     EXPECT_EQ(app.screen, Screen::Naming);
     EXPECT_EQ(app.name_target, NameTarget(name_target::Setting{SettingKind::TrackName, 3}));
 
     type_name(app, " Kick\u00df ");
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "Track 4 renamed to Kick\u00df");
     EXPECT_EQ(app.project.tracks[3].name, "Kick\u00df");
     EXPECT_EQ(app.screen, Screen::Setup);
@@ -598,7 +598,7 @@ TEST(Naming, SettingTargetsYesAndNo) {
     EXPECT_EQ(app.name_target, NameTarget(name_target::Setting{SettingKind::PatternName, app.project.current}));
     type_name(app, "fill");
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(app.project.pname, "fill");
     EXPECT_EQ(app.screen, Screen::Settings);
 
@@ -615,7 +615,7 @@ TEST(Naming, SettingTargetsYesAndNo) {
     app.name_target = name_target::Search{};
     app.leave_naming();
     app.rename_from_settings();
-    rig.settle_files();
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(app.screen, Screen::Naming);
 }
 

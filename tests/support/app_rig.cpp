@@ -1,6 +1,7 @@
 #include "support/app_rig.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <span>
 #include <utility>
@@ -174,6 +175,14 @@ void AppRig::frame(double dt) {
     app_->update(input);
     if (options_.storage) saver_->tick(clock_->now());
     if (options_.engine == RigEngine::Real && options_.pump_frames > 0) pump(options_.pump_frames);
+}
+
+bool AppRig::settle_files() {
+    for (int i = 0; i < 3000 && app_->file_work.busy(); ++i) {
+        if (!app_->file_work.wait_idle(std::chrono::milliseconds(10))) continue;
+        frame();
+    }
+    return !app_->file_work.busy();
 }
 
 void AppRig::close() {

@@ -595,6 +595,9 @@ struct App {
     // run): `work` reads or writes and returns what the frame that takes it
     // over does with the App.
     void start_file_work(std::function<FileFinish()> work);
+    // What file work that only tells does in the frame that takes it over:
+    // the status message.
+    static FileFinish status_finish(std::string text);
     // Each frame: takes the finished file work over, then the inputs held
     // back meanwhile once none runs.
     void follow_file_work();

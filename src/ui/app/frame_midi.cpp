@@ -69,16 +69,13 @@ void App::handle_midi_message(IncomingMidi message) {
 void App::receive_project_dump(std::vector<std::uint8_t> message) {
     start_file_work([bytes = std::move(message),
                      paths = project_slot_paths()]() -> FileFinish {
-        const auto tell = [](std::string text) -> FileFinish {
-            return [text = std::move(text)](App& app) { app.set_status_message_owned(text); };
-        };
         FileFinish finish;
         if (ran_out_of_memory([&] {
                 const std::optional<SysexDump> dump = parse_sysex_dump(bytes);
                 if (!dump) return;
                 Result<Project> read = Project::from_json(dump->text);
                 if (!read) {
-                    finish = tell(fmt::format("SYSEX RECEIVE: bad project ({})", read.error()));
+                    finish = status_finish(fmt::format("SYSEX RECEIVE: bad project ({})", read.error()));
                     return;
                 }
                 read->normalize();
@@ -88,16 +85,16 @@ void App::receive_project_dump(std::vector<std::uint8_t> message) {
                 for (std::size_t s = 0; s < paths.size() && !slot; ++s)
                     if (project_file_is_absent(paths[s])) slot = s;
                 if (!slot) {
-                    finish = tell("SYSEX RECEIVE: no free project slot");
+                    finish = status_finish("SYSEX RECEIVE: no free project slot");
                     return;
                 }
                 const Status saved = save_project_file(paths[*slot], *read);
                 if (saved)
-                    finish = tell(fmt::format(
+                    finish = status_finish(fmt::format(
                         "SYSEX RECEIVE: project stored in slot {:03} (LOAD PROJECT to open it)", *slot + 1));
-                else finish = tell(fmt::format("SYSEX RECEIVE: {}", saved.error()));
+                else finish = status_finish(fmt::format("SYSEX RECEIVE: {}", saved.error()));
             }))
-            finish = tell("SYSEX RECEIVE: out of memory");
+            finish = status_finish("SYSEX RECEIVE: out of memory");
         return finish;
     });
 }

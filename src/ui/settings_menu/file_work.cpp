@@ -51,7 +51,7 @@ bool App::finish_file_work_now(std::chrono::milliseconds bound) {
     return done;
 }
 
-App::FileFinish settings_detail::tell(std::string text) {
+App::FileFinish App::status_finish(std::string text) {
     return [text = std::move(text)](App& app) { app.set_status_message_owned(text); };
 }
 

@@ -89,7 +89,7 @@ void slot_operation(App& app, std::size_t s, std::string_view op) {
 void install_slot_project(App& app, std::size_t s) {
     app.start_file_work([s, path = project_slot_path(s)]() -> App::FileFinish {
         Result<Project> read = load_project_file(path);
-        if (!read) return tell(fmt::format("Load failed: {}", read.error()));
+        if (!read) return App::status_finish(fmt::format("Load failed: {}", read.error()));
         return [s, path, read = std::make_shared<Project>(std::move(*read))](App& app) {
             const std::size_t missing = app.set_project(std::move(*read));
             app.project_path = path;
@@ -175,7 +175,7 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
     const bool saving = action.operation == OPERATION_SAVE;
     auto work = [path = *app.project_path, i, working = std::move(working), action, saving]() -> App::FileFinish {
         Result<Project> read = load_project_file(path);
-        if (!read) return tell(fmt::format("{} failed: {}", saving ? "Save" : "Reload", read.error()));
+        if (!read) return App::status_finish(fmt::format("{} failed: {}", saving ? "Save" : "Reload", read.error()));
         Project& file = *read;
         if (i >= file.patterns.size()) return {};
         const std::string_view label = part_label(action.part);
@@ -187,7 +187,7 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
             file.patterns.set(i, merged);
             if (i == file.current) file.load_pattern(merged);
             const Status written = save_project_file(path, file);
-            if (!written) return tell(fmt::format("Save failed: {}", written.error()));
+            if (!written) return App::status_finish(fmt::format("Save failed: {}", written.error()));
             return [i, label, merged = std::make_shared<Pattern>(std::move(merged))](App& app) {
                 if (i < app.saved_patterns.size()) app.saved_patterns.set(i, std::move(*merged));
                 app.set_status_message_owned(fmt::format("{} saved to the project", label));

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "ui/app/app.hpp"
@@ -32,10 +31,6 @@ void take_slot_summaries(App& app, const MenuPos& pos, const std::vector<std::op
 // interface, or while project files are read or written beside it
 // (file_work.cpp): held back (true) to act once they are taken over.
 bool hold_for_files(App& app, App::SlotListWait::HeldInput input);
-
-// What file work that only tells does in the frame that takes it over: the
-// status message.
-App::FileFinish tell(std::string text);
 
 // Back one level; an empty path closes the screen.
 void go_back(App& app);

@@ -75,12 +75,12 @@ void App::save_song_to_project() {
     if (c < project.songs.size()) song = project.songs[c];
     start_file_work([path = *project_path, c, song = std::move(song)]() -> FileFinish {
         Result<Project> file = load_project_file(path);
-        if (!file) return settings_detail::tell(fmt::format("Save failed: {}", file.error()));
+        if (!file) return App::status_finish(fmt::format("Save failed: {}", file.error()));
         if (!song || c >= file->songs.size()) return {};
         file->songs[c] = *song;
         const Status written = save_project_file(path, *file);
-        if (written) return settings_detail::tell(fmt::format("Song {} saved to the project", c + 1));
-        return settings_detail::tell(fmt::format("Save failed: {}", written.error()));
+        if (written) return App::status_finish(fmt::format("Song {} saved to the project", c + 1));
+        return App::status_finish(fmt::format("Save failed: {}", written.error()));
     });
 }
 
