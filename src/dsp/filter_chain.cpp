@@ -630,6 +630,17 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] void run_group_of_8(const FilterState::Chain* 
     run_group<8>(group, count);
 }
 
+// A group of two tracks in four lanes, and a track on its own: the same
+// operations as above, in the shorter instructions of the wide build where
+// the processor has it.
+QUILL_WIDE_LOOPS [[gnu::flatten]] void run_group_of_4(const FilterState::Chain* const* group) noexcept {
+    run_group<4>(group, 2);
+}
+
+QUILL_WIDE_LOOPS [[gnu::flatten]] void run_chain(const FilterState::Chain& c, DeferredSvf* defer) noexcept {
+    FilterState::process_chain(*c.left, *c.right, *c.bw, c.machine_first, c.l, c.r, DeferredSvf::FRAMES, defer);
+}
+
 }  // namespace
 
 void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* defer) noexcept {
@@ -639,7 +650,7 @@ void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* def
     for (const Chain& c : chains) {
         const int key = pair_key(c);
         if (key < 0) {
-            process_chain(*c.left, *c.right, *c.bw, c.machine_first, c.l, c.r, DeferredSvf::FRAMES, defer);
+            run_chain(c, defer);
             continue;
         }
         const auto k = std::size_t(key);
@@ -653,11 +664,8 @@ void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* def
         const Chain* const* g = waiting[k].data();
         switch (count[k]) {
             case 3: run_group_of_8(g, 3); break;
-            case 2: run_group<4>(g, 2); break;
-            case 1:
-                process_chain(*g[0]->left, *g[0]->right, *g[0]->bw, g[0]->machine_first, g[0]->l, g[0]->r,
-                              DeferredSvf::FRAMES, defer);
-                break;
+            case 2: run_group_of_4(g); break;
+            case 1: run_chain(*g[0], defer); break;
             default: break;
         }
     }

@@ -244,6 +244,27 @@ bool run_combs(std::vector<Comb>& combs, const FxBuffer& x, float feedback, floa
     return sound;
 }
 
+using Mask8 = int __attribute__((vector_size(32)));
+
+// One all-pass over a block in which its position does not wrap: each frame
+// reads a slot that no other frame of the block writes, so eight frames go
+// at a time, each with the frame-by-frame arithmetic. In 256-bit registers
+// where the processor has them.
+QUILL_WIDE_LOOPS bool run_allpass_straight(float* buf, FxBuffer& x) noexcept {
+    const Lanes8 feedback = Lanes8{} + ALLPASS_FEEDBACK;
+    Mask8 sound{};
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 8) {
+        const Lanes8 b = load8(buf + i), in = load8(x.data() + i);
+        const Lanes8 w = b * feedback + in;
+        store8(buf + i, w);
+        sound |= w != Lanes8{};
+        store8(x.data() + i, b - in);
+    }
+    bool any = false;
+    for (std::size_t k = 0; k < 8; ++k) any |= sound[k] != 0;
+    return any;
+}
+
 // The all-passes in series over a block, in place.
 bool run_allpasses(std::vector<Allpass>& allpasses, FxBuffer& x) noexcept {
     bool sound = false;
@@ -251,6 +272,12 @@ bool run_allpasses(std::vector<Allpass>& allpasses, FxBuffer& x) noexcept {
         float* buf = a.buffer.data();
         const std::size_t n = a.buffer.size();
         std::size_t index = a.index;
+        if (index + FX_BLOCK_FRAMES <= n) {
+            sound |= run_allpass_straight(buf + index, x);
+            index += FX_BLOCK_FRAMES;
+            a.index = index == n ? 0 : index;
+            continue;
+        }
         for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
             const float b = buf[index];
             const float w = b * ALLPASS_FEEDBACK + x[i];
