@@ -232,8 +232,8 @@ bool run_four_combs(Comb* c, const FxBuffer& x, float feedback, float damp, floa
 
 // The reverb's combs over a block (the combs are independent; each frame's
 // sum still adds them in order). Returns whether a value other than zero was
-// written.
-bool run_combs(std::vector<Comb>& combs, const FxBuffer& x, float feedback, float damp,
+// written. Built twice, as the effects' blocks below.
+QUILL_WIDE_LOOPS [[gnu::flatten]] bool run_combs(std::vector<Comb>& combs, const FxBuffer& x, float feedback, float damp,
                FxBuffer& sum) noexcept {
     const float keep = 1.0f - damp;
     sum.fill(0.0f);
@@ -291,15 +291,11 @@ bool run_allpasses(std::vector<Allpass>& allpasses, FxBuffer& x) noexcept {
     return sound;
 }
 
-}  // namespace
-
-double delay_target_frames(float time, float tempo, float rate, std::size_t line_frames) noexcept {
-    const double t = double(std::max(time, 1.0f)) * 60.0 / double(std::max(tempo, 1.0f)) *
-                     (1.0 / 32.0) * double(rate);
-    return std::min(t, double(line_frames) - 2.0);
-}
-
-void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
+// The effects' blocks, built twice (QUILL_WIDE_LOOPS): the wide build takes
+// the shorter instructions of the processor where it has them, for the same
+// operations on the same values; the library functions they call are the
+// same either way.
+QUILL_WIDE_LOOPS void chorus_block(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
     const float rate = s.rate;
     const float phase_step = s.chorus_step_memo.get(
         fx(v, fxid::SPD), [rate](float spd) { return 0.005f * std::pow(200.0f, spd / 127.0f) / rate; });
@@ -324,13 +320,20 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
     float hp = s.chorus_hp, phase = s.chorus_phase;
     const float hp_coef = s.chorus_hp_coef;
     std::uint64_t write = s.chorus_write % n;
+    // The LFO's delays first, in a loop of their own: the frame loop then
+    // calls nothing and keeps its values in registers.
+    std::array<float, FX_BLOCK_FRAMES> delay_l, delay_r;
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+        delay_l[i] = base + (std::sin(2.0f * PI * phase) + 1.0f) * depth;
+        delay_r[i] = base + (std::sin(2.0f * PI * (phase + 0.25f)) + 1.0f) * depth;
+        phase = wrap01(phase + phase_step);
+    }
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         const float x = high(hp, hp_coef, (send.l[i] + send.r[i]) / 2.0f);
         s.chorus_line_l[write] = x;
         s.chorus_line_r[write] = x;
         sound |= !is_zero(x);
-        const float d_l = base + (std::sin(2.0f * PI * phase) + 1.0f) * depth;
-        const float d_r = base + (std::sin(2.0f * PI * (phase + 0.25f)) + 1.0f) * depth;
+        const float d_l = delay_l[i], d_r = delay_r[i];
         const double at = double(write) + double(n);
         const float tap_l = read_line(s.chorus_line_l, at - double(d_l));
         const float tap_r = read_line(s.chorus_line_r, at - double(d_r));
@@ -338,13 +341,12 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
         out.l[i] = m + (tap_l - m) * width;
         out.r[i] = m + (tap_r - m) * width;
         write = write + 1 == n ? 0 : write + 1;
-        phase = wrap01(phase + phase_step);
     }
     s.chorus_hp = hp, s.chorus_phase = phase, s.chorus_write = write;
     count_quiet(s.chorus_quiet, sound);
 }
 
-void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send,
+QUILL_WIDE_LOOPS void delay_block(FxState& s, const FxValues& v, float tempo, const StereoBus& send,
                const StereoBus& chorus, float chorus_gain, StereoBus& out) noexcept {
     const std::size_t n = s.delay_line_l.size();
     const auto target = float(delay_target_frames(fx(v, fxid::TIME), tempo, s.rate, n));
@@ -411,8 +413,12 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
     };
     FxBuffer w_l, w_r;  // the values written
     if (far) {
-        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i)
-            std::tie(w_l[i], w_r[i]) = tap(i, double((write + i) % n) + double(n) - double(times[i]));
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+            // write < n and a line is longer than a block: one subtraction
+            // wraps the position.
+            const std::uint64_t at = write + i < n ? write + i : write + i - n;
+            std::tie(w_l[i], w_r[i]) = tap(i, double(at) + double(n) - double(times[i]));
+        }
         tanh_block(w_l);
         if (ping_pong) tanh_block(w_r);
         else w_r = w_l;
@@ -433,7 +439,7 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
     count_quiet(s.delay_quiet, sound);
 }
 
-void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const StereoBus& delay,
+QUILL_WIDE_LOOPS void reverb_block(FxState& s, const FxValues& v, const StereoBus& send, const StereoBus& delay,
                 float delay_gain, const StereoBus& chorus, float chorus_gain,
                 StereoBus& out) noexcept {
     const std::size_t n = s.predelay_line.size();
@@ -493,6 +499,29 @@ void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const Ster
     sound |= run_allpasses(s.allpasses_l, out.l);
     sound |= run_allpasses(s.allpasses_r, out.r);
     count_quiet(s.tank_quiet, sound);
+}
+
+}  // namespace
+
+double delay_target_frames(float time, float tempo, float rate, std::size_t line_frames) noexcept {
+    const double t = double(std::max(time, 1.0f)) * 60.0 / double(std::max(tempo, 1.0f)) *
+                     (1.0 / 32.0) * double(rate);
+    return std::min(t, double(line_frames) - 2.0);
+}
+
+void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
+    chorus_block(s, v, send, out);
+}
+
+void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send,
+               const StereoBus& chorus, float chorus_gain, StereoBus& out) noexcept {
+    delay_block(s, v, tempo, send, chorus, chorus_gain, out);
+}
+
+void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const StereoBus& delay,
+                float delay_gain, const StereoBus& chorus, float chorus_gain,
+                StereoBus& out) noexcept {
+    reverb_block(s, v, send, delay, delay_gain, chorus, chorus_gain, out);
 }
 
 void run_send_effects(FxState& s, const FxValues& v, float tempo, MixRouting routing,
