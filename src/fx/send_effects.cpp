@@ -295,7 +295,7 @@ bool run_allpasses(std::vector<Allpass>& allpasses, FxBuffer& x) noexcept {
 // the shorter instructions of the processor where it has them, for the same
 // operations on the same values; the library functions they call are the
 // same either way.
-QUILL_WIDE_LOOPS void chorus_block(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
+QUILL_WIDE_LOOPS [[gnu::flatten]] void chorus_block(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
     const float rate = s.rate;
     const float phase_step = s.chorus_step_memo.get(
         fx(v, fxid::SPD), [rate](float spd) { return 0.005f * std::pow(200.0f, spd / 127.0f) / rate; });
@@ -346,7 +346,7 @@ QUILL_WIDE_LOOPS void chorus_block(FxState& s, const FxValues& v, const StereoBu
     count_quiet(s.chorus_quiet, sound);
 }
 
-QUILL_WIDE_LOOPS void delay_block(FxState& s, const FxValues& v, float tempo, const StereoBus& send,
+QUILL_WIDE_LOOPS [[gnu::flatten]] void delay_block(FxState& s, const FxValues& v, float tempo, const StereoBus& send,
                const StereoBus& chorus, float chorus_gain, StereoBus& out) noexcept {
     const std::size_t n = s.delay_line_l.size();
     const auto target = float(delay_target_frames(fx(v, fxid::TIME), tempo, s.rate, n));
