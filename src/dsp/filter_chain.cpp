@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -58,12 +59,22 @@ V select(M when, V a, V b) noexcept {
 template <class T, std::size_t W = 4>
 struct Chans {
     std::array<T*, W> c;
-    std::size_t used = 0;  // the lanes kept
+    std::size_t used = 0;  // the lanes with a channel
+    std::uint32_t keep = 0;  // by bit, the lanes written back
 
     explicit Chans(const std::array<T*, W>& from) noexcept : c(from) {
         while (used < W && c[used]) ++used;
         for (std::size_t i = used; i < W; ++i) c[i] = c[i % 2];
+        keep = (1u << used) - 1;
     }
+
+    // The same channels, writing back only the lanes of `lanes`.
+    Chans only(std::uint32_t lanes) const noexcept {
+        Chans o = *this;
+        o.keep &= lanes;
+        return o;
+    }
+    bool kept(std::size_t i) const noexcept { return (keep >> i) & 1; }
 
     Vec<W> get(float T::*m) const noexcept {
         Vec<W> v;
@@ -76,7 +87,8 @@ struct Chans {
         return v;
     }
     void put(float T::*m, Vec<W> v) const noexcept {
-        for (std::size_t i = 0; i < W && i < used; ++i) c[i]->*m = v[i];
+        for (std::size_t i = 0; i < W; ++i)
+            if (kept(i)) c[i]->*m = v[i];
     }
 };
 
@@ -104,8 +116,55 @@ struct SvfLanes {
 template <std::size_t W>
 using StageLanes = SvfLanes<W, false>;
 
+[[gnu::always_inline]] inline Vec<8> load8v(const float* p) noexcept {
+    Vec<8> v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void store8v(float* p, Vec<8> v) noexcept { std::memcpy(p, &v, sizeof v); }
+
+// Rows to columns for eight vectors of eight: lane j of vector i becomes
+// lane i of vector j.
+[[gnu::always_inline]] inline void transpose8(Vec<8>& r0, Vec<8>& r1, Vec<8>& r2, Vec<8>& r3, Vec<8>& r4,
+                                              Vec<8>& r5, Vec<8>& r6, Vec<8>& r7) noexcept {
+    using I = MaskOf<8>;
+    constexpr I LO{0, 8, 1, 9, 4, 12, 5, 13}, HI{2, 10, 3, 11, 6, 14, 7, 15};
+    const Vec<8> t0 = __builtin_shuffle(r0, r1, LO), t1 = __builtin_shuffle(r0, r1, HI);
+    const Vec<8> t2 = __builtin_shuffle(r2, r3, LO), t3 = __builtin_shuffle(r2, r3, HI);
+    const Vec<8> t4 = __builtin_shuffle(r4, r5, LO), t5 = __builtin_shuffle(r4, r5, HI);
+    const Vec<8> t6 = __builtin_shuffle(r6, r7, LO), t7 = __builtin_shuffle(r6, r7, HI);
+    constexpr I PAIR_LO{0, 1, 8, 9, 4, 5, 12, 13}, PAIR_HI{2, 3, 10, 11, 6, 7, 14, 15};
+    const Vec<8> u0 = __builtin_shuffle(t0, t2, PAIR_LO), u1 = __builtin_shuffle(t0, t2, PAIR_HI);
+    const Vec<8> u2 = __builtin_shuffle(t1, t3, PAIR_LO), u3 = __builtin_shuffle(t1, t3, PAIR_HI);
+    const Vec<8> u4 = __builtin_shuffle(t4, t6, PAIR_LO), u5 = __builtin_shuffle(t4, t6, PAIR_HI);
+    const Vec<8> u6 = __builtin_shuffle(t5, t7, PAIR_LO), u7 = __builtin_shuffle(t5, t7, PAIR_HI);
+    constexpr I HALF_LO{0, 1, 2, 3, 8, 9, 10, 11}, HALF_HI{4, 5, 6, 7, 12, 13, 14, 15};
+    r0 = __builtin_shuffle(u0, u4, HALF_LO), r4 = __builtin_shuffle(u0, u4, HALF_HI);
+    r1 = __builtin_shuffle(u1, u5, HALF_LO), r5 = __builtin_shuffle(u1, u5, HALF_HI);
+    r2 = __builtin_shuffle(u2, u6, HALF_LO), r6 = __builtin_shuffle(u2, u6, HALF_HI);
+    r3 = __builtin_shuffle(u3, u7, HALF_LO), r7 = __builtin_shuffle(u3, u7, HALF_HI);
+}
+
 template <std::size_t W>
 StageLanes<W> stage_lanes(const Chans<SvfStage, W>& s) noexcept {
+    if constexpr (W == 8) {
+        // The first eight of a stage's nine floats lie side by side: eight
+        // stages' are eight rows, turned into one vector a field.
+        static_assert(std::is_standard_layout_v<SvfStage> && offsetof(SvfStage, ic2) == 4 &&
+                      offsetof(SvfStage, a1) == 8 && offsetof(SvfStage, a2) == 12 && offsetof(SvfStage, a3) == 16 &&
+                      offsetof(SvfStage, k) == 20 && offsetof(SvfStage, lp) == 24 && offsetof(SvfStage, bp) == 28 &&
+                      offsetof(SvfStage, ic1) == 0);
+        const auto row = [&s](std::size_t i) {
+            Vec<8> v;
+            std::memcpy(&v, reinterpret_cast<const unsigned char*>(s.c[i]), sizeof v);
+            return v;
+        };
+        Vec<8> r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3), r4 = row(4), r5 = row(5), r6 = row(6),
+               r7 = row(7);
+        transpose8(r0, r1, r2, r3, r4, r5, r6, r7);
+        return {r0, r1, r2, r3, r4, r5, r6, r7, s.get(&SvfStage::hp)};
+    }
     return {s.get(&SvfStage::ic1), s.get(&SvfStage::ic2), s.get(&SvfStage::a1), s.get(&SvfStage::a2),
             s.get(&SvfStage::a3),  s.get(&SvfStage::k),   s.get(&SvfStage::lp), s.get(&SvfStage::bp),
             s.get(&SvfStage::hp)};
@@ -139,35 +198,6 @@ struct Buffers {
 
 using Ints = std::int32_t __attribute__((vector_size(16)));
 
-[[gnu::always_inline]] inline Vec<8> load8v(const float* p) noexcept {
-    Vec<8> v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-[[gnu::always_inline]] inline void store8v(float* p, Vec<8> v) noexcept { std::memcpy(p, &v, sizeof v); }
-
-// Rows to columns for eight vectors of eight: lane j of vector i becomes
-// lane i of vector j.
-[[gnu::always_inline]] inline void transpose8(Vec<8>& r0, Vec<8>& r1, Vec<8>& r2, Vec<8>& r3, Vec<8>& r4,
-                                              Vec<8>& r5, Vec<8>& r6, Vec<8>& r7) noexcept {
-    using I = MaskOf<8>;
-    constexpr I LO{0, 8, 1, 9, 4, 12, 5, 13}, HI{2, 10, 3, 11, 6, 14, 7, 15};
-    const Vec<8> t0 = __builtin_shuffle(r0, r1, LO), t1 = __builtin_shuffle(r0, r1, HI);
-    const Vec<8> t2 = __builtin_shuffle(r2, r3, LO), t3 = __builtin_shuffle(r2, r3, HI);
-    const Vec<8> t4 = __builtin_shuffle(r4, r5, LO), t5 = __builtin_shuffle(r4, r5, HI);
-    const Vec<8> t6 = __builtin_shuffle(r6, r7, LO), t7 = __builtin_shuffle(r6, r7, HI);
-    constexpr I PAIR_LO{0, 1, 8, 9, 4, 5, 12, 13}, PAIR_HI{2, 3, 10, 11, 6, 7, 14, 15};
-    const Vec<8> u0 = __builtin_shuffle(t0, t2, PAIR_LO), u1 = __builtin_shuffle(t0, t2, PAIR_HI);
-    const Vec<8> u2 = __builtin_shuffle(t1, t3, PAIR_LO), u3 = __builtin_shuffle(t1, t3, PAIR_HI);
-    const Vec<8> u4 = __builtin_shuffle(t4, t6, PAIR_LO), u5 = __builtin_shuffle(t4, t6, PAIR_HI);
-    const Vec<8> u6 = __builtin_shuffle(t5, t7, PAIR_LO), u7 = __builtin_shuffle(t5, t7, PAIR_HI);
-    constexpr I HALF_LO{0, 1, 2, 3, 8, 9, 10, 11}, HALF_HI{4, 5, 6, 7, 12, 13, 14, 15};
-    r0 = __builtin_shuffle(u0, u4, HALF_LO), r4 = __builtin_shuffle(u0, u4, HALF_HI);
-    r1 = __builtin_shuffle(u1, u5, HALF_LO), r5 = __builtin_shuffle(u1, u5, HALF_HI);
-    r2 = __builtin_shuffle(u2, u6, HALF_LO), r6 = __builtin_shuffle(u2, u6, HALF_HI);
-    r3 = __builtin_shuffle(u3, u7, HALF_LO), r7 = __builtin_shuffle(u3, u7, HALF_HI);
-}
 
 }  // namespace
 
@@ -443,7 +473,8 @@ struct FilterLanes {
             return select(bypass, x, u);
         }
         void store(const C<W>& f) const noexcept {
-            for (std::size_t i = 0; i < W && i < f.used; ++i) f.c[i]->ladder_s = {s0[i], s1[i], s2[i], s3[i]};
+            for (std::size_t i = 0; i < W; ++i)
+                if (f.kept(i)) f.c[i]->ladder_s = {s0[i], s1[i], s2[i], s3[i]};
         }
     };
 
@@ -470,6 +501,35 @@ struct FilterLanes {
         void store(const C<W>& f) const noexcept {
             f.put(&FilterState::eq_z1, z1);
             f.put(&FilterState::eq_z2, z2);
+        }
+    };
+
+    // Machine A in eight lanes, with tracks of a state-variable machine
+    // joined to its group: those lanes run Svf and keep its values, the
+    // others A's. Each machine writes back only its own lanes.
+    template <class A>
+    struct JoinedSvf {
+        static constexpr std::size_t LANES = 8;
+        A a;
+        Svf<8> b;
+        MaskOf<8> is_b{};
+        std::uint32_t b_lanes = 0;
+
+        explicit JoinedSvf(const C<8>& f) noexcept : a(f), b(f) {
+            for (std::size_t i = 0; i < 8; ++i) {
+                const bool svf = f.c[i]->machine == FILTER_MULTI_MODE || f.c[i]->machine == FILTER_LEGACY;
+                is_b[i] = svf ? -1 : 0;
+                if (svf) b_lanes |= 1u << i;
+            }
+        }
+        Vec<8> step(Vec<8> x) noexcept {
+            const Vec<8> from_b = b.step(x);
+            const Vec<8> from_a = a.step(x);
+            return select(is_b, from_b, from_a);
+        }
+        void store(const C<8>& f) const noexcept {
+            a.store(f.only(~b_lanes));
+            b.store(f.only(b_lanes));
         }
     };
 
@@ -664,8 +724,10 @@ int pair_key(const FilterState::Chain& c) noexcept {
 constexpr int PAIR_KEYS = 32;
 
 // Chains of one key side by side: two tracks in four lanes, three or four in
-// eight (a missing fourth track's lanes run on zeros).
-template <std::size_t W>
+// eight (a missing fourth track's lanes run on zeros). `Joined`: eight lanes
+// of "LOWPASS 4" or "EQ" tracks (the first track's kind) with
+// state-variable tracks joined (JoinedSvf).
+template <std::size_t W, bool Joined = false>
 void run_group(const FilterState::Chain* const* group, std::size_t count) noexcept {
     constexpr std::size_t N = DeferredSvf::FRAMES;
     std::array<float, N> pad{};
@@ -681,12 +743,20 @@ void run_group(const FilterState::Chain* const* group, std::size_t count) noexce
     }
     const Chans<FilterState, W> f(states);
     const bool first = group[0]->machine_first;
-    switch (group[0]->left->machine) {
-        case FILTER_LOWPASS_4: FilterLanes::with_machine<FilterLanes::Ladder<W>, 2>(f, bw, first, io, N); return;
-        case FILTER_EQ: FilterLanes::with_machine<FilterLanes::Eq<W>, 2>(f, bw, first, io, N); return;
-        case FILTER_COMB_MINUS:
-        case FILTER_COMB_PLUS: FilterLanes::combs<W, 2>(f, bw, first, io, N); return;
-        default: FilterLanes::with_machine<FilterLanes::Svf<W>, 2>(f, bw, first, io, N); return;
+    if constexpr (Joined) {
+        static_assert(W == 8);
+        if (group[0]->left->machine == FILTER_LOWPASS_4)
+            FilterLanes::with_machine<FilterLanes::JoinedSvf<FilterLanes::Ladder<8>>>(f, bw, first, io, N);
+        else
+            FilterLanes::with_machine<FilterLanes::JoinedSvf<FilterLanes::Eq<8>>>(f, bw, first, io, N);
+    } else {
+        switch (group[0]->left->machine) {
+            case FILTER_LOWPASS_4: FilterLanes::with_machine<FilterLanes::Ladder<W>, 2>(f, bw, first, io, N); return;
+            case FILTER_EQ: FilterLanes::with_machine<FilterLanes::Eq<W>, 2>(f, bw, first, io, N); return;
+            case FILTER_COMB_MINUS:
+            case FILTER_COMB_PLUS: FilterLanes::combs<W, 2>(f, bw, first, io, N); return;
+            default: FilterLanes::with_machine<FilterLanes::Svf<W>, 2>(f, bw, first, io, N); return;
+        }
     }
 }
 
@@ -698,6 +768,14 @@ void run_group(const FilterState::Chain* const* group, std::size_t count) noexce
 QUILL_WIDE_LOOPS [[gnu::flatten]] void run_group_of_8(const FilterState::Chain* const* group,
                                                       std::size_t count) noexcept {
     run_group<8>(group, count);
+}
+
+// A group of three tracks or fewer of "LOWPASS 4" or "EQ" with up to two
+// tracks of a state-variable machine joined (the first track is of the
+// group's own kind), four tracks in all: as run_group_of_8.
+QUILL_WIDE_LOOPS [[gnu::flatten]] void run_joined_group(const FilterState::Chain* const* group,
+                                                        std::size_t count) noexcept {
+    run_group<8, true>(group, count);
 }
 
 // A group of two tracks in four lanes, and a track on its own: the same
@@ -728,6 +806,22 @@ void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* def
         if (count[k] == 4) {
             run_group_of_8(waiting[k].data(), 4);
             count[k] = 0;
+        }
+    }
+    // One or two state-variable tracks left over join a group of "LOWPASS
+    // 4" or "EQ" tracks with the same stages and order that has room.
+    for (std::size_t low = 0; low < 8; ++low) {
+        const std::size_t svf = low;
+        if (count[svf] == 0 || count[svf] > 2) continue;
+        for (const std::size_t k : {8 + low, 16 + low}) {
+            if (count[k] == 0 || count[k] + count[svf] > 4) continue;
+            std::array<const Chain*, 4> joined;
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < count[k]; ++i) joined[n++] = waiting[k][i];
+            for (std::size_t i = 0; i < count[svf]; ++i) joined[n++] = waiting[svf][i];
+            run_joined_group(joined.data(), n);
+            count[k] = count[svf] = 0;
+            break;
         }
     }
     for (std::size_t k = 0; k < PAIR_KEYS; ++k) {
