@@ -504,22 +504,28 @@ struct FilterLanes {
         }
     };
 
-    // Machine A in eight lanes, with tracks of a state-variable machine
-    // joined to its group: those lanes run Svf and keep its values, the
-    // others A's. Each machine writes back only its own lanes.
-    template <class A>
-    struct JoinedSvf {
+    // Machine A in eight lanes, with tracks of another kind joined to its
+    // group: B, a state-variable machine (Svf), or a comb whose lanes pass
+    // here (NoMachine: the comb runs over the block on its own, combs()).
+    // Those lanes keep B's values, the others A's; each machine writes back
+    // only its own lanes.
+    template <class A, class B>
+    struct Joined {
         static constexpr std::size_t LANES = 8;
         A a;
-        Svf<8> b;
+        B b;
         MaskOf<8> is_b{};
         std::uint32_t b_lanes = 0;
 
-        explicit JoinedSvf(const C<8>& f) noexcept : a(f), b(f) {
+        static bool of_b(std::uint64_t machine) noexcept {
+            if constexpr (std::is_same_v<B, Svf<8>>) return machine == FILTER_MULTI_MODE || machine == FILTER_LEGACY;
+            else return machine == FILTER_COMB_MINUS || machine == FILTER_COMB_PLUS;
+        }
+        explicit Joined(const C<8>& f) noexcept : a(f), b(f) {
             for (std::size_t i = 0; i < 8; ++i) {
-                const bool svf = f.c[i]->machine == FILTER_MULTI_MODE || f.c[i]->machine == FILTER_LEGACY;
-                is_b[i] = svf ? -1 : 0;
-                if (svf) b_lanes |= 1u << i;
+                const bool in_b = of_b(f.c[i]->machine);
+                is_b[i] = in_b ? -1 : 0;
+                if (in_b) b_lanes |= 1u << i;
             }
         }
         Vec<8> step(Vec<8> x) noexcept {
@@ -537,15 +543,18 @@ struct FilterLanes {
     // block on its own, before or after the base-width stages of all lanes
     // (each stage's frames depend only on its own input, so the order of the
     // passes gives the frame-by-frame values).
-    template <std::size_t W, std::size_t Tracks = 1>
+    // The combs are the channels from `from` on; `M` runs the lanes (the
+    // combs' pass, NoMachine, or a group the combs joined).
+    template <std::size_t W, std::size_t Tracks = 1, class M = NoMachine<W>>
     static void combs(const C<W>& f, const std::array<BaseWidthFilter*, W / 2>& bw, bool machine_first,
-                      const Buffers<W>& io, std::size_t frames) noexcept {
-        if (!machine_first) with_machine<NoMachine<W>, Tracks>(f, bw, false, io, frames);
+                      const Buffers<W>& io, std::size_t frames, std::size_t from = 0) noexcept {
+        if (!machine_first) with_machine<M, Tracks>(f, bw, false, io, frames);
         std::array<FilterState::CombRun, W> runs;
-        for (std::size_t c = 0; c < f.used; ++c) runs[c] = FilterState::CombRun(*f.c[c]);
-        FilterState::CombRun::run_all(runs.data(), io.b.data(), f.used, frames);
-        for (std::size_t c = 0; c < f.used; ++c) runs[c].finish();
-        if (machine_first) with_machine<NoMachine<W>, Tracks>(f, bw, true, io, frames);
+        const std::size_t n = f.used - from;
+        for (std::size_t c = 0; c < n; ++c) runs[c] = FilterState::CombRun(*f.c[from + c]);
+        FilterState::CombRun::run_all(runs.data(), io.b.data() + from, n, frames);
+        for (std::size_t c = 0; c < n; ++c) runs[c].finish();
+        if (machine_first) with_machine<M, Tracks>(f, bw, true, io, frames);
     }
 
     // run() for eight lanes over a whole block: the blocks turned into one
@@ -726,7 +735,7 @@ constexpr int PAIR_KEYS = 32;
 // Chains of one key side by side: two tracks in four lanes, three or four in
 // eight (a missing fourth track's lanes run on zeros). `Joined`: eight lanes
 // of "LOWPASS 4" or "EQ" tracks (the first track's kind) with
-// state-variable tracks joined (JoinedSvf).
+// state-variable or comb tracks joined after them (FilterLanes::Joined).
 template <std::size_t W, bool Joined = false>
 void run_group(const FilterState::Chain* const* group, std::size_t count) noexcept {
     constexpr std::size_t N = DeferredSvf::FRAMES;
@@ -745,10 +754,24 @@ void run_group(const FilterState::Chain* const* group, std::size_t count) noexce
     const bool first = group[0]->machine_first;
     if constexpr (Joined) {
         static_assert(W == 8);
-        if (group[0]->left->machine == FILTER_LOWPASS_4)
-            FilterLanes::with_machine<FilterLanes::JoinedSvf<FilterLanes::Ladder<8>>>(f, bw, first, io, N);
-        else
-            FilterLanes::with_machine<FilterLanes::JoinedSvf<FilterLanes::Eq<8>>>(f, bw, first, io, N);
+        using L = FilterLanes;
+        const auto comb = [](const FilterState::Chain* c) {
+            return c->left->machine == FILTER_COMB_MINUS || c->left->machine == FILTER_COMB_PLUS;
+        };
+        if (comb(group[count - 1])) {
+            // The combs joined last: their channels from the first of them on.
+            std::size_t t = 0;
+            while (!comb(group[t])) ++t;
+            const std::size_t from = 2 * t;
+            if (group[0]->left->machine == FILTER_LOWPASS_4)
+                L::combs<8, 2, L::Joined<L::Ladder<8>, NoMachine<8>>>(f, bw, first, io, N, from);
+            else
+                L::combs<8, 2, L::Joined<L::Eq<8>, NoMachine<8>>>(f, bw, first, io, N, from);
+        } else if (group[0]->left->machine == FILTER_LOWPASS_4) {
+            L::with_machine<L::Joined<L::Ladder<8>, L::Svf<8>>>(f, bw, first, io, N);
+        } else {
+            L::with_machine<L::Joined<L::Eq<8>, L::Svf<8>>>(f, bw, first, io, N);
+        }
     } else {
         switch (group[0]->left->machine) {
             case FILTER_LOWPASS_4: FilterLanes::with_machine<FilterLanes::Ladder<W>, 2>(f, bw, first, io, N); return;
@@ -771,8 +794,8 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] void run_group_of_8(const FilterState::Chain* 
 }
 
 // A group of three tracks or fewer of "LOWPASS 4" or "EQ" with up to two
-// tracks of a state-variable machine joined (the first track is of the
-// group's own kind), four tracks in all: as run_group_of_8.
+// state-variable or comb tracks joined after them, four tracks in all: as
+// run_group_of_8.
 QUILL_WIDE_LOOPS [[gnu::flatten]] void run_joined_group(const FilterState::Chain* const* group,
                                                         std::size_t count) noexcept {
     run_group<8, true>(group, count);
@@ -808,20 +831,22 @@ void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* def
             count[k] = 0;
         }
     }
-    // One or two state-variable tracks left over join a group of "LOWPASS
-    // 4" or "EQ" tracks with the same stages and order that has room.
+    // One or two state-variable or comb tracks left over join a group of
+    // "LOWPASS 4" or "EQ" tracks with the same stages and order that has
+    // room, after its own tracks.
     for (std::size_t low = 0; low < 8; ++low) {
-        const std::size_t svf = low;
-        if (count[svf] == 0 || count[svf] > 2) continue;
-        for (const std::size_t k : {8 + low, 16 + low}) {
-            if (count[k] == 0 || count[k] + count[svf] > 4) continue;
-            std::array<const Chain*, 4> joined;
-            std::size_t n = 0;
-            for (std::size_t i = 0; i < count[k]; ++i) joined[n++] = waiting[k][i];
-            for (std::size_t i = 0; i < count[svf]; ++i) joined[n++] = waiting[svf][i];
-            run_joined_group(joined.data(), n);
-            count[k] = count[svf] = 0;
-            break;
+        for (const std::size_t left_over : {low, 24 + low}) {
+            if (count[left_over] == 0 || count[left_over] > 2) continue;
+            for (const std::size_t k : {8 + low, 16 + low}) {
+                if (count[k] == 0 || count[k] + count[left_over] > 4) continue;
+                std::array<const Chain*, 4> joined;
+                std::size_t n = 0;
+                for (std::size_t i = 0; i < count[k]; ++i) joined[n++] = waiting[k][i];
+                for (std::size_t i = 0; i < count[left_over]; ++i) joined[n++] = waiting[left_over][i];
+                run_joined_group(joined.data(), n);
+                count[k] = count[left_over] = 0;
+                break;
+            }
         }
     }
     for (std::size_t k = 0; k < PAIR_KEYS; ++k) {
