@@ -215,8 +215,11 @@ std::array<std::uint64_t, 4> comb_writes(std::uint64_t write) noexcept {
 Lanes comb_taps(const float* line, std::uint64_t write, float delay) noexcept {
     // The four writes and reads lie side by side unless they meet the end of
     // the line.
-    const std::array<std::uint64_t, 4> w = comb_writes(write);
-    const Lanes p = Lanes{float(w[0]), float(w[1]), float(w[2]), float(w[3])} + splat(float(COMB_N)) - splat(delay);
+    // The positions lie below 8192: their conversions are exact, as from
+    // 64 bits.
+    static_assert(COMB_N <= (1u << 24));
+    const Ints w = (Ints{0, 1, 2, 3} + std::int32_t(write)) & std::int32_t(COMB_N - 1);
+    const Lanes p = __builtin_convertvector(w, Lanes) + splat(float(COMB_N)) - splat(delay);
     // p lies in 2 .. 16383: truncation is sat_cast's.
     const Ints i = __builtin_convertvector(p, Ints);
     const Lanes frac = p - __builtin_convertvector(i, Lanes);
