@@ -423,16 +423,28 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] void delay_block(FxState& s, const FxValues& v
         if (ping_pong) tanh_block(w_r);
         else w_r = w_l;
     }
-    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-        if (!far) {
-            const auto [a_l, a_r] = tap(i, double(write) + double(n) - double(times[i]));
-            w_l[i] = std::tanh(a_l);
-            w_r[i] = ping_pong ? std::tanh(a_r) : w_l[i];
+    if (far && write + FX_BLOCK_FRAMES <= n) {
+        // The block's writes lie side by side.
+        std::copy(w_l.begin(), w_l.end(), line_l + write);
+        std::copy(w_r.begin(), w_r.end(), line_r + write);
+        ZeroMask nonzero{};
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 4)
+            nonzero |= (load4(w_l.data() + i) != splat(0.0f)) | (load4(w_r.data() + i) != splat(0.0f));
+        sound = (nonzero[0] | nonzero[1] | nonzero[2] | nonzero[3]) != 0;
+        write += FX_BLOCK_FRAMES;
+        if (write == n) write = 0;
+    } else {
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+            if (!far) {
+                const auto [a_l, a_r] = tap(i, double(write) + double(n) - double(times[i]));
+                w_l[i] = std::tanh(a_l);
+                w_r[i] = ping_pong ? std::tanh(a_r) : w_l[i];
+            }
+            line_l[write] = w_l[i];
+            line_r[write] = w_r[i];
+            sound |= !is_zero(w_l[i]) || !is_zero(w_r[i]);
+            write = write + 1 == n ? 0 : write + 1;
         }
-        line_l[write] = w_l[i];
-        line_r[write] = w_r[i];
-        sound |= !is_zero(w_l[i]) || !is_zero(w_r[i]);
-        write = write + 1 == n ? 0 : write + 1;
     }
     s.delay_time = time, s.delay_hp_l = hp_l, s.delay_hp_r = hp_r, s.delay_lp_l = lp_l, s.delay_lp_r = lp_r;
     s.delay_write = write;
