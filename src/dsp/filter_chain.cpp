@@ -14,6 +14,7 @@
 #include "dsp/deferred_svf.hpp"
 #include "dsp/filter_state.hpp"
 #include "dsp/lanes.hpp"
+#include "dsp/transpose8.hpp"
 
 namespace quill {
 
@@ -116,35 +117,6 @@ struct SvfLanes {
 template <std::size_t W>
 using StageLanes = SvfLanes<W, false>;
 
-[[gnu::always_inline]] inline Vec<8> load8v(const float* p) noexcept {
-    Vec<8> v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-[[gnu::always_inline]] inline void store8v(float* p, Vec<8> v) noexcept { std::memcpy(p, &v, sizeof v); }
-
-// Rows to columns for eight vectors of eight: lane j of vector i becomes
-// lane i of vector j.
-[[gnu::always_inline]] inline void transpose8(Vec<8>& r0, Vec<8>& r1, Vec<8>& r2, Vec<8>& r3, Vec<8>& r4,
-                                              Vec<8>& r5, Vec<8>& r6, Vec<8>& r7) noexcept {
-    using I = MaskOf<8>;
-    constexpr I LO{0, 8, 1, 9, 4, 12, 5, 13}, HI{2, 10, 3, 11, 6, 14, 7, 15};
-    const Vec<8> t0 = __builtin_shuffle(r0, r1, LO), t1 = __builtin_shuffle(r0, r1, HI);
-    const Vec<8> t2 = __builtin_shuffle(r2, r3, LO), t3 = __builtin_shuffle(r2, r3, HI);
-    const Vec<8> t4 = __builtin_shuffle(r4, r5, LO), t5 = __builtin_shuffle(r4, r5, HI);
-    const Vec<8> t6 = __builtin_shuffle(r6, r7, LO), t7 = __builtin_shuffle(r6, r7, HI);
-    constexpr I PAIR_LO{0, 1, 8, 9, 4, 5, 12, 13}, PAIR_HI{2, 3, 10, 11, 6, 7, 14, 15};
-    const Vec<8> u0 = __builtin_shuffle(t0, t2, PAIR_LO), u1 = __builtin_shuffle(t0, t2, PAIR_HI);
-    const Vec<8> u2 = __builtin_shuffle(t1, t3, PAIR_LO), u3 = __builtin_shuffle(t1, t3, PAIR_HI);
-    const Vec<8> u4 = __builtin_shuffle(t4, t6, PAIR_LO), u5 = __builtin_shuffle(t4, t6, PAIR_HI);
-    const Vec<8> u6 = __builtin_shuffle(t5, t7, PAIR_LO), u7 = __builtin_shuffle(t5, t7, PAIR_HI);
-    constexpr I HALF_LO{0, 1, 2, 3, 8, 9, 10, 11}, HALF_HI{4, 5, 6, 7, 12, 13, 14, 15};
-    r0 = __builtin_shuffle(u0, u4, HALF_LO), r4 = __builtin_shuffle(u0, u4, HALF_HI);
-    r1 = __builtin_shuffle(u1, u5, HALF_LO), r5 = __builtin_shuffle(u1, u5, HALF_HI);
-    r2 = __builtin_shuffle(u2, u6, HALF_LO), r6 = __builtin_shuffle(u2, u6, HALF_HI);
-    r3 = __builtin_shuffle(u3, u7, HALF_LO), r7 = __builtin_shuffle(u3, u7, HALF_HI);
-}
 
 template <std::size_t W>
 StageLanes<W> stage_lanes(const Chans<SvfStage, W>& s) noexcept {
@@ -569,9 +541,9 @@ struct FilterLanes {
         static_assert(N % 8 == 0);
         std::array<Vec<8>, N> x;
         for (std::size_t j = 0; j < N; j += 8) {
-            Vec<8> r0 = load8v(io.b[0] + j), r1 = load8v(io.b[1] + j), r2 = load8v(io.b[2] + j),
-                   r3 = load8v(io.b[3] + j), r4 = load8v(io.b[4] + j), r5 = load8v(io.b[5] + j),
-                   r6 = load8v(io.b[6] + j), r7 = load8v(io.b[7] + j);
+            Vec<8> r0 = load8(io.b[0] + j), r1 = load8(io.b[1] + j), r2 = load8(io.b[2] + j),
+                   r3 = load8(io.b[3] + j), r4 = load8(io.b[4] + j), r5 = load8(io.b[5] + j),
+                   r6 = load8(io.b[6] + j), r7 = load8(io.b[7] + j);
             transpose8(r0, r1, r2, r3, r4, r5, r6, r7);
             x[j] = r0, x[j + 1] = r1, x[j + 2] = r2, x[j + 3] = r3;
             x[j + 4] = r4, x[j + 5] = r5, x[j + 6] = r6, x[j + 7] = r7;
@@ -587,9 +559,9 @@ struct FilterLanes {
             Vec<8> r0 = x[j], r1 = x[j + 1], r2 = x[j + 2], r3 = x[j + 3];
             Vec<8> r4 = x[j + 4], r5 = x[j + 5], r6 = x[j + 6], r7 = x[j + 7];
             transpose8(r0, r1, r2, r3, r4, r5, r6, r7);
-            store8v(io.b[0] + j, r0), store8v(io.b[1] + j, r1), store8v(io.b[2] + j, r2);
-            store8v(io.b[3] + j, r3), store8v(io.b[4] + j, r4), store8v(io.b[5] + j, r5);
-            store8v(io.b[6] + j, r6), store8v(io.b[7] + j, r7);
+            store8(io.b[0] + j, r0), store8(io.b[1] + j, r1), store8(io.b[2] + j, r2);
+            store8(io.b[3] + j, r3), store8(io.b[4] + j, r4), store8(io.b[5] + j, r5);
+            store8(io.b[6] + j, r6), store8(io.b[7] + j, r7);
         }
     }
 

@@ -11,6 +11,7 @@
 #include "dsp/freq_law.hpp"
 #include "dsp/lanes.hpp"
 #include "dsp/tanh_lanes.hpp"
+#include "dsp/transpose8.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -95,6 +96,7 @@ float high(float& state, float coef, float x) noexcept {
 bool is_zero(float x) noexcept { return x == 0.0f; }
 
 using ZeroMask = int __attribute__((vector_size(16)));
+using Mask8 = int __attribute__((vector_size(32)));
 
 bool silent(const FxBuffer& x) noexcept {
     bool all = true;
@@ -156,43 +158,76 @@ bool run_comb(Comb& c, const FxBuffer& x, float feedback, float damp, float keep
     return sound;
 }
 
-// run_four_combs for a block in which no comb's position wraps: each frame
-// reads a slot no earlier frame of the block wrote, so the reads come first,
-// four frames of a comb at a time, and the writes after.
-bool run_four_combs_straight(Comb* c, const FxBuffer& x, float feedback, float damp, float keep,
-                             FxBuffer& sum) noexcept {
+// The lanes of K combs side by side (four or eight).
+template <std::size_t K>
+struct CombLanes;
+template <>
+struct CombLanes<4> {
+    using V = Lanes;
+    using M = ZeroMask;
+    static V load(const float* p) noexcept { return load4(p); }
+    static void store(float* p, V v) noexcept { store4(p, v); }
+    static void transpose(std::array<V, 4>& r) noexcept { transpose4(r[0], r[1], r[2], r[3]); }
+};
+template <>
+struct CombLanes<8> {
+    using V = Lanes8;
+    using M = Mask8;
+    static V load(const float* p) noexcept { return load8(p); }
+    static void store(float* p, V v) noexcept { store8(p, v); }
+    static void transpose(std::array<V, 8>& r) noexcept { transpose8(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]); }
+};
+
+// K combs through a block in which no comb's position wraps, one to a lane:
+// each frame reads a slot no earlier frame of the block wrote, so the reads
+// come first, K frames of a comb at a time, and the writes after. Each comb
+// does run_comb's arithmetic; each frame's sum adds them in their order.
+template <std::size_t K>
+bool run_combs_straight(Comb* c, const FxBuffer& x, float feedback, float damp, float keep,
+                        FxBuffer& sum) noexcept {
+    using L = CombLanes<K>;
+    using V = typename L::V;
     constexpr std::size_t N = FX_BLOCK_FRAMES;
-    std::array<float*, 4> buf;
-    Lanes store;
-    for (std::size_t k = 0; k < 4; ++k) {
+    static_assert(N % K == 0);
+    std::array<float*, K> buf;
+    V store;
+    for (std::size_t k = 0; k < K; ++k) {
         buf[k] = c[k].buffer.data() + c[k].index;
         store[k] = c[k].filter_store;
     }
-    std::array<Lanes, N> out, w;  // by frame, a comb to a lane
-    for (std::size_t j = 0; j < N; j += 4) {
-        Lanes o0 = load4(buf[0] + j), o1 = load4(buf[1] + j), o2 = load4(buf[2] + j), o3 = load4(buf[3] + j);
-        store4(sum.data() + j, (((load4(sum.data() + j) + o0) + o1) + o2) + o3);
-        transpose4(o0, o1, o2, o3);
-        out[j] = o0, out[j + 1] = o1, out[j + 2] = o2, out[j + 3] = o3;
+    std::array<V, N> out, w;  // by frame, a comb to a lane
+    for (std::size_t j = 0; j < N; j += K) {
+        std::array<V, K> rows;
+        V total = L::load(sum.data() + j);
+        for (std::size_t k = 0; k < K; ++k) {
+            rows[k] = L::load(buf[k] + j);
+            total = total + rows[k];
+        }
+        L::store(sum.data() + j, total);
+        L::transpose(rows);
+        for (std::size_t k = 0; k < K; ++k) out[j + k] = rows[k];
     }
-    const Lanes d = splat(damp), kp = splat(keep), fb = splat(feedback);
-    ZeroMask sound{};
+    const V d = V{} + damp, kp = V{} + keep, fb = V{} + feedback;
+    typename L::M sound{};
     for (std::size_t i = 0; i < N; ++i) {
         store = store * d + out[i] * kp;
-        w[i] = store * fb + splat(x[i] * COMB_INPUT);
-        sound |= w[i] != splat(0.0f);
+        w[i] = store * fb + (V{} + x[i] * COMB_INPUT);
+        sound |= w[i] != V{};
     }
-    for (std::size_t j = 0; j < N; j += 4) {
-        Lanes w0 = w[j], w1 = w[j + 1], w2 = w[j + 2], w3 = w[j + 3];
-        transpose4(w0, w1, w2, w3);
-        store4(buf[0] + j, w0), store4(buf[1] + j, w1), store4(buf[2] + j, w2), store4(buf[3] + j, w3);
+    for (std::size_t j = 0; j < N; j += K) {
+        std::array<V, K> rows;
+        for (std::size_t k = 0; k < K; ++k) rows[k] = w[j + k];
+        L::transpose(rows);
+        for (std::size_t k = 0; k < K; ++k) L::store(buf[k] + j, rows[k]);
     }
-    for (std::size_t k = 0; k < 4; ++k) {
+    bool any = false;
+    for (std::size_t k = 0; k < K; ++k) {
         const std::size_t to = c[k].index + N;
         c[k].index = to >= c[k].buffer.size() ? 0 : to;
         c[k].filter_store = store[k];
+        any |= sound[k] != 0;
     }
-    return (sound[0] | sound[1] | sound[2] | sound[3]) != 0;
+    return any;
 }
 
 // Four combs through the block side by side, one to a lane: each does
@@ -200,7 +235,7 @@ bool run_four_combs_straight(Comb* c, const FxBuffer& x, float feedback, float d
 bool run_four_combs(Comb* c, const FxBuffer& x, float feedback, float damp, float keep, FxBuffer& sum) noexcept {
     bool straight = true;
     for (std::size_t k = 0; k < 4; ++k) straight &= c[k].index + FX_BLOCK_FRAMES <= c[k].buffer.size();
-    if (straight) return run_four_combs_straight(c, x, feedback, damp, keep, sum);
+    if (straight) return run_combs_straight<4>(c, x, feedback, damp, keep, sum);
     std::array<float*, 4> buf;
     std::array<std::size_t, 4> n, index;
     Lanes store;
@@ -239,12 +274,16 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] bool run_combs(std::vector<Comb>& combs, const
     sum.fill(0.0f);
     bool sound = false;
     std::size_t k = 0;
+    for (; k + 8 <= combs.size(); k += 8) {
+        bool straight = true;
+        for (std::size_t i = k; i < k + 8; ++i) straight &= combs[i].index + FX_BLOCK_FRAMES <= combs[i].buffer.size();
+        if (!straight) break;
+        sound |= run_combs_straight<8>(combs.data() + k, x, feedback, damp, keep, sum);
+    }
     for (; k + 4 <= combs.size(); k += 4) sound |= run_four_combs(combs.data() + k, x, feedback, damp, keep, sum);
     for (; k < combs.size(); ++k) sound |= run_comb(combs[k], x, feedback, damp, keep, sum);
     return sound;
 }
-
-using Mask8 = int __attribute__((vector_size(32)));
 
 // One all-pass over a block in which its position does not wrap: each frame
 // reads a slot that no other frame of the block writes, so eight frames go
