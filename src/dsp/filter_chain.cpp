@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "dsp/deferred_svf.hpp"
 #include "dsp/filter_state.hpp"
 #include "dsp/lanes.hpp"
+#include "dsp/transpose8.hpp"
 
 namespace quill {
 
@@ -57,12 +60,22 @@ V select(M when, V a, V b) noexcept {
 template <class T, std::size_t W = 4>
 struct Chans {
     std::array<T*, W> c;
-    std::size_t used = 0;  // the lanes kept
+    std::size_t used = 0;  // the lanes with a channel
+    std::uint32_t keep = 0;  // by bit, the lanes written back
 
     explicit Chans(const std::array<T*, W>& from) noexcept : c(from) {
         while (used < W && c[used]) ++used;
         for (std::size_t i = used; i < W; ++i) c[i] = c[i % 2];
+        keep = (1u << used) - 1;
     }
+
+    // The same channels, writing back only the lanes of `lanes`.
+    Chans only(std::uint32_t lanes) const noexcept {
+        Chans o = *this;
+        o.keep &= lanes;
+        return o;
+    }
+    bool kept(std::size_t i) const noexcept { return (keep >> i) & 1; }
 
     Vec<W> get(float T::*m) const noexcept {
         Vec<W> v;
@@ -75,7 +88,8 @@ struct Chans {
         return v;
     }
     void put(float T::*m, Vec<W> v) const noexcept {
-        for (std::size_t i = 0; i < W && i < used; ++i) c[i]->*m = v[i];
+        for (std::size_t i = 0; i < W; ++i)
+            if (kept(i)) c[i]->*m = v[i];
     }
 };
 
@@ -103,8 +117,26 @@ struct SvfLanes {
 template <std::size_t W>
 using StageLanes = SvfLanes<W, false>;
 
+
 template <std::size_t W>
 StageLanes<W> stage_lanes(const Chans<SvfStage, W>& s) noexcept {
+    if constexpr (W == 8) {
+        // The first eight of a stage's nine floats lie side by side: eight
+        // stages' are eight rows, turned into one vector a field.
+        static_assert(std::is_standard_layout_v<SvfStage> && offsetof(SvfStage, ic2) == 4 &&
+                      offsetof(SvfStage, a1) == 8 && offsetof(SvfStage, a2) == 12 && offsetof(SvfStage, a3) == 16 &&
+                      offsetof(SvfStage, k) == 20 && offsetof(SvfStage, lp) == 24 && offsetof(SvfStage, bp) == 28 &&
+                      offsetof(SvfStage, ic1) == 0);
+        const auto row = [&s](std::size_t i) {
+            Vec<8> v;
+            std::memcpy(&v, reinterpret_cast<const unsigned char*>(s.c[i]), sizeof v);
+            return v;
+        };
+        Vec<8> r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3), r4 = row(4), r5 = row(5), r6 = row(6),
+               r7 = row(7);
+        transpose8(r0, r1, r2, r3, r4, r5, r6, r7);
+        return {r0, r1, r2, r3, r4, r5, r6, r7, s.get(&SvfStage::hp)};
+    }
     return {s.get(&SvfStage::ic1), s.get(&SvfStage::ic2), s.get(&SvfStage::a1), s.get(&SvfStage::a2),
             s.get(&SvfStage::a3),  s.get(&SvfStage::k),   s.get(&SvfStage::lp), s.get(&SvfStage::bp),
             s.get(&SvfStage::hp)};
@@ -138,6 +170,7 @@ struct Buffers {
 
 using Ints = std::int32_t __attribute__((vector_size(16)));
 
+
 }  // namespace
 
 namespace {
@@ -154,8 +187,11 @@ std::array<std::uint64_t, 4> comb_writes(std::uint64_t write) noexcept {
 Lanes comb_taps(const float* line, std::uint64_t write, float delay) noexcept {
     // The four writes and reads lie side by side unless they meet the end of
     // the line.
-    const std::array<std::uint64_t, 4> w = comb_writes(write);
-    const Lanes p = Lanes{float(w[0]), float(w[1]), float(w[2]), float(w[3])} + splat(float(COMB_N)) - splat(delay);
+    // The positions lie below 8192: their conversions are exact, as from
+    // 64 bits.
+    static_assert(COMB_N <= (1u << 24));
+    const Ints w = (Ints{0, 1, 2, 3} + std::int32_t(write)) & std::int32_t(COMB_N - 1);
+    const Lanes p = __builtin_convertvector(w, Lanes) + splat(float(COMB_N)) - splat(delay);
     // p lies in 2 .. 16383: truncation is sat_cast's.
     const Ints i = __builtin_convertvector(p, Ints);
     const Lanes frac = p - __builtin_convertvector(i, Lanes);
@@ -412,7 +448,8 @@ struct FilterLanes {
             return select(bypass, x, u);
         }
         void store(const C<W>& f) const noexcept {
-            for (std::size_t i = 0; i < W && i < f.used; ++i) f.c[i]->ladder_s = {s0[i], s1[i], s2[i], s3[i]};
+            for (std::size_t i = 0; i < W; ++i)
+                if (f.kept(i)) f.c[i]->ladder_s = {s0[i], s1[i], s2[i], s3[i]};
         }
     };
 
@@ -442,25 +479,102 @@ struct FilterLanes {
         }
     };
 
+    // Machine A in eight lanes, with tracks of another kind joined to its
+    // group: B, a state-variable machine (Svf), or a comb whose lanes pass
+    // here (NoMachine: the comb runs over the block on its own, combs()).
+    // Those lanes keep B's values, the others A's; each machine writes back
+    // only its own lanes.
+    template <class A, class B>
+    struct Joined {
+        static constexpr std::size_t LANES = 8;
+        A a;
+        B b;
+        MaskOf<8> is_b{};
+        std::uint32_t b_lanes = 0;
+
+        static bool of_b(std::uint64_t machine) noexcept {
+            if constexpr (std::is_same_v<B, Svf<8>>) return machine == FILTER_MULTI_MODE || machine == FILTER_LEGACY;
+            else return machine == FILTER_COMB_MINUS || machine == FILTER_COMB_PLUS;
+        }
+        explicit Joined(const C<8>& f) noexcept : a(f), b(f) {
+            for (std::size_t i = 0; i < 8; ++i) {
+                const bool in_b = of_b(f.c[i]->machine);
+                is_b[i] = in_b ? -1 : 0;
+                if (in_b) b_lanes |= 1u << i;
+            }
+        }
+        Vec<8> step(Vec<8> x) noexcept {
+            const Vec<8> from_b = b.step(x);
+            const Vec<8> from_a = a.step(x);
+            return select(is_b, from_b, from_a);
+        }
+        void store(const C<8>& f) const noexcept {
+            a.store(f.only(~b_lanes));
+            b.store(f.only(b_lanes));
+        }
+    };
+
     // The combs read and write their own lines: each channel runs over the
     // block on its own, before or after the base-width stages of all lanes
     // (each stage's frames depend only on its own input, so the order of the
     // passes gives the frame-by-frame values).
-    template <std::size_t W, std::size_t Tracks = 1>
+    // The combs are the channels from `from` on; `M` runs the lanes (the
+    // combs' pass, NoMachine, or a group the combs joined).
+    template <std::size_t W, std::size_t Tracks = 1, class M = NoMachine<W>>
     static void combs(const C<W>& f, const std::array<BaseWidthFilter*, W / 2>& bw, bool machine_first,
-                      const Buffers<W>& io, std::size_t frames) noexcept {
-        if (!machine_first) with_machine<NoMachine<W>, Tracks>(f, bw, false, io, frames);
+                      const Buffers<W>& io, std::size_t frames, std::size_t from = 0) noexcept {
+        if (!machine_first) with_machine<M, Tracks>(f, bw, false, io, frames);
         std::array<FilterState::CombRun, W> runs;
-        for (std::size_t c = 0; c < f.used; ++c) runs[c] = FilterState::CombRun(*f.c[c]);
-        FilterState::CombRun::run_all(runs.data(), io.b.data(), f.used, frames);
-        for (std::size_t c = 0; c < f.used; ++c) runs[c].finish();
-        if (machine_first) with_machine<NoMachine<W>, Tracks>(f, bw, true, io, frames);
+        const std::size_t n = f.used - from;
+        for (std::size_t c = 0; c < n; ++c) runs[c] = FilterState::CombRun(*f.c[from + c]);
+        FilterState::CombRun::run_all(runs.data(), io.b.data() + from, n, frames);
+        for (std::size_t c = 0; c < n; ++c) runs[c].finish();
+        if (machine_first) with_machine<M, Tracks>(f, bw, true, io, frames);
+    }
+
+    // run() for eight lanes over a whole block: the blocks turned into one
+    // vector a frame (eight by eight frames), the frames run, and the
+    // vectors turned back into the blocks. Only the loads and stores differ.
+    template <bool MachineFirst, class M, class Hp, class Lp>
+    static void run_by_frame(M& m, Hp& hp, Lp& lp, const Buffers<8>& io) noexcept {
+        constexpr std::size_t N = DeferredSvf::FRAMES;
+        static_assert(N % 8 == 0);
+        std::array<Vec<8>, N> x;
+        for (std::size_t j = 0; j < N; j += 8) {
+            Vec<8> r0 = load8(io.b[0] + j), r1 = load8(io.b[1] + j), r2 = load8(io.b[2] + j),
+                   r3 = load8(io.b[3] + j), r4 = load8(io.b[4] + j), r5 = load8(io.b[5] + j),
+                   r6 = load8(io.b[6] + j), r7 = load8(io.b[7] + j);
+            transpose8(r0, r1, r2, r3, r4, r5, r6, r7);
+            x[j] = r0, x[j + 1] = r1, x[j + 2] = r2, x[j + 3] = r3;
+            x[j + 4] = r4, x[j + 5] = r5, x[j + 6] = r6, x[j + 7] = r7;
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            if constexpr (MachineFirst) {
+                x[i] = lp.step(hp.step(m.step(x[i])));
+            } else {
+                x[i] = m.step(lp.step(hp.step(x[i])));
+            }
+        }
+        for (std::size_t j = 0; j < N; j += 8) {
+            Vec<8> r0 = x[j], r1 = x[j + 1], r2 = x[j + 2], r3 = x[j + 3];
+            Vec<8> r4 = x[j + 4], r5 = x[j + 5], r6 = x[j + 6], r7 = x[j + 7];
+            transpose8(r0, r1, r2, r3, r4, r5, r6, r7);
+            store8(io.b[0] + j, r0), store8(io.b[1] + j, r1), store8(io.b[2] + j, r2);
+            store8(io.b[3] + j, r3), store8(io.b[4] + j, r4), store8(io.b[5] + j, r5);
+            store8(io.b[6] + j, r6), store8(io.b[7] + j, r7);
+        }
     }
 
     // Frame by frame over the first `Used` lanes' blocks (the other lanes run
     // on zeros).
     template <bool MachineFirst, std::size_t Used, class M, class Hp, class Lp>
     static void run(M& m, Hp& hp, Lp& lp, const Buffers<M::LANES>& io, std::size_t frames) noexcept {
+        if constexpr (M::LANES == 8) {
+            if (frames == DeferredSvf::FRAMES) {
+                run_by_frame<MachineFirst>(m, hp, lp, io);
+                return;
+            }
+        }
         std::array<float*, Used> b;
         for (std::size_t k = 0; k < Used; ++k) b[k] = io.b[k];
         for (std::size_t i = 0; i < frames; ++i) {
@@ -594,8 +708,10 @@ int pair_key(const FilterState::Chain& c) noexcept {
 constexpr int PAIR_KEYS = 32;
 
 // Chains of one key side by side: two tracks in four lanes, three or four in
-// eight (a missing fourth track's lanes run on zeros).
-template <std::size_t W>
+// eight (a missing fourth track's lanes run on zeros). `Joined`: eight lanes
+// of "LOWPASS 4" or "EQ" tracks (the first track's kind) with
+// state-variable or comb tracks joined after them (FilterLanes::Joined).
+template <std::size_t W, bool Joined = false>
 void run_group(const FilterState::Chain* const* group, std::size_t count) noexcept {
     constexpr std::size_t N = DeferredSvf::FRAMES;
     std::array<float, N> pad{};
@@ -611,12 +727,34 @@ void run_group(const FilterState::Chain* const* group, std::size_t count) noexce
     }
     const Chans<FilterState, W> f(states);
     const bool first = group[0]->machine_first;
-    switch (group[0]->left->machine) {
-        case FILTER_LOWPASS_4: FilterLanes::with_machine<FilterLanes::Ladder<W>, 2>(f, bw, first, io, N); return;
-        case FILTER_EQ: FilterLanes::with_machine<FilterLanes::Eq<W>, 2>(f, bw, first, io, N); return;
-        case FILTER_COMB_MINUS:
-        case FILTER_COMB_PLUS: FilterLanes::combs<W, 2>(f, bw, first, io, N); return;
-        default: FilterLanes::with_machine<FilterLanes::Svf<W>, 2>(f, bw, first, io, N); return;
+    if constexpr (Joined) {
+        static_assert(W == 8);
+        using L = FilterLanes;
+        const auto comb = [](const FilterState::Chain* c) {
+            return c->left->machine == FILTER_COMB_MINUS || c->left->machine == FILTER_COMB_PLUS;
+        };
+        if (comb(group[count - 1])) {
+            // The combs joined last: their channels from the first of them on.
+            std::size_t t = 0;
+            while (!comb(group[t])) ++t;
+            const std::size_t from = 2 * t;
+            if (group[0]->left->machine == FILTER_LOWPASS_4)
+                L::combs<8, 2, L::Joined<L::Ladder<8>, NoMachine<8>>>(f, bw, first, io, N, from);
+            else
+                L::combs<8, 2, L::Joined<L::Eq<8>, NoMachine<8>>>(f, bw, first, io, N, from);
+        } else if (group[0]->left->machine == FILTER_LOWPASS_4) {
+            L::with_machine<L::Joined<L::Ladder<8>, L::Svf<8>>>(f, bw, first, io, N);
+        } else {
+            L::with_machine<L::Joined<L::Eq<8>, L::Svf<8>>>(f, bw, first, io, N);
+        }
+    } else {
+        switch (group[0]->left->machine) {
+            case FILTER_LOWPASS_4: FilterLanes::with_machine<FilterLanes::Ladder<W>, 2>(f, bw, first, io, N); return;
+            case FILTER_EQ: FilterLanes::with_machine<FilterLanes::Eq<W>, 2>(f, bw, first, io, N); return;
+            case FILTER_COMB_MINUS:
+            case FILTER_COMB_PLUS: FilterLanes::combs<W, 2>(f, bw, first, io, N); return;
+            default: FilterLanes::with_machine<FilterLanes::Svf<W>, 2>(f, bw, first, io, N); return;
+        }
     }
 }
 
@@ -630,6 +768,25 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] void run_group_of_8(const FilterState::Chain* 
     run_group<8>(group, count);
 }
 
+// A group of three tracks or fewer of "LOWPASS 4" or "EQ" with up to two
+// state-variable or comb tracks joined after them, four tracks in all: as
+// run_group_of_8.
+QUILL_WIDE_LOOPS [[gnu::flatten]] void run_joined_group(const FilterState::Chain* const* group,
+                                                        std::size_t count) noexcept {
+    run_group<8, true>(group, count);
+}
+
+// A group of two tracks in four lanes, and a track on its own: the same
+// operations as above, in the shorter instructions of the wide build where
+// the processor has it.
+QUILL_WIDE_LOOPS [[gnu::flatten]] void run_group_of_4(const FilterState::Chain* const* group) noexcept {
+    run_group<4>(group, 2);
+}
+
+QUILL_WIDE_LOOPS [[gnu::flatten]] void run_chain(const FilterState::Chain& c, DeferredSvf* defer) noexcept {
+    FilterState::process_chain(*c.left, *c.right, *c.bw, c.machine_first, c.l, c.r, DeferredSvf::FRAMES, defer);
+}
+
 }  // namespace
 
 void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* defer) noexcept {
@@ -639,7 +796,7 @@ void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* def
     for (const Chain& c : chains) {
         const int key = pair_key(c);
         if (key < 0) {
-            process_chain(*c.left, *c.right, *c.bw, c.machine_first, c.l, c.r, DeferredSvf::FRAMES, defer);
+            run_chain(c, defer);
             continue;
         }
         const auto k = std::size_t(key);
@@ -649,15 +806,30 @@ void FilterState::process_chains(std::span<const Chain> chains, DeferredSvf* def
             count[k] = 0;
         }
     }
+    // One or two state-variable or comb tracks left over join a group of
+    // "LOWPASS 4" or "EQ" tracks with the same stages and order that has
+    // room, after its own tracks.
+    for (std::size_t low = 0; low < 8; ++low) {
+        for (const std::size_t left_over : {low, 24 + low}) {
+            if (count[left_over] == 0 || count[left_over] > 2) continue;
+            for (const std::size_t k : {8 + low, 16 + low}) {
+                if (count[k] == 0 || count[k] + count[left_over] > 4) continue;
+                std::array<const Chain*, 4> joined;
+                std::size_t n = 0;
+                for (std::size_t i = 0; i < count[k]; ++i) joined[n++] = waiting[k][i];
+                for (std::size_t i = 0; i < count[left_over]; ++i) joined[n++] = waiting[left_over][i];
+                run_joined_group(joined.data(), n);
+                count[k] = count[left_over] = 0;
+                break;
+            }
+        }
+    }
     for (std::size_t k = 0; k < PAIR_KEYS; ++k) {
         const Chain* const* g = waiting[k].data();
         switch (count[k]) {
             case 3: run_group_of_8(g, 3); break;
-            case 2: run_group<4>(g, 2); break;
-            case 1:
-                process_chain(*g[0]->left, *g[0]->right, *g[0]->bw, g[0]->machine_first, g[0]->l, g[0]->r,
-                              DeferredSvf::FRAMES, defer);
-                break;
+            case 2: run_group_of_4(g); break;
+            case 1: run_chain(*g[0], defer); break;
             default: break;
         }
     }

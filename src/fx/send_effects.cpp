@@ -11,6 +11,7 @@
 #include "dsp/freq_law.hpp"
 #include "dsp/lanes.hpp"
 #include "dsp/tanh_lanes.hpp"
+#include "dsp/transpose8.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -95,6 +96,7 @@ float high(float& state, float coef, float x) noexcept {
 bool is_zero(float x) noexcept { return x == 0.0f; }
 
 using ZeroMask = int __attribute__((vector_size(16)));
+using Mask8 = int __attribute__((vector_size(32)));
 
 bool silent(const FxBuffer& x) noexcept {
     bool all = true;
@@ -156,43 +158,76 @@ bool run_comb(Comb& c, const FxBuffer& x, float feedback, float damp, float keep
     return sound;
 }
 
-// run_four_combs for a block in which no comb's position wraps: each frame
-// reads a slot no earlier frame of the block wrote, so the reads come first,
-// four frames of a comb at a time, and the writes after.
-bool run_four_combs_straight(Comb* c, const FxBuffer& x, float feedback, float damp, float keep,
-                             FxBuffer& sum) noexcept {
+// The lanes of K combs side by side (four or eight).
+template <std::size_t K>
+struct CombLanes;
+template <>
+struct CombLanes<4> {
+    using V = Lanes;
+    using M = ZeroMask;
+    static V load(const float* p) noexcept { return load4(p); }
+    static void store(float* p, V v) noexcept { store4(p, v); }
+    static void transpose(std::array<V, 4>& r) noexcept { transpose4(r[0], r[1], r[2], r[3]); }
+};
+template <>
+struct CombLanes<8> {
+    using V = Lanes8;
+    using M = Mask8;
+    static V load(const float* p) noexcept { return load8(p); }
+    static void store(float* p, V v) noexcept { store8(p, v); }
+    static void transpose(std::array<V, 8>& r) noexcept { transpose8(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]); }
+};
+
+// K combs through a block in which no comb's position wraps, one to a lane:
+// each frame reads a slot no earlier frame of the block wrote, so the reads
+// come first, K frames of a comb at a time, and the writes after. Each comb
+// does run_comb's arithmetic; each frame's sum adds them in their order.
+template <std::size_t K>
+bool run_combs_straight(Comb* c, const FxBuffer& x, float feedback, float damp, float keep,
+                        FxBuffer& sum) noexcept {
+    using L = CombLanes<K>;
+    using V = typename L::V;
     constexpr std::size_t N = FX_BLOCK_FRAMES;
-    std::array<float*, 4> buf;
-    Lanes store;
-    for (std::size_t k = 0; k < 4; ++k) {
+    static_assert(N % K == 0);
+    std::array<float*, K> buf;
+    V store;
+    for (std::size_t k = 0; k < K; ++k) {
         buf[k] = c[k].buffer.data() + c[k].index;
         store[k] = c[k].filter_store;
     }
-    std::array<Lanes, N> out, w;  // by frame, a comb to a lane
-    for (std::size_t j = 0; j < N; j += 4) {
-        Lanes o0 = load4(buf[0] + j), o1 = load4(buf[1] + j), o2 = load4(buf[2] + j), o3 = load4(buf[3] + j);
-        store4(sum.data() + j, (((load4(sum.data() + j) + o0) + o1) + o2) + o3);
-        transpose4(o0, o1, o2, o3);
-        out[j] = o0, out[j + 1] = o1, out[j + 2] = o2, out[j + 3] = o3;
+    std::array<V, N> out, w;  // by frame, a comb to a lane
+    for (std::size_t j = 0; j < N; j += K) {
+        std::array<V, K> rows;
+        V total = L::load(sum.data() + j);
+        for (std::size_t k = 0; k < K; ++k) {
+            rows[k] = L::load(buf[k] + j);
+            total = total + rows[k];
+        }
+        L::store(sum.data() + j, total);
+        L::transpose(rows);
+        for (std::size_t k = 0; k < K; ++k) out[j + k] = rows[k];
     }
-    const Lanes d = splat(damp), kp = splat(keep), fb = splat(feedback);
-    ZeroMask sound{};
+    const V d = V{} + damp, kp = V{} + keep, fb = V{} + feedback;
+    typename L::M sound{};
     for (std::size_t i = 0; i < N; ++i) {
         store = store * d + out[i] * kp;
-        w[i] = store * fb + splat(x[i] * COMB_INPUT);
-        sound |= w[i] != splat(0.0f);
+        w[i] = store * fb + (V{} + x[i] * COMB_INPUT);
+        sound |= w[i] != V{};
     }
-    for (std::size_t j = 0; j < N; j += 4) {
-        Lanes w0 = w[j], w1 = w[j + 1], w2 = w[j + 2], w3 = w[j + 3];
-        transpose4(w0, w1, w2, w3);
-        store4(buf[0] + j, w0), store4(buf[1] + j, w1), store4(buf[2] + j, w2), store4(buf[3] + j, w3);
+    for (std::size_t j = 0; j < N; j += K) {
+        std::array<V, K> rows;
+        for (std::size_t k = 0; k < K; ++k) rows[k] = w[j + k];
+        L::transpose(rows);
+        for (std::size_t k = 0; k < K; ++k) L::store(buf[k] + j, rows[k]);
     }
-    for (std::size_t k = 0; k < 4; ++k) {
+    bool any = false;
+    for (std::size_t k = 0; k < K; ++k) {
         const std::size_t to = c[k].index + N;
         c[k].index = to >= c[k].buffer.size() ? 0 : to;
         c[k].filter_store = store[k];
+        any |= sound[k] != 0;
     }
-    return (sound[0] | sound[1] | sound[2] | sound[3]) != 0;
+    return any;
 }
 
 // Four combs through the block side by side, one to a lane: each does
@@ -200,7 +235,7 @@ bool run_four_combs_straight(Comb* c, const FxBuffer& x, float feedback, float d
 bool run_four_combs(Comb* c, const FxBuffer& x, float feedback, float damp, float keep, FxBuffer& sum) noexcept {
     bool straight = true;
     for (std::size_t k = 0; k < 4; ++k) straight &= c[k].index + FX_BLOCK_FRAMES <= c[k].buffer.size();
-    if (straight) return run_four_combs_straight(c, x, feedback, damp, keep, sum);
+    if (straight) return run_combs_straight<4>(c, x, feedback, damp, keep, sum);
     std::array<float*, 4> buf;
     std::array<std::size_t, 4> n, index;
     Lanes store;
@@ -232,16 +267,41 @@ bool run_four_combs(Comb* c, const FxBuffer& x, float feedback, float damp, floa
 
 // The reverb's combs over a block (the combs are independent; each frame's
 // sum still adds them in order). Returns whether a value other than zero was
-// written.
-bool run_combs(std::vector<Comb>& combs, const FxBuffer& x, float feedback, float damp,
+// written. Built twice, as the effects' blocks below.
+QUILL_WIDE_LOOPS [[gnu::flatten]] bool run_combs(std::vector<Comb>& combs, const FxBuffer& x, float feedback, float damp,
                FxBuffer& sum) noexcept {
     const float keep = 1.0f - damp;
     sum.fill(0.0f);
     bool sound = false;
     std::size_t k = 0;
+    for (; k + 8 <= combs.size(); k += 8) {
+        bool straight = true;
+        for (std::size_t i = k; i < k + 8; ++i) straight &= combs[i].index + FX_BLOCK_FRAMES <= combs[i].buffer.size();
+        if (!straight) break;
+        sound |= run_combs_straight<8>(combs.data() + k, x, feedback, damp, keep, sum);
+    }
     for (; k + 4 <= combs.size(); k += 4) sound |= run_four_combs(combs.data() + k, x, feedback, damp, keep, sum);
     for (; k < combs.size(); ++k) sound |= run_comb(combs[k], x, feedback, damp, keep, sum);
     return sound;
+}
+
+// One all-pass over a block in which its position does not wrap: each frame
+// reads a slot that no other frame of the block writes, so eight frames go
+// at a time, each with the frame-by-frame arithmetic. In 256-bit registers
+// where the processor has them.
+QUILL_WIDE_LOOPS bool run_allpass_straight(float* buf, FxBuffer& x) noexcept {
+    const Lanes8 feedback = Lanes8{} + ALLPASS_FEEDBACK;
+    Mask8 sound{};
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 8) {
+        const Lanes8 b = load8(buf + i), in = load8(x.data() + i);
+        const Lanes8 w = b * feedback + in;
+        store8(buf + i, w);
+        sound |= w != Lanes8{};
+        store8(x.data() + i, b - in);
+    }
+    bool any = false;
+    for (std::size_t k = 0; k < 8; ++k) any |= sound[k] != 0;
+    return any;
 }
 
 // The all-passes in series over a block, in place.
@@ -251,6 +311,12 @@ bool run_allpasses(std::vector<Allpass>& allpasses, FxBuffer& x) noexcept {
         float* buf = a.buffer.data();
         const std::size_t n = a.buffer.size();
         std::size_t index = a.index;
+        if (index + FX_BLOCK_FRAMES <= n) {
+            sound |= run_allpass_straight(buf + index, x);
+            index += FX_BLOCK_FRAMES;
+            a.index = index == n ? 0 : index;
+            continue;
+        }
         for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
             const float b = buf[index];
             const float w = b * ALLPASS_FEEDBACK + x[i];
@@ -264,15 +330,11 @@ bool run_allpasses(std::vector<Allpass>& allpasses, FxBuffer& x) noexcept {
     return sound;
 }
 
-}  // namespace
-
-double delay_target_frames(float time, float tempo, float rate, std::size_t line_frames) noexcept {
-    const double t = double(std::max(time, 1.0f)) * 60.0 / double(std::max(tempo, 1.0f)) *
-                     (1.0 / 32.0) * double(rate);
-    return std::min(t, double(line_frames) - 2.0);
-}
-
-void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
+// The effects' blocks, built twice (QUILL_WIDE_LOOPS): the wide build takes
+// the shorter instructions of the processor where it has them, for the same
+// operations on the same values; the library functions they call are the
+// same either way.
+QUILL_WIDE_LOOPS [[gnu::flatten]] void chorus_block(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
     const float rate = s.rate;
     const float phase_step = s.chorus_step_memo.get(
         fx(v, fxid::SPD), [rate](float spd) { return 0.005f * std::pow(200.0f, spd / 127.0f) / rate; });
@@ -297,13 +359,20 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
     float hp = s.chorus_hp, phase = s.chorus_phase;
     const float hp_coef = s.chorus_hp_coef;
     std::uint64_t write = s.chorus_write % n;
+    // The LFO's delays first, in a loop of their own: the frame loop then
+    // calls nothing and keeps its values in registers.
+    std::array<float, FX_BLOCK_FRAMES> delay_l, delay_r;
+    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+        delay_l[i] = base + (std::sin(2.0f * PI * phase) + 1.0f) * depth;
+        delay_r[i] = base + (std::sin(2.0f * PI * (phase + 0.25f)) + 1.0f) * depth;
+        phase = wrap01(phase + phase_step);
+    }
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         const float x = high(hp, hp_coef, (send.l[i] + send.r[i]) / 2.0f);
         s.chorus_line_l[write] = x;
         s.chorus_line_r[write] = x;
         sound |= !is_zero(x);
-        const float d_l = base + (std::sin(2.0f * PI * phase) + 1.0f) * depth;
-        const float d_r = base + (std::sin(2.0f * PI * (phase + 0.25f)) + 1.0f) * depth;
+        const float d_l = delay_l[i], d_r = delay_r[i];
         const double at = double(write) + double(n);
         const float tap_l = read_line(s.chorus_line_l, at - double(d_l));
         const float tap_r = read_line(s.chorus_line_r, at - double(d_r));
@@ -311,13 +380,12 @@ void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus&
         out.l[i] = m + (tap_l - m) * width;
         out.r[i] = m + (tap_r - m) * width;
         write = write + 1 == n ? 0 : write + 1;
-        phase = wrap01(phase + phase_step);
     }
     s.chorus_hp = hp, s.chorus_phase = phase, s.chorus_write = write;
     count_quiet(s.chorus_quiet, sound);
 }
 
-void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send,
+QUILL_WIDE_LOOPS [[gnu::flatten]] void delay_block(FxState& s, const FxValues& v, float tempo, const StereoBus& send,
                const StereoBus& chorus, float chorus_gain, StereoBus& out) noexcept {
     const std::size_t n = s.delay_line_l.size();
     const auto target = float(delay_target_frames(fx(v, fxid::TIME), tempo, s.rate, n));
@@ -384,29 +452,45 @@ void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send
     };
     FxBuffer w_l, w_r;  // the values written
     if (far) {
-        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i)
-            std::tie(w_l[i], w_r[i]) = tap(i, double((write + i) % n) + double(n) - double(times[i]));
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+            // write < n and a line is longer than a block: one subtraction
+            // wraps the position.
+            const std::uint64_t at = write + i < n ? write + i : write + i - n;
+            std::tie(w_l[i], w_r[i]) = tap(i, double(at) + double(n) - double(times[i]));
+        }
         tanh_block(w_l);
         if (ping_pong) tanh_block(w_r);
         else w_r = w_l;
     }
-    for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
-        if (!far) {
-            const auto [a_l, a_r] = tap(i, double(write) + double(n) - double(times[i]));
-            w_l[i] = std::tanh(a_l);
-            w_r[i] = ping_pong ? std::tanh(a_r) : w_l[i];
+    if (far && write + FX_BLOCK_FRAMES <= n) {
+        // The block's writes lie side by side.
+        std::copy(w_l.begin(), w_l.end(), line_l + write);
+        std::copy(w_r.begin(), w_r.end(), line_r + write);
+        ZeroMask nonzero{};
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 4)
+            nonzero |= (load4(w_l.data() + i) != splat(0.0f)) | (load4(w_r.data() + i) != splat(0.0f));
+        sound = (nonzero[0] | nonzero[1] | nonzero[2] | nonzero[3]) != 0;
+        write += FX_BLOCK_FRAMES;
+        if (write == n) write = 0;
+    } else {
+        for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
+            if (!far) {
+                const auto [a_l, a_r] = tap(i, double(write) + double(n) - double(times[i]));
+                w_l[i] = std::tanh(a_l);
+                w_r[i] = ping_pong ? std::tanh(a_r) : w_l[i];
+            }
+            line_l[write] = w_l[i];
+            line_r[write] = w_r[i];
+            sound |= !is_zero(w_l[i]) || !is_zero(w_r[i]);
+            write = write + 1 == n ? 0 : write + 1;
         }
-        line_l[write] = w_l[i];
-        line_r[write] = w_r[i];
-        sound |= !is_zero(w_l[i]) || !is_zero(w_r[i]);
-        write = write + 1 == n ? 0 : write + 1;
     }
     s.delay_time = time, s.delay_hp_l = hp_l, s.delay_hp_r = hp_r, s.delay_lp_l = lp_l, s.delay_lp_r = lp_r;
     s.delay_write = write;
     count_quiet(s.delay_quiet, sound);
 }
 
-void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const StereoBus& delay,
+QUILL_WIDE_LOOPS void reverb_block(FxState& s, const FxValues& v, const StereoBus& send, const StereoBus& delay,
                 float delay_gain, const StereoBus& chorus, float chorus_gain,
                 StereoBus& out) noexcept {
     const std::size_t n = s.predelay_line.size();
@@ -466,6 +550,29 @@ void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const Ster
     sound |= run_allpasses(s.allpasses_l, out.l);
     sound |= run_allpasses(s.allpasses_r, out.r);
     count_quiet(s.tank_quiet, sound);
+}
+
+}  // namespace
+
+double delay_target_frames(float time, float tempo, float rate, std::size_t line_frames) noexcept {
+    const double t = double(std::max(time, 1.0f)) * 60.0 / double(std::max(tempo, 1.0f)) *
+                     (1.0 / 32.0) * double(rate);
+    return std::min(t, double(line_frames) - 2.0);
+}
+
+void run_chorus(FxState& s, const FxValues& v, const StereoBus& send, StereoBus& out) noexcept {
+    chorus_block(s, v, send, out);
+}
+
+void run_delay(FxState& s, const FxValues& v, float tempo, const StereoBus& send,
+               const StereoBus& chorus, float chorus_gain, StereoBus& out) noexcept {
+    delay_block(s, v, tempo, send, chorus, chorus_gain, out);
+}
+
+void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const StereoBus& delay,
+                float delay_gain, const StereoBus& chorus, float chorus_gain,
+                StereoBus& out) noexcept {
+    reverb_block(s, v, send, delay, delay_gain, chorus, chorus_gain, out);
 }
 
 void run_send_effects(FxState& s, const FxValues& v, float tempo, MixRouting routing,

@@ -307,6 +307,19 @@ TEST(FilterBlocks, TracksRunTogetherGiveEachTracksOwnValues) {
     check_tracks_together(16, 120, [](std::size_t b, std::size_t t) {
         return std::pair{CHAIN_SETTINGS[(b / 6 + (t % 5 == 0) + (t % 7 == 3)) % CHAIN_SETTING_COUNT], b % 4 == 1};
     });
+    // Six or seven "LOWPASS 4" and state-variable tracks with the same stages
+    // and order in changing numbers (those left over from groups of four
+    // join the others), beside tracks of every kind.
+    static constexpr ChainSetting SAME_STAGES[] = {
+        {FILTER_LOWPASS_4, 55.0f, 100.0f, 0.0f, 10.0f, 100.0f}, {FILTER_MULTI_MODE, 70.5f, 40.0f, 90.0f, 10.0f, 100.0f},
+        {FILTER_LEGACY, 90.0f, 60.0f, 1.0f, 10.0f, 100.0f},     {FILTER_LOWPASS_4, 127.0f, 0.0f, 0.0f, 10.0f, 100.0f},
+        {FILTER_EQ, 80.0f, -40.0f, 30.0f, 10.0f, 100.0f},
+    };
+    check_tracks_together(16, 120, [](std::size_t b, std::size_t t) {
+        const ChainSetting& s = t < 8 ? SAME_STAGES[(t + b / 4) % std::size(SAME_STAGES)]
+                                      : CHAIN_SETTINGS[(t + b / 3) % CHAIN_SETTING_COUNT];
+        return std::pair{s, (b / 8) % 2 == 1};
+    });
 }
 
 }  // namespace
