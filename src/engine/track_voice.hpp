@@ -143,6 +143,18 @@ struct TrackVoice {
         std::array<std::int16_t, 24> lfo_track_values{};
         std::array<LfoValues, 3> lfo_values{};
         bool lfo_values_valid = false;
+        // Where each LFO went with those values, and the tempo and rate of
+        // that block (track_lfos.cpp).
+        struct LfoRoute {
+            float dep = 0.0f, span = 0.0f;  // DEP; the destination's depth span
+            std::uint8_t id = 0;            // the destination, when `fixed` and `heard`
+            std::uint8_t row = 0;           // the destination row
+            bool heard = false;             // a destination with a depth
+            bool fixed = false;             // the destination follows from the values alone
+        };
+        std::array<LfoRoute, 3> lfo_routes{};
+        std::uint32_t lfo_tempo_bits = 0, lfo_rate_bits = 0;
+        bool lfo_routes_valid = false;
     } memos;
 
     void clear_locks() noexcept {
