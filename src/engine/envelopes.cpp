@@ -58,7 +58,10 @@ using Inputs = std::array<std::uint32_t, 7>;
 // from the memo.
 bool same_as_last(EnvelopeState& env, const EnvelopeMemo& memo, const Inputs& inputs) noexcept {
     const EnvelopeMemo::Last& last = memo.last;
-    if (!last.valid || last.inputs != inputs) return false;
+    // Compared word by word: no library call for 28 bytes.
+    std::uint32_t diff = 0;
+    for (std::size_t k = 0; k < inputs.size(); ++k) diff |= last.inputs[k] ^ inputs[k];
+    if (!last.valid || diff != 0) return false;
     env.attack_step = last.attack_step;
     env.decay_coef = last.decay_coef;
     env.release_coef = last.release_coef;

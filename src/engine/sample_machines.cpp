@@ -16,6 +16,14 @@ namespace {
 constexpr double FADE_FRAMES = 32.0;
 static_assert(BLOCK_FRAMES % 4 == 0, "blocks are read four frames at a time");
 
+// 0, 1, ... as doubles: a load in the block loops, where a conversion of the
+// counter would keep them from running four frames to an instruction.
+constexpr std::array<double, BLOCK_FRAMES> FRAME_NUMBERS = [] {
+    std::array<double, BLOCK_FRAMES> out{};
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) out[i] = double(i);
+    return out;
+}();
+
 // Reads both channels at a fractional position, the index kept inside the
 // sample.
 struct Reader {
@@ -216,11 +224,23 @@ bool quiet_grains(StretchState& s, const Reader& rd, const GrainLaw& w, std::spa
     }
     // The main position moves on as in the loop (the loop wraps it; no
     // grain starts, so nothing reads it in this block).
-    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-        s.countdown -= 1.0;
-        s.pos += w.dir * w.speed;
-        if (w.dir > 0.0 && s.pos > w.last) s.pos -= w.loop_len;
-        if (w.dir < 0.0 && s.pos < w.loop_start) s.pos += w.loop_len;
+    const double step = w.dir * w.speed;
+    constexpr double FRAMES = double(BLOCK_FRAMES);
+    if (s.countdown >= FRAMES && s.pos == std::floor(s.pos) && std::fabs(s.pos) < 0x1p52 &&
+        ((w.dir > 0.0 && step == 1.0 && s.pos + FRAMES <= w.last) ||
+         (w.dir < 0.0 && step == -1.0 && s.pos - FRAMES >= w.loop_start))) {
+        // Whole steps that meet no wrap, and a countdown that stays at 1 or
+        // above until its last step: each single step is exact, and so is
+        // the whole block's at once.
+        s.countdown -= FRAMES;
+        s.pos += step * FRAMES;
+    } else {
+        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+            s.countdown -= 1.0;
+            s.pos += step;
+            if (w.dir > 0.0 && s.pos > w.last) s.pos -= w.loop_len;
+            if (w.dir < 0.0 && s.pos < w.loop_start) s.pos += w.loop_len;
+        }
     }
     const Lanes gain = splat(rd.gain);
     for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
@@ -354,7 +374,8 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
     // over the block.
     constexpr std::size_t N = BLOCK_FRAMES;
     std::array<double, N> a, gain, o, pos;
-    for (std::size_t i = 0; i < N; ++i) a[i] = (c0 + double(i)) - double(k) * slot;
+    const double slot_start = double(k) * slot;
+    for (std::size_t i = 0; i < N; ++i) a[i] = (c0 + FRAME_NUMBERS[i]) - slot_start;
     for (std::size_t i = 0; i < N; ++i) gain[i] = std::min(1.0, (slot - a[i]) / FADE_FRAMES);
     if (k > 0)
         for (std::size_t i = 0; i < N; ++i) gain[i] = std::min(gain[i], a[i] / FADE_FRAMES);
@@ -362,10 +383,11 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
     if (mode & 2) {
         for (std::size_t i = 0; i < N; ++i) o[i] = std::fmod(o[i], m);
     } else {
-        for (std::size_t i = 0; i < N; ++i) {
-            const double late = (m - 1.0 - o[i]) / fade_speed;
-            gain[i] = o[i] >= m - 1.0 ? 0.0 : std::min(gain[i], late);
-        }
+        // Every frame's fade-out first, whether heard or not: the division
+        // then runs four frames at a time, with no branch between.
+        std::array<double, N> late;
+        for (std::size_t i = 0; i < N; ++i) late[i] = (m - 1.0 - o[i]) / fade_speed;
+        for (std::size_t i = 0; i < N; ++i) gain[i] = o[i] >= m - 1.0 ? 0.0 : std::min(gain[i], late[i]);
     }
     if (mode & 1)
         for (std::size_t i = 0; i < N; ++i) pos[i] = e - 1.0 - o[i];
@@ -373,12 +395,11 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
         for (std::size_t i = 0; i < N; ++i) pos[i] = b + o[i];
     std::array<float, N> weight;
     std::array<bool, N> audible;
-    bool run = true;  // every frame reads the next whole frame, audibly
-    for (std::size_t i = 0; i < N; ++i) {
-        weight[i] = float(gain[i]);
-        audible[i] = gain[i] > 0.0;
-        run &= audible[i] && pos[i] == pos[0] + double(i);
-    }
+    for (std::size_t i = 0; i < N; ++i) weight[i] = float(gain[i]);
+    for (std::size_t i = 0; i < N; ++i) audible[i] = gain[i] > 0.0;
+    // Every frame reads the next whole frame, audibly.
+    bool run = true;
+    for (std::size_t i = 0; i < N; ++i) run &= (gain[i] > 0.0) & (pos[i] == pos[0] + FRAME_NUMBERS[i]);
     v.werp_clock = c0 + double(BLOCK_FRAMES);
     if (run && pos[0] >= 0.0 && pos[0] == std::floor(pos[0]) && pos[0] + double(BLOCK_FRAMES) <= double(rd.last)) {
         const auto first = std::size_t(pos[0]);
