@@ -54,14 +54,18 @@ std::size_t fall_to_zero(EnvelopeState& env, float* levels, std::size_t i, std::
 
 using Inputs = std::array<std::uint32_t, 7>;
 
+std::uint32_t bits(float x) noexcept { return std::bit_cast<std::uint32_t>(x); }
+
 // Whether the block's coefficients are the last block's: then they are set
-// from the memo.
-bool same_as_last(EnvelopeState& env, const EnvelopeMemo& memo, const Inputs& inputs) noexcept {
+// from the memo. The inputs are compared one by one as they come: values
+// written one at a time and read back as a vector would wait on the stores.
+bool same_as_last(EnvelopeState& env, const EnvelopeMemo& memo, std::uint32_t i0, std::uint32_t i1,
+                  std::uint32_t i2, std::uint32_t i3, std::uint32_t i4, std::uint32_t i5,
+                  std::uint32_t i6) noexcept {
     const EnvelopeMemo::Last& last = memo.last;
-    // Compared word by word: no library call for 28 bytes.
-    std::uint32_t diff = 0;
-    for (std::size_t k = 0; k < inputs.size(); ++k) diff |= last.inputs[k] ^ inputs[k];
-    if (!last.valid || diff != 0) return false;
+    if (!last.valid || last.inputs[0] != i0 || last.inputs[1] != i1 || last.inputs[2] != i2 ||
+        last.inputs[3] != i3 || last.inputs[4] != i4 || last.inputs[5] != i5 || last.inputs[6] != i6)
+        return false;
     env.attack_step = last.attack_step;
     env.decay_coef = last.decay_coef;
     env.release_coef = last.release_coef;
@@ -74,8 +78,6 @@ void keep_as_last(const EnvelopeState& env, EnvelopeMemo& memo, const Inputs& in
     memo.last = EnvelopeMemo::Last{inputs, env.attack_step, env.decay_coef, env.release_coef, env.sustain, env.adsr, true};
 }
 
-std::uint32_t bits(float x) noexcept { return std::bit_cast<std::uint32_t>(x); }
-
 }  // namespace
 
 float envelope_time(float v) noexcept { return param_time(clamp_nan(v, 0.0f, 127.0f)); }
@@ -83,8 +85,10 @@ float envelope_time(float v) noexcept { return param_time(clamp_nan(v, 0.0f, 127
 void set_amp_envelope(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold, float dec,
                       float sus, float rel, float mode, float rate) noexcept {
     // An idle envelope also takes its hold: the long way.
+    if (env.stage != ENV_IDLE &&
+        same_as_last(env, memo, bits(atk), bits(hold), bits(dec), bits(sus), bits(rel), bits(mode), bits(rate)))
+        return;
     const Inputs inputs{bits(atk), bits(hold), bits(dec), bits(sus), bits(rel), bits(mode), bits(rate)};
-    if (env.stage != ENV_IDLE && same_as_last(env, memo, inputs)) return;
     check_rate(memo, rate);
     atk = clamp_nan(atk, 0.0f, 127.0f);
     hold = clamp_nan(hold, 0.0f, 127.0f);
@@ -169,17 +173,17 @@ void advance_envelope(EnvelopeState& env, std::size_t frames, float* levels) noe
 }
 
 void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
-                         const FilterEnvValues& v, float rate, std::size_t frames) noexcept {
-    const Inputs inputs{bits(v.atk), bits(v.dec), bits(v.sus), bits(v.rel), bits(rate), 0, 0};
-    if (!same_as_last(env, memo, inputs)) {
+                         float atk_value, float dec, float sus, float rel, float rate, std::size_t frames) noexcept {
+    if (!same_as_last(env, memo, bits(atk_value), bits(dec), bits(sus), bits(rel), bits(rate), 0, 0)) {
+        const Inputs inputs{bits(atk_value), bits(dec), bits(sus), bits(rel), bits(rate), 0, 0};
         check_rate(memo, rate);
-        const float atk = round_float(clamp_nan(v.atk, 0.0f, 127.0f));
+        const float atk = round_float(clamp_nan(atk_value, 0.0f, 127.0f));
         env.attack_step = memo.attack.get(atk, [rate](float a) { return attack_step(a, rate); });
         env.decay_coef =
-            memo.decay.get(round_float(v.dec), [rate](float d) { return fall_coef(envelope_time(d), rate); });
+            memo.decay.get(round_float(dec), [rate](float d) { return fall_coef(envelope_time(d), rate); });
         env.release_coef =
-            memo.release.get(round_float(v.rel), [rate](float r) { return fall_coef(envelope_time(r), rate); });
-        env.sustain = clamp_nan(v.sus, 0.0f, 127.0f) / 127.0f;
+            memo.release.get(round_float(rel), [rate](float r) { return fall_coef(envelope_time(r), rate); });
+        env.sustain = clamp_nan(sus, 0.0f, 127.0f) / 127.0f;
         env.adsr = 1;
         keep_as_last(env, memo, inputs);
     }

@@ -86,8 +86,12 @@ struct FilterEnvValues {
 // `frames` frames, starting a pending trig once its delay has run out.
 // `memo` keeps the coefficients between blocks.
 // Thread: audio
-void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
-                         const FilterEnvValues& v, float rate, std::size_t frames) noexcept;
+void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending, float atk,
+                         float dec, float sus, float rel, float rate, std::size_t frames) noexcept;
+inline void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
+                                const FilterEnvValues& v, float rate, std::size_t frames) noexcept {
+    run_filter_envelope(env, memo, delay_left, pending, v.atk, v.dec, v.sus, v.rel, rate, frames);
+}
 
 // The envelope time law in seconds for v in 0..127 (0.5 ms .. 10 s).
 // Thread: any (lock-free)

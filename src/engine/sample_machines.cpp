@@ -7,9 +7,14 @@
 #include <numbers>
 
 #include "dsp/lanes.hpp"
+#include "dsp/tanh_lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
+
+// Eight-lane vectors never cross a call: every function that takes or
+// returns one is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -72,13 +77,15 @@ struct Reader {
     // first, first + 1, ... with the fraction 0 (first + BLOCK_FRAMES must not
     // pass `last`). The interpolation is kept as it is, so that every
     // value, the sign of a zero included, is read()'s.
+    // Eight frames to an instruction where the function is built for it.
     void read_run(std::size_t first, float* out_l, float* out_r) const noexcept {
-        const Lanes f = splat(0.0f), g = splat(gain);
-        for (std::size_t k = 0; k < BLOCK_FRAMES; k += 4) {
-            const Lanes a = load4(l + first + k), a1 = load4(l + first + k + 1);
-            const Lanes b = load4(r + first + k), b1 = load4(r + first + k + 1);
-            store4(out_l + k, (a + (a1 - a) * f) * g);
-            store4(out_r + k, (b + (b1 - b) * f) * g);
+        static_assert(BLOCK_FRAMES % 8 == 0);
+        const Lanes8 f{}, g{gain, gain, gain, gain, gain, gain, gain, gain};
+        for (std::size_t k = 0; k < BLOCK_FRAMES; k += 8) {
+            const Lanes8 a = load8(l + first + k), a1 = load8(l + first + k + 1);
+            const Lanes8 b = load8(r + first + k), b1 = load8(r + first + k + 1);
+            store8(out_l + k, (a + (a1 - a) * f) * g);
+            store8(out_r + k, (b + (b1 - b) * f) * g);
         }
     }
 };

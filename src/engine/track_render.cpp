@@ -98,9 +98,8 @@ void update_pitch(TrackVoice& v, const Reader& p) noexcept {
 }
 
 void set_filters(TrackVoice& v, const Engine& e, const Reader& p) noexcept {
-    const FilterEnvValues fv{p.raw(F_ATK), p.raw(F_DEC), p.raw(F_SUS), p.raw(F_REL)};
-    run_filter_envelope(v.filter_env, v.memos.filter, v.filter_env_delay_left, v.filter_env_pending, fv,
-                        e.rate, BLOCK_FRAMES);
+    run_filter_envelope(v.filter_env, v.memos.filter, v.filter_env_delay_left, v.filter_env_pending, p.raw(F_ATK),
+                        p.raw(F_DEC), p.raw(F_SUS), p.raw(F_REL), e.rate, BLOCK_FRAMES);
 
     const float env = p.get(F_ENV, -64.0f, 63.0f);
     const float keytrack = (p.get(NOTE, 0.0f, 127.0f) - 60.0f) / 12.0f * OCTAVE_CUTOFF;
@@ -191,7 +190,7 @@ void render_treska(TrackVoice& v, const Reader& p, FxBuffer& l, FxBuffer& r) noe
     }
 }
 
-void render_source(TrackVoice& v, const Engine& e, const Reader& p, FxBuffer& l,
+void render_source(TrackVoice& v, const Engine& e, const Reader& p, float tempo, FxBuffer& l,
                    FxBuffer& r) noexcept {
     switch (v.machine) {
         case Machine::Treska: render_treska(v, p, l, r); return;
@@ -211,7 +210,7 @@ void render_source(TrackVoice& v, const Engine& e, const Reader& p, FxBuffer& l,
         s.mode = p.rounded(WERP_MODE, 0, 3);
     }
     if (m == Machine::Repitch) s.pitch = current_pitch(v, p);
-    s.tempo = e.tempo();
+    s.tempo = tempo;
     s.rate = e.rate;
     s.window = e.stretch_window;
     render_sample_machine(v, s, l, r);
@@ -229,7 +228,7 @@ bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
     }
     if (!v.gate_on && v.amp_env.stage == ENV_IDLE) return false;
 
-    step_lfos(v, e.current->tracks[t], e.rate, e.tempo());
+    step_lfos(v, e.current->tracks[t], e.rate, routing.tempo);
     update_pitch(v, p);
     set_filters(v, e, p);
     set_amp_envelope(v.amp_env, v.memos.amp, p.raw(ATK), p.raw(HOLD), p.raw(DEC), p.raw(SUS), p.raw(REL),
@@ -241,7 +240,7 @@ bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
     Lanes zero = splat(0.0f);
     asm("" : "+x"(zero));
     for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) store4(b.l.data() + i, zero), store4(b.r.data() + i, zero);
-    render_source(v, e, p, b.l, b.r);
+    render_source(v, e, p, routing.tempo, b.l, b.r);
 
     // Taps that take this track's output.
     TrackTaps& taps = b.taps;
