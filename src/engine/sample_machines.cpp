@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -90,9 +91,46 @@ struct Reader {
     }
 };
 
+// 1 / d when d is a power of two whose reciprocal is a normal double too
+// (then exact), else 0.
+double power_of_two_reciprocal(double d) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    constexpr std::uint64_t MANTISSA = (std::uint64_t{1} << 52) - 1;
+    const auto exponent = std::int64_t(bits >> 52);  // the sign bit must be 0 too
+    if ((bits & MANTISSA) != 0 || exponent < 2 || exponent > 2045) return 0.0;
+    return 1.0 / d;
+}
+
 // Frames the whole sample lasts when it spans `bars` bars of four beats.
 double bars_frames(int bars, float tempo, float rate) noexcept {
     return double(bars) * 4.0 * 60.0 / double(tempo) * double(rate);
+}
+
+// frames / bars_frames(bars, tempo, rate): the speed at which the sample
+// lasts its bars, kept while its inputs stay.
+double bars_speed(TrackVoice& v, double frames, int bars, float tempo, float rate) noexcept {
+    auto& m = v.memos.bars_speed;
+    const auto frames_bits = std::bit_cast<std::uint64_t>(frames);
+    const auto tempo_bits = std::bit_cast<std::uint32_t>(tempo), rate_bits = std::bit_cast<std::uint32_t>(rate);
+    if (!m.valid || m.frames_bits != frames_bits || m.bars != bars || m.tempo_bits != tempo_bits ||
+        m.rate_bits != rate_bits) {
+        m.value = frames / bars_frames(bars, tempo, rate);
+        m.frames_bits = frames_bits, m.bars = bars, m.tempo_bits = tempo_bits, m.rate_bits = rate_bits;
+        m.valid = true;
+    }
+    return m.value;
+}
+
+// 2^(pitch / 12), kept while the pitch stays.
+double pitch_factor(TrackVoice& v, double pitch) noexcept {
+    auto& m = v.memos.pitch_factor;
+    const auto bits = std::bit_cast<std::uint64_t>(pitch);
+    if (!m.valid || m.pitch_bits != bits) {
+        m.value = std::exp2(pitch / 12.0);
+        m.pitch_bits = bits;
+        m.valid = true;
+    }
+    return m.value;
 }
 
 void update_loop_point(TrackVoice& v, const SampleBlockValues& p, double frames) noexcept {
@@ -289,7 +327,7 @@ void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockVa
     // A window made for another grain length does not apply.
     const std::span<const double> window =
         p.window.size() == std::size_t(std::ceil(grain)) ? p.window : std::span<const double>{};
-    v.stretch_speed = frames / bars_frames(p.bars, p.tempo, p.rate);
+    v.stretch_speed = bars_speed(v, frames, p.bars, p.tempo, p.rate);
     const double speed = v.stretch_speed, ratio = v.rate_ratio;
     const double dir = v.reverse ? -1.0 : 1.0;
     const bool active = loop_active(v);
@@ -393,7 +431,12 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
         // Every frame's fade-out first, whether heard or not: the division
         // then runs four frames at a time, with no branch between.
         std::array<double, N> late;
-        for (std::size_t i = 0; i < N; ++i) late[i] = (m - 1.0 - o[i]) / fade_speed;
+        if (const double r = power_of_two_reciprocal(fade_speed); r != 0.0) {
+            // x / 2^n and x * 2^-n are the same real number, rounded alike.
+            for (std::size_t i = 0; i < N; ++i) late[i] = (m - 1.0 - o[i]) * r;
+        } else {
+            for (std::size_t i = 0; i < N; ++i) late[i] = (m - 1.0 - o[i]) / fade_speed;
+        }
         for (std::size_t i = 0; i < N; ++i) gain[i] = o[i] >= m - 1.0 ? 0.0 : std::min(gain[i], late[i]);
     }
     if (mode & 1)
@@ -502,7 +545,7 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] void render_sample_machine(
     const auto frames = double(held->left.size());
     const Reader rd{held->left.data(), held->right.data(), length - 1, p.gain};
     if (v.machine == Machine::Repitch)
-        v.rate_ratio = frames / bars_frames(p.bars, p.tempo, p.rate) * std::exp2(p.pitch / 12.0);
+        v.rate_ratio = bars_speed(v, frames, p.bars, p.tempo, p.rate) * pitch_factor(v, p.pitch);
     update_loop_point(v, p, frames);
     switch (v.machine) {
         case Machine::Stretch: stretch(v, rd, frames, p, left, right); break;

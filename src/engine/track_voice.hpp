@@ -155,6 +155,20 @@ struct TrackVoice {
         std::array<LfoRoute, 3> lfo_routes{};
         std::uint32_t lfo_tempo_bits = 0, lfo_rate_bits = 0;
         bool lfo_routes_valid = false;
+        // The sample machines' speed that fits the sample to BARS (frames,
+        // BARS, tempo and rate) and REPITCH's factor of its pitch.
+        struct {
+            std::uint64_t frames_bits = 0;
+            std::int32_t bars = 0;
+            std::uint32_t tempo_bits = 0, rate_bits = 0;
+            double value = 0.0;
+            bool valid = false;
+        } bars_speed;
+        struct {
+            std::uint64_t pitch_bits = 0;
+            double value = 0.0;
+            bool valid = false;
+        } pitch_factor;
     } memos;
 
     void clear_locks() noexcept {
