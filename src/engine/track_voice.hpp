@@ -169,6 +169,18 @@ struct TrackVoice {
             double value = 0.0;
             bool valid = false;
         } pitch_factor;
+        // The block values of the track effects and sends and the gain of
+        // the track level, kept while their parameters (BR, OVER, SRR, ROUT,
+        // OD.RT, BW.RT, DEL, REV, CHR, bit for bit), the level and whether
+        // the track feeds the sends stay.
+        struct {
+            std::array<std::uint32_t, 9> inputs{};
+            std::int16_t level = 0;
+            bool sends = false, valid = false;
+            float level_gain = 0.0f, quantum = 0.0f, drive = 0.0f, makeup = 1.0f, hold = 0.0f;
+            float del = 0.0f, rev = 0.0f, chr = 0.0f;
+            bool srr_after = false, od_after = false, machine_first = false;
+        } mix;
     } memos;
 
     void clear_locks() noexcept {
