@@ -178,6 +178,41 @@ TEST(AmpEnvelope, AttackHoldNoteEndAndDecay) {
     for (float x : h.engine().out_left) EXPECT_EQ(x, 0.0f);
 }
 
+// Whatever the renderer keeps from block to block (the LFOs' routes, the
+// envelopes' coefficients, the effects' and sends' values, the level's gain,
+// the sample machines' speeds) is what it would work out afresh: an engine
+// that forgets it all before every block sounds the same, bit for bit, while
+// the parameters, the level and the tempo change.
+TEST(MixerPath, KeptBlockValuesGiveTheFreshSound) {
+    Harness kept(test::sounding_snapshot(true), false), fresh(test::sounding_snapshot(true), false);
+    test::start_sounding_voices(kept.engine());
+    test::start_sounding_voices(fresh.engine());
+    for (int b = 0; b < 90; ++b) {
+        SCOPED_TRACE(b);
+        for (Harness* h : {&kept, &fresh}) {
+            auto& tracks = h->engine().current->tracks;
+            if (b == 10) tracks[0].values[25] = 40;                            // BR
+            if (b == 20) tracks[1].values[pid::OVER] = 60, tracks[1].values[32] = 1;  // OVER, after the filters
+            if (b == 30) tracks[2].values[27] = 30, tracks[2].values[28] = 1;  // SRR, after the filters
+            if (b == 40) tracks[3].level = 70;
+            if (b == 50) tracks[4].values[pid::DEL] = 100, tracks[6].values[70] = 1;  // DEL; BW.RT
+            if (b == 60) h->engine().current->bpm = 97.0f;
+            if (b == 70) tracks[7].values[89] = 3, tracks[10].values[89] = 2;  // BARS of REPITCH and STRETCH
+            if (b == 80) tracks[8].values[57] = 20, tracks[8].values[64] = 90;  // SUS, F.REL
+        }
+        for (auto& v : fresh.engine().voices) v->memos = TrackVoice::Memos{};
+        kept.blocks(1);
+        fresh.blocks(1);
+        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.engine().out_left[i]),
+                      std::bit_cast<std::uint32_t>(fresh.engine().out_left[i]));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.engine().out_right[i]),
+                      std::bit_cast<std::uint32_t>(fresh.engine().out_right[i]));
+        }
+    }
+    EXPECT_NE(kept.engine().out_left[0], 0.0f);
+}
+
 TEST(TrackLfos, DestinationsDepthAndPerformanceSources) {
     TrackVoice v(48000.0f);
     EngineTrack t;
