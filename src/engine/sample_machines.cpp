@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "dsp/lanes.hpp"
@@ -447,19 +448,32 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
     std::array<bool, N> audible;
     for (std::size_t i = 0; i < N; ++i) weight[i] = float(gain[i]);
     for (std::size_t i = 0; i < N; ++i) audible[i] = gain[i] > 0.0;
-    // Every frame reads the next whole frame, audibly.
-    bool run = true;
-    for (std::size_t i = 0; i < N; ++i) run &= (gain[i] > 0.0) & (pos[i] == pos[0] + FRAME_NUMBERS[i]);
+    // Every frame reads the next whole frame, audibly: four frames at a time.
+    using Doubles4 = double __attribute__((vector_size(32)));
+    using Mask4 = std::int64_t __attribute__((vector_size(32)));
+    const auto load_doubles4 = [](const double* x) {
+        Doubles4 d;
+        std::memcpy(&d, x, sizeof d);
+        return d;
+    };
+    const Doubles4 pos0 = Doubles4{} + pos[0];
+    Mask4 all = ~Mask4{};
+    for (std::size_t i = 0; i < N; i += 4) {
+        const Doubles4 g = load_doubles4(gain.data() + i), at = load_doubles4(pos.data() + i);
+        all &= (g > 0.0) & (at == pos0 + load_doubles4(FRAME_NUMBERS.data() + i));
+    }
+    const bool run = (all[0] & all[1] & all[2] & all[3]) != 0;
     v.werp_clock = c0 + double(BLOCK_FRAMES);
     if (run && pos[0] >= 0.0 && pos[0] == std::floor(pos[0]) && pos[0] + double(BLOCK_FRAMES) <= double(rd.last)) {
         const auto first = std::size_t(pos[0]);
-        const Lanes g = splat(rd.gain), f = splat(0.0f);
-        for (std::size_t k4 = 0; k4 < BLOCK_FRAMES; k4 += 4) {
-            const Lanes a4 = load4(rd.l + first + k4), a1 = load4(rd.l + first + k4 + 1);
-            const Lanes b4 = load4(rd.r + first + k4), b1 = load4(rd.r + first + k4 + 1);
-            const Lanes w = load4(weight.data() + k4);
-            store4(out_l.data() + k4, (a4 + (a1 - a4) * f) * g * w);
-            store4(out_r.data() + k4, (b4 + (b1 - b4) * f) * g * w);
+        const float gn = rd.gain;
+        const Lanes8 g{gn, gn, gn, gn, gn, gn, gn, gn}, f{};
+        for (std::size_t k8 = 0; k8 < BLOCK_FRAMES; k8 += 8) {
+            const Lanes8 a8 = load8(rd.l + first + k8), a1 = load8(rd.l + first + k8 + 1);
+            const Lanes8 b8 = load8(rd.r + first + k8), b1 = load8(rd.r + first + k8 + 1);
+            const Lanes8 w = load8(weight.data() + k8);
+            store8(out_l.data() + k8, (a8 + (a1 - a8) * f) * g * w);
+            store8(out_r.data() + k8, (b8 + (b1 - b8) * f) * g * w);
         }
         return true;
     }
