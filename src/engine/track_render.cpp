@@ -102,10 +102,16 @@ void set_filters(TrackVoice& v, const Engine& e, const Reader& p) noexcept {
                         p.raw(F_DEC), p.raw(F_SUS), p.raw(F_REL), e.rate, BLOCK_FRAMES);
 
     const float env = p.get(F_ENV, -64.0f, 63.0f);
-    const float keytrack = (p.get(NOTE, 0.0f, 127.0f) - 60.0f) / 12.0f * OCTAVE_CUTOFF;
-    const float cutoff = clamp_nan(p.get(FREQ, 0.0f, 127.0f) + v.filter_env.level * (env / 64.0f) * 127.0f +
-                                       keytrack * p.get(KEY_T, 0.0f, 127.0f) / 127.0f,
-                                   0.0f, 127.0f);
+    auto& key = v.memos.keytrack;
+    const float note = p.raw(NOTE), key_t = p.raw(KEY_T);
+    const auto note_bits = std::bit_cast<std::uint32_t>(note), key_t_bits = std::bit_cast<std::uint32_t>(key_t);
+    if (!key.valid || key.note_bits != note_bits || key.key_t_bits != key_t_bits) {
+        const float keytrack = (clamp_nan(note, 0.0f, 127.0f) - 60.0f) / 12.0f * OCTAVE_CUTOFF;
+        key.value = keytrack * clamp_nan(key_t, 0.0f, 127.0f) / 127.0f;
+        key.note_bits = note_bits, key.key_t_bits = key_t_bits, key.valid = true;
+    }
+    const float cutoff =
+        clamp_nan(p.get(FREQ, 0.0f, 127.0f) + v.filter_env.level * (env / 64.0f) * 127.0f + key.value, 0.0f, 127.0f);
     // The machine is the pattern's: locks on MACH do nothing.
     const int mach = clamp_int<int>(e.current->tracks[p.t].values[MACH], 0, 5);
     float f = 0.0f, g = 0.0f;

@@ -169,6 +169,13 @@ struct TrackVoice {
             double value = 0.0;
             bool valid = false;
         } pitch_factor;
+        // The key tracking's share of the cutoff, from NOTE and KEY.T (raw
+        // values, bit for bit).
+        struct {
+            std::uint32_t note_bits = 0, key_t_bits = 0;
+            float value = 0.0f;
+            bool valid = false;
+        } keytrack;
         // The block values of the track effects and sends and the gain of
         // the track level, kept while their parameters (BR, OVER, SRR, ROUT,
         // OD.RT, BW.RT, DEL, REV, CHR, bit for bit), the level and whether
