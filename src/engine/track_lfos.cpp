@@ -170,14 +170,13 @@ void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo)
         modulate(v, id, out * route.dep / 64.0f * span);
     }
 
-    std::array<float, PERFORM_SOURCES> sources = v.perform;
-    sources[0] = clamp_nan((v.note - 60.0f) / 64.0f, -1.0f, 1.0f);  // the key
-    sources[1] = v.velocity_mod;
-    bool any = false;
-    for (const float x : sources) any |= x != 0.0f;
-    if (!any) return;
+    const float key = clamp_nan((v.note - 60.0f) / 64.0f, -1.0f, 1.0f);
+    static_assert(PERFORM_SOURCES == 6);
+    if (!((key != 0.0f) | (v.velocity_mod != 0.0f) | (v.perform[2] != 0.0f) | (v.perform[3] != 0.0f) |
+          (v.perform[4] != 0.0f) | (v.perform[5] != 0.0f)))
+        return;  // no source is off its rest
     for (std::size_t j = 0; j < PERFORM_SOURCES; ++j) {
-        const float source = sources[j];
+        const float source = j == 0 ? key : j == 1 ? v.velocity_mod : v.perform[j];
         if (source == 0.0f) continue;
         for (std::size_t s = 0; s < 4; ++s) {
             const int dep = track.values[PERFORM_DEP_ID + LFO_STRIDE * j + s];
