@@ -54,40 +54,19 @@ std::size_t fall_to_zero(EnvelopeState& env, float* levels, std::size_t i, std::
 
 using Inputs = std::array<std::uint32_t, 7>;
 
-std::uint32_t bits(float x) noexcept { return std::bit_cast<std::uint32_t>(x); }
-
-// Whether the block's coefficients are the last block's: then they are set
-// from the memo. The inputs are compared one by one as they come: values
-// written one at a time and read back as a vector would wait on the stores.
-bool same_as_last(EnvelopeState& env, const EnvelopeMemo& memo, std::uint32_t i0, std::uint32_t i1,
-                  std::uint32_t i2, std::uint32_t i3, std::uint32_t i4, std::uint32_t i5,
-                  std::uint32_t i6) noexcept {
-    const EnvelopeMemo::Last& last = memo.last;
-    if (!last.valid || last.inputs[0] != i0 || last.inputs[1] != i1 || last.inputs[2] != i2 ||
-        last.inputs[3] != i3 || last.inputs[4] != i4 || last.inputs[5] != i5 || last.inputs[6] != i6)
-        return false;
-    env.attack_step = last.attack_step;
-    env.decay_coef = last.decay_coef;
-    env.release_coef = last.release_coef;
-    env.sustain = last.sustain;
-    env.adsr = last.adsr;
-    return true;
-}
-
 void keep_as_last(const EnvelopeState& env, EnvelopeMemo& memo, const Inputs& inputs) noexcept {
     memo.last = EnvelopeMemo::Last{inputs, env.attack_step, env.decay_coef, env.release_coef, env.sustain, env.adsr, true};
 }
+
+using envelope_detail::bits;
+using envelope_detail::same_as_last;
 
 }  // namespace
 
 float envelope_time(float v) noexcept { return param_time(clamp_nan(v, 0.0f, 127.0f)); }
 
-void set_amp_envelope(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold, float dec,
-                      float sus, float rel, float mode, float rate) noexcept {
-    // An idle envelope also takes its hold: the long way.
-    if (env.stage != ENV_IDLE &&
-        same_as_last(env, memo, bits(atk), bits(hold), bits(dec), bits(sus), bits(rel), bits(mode), bits(rate)))
-        return;
+void envelope_detail::set_amp_coefficients(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold,
+                                           float dec, float sus, float rel, float mode, float rate) noexcept {
     const Inputs inputs{bits(atk), bits(hold), bits(dec), bits(sus), bits(rel), bits(mode), bits(rate)};
     check_rate(memo, rate);
     atk = clamp_nan(atk, 0.0f, 127.0f);
@@ -172,8 +151,9 @@ void advance_envelope(EnvelopeState& env, std::size_t frames, float* levels) noe
     }
 }
 
-void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
-                         float atk_value, float dec, float sus, float rel, float rate, std::size_t frames) noexcept {
+void envelope_detail::run_filter_envelope_anew(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left,
+                                               bool& pending, float atk_value, float dec, float sus, float rel,
+                                               float rate, std::size_t frames) noexcept {
     if (!same_as_last(env, memo, bits(atk_value), bits(dec), bits(sus), bits(rel), bits(rate), 0, 0)) {
         const Inputs inputs{bits(atk_value), bits(dec), bits(sus), bits(rel), bits(rate), 0, 0};
         check_rate(memo, rate);
