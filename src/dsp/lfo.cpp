@@ -102,7 +102,9 @@ float output(LfoState& s, const LfoBlock& b, float factor) noexcept {
     return s.value;
 }
 
-const LfoBlock& block_of(LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept {
+}  // namespace
+
+const LfoBlock& lfo_block(LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept {
     const auto same = [](float a, float b) {
         return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
     };
@@ -119,8 +121,6 @@ const LfoBlock& block_of(LfoMemo& memo, const LfoValues& v, float tempo, float r
     return memo.block;
 }
 
-}  // namespace
-
 float lfo_step(LfoState& s, const LfoValues& v, float tempo, float rate) noexcept {
     const LfoBlock b = lfo_block_values(v, tempo, rate);
     return output(s, b, advance(s, b));
@@ -131,13 +131,17 @@ void lfo_advance(LfoState& s, const LfoValues& v, float tempo, float rate) noexc
 }
 
 float lfo_step(LfoState& s, LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept {
-    const LfoBlock& b = block_of(memo, v, tempo, rate);
+    const LfoBlock& b = lfo_block(memo, v, tempo, rate);
     return output(s, b, advance(s, b));
 }
 
 void lfo_advance(LfoState& s, LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept {
-    (void)advance(s, block_of(memo, v, tempo, rate));
+    (void)advance(s, lfo_block(memo, v, tempo, rate));
 }
+
+float lfo_step(LfoState& s, const LfoBlock& b) noexcept { return output(s, b, advance(s, b)); }
+
+void lfo_advance(LfoState& s, const LfoBlock& b) noexcept { (void)advance(s, b); }
 
 void lfo_restart(LfoState& s, const LfoValues& v) noexcept {
     s.fade = 0.0f;

@@ -83,6 +83,17 @@ void lfo_advance(LfoState& s, const LfoValues& v, float tempo, float rate) noexc
 float lfo_step(LfoState& s, LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept;
 void lfo_advance(LfoState& s, LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept;
 
+// The block values in `memo` for these values, tempo and rate, worked out
+// again only when one of them changed.
+// Thread: audio
+const LfoBlock& lfo_block(LfoMemo& memo, const LfoValues& v, float tempo, float rate) noexcept;
+
+// lfo_step and lfo_advance from block values already worked out
+// (lfo_block_values or lfo_block).
+// Thread: audio
+float lfo_step(LfoState& s, const LfoBlock& b) noexcept;
+void lfo_advance(LfoState& s, const LfoBlock& b) noexcept;
+
 // A trig with LFO.T on: the fade restarts; TRG, ONE and HLF restart the phase
 // at SPH/128, HLD samples the current wave.
 // Thread: audio

@@ -113,7 +113,8 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
                                fx[fxid::SCS],
                                source.mode,
                                source.index,
-                               usb_out_ring != nullptr};
+                               usb_out_ring != nullptr,
+                               tempo()};
     const unsigned comp_oth = static_cast<std::uint16_t>(fx[fxid::COMP_OTH]);
     const float main_volume = float(current->master) / 100.0f;
     const float main_gain = main_volume * main_volume;
@@ -136,7 +137,7 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
             }
             continue;
         }
-        step_lfos(*voices[t], current->tracks[t], rate, tempo());
+        step_lfos(*voices[t], current->tracks[t], rate, routing.tempo);
         midi_machine_output(t, false);
         midi_note_off_queue(*voices[t]);
     }
@@ -154,7 +155,7 @@ void Engine::render_block(BlockBuffer& left, BlockBuffer& right) noexcept {
 
     // Send effects and their returns.
     EffectOutputs effects;
-    run_send_effects(fx_state, fx, tempo(), mix, bus.sends, effects, bus.returns);
+    run_send_effects(fx_state, fx, routing.tempo, mix, bus.sends, effects, bus.returns);
     StereoBus& returns_to = (comp_oth >> 2) & 1 ? bus.compressor : bus.direct;
     add_into(returns_to, bus.returns);
 

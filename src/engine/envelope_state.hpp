@@ -2,6 +2,7 @@
 // filter envelope use the same record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "dsp/float_memo.hpp"
@@ -34,6 +35,14 @@ struct EnvelopeState {
 struct EnvelopeMemo {
     FloatMemo attack, decay, release, hold;
     std::uint32_t rate_bits = 0;  // the rate they were computed for
+    // The last block's parameter values and rate, bit for bit, and what they
+    // gave: the same values give the same coefficients.
+    struct Last {
+        std::array<std::uint32_t, 7> inputs{};
+        float attack_step = 0.0f, decay_coef = 0.0f, release_coef = 0.0f, sustain = 0.0f;
+        std::uint8_t adsr = 0;
+        bool valid = false;
+    } last;
 };
 
 }  // namespace quill

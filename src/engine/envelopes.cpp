@@ -52,12 +52,22 @@ std::size_t fall_to_zero(EnvelopeState& env, float* levels, std::size_t i, std::
     return i;
 }
 
+using Inputs = std::array<std::uint32_t, 7>;
+
+void keep_as_last(const EnvelopeState& env, EnvelopeMemo& memo, const Inputs& inputs) noexcept {
+    memo.last = EnvelopeMemo::Last{inputs, env.attack_step, env.decay_coef, env.release_coef, env.sustain, env.adsr, true};
+}
+
+using envelope_detail::bits;
+using envelope_detail::same_as_last;
+
 }  // namespace
 
 float envelope_time(float v) noexcept { return param_time(clamp_nan(v, 0.0f, 127.0f)); }
 
-void set_amp_envelope(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold, float dec,
-                      float sus, float rel, float mode, float rate) noexcept {
+void envelope_detail::set_amp_coefficients(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold,
+                                           float dec, float sus, float rel, float mode, float rate) noexcept {
+    const Inputs inputs{bits(atk), bits(hold), bits(dec), bits(sus), bits(rel), bits(mode), bits(rate)};
     check_rate(memo, rate);
     atk = clamp_nan(atk, 0.0f, 127.0f);
     hold = clamp_nan(hold, 0.0f, 127.0f);
@@ -70,6 +80,7 @@ void set_amp_envelope(EnvelopeState& env, EnvelopeMemo& memo, float atk, float h
         env.hold_forever = hold >= 127.0f ? 1 : 0;
         env.hold_left = memo.hold.get(hold, [rate](float h) { return h == 0.0f ? 0.0f : envelope_time(h) * rate; });
     }
+    keep_as_last(env, memo, inputs);
 }
 
 void set_amp_envelope(EnvelopeState& env, float atk, float hold, float dec, float sus, float rel,
@@ -140,17 +151,22 @@ void advance_envelope(EnvelopeState& env, std::size_t frames, float* levels) noe
     }
 }
 
-void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
-                         const FilterEnvValues& v, float rate, std::size_t frames) noexcept {
-    check_rate(memo, rate);
-    const float atk = round_float(clamp_nan(v.atk, 0.0f, 127.0f));
-    env.attack_step = memo.attack.get(atk, [rate](float a) { return attack_step(a, rate); });
-    env.decay_coef =
-        memo.decay.get(round_float(v.dec), [rate](float d) { return fall_coef(envelope_time(d), rate); });
-    env.release_coef =
-        memo.release.get(round_float(v.rel), [rate](float r) { return fall_coef(envelope_time(r), rate); });
-    env.sustain = clamp_nan(v.sus, 0.0f, 127.0f) / 127.0f;
-    env.adsr = 1;
+void envelope_detail::run_filter_envelope_anew(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left,
+                                               bool& pending, float atk_value, float dec, float sus, float rel,
+                                               float rate, std::size_t frames) noexcept {
+    if (!same_as_last(env, memo, bits(atk_value), bits(dec), bits(sus), bits(rel), bits(rate), 0, 0)) {
+        const Inputs inputs{bits(atk_value), bits(dec), bits(sus), bits(rel), bits(rate), 0, 0};
+        check_rate(memo, rate);
+        const float atk = round_float(clamp_nan(atk_value, 0.0f, 127.0f));
+        env.attack_step = memo.attack.get(atk, [rate](float a) { return attack_step(a, rate); });
+        env.decay_coef =
+            memo.decay.get(round_float(dec), [rate](float d) { return fall_coef(envelope_time(d), rate); });
+        env.release_coef =
+            memo.release.get(round_float(rel), [rate](float r) { return fall_coef(envelope_time(r), rate); });
+        env.sustain = clamp_nan(sus, 0.0f, 127.0f) / 127.0f;
+        env.adsr = 1;
+        keep_as_last(env, memo, inputs);
+    }
     if (env.stage == ENV_IDLE) {
         env.hold_forever = 0;
         env.hold_left = 0.0f;
@@ -168,7 +184,8 @@ void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_le
         // Always ADSR: the amplitude envelope's frame step in that mode.
         (void)amp_envelope_tick(env);
     }
-    advance_envelope(env, frames - i, nullptr);
+    // An idle envelope keeps its level.
+    if (env.stage != ENV_IDLE) advance_envelope(env, frames - i, nullptr);
 }
 
 }  // namespace quill

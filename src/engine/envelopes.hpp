@@ -3,8 +3,10 @@
 // block; the level once per frame.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/envelope_state.hpp"
 
@@ -12,13 +14,52 @@ namespace quill {
 
 inline constexpr float ENV_FLOOR = 0.0001f;
 
+namespace envelope_detail {
+
+inline std::uint32_t bits(float x) noexcept { return std::bit_cast<std::uint32_t>(x); }
+
+// Whether the block's coefficients are the last block's: then they are set
+// from the memo. The inputs are compared one by one as they come: values
+// written one at a time and read back as a vector would wait on the stores.
+inline bool same_as_last(EnvelopeState& env, const EnvelopeMemo& memo, std::uint32_t i0, std::uint32_t i1,
+                         std::uint32_t i2, std::uint32_t i3, std::uint32_t i4, std::uint32_t i5,
+                         std::uint32_t i6) noexcept {
+    const EnvelopeMemo::Last& last = memo.last;
+    if (!last.valid || last.inputs[0] != i0 || last.inputs[1] != i1 || last.inputs[2] != i2 ||
+        last.inputs[3] != i3 || last.inputs[4] != i4 || last.inputs[5] != i5 || last.inputs[6] != i6)
+        return false;
+    env.attack_step = last.attack_step;
+    env.decay_coef = last.decay_coef;
+    env.release_coef = last.release_coef;
+    env.sustain = last.sustain;
+    env.adsr = last.adsr;
+    return true;
+}
+
+// set_amp_envelope and run_filter_envelope the long way: the coefficients
+// worked out (from the memo's single values) and kept as the last block's.
+void set_amp_coefficients(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold, float dec, float sus,
+                          float rel, float mode, float rate) noexcept;
+void run_filter_envelope_anew(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending, float atk,
+                              float dec, float sus, float rel, float rate, std::size_t frames) noexcept;
+
+}  // namespace envelope_detail
+
 // The block's amplitude envelope coefficients from ATK, HOLD, DEC, SUS, REL
 // (each 0..127) and MODE (0..1: 1 is ADSR). An idle envelope also takes its
 // hold from HOLD (127 holds until the note ends).
-// `memo` keeps the coefficients between blocks.
+// `memo` keeps the coefficients between blocks; the values of the last block
+// again give its coefficients without a call.
 // Thread: audio
-void set_amp_envelope(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold, float dec,
-                      float sus, float rel, float mode, float rate) noexcept;
+inline void set_amp_envelope(EnvelopeState& env, EnvelopeMemo& memo, float atk, float hold, float dec,
+                             float sus, float rel, float mode, float rate) noexcept {
+    using envelope_detail::bits;
+    // An idle envelope also takes its hold: the long way.
+    if (env.stage != ENV_IDLE && envelope_detail::same_as_last(env, memo, bits(atk), bits(hold), bits(dec),
+                                                               bits(sus), bits(rel), bits(mode), bits(rate)))
+        return;
+    envelope_detail::set_amp_coefficients(env, memo, atk, hold, dec, sus, rel, mode, rate);
+}
 // The same without a memo.
 // Thread: audio
 void set_amp_envelope(EnvelopeState& env, float atk, float hold, float dec, float sus, float rel,
@@ -84,10 +125,28 @@ struct FilterEnvValues {
 
 // Sets the filter envelope's coefficients and advances it one block of
 // `frames` frames, starting a pending trig once its delay has run out.
-// `memo` keeps the coefficients between blocks.
+// `memo` keeps the coefficients between blocks; with no start pending, the
+// values of the last block again give its coefficients without a call.
 // Thread: audio
-void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
-                         const FilterEnvValues& v, float rate, std::size_t frames) noexcept;
+inline void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
+                                float atk, float dec, float sus, float rel, float rate, std::size_t frames) noexcept {
+    using envelope_detail::bits;
+    if (pending || !envelope_detail::same_as_last(env, memo, bits(atk), bits(dec), bits(sus), bits(rel), bits(rate), 0, 0)) {
+        envelope_detail::run_filter_envelope_anew(env, memo, delay_left, pending, atk, dec, sus, rel, rate, frames);
+        return;
+    }
+    if (env.stage == ENV_IDLE) {
+        // An idle envelope keeps its level.
+        env.hold_forever = 0;
+        env.hold_left = 0.0f;
+        return;
+    }
+    advance_envelope(env, frames, nullptr);
+}
+inline void run_filter_envelope(EnvelopeState& env, EnvelopeMemo& memo, float& delay_left, bool& pending,
+                                const FilterEnvValues& v, float rate, std::size_t frames) noexcept {
+    run_filter_envelope(env, memo, delay_left, pending, v.atk, v.dec, v.sus, v.rel, rate, frames);
+}
 
 // The envelope time law in seconds for v in 0..127 (0.5 ms .. 10 s).
 // Thread: any (lock-free)

@@ -31,6 +31,7 @@ struct TrackRouting {
     std::int64_t record_mode = RECORD_NONE;
     std::int64_t record_index = 0;
     bool usb_ring = false;      // a USB output ring is attached
+    float tempo = 120.0f;       // the block's tempo (Engine::tempo)
 };
 
 }  // namespace quill

@@ -2,19 +2,34 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "dsp/lanes.hpp"
+#include "dsp/tanh_lanes.hpp"
 #include "util/num.hpp"
 
 namespace quill {
+
+// Eight-lane vectors never cross a call: every function that takes or
+// returns one is inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
 constexpr double FADE_FRAMES = 32.0;
 static_assert(BLOCK_FRAMES % 4 == 0, "blocks are read four frames at a time");
+
+// 0, 1, ... as doubles: a load in the block loops, where a conversion of the
+// counter would keep them from running four frames to an instruction.
+constexpr std::array<double, BLOCK_FRAMES> FRAME_NUMBERS = [] {
+    std::array<double, BLOCK_FRAMES> out{};
+    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) out[i] = double(i);
+    return out;
+}();
 
 // Reads both channels at a fractional position, the index kept inside the
 // sample.
@@ -64,20 +79,59 @@ struct Reader {
     // first, first + 1, ... with the fraction 0 (first + BLOCK_FRAMES must not
     // pass `last`). The interpolation is kept as it is, so that every
     // value, the sign of a zero included, is read()'s.
+    // Eight frames to an instruction where the function is built for it.
     void read_run(std::size_t first, float* out_l, float* out_r) const noexcept {
-        const Lanes f = splat(0.0f), g = splat(gain);
-        for (std::size_t k = 0; k < BLOCK_FRAMES; k += 4) {
-            const Lanes a = load4(l + first + k), a1 = load4(l + first + k + 1);
-            const Lanes b = load4(r + first + k), b1 = load4(r + first + k + 1);
-            store4(out_l + k, (a + (a1 - a) * f) * g);
-            store4(out_r + k, (b + (b1 - b) * f) * g);
+        static_assert(BLOCK_FRAMES % 8 == 0);
+        const Lanes8 f{}, g{gain, gain, gain, gain, gain, gain, gain, gain};
+        for (std::size_t k = 0; k < BLOCK_FRAMES; k += 8) {
+            const Lanes8 a = load8(l + first + k), a1 = load8(l + first + k + 1);
+            const Lanes8 b = load8(r + first + k), b1 = load8(r + first + k + 1);
+            store8(out_l + k, (a + (a1 - a) * f) * g);
+            store8(out_r + k, (b + (b1 - b) * f) * g);
         }
     }
 };
 
+// 1 / d when d is a power of two whose reciprocal is a normal double too
+// (then exact), else 0.
+double power_of_two_reciprocal(double d) noexcept {
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    constexpr std::uint64_t MANTISSA = (std::uint64_t{1} << 52) - 1;
+    const auto exponent = std::int64_t(bits >> 52);  // the sign bit must be 0 too
+    if ((bits & MANTISSA) != 0 || exponent < 2 || exponent > 2045) return 0.0;
+    return 1.0 / d;
+}
+
 // Frames the whole sample lasts when it spans `bars` bars of four beats.
 double bars_frames(int bars, float tempo, float rate) noexcept {
     return double(bars) * 4.0 * 60.0 / double(tempo) * double(rate);
+}
+
+// frames / bars_frames(bars, tempo, rate): the speed at which the sample
+// lasts its bars, kept while its inputs stay.
+double bars_speed(TrackVoice& v, double frames, int bars, float tempo, float rate) noexcept {
+    auto& m = v.memos.bars_speed;
+    const auto frames_bits = std::bit_cast<std::uint64_t>(frames);
+    const auto tempo_bits = std::bit_cast<std::uint32_t>(tempo), rate_bits = std::bit_cast<std::uint32_t>(rate);
+    if (!m.valid || m.frames_bits != frames_bits || m.bars != bars || m.tempo_bits != tempo_bits ||
+        m.rate_bits != rate_bits) {
+        m.value = frames / bars_frames(bars, tempo, rate);
+        m.frames_bits = frames_bits, m.bars = bars, m.tempo_bits = tempo_bits, m.rate_bits = rate_bits;
+        m.valid = true;
+    }
+    return m.value;
+}
+
+// 2^(pitch / 12), kept while the pitch stays.
+double pitch_factor(TrackVoice& v, double pitch) noexcept {
+    auto& m = v.memos.pitch_factor;
+    const auto bits = std::bit_cast<std::uint64_t>(pitch);
+    if (!m.valid || m.pitch_bits != bits) {
+        m.value = std::exp2(pitch / 12.0);
+        m.pitch_bits = bits;
+        m.valid = true;
+    }
+    return m.value;
 }
 
 void update_loop_point(TrackVoice& v, const SampleBlockValues& p, double frames) noexcept {
@@ -216,11 +270,23 @@ bool quiet_grains(StretchState& s, const Reader& rd, const GrainLaw& w, std::spa
     }
     // The main position moves on as in the loop (the loop wraps it; no
     // grain starts, so nothing reads it in this block).
-    for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
-        s.countdown -= 1.0;
-        s.pos += w.dir * w.speed;
-        if (w.dir > 0.0 && s.pos > w.last) s.pos -= w.loop_len;
-        if (w.dir < 0.0 && s.pos < w.loop_start) s.pos += w.loop_len;
+    const double step = w.dir * w.speed;
+    constexpr double FRAMES = double(BLOCK_FRAMES);
+    if (s.countdown >= FRAMES && s.pos == std::floor(s.pos) && std::fabs(s.pos) < 0x1p52 &&
+        ((w.dir > 0.0 && step == 1.0 && s.pos + FRAMES <= w.last) ||
+         (w.dir < 0.0 && step == -1.0 && s.pos - FRAMES >= w.loop_start))) {
+        // Whole steps that meet no wrap, and a countdown that stays at 1 or
+        // above until its last step: each single step is exact, and so is
+        // the whole block's at once.
+        s.countdown -= FRAMES;
+        s.pos += step * FRAMES;
+    } else {
+        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+            s.countdown -= 1.0;
+            s.pos += step;
+            if (w.dir > 0.0 && s.pos > w.last) s.pos -= w.loop_len;
+            if (w.dir < 0.0 && s.pos < w.loop_start) s.pos += w.loop_len;
+        }
     }
     const Lanes gain = splat(rd.gain);
     for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) {
@@ -262,7 +328,7 @@ void stretch(TrackVoice& v, const Reader& rd, double frames, const SampleBlockVa
     // A window made for another grain length does not apply.
     const std::span<const double> window =
         p.window.size() == std::size_t(std::ceil(grain)) ? p.window : std::span<const double>{};
-    v.stretch_speed = frames / bars_frames(p.bars, p.tempo, p.rate);
+    v.stretch_speed = bars_speed(v, frames, p.bars, p.tempo, p.rate);
     const double speed = v.stretch_speed, ratio = v.rate_ratio;
     const double dir = v.reverse ? -1.0 : 1.0;
     const bool active = loop_active(v);
@@ -354,7 +420,8 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
     // over the block.
     constexpr std::size_t N = BLOCK_FRAMES;
     std::array<double, N> a, gain, o, pos;
-    for (std::size_t i = 0; i < N; ++i) a[i] = (c0 + double(i)) - double(k) * slot;
+    const double slot_start = double(k) * slot;
+    for (std::size_t i = 0; i < N; ++i) a[i] = (c0 + FRAME_NUMBERS[i]) - slot_start;
     for (std::size_t i = 0; i < N; ++i) gain[i] = std::min(1.0, (slot - a[i]) / FADE_FRAMES);
     if (k > 0)
         for (std::size_t i = 0; i < N; ++i) gain[i] = std::min(gain[i], a[i] / FADE_FRAMES);
@@ -362,10 +429,16 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
     if (mode & 2) {
         for (std::size_t i = 0; i < N; ++i) o[i] = std::fmod(o[i], m);
     } else {
-        for (std::size_t i = 0; i < N; ++i) {
-            const double late = (m - 1.0 - o[i]) / fade_speed;
-            gain[i] = o[i] >= m - 1.0 ? 0.0 : std::min(gain[i], late);
+        // Every frame's fade-out first, whether heard or not: the division
+        // then runs four frames at a time, with no branch between.
+        std::array<double, N> late;
+        if (const double r = power_of_two_reciprocal(fade_speed); r != 0.0) {
+            // x / 2^n and x * 2^-n are the same real number, rounded alike.
+            for (std::size_t i = 0; i < N; ++i) late[i] = (m - 1.0 - o[i]) * r;
+        } else {
+            for (std::size_t i = 0; i < N; ++i) late[i] = (m - 1.0 - o[i]) / fade_speed;
         }
+        for (std::size_t i = 0; i < N; ++i) gain[i] = o[i] >= m - 1.0 ? 0.0 : std::min(gain[i], late[i]);
     }
     if (mode & 1)
         for (std::size_t i = 0; i < N; ++i) pos[i] = e - 1.0 - o[i];
@@ -373,22 +446,34 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
         for (std::size_t i = 0; i < N; ++i) pos[i] = b + o[i];
     std::array<float, N> weight;
     std::array<bool, N> audible;
-    bool run = true;  // every frame reads the next whole frame, audibly
-    for (std::size_t i = 0; i < N; ++i) {
-        weight[i] = float(gain[i]);
-        audible[i] = gain[i] > 0.0;
-        run &= audible[i] && pos[i] == pos[0] + double(i);
+    for (std::size_t i = 0; i < N; ++i) weight[i] = float(gain[i]);
+    for (std::size_t i = 0; i < N; ++i) audible[i] = gain[i] > 0.0;
+    // Every frame reads the next whole frame, audibly: four frames at a time.
+    using Doubles4 = double __attribute__((vector_size(32)));
+    using Mask4 = std::int64_t __attribute__((vector_size(32)));
+    const auto load_doubles4 = [](const double* x) {
+        Doubles4 d;
+        std::memcpy(&d, x, sizeof d);
+        return d;
+    };
+    const Doubles4 pos0 = Doubles4{} + pos[0];
+    Mask4 all = ~Mask4{};
+    for (std::size_t i = 0; i < N; i += 4) {
+        const Doubles4 g = load_doubles4(gain.data() + i), at = load_doubles4(pos.data() + i);
+        all &= (g > 0.0) & (at == pos0 + load_doubles4(FRAME_NUMBERS.data() + i));
     }
+    const bool run = (all[0] & all[1] & all[2] & all[3]) != 0;
     v.werp_clock = c0 + double(BLOCK_FRAMES);
     if (run && pos[0] >= 0.0 && pos[0] == std::floor(pos[0]) && pos[0] + double(BLOCK_FRAMES) <= double(rd.last)) {
         const auto first = std::size_t(pos[0]);
-        const Lanes g = splat(rd.gain), f = splat(0.0f);
-        for (std::size_t k4 = 0; k4 < BLOCK_FRAMES; k4 += 4) {
-            const Lanes a4 = load4(rd.l + first + k4), a1 = load4(rd.l + first + k4 + 1);
-            const Lanes b4 = load4(rd.r + first + k4), b1 = load4(rd.r + first + k4 + 1);
-            const Lanes w = load4(weight.data() + k4);
-            store4(out_l.data() + k4, (a4 + (a1 - a4) * f) * g * w);
-            store4(out_r.data() + k4, (b4 + (b1 - b4) * f) * g * w);
+        const float gn = rd.gain;
+        const Lanes8 g{gn, gn, gn, gn, gn, gn, gn, gn}, f{};
+        for (std::size_t k8 = 0; k8 < BLOCK_FRAMES; k8 += 8) {
+            const Lanes8 a8 = load8(rd.l + first + k8), a1 = load8(rd.l + first + k8 + 1);
+            const Lanes8 b8 = load8(rd.r + first + k8), b1 = load8(rd.r + first + k8 + 1);
+            const Lanes8 w = load8(weight.data() + k8);
+            store8(out_l.data() + k8, (a8 + (a1 - a8) * f) * g * w);
+            store8(out_r.data() + k8, (b8 + (b1 - b8) * f) * g * w);
         }
         return true;
     }
@@ -474,7 +559,7 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] void render_sample_machine(
     const auto frames = double(held->left.size());
     const Reader rd{held->left.data(), held->right.data(), length - 1, p.gain};
     if (v.machine == Machine::Repitch)
-        v.rate_ratio = frames / bars_frames(p.bars, p.tempo, p.rate) * std::exp2(p.pitch / 12.0);
+        v.rate_ratio = bars_speed(v, frames, p.bars, p.tempo, p.rate) * pitch_factor(v, p.pitch);
     update_loop_point(v, p, frames);
     switch (v.machine) {
         case Machine::Stretch: stretch(v, rd, frames, p, left, right); break;

@@ -98,15 +98,20 @@ void update_pitch(TrackVoice& v, const Reader& p) noexcept {
 }
 
 void set_filters(TrackVoice& v, const Engine& e, const Reader& p) noexcept {
-    const FilterEnvValues fv{p.raw(F_ATK), p.raw(F_DEC), p.raw(F_SUS), p.raw(F_REL)};
-    run_filter_envelope(v.filter_env, v.memos.filter, v.filter_env_delay_left, v.filter_env_pending, fv,
-                        e.rate, BLOCK_FRAMES);
+    run_filter_envelope(v.filter_env, v.memos.filter, v.filter_env_delay_left, v.filter_env_pending, p.raw(F_ATK),
+                        p.raw(F_DEC), p.raw(F_SUS), p.raw(F_REL), e.rate, BLOCK_FRAMES);
 
     const float env = p.get(F_ENV, -64.0f, 63.0f);
-    const float keytrack = (p.get(NOTE, 0.0f, 127.0f) - 60.0f) / 12.0f * OCTAVE_CUTOFF;
-    const float cutoff = clamp_nan(p.get(FREQ, 0.0f, 127.0f) + v.filter_env.level * (env / 64.0f) * 127.0f +
-                                       keytrack * p.get(KEY_T, 0.0f, 127.0f) / 127.0f,
-                                   0.0f, 127.0f);
+    auto& key = v.memos.keytrack;
+    const float note = p.raw(NOTE), key_t = p.raw(KEY_T);
+    const auto note_bits = std::bit_cast<std::uint32_t>(note), key_t_bits = std::bit_cast<std::uint32_t>(key_t);
+    if (!key.valid || key.note_bits != note_bits || key.key_t_bits != key_t_bits) {
+        const float keytrack = (clamp_nan(note, 0.0f, 127.0f) - 60.0f) / 12.0f * OCTAVE_CUTOFF;
+        key.value = keytrack * clamp_nan(key_t, 0.0f, 127.0f) / 127.0f;
+        key.note_bits = note_bits, key.key_t_bits = key_t_bits, key.valid = true;
+    }
+    const float cutoff =
+        clamp_nan(p.get(FREQ, 0.0f, 127.0f) + v.filter_env.level * (env / 64.0f) * 127.0f + key.value, 0.0f, 127.0f);
     // The machine is the pattern's: locks on MACH do nothing.
     const int mach = clamp_int<int>(e.current->tracks[p.t].values[MACH], 0, 5);
     float f = 0.0f, g = 0.0f;
@@ -132,10 +137,56 @@ float squared_ratio(float v, float unit) noexcept {
 
 float pan_angle(float pan) noexcept { return (pan + 64.0f) / 127.0f * std::numbers::pi_v<float> / 2.0f; }
 
+// The block values of the effects and sends, and the level's gain, from
+// the parameters' raw values: worked out only when one of them changed.
+// The raw values are compared one by one as they are read.
+void mix_statics(TrackVoice& v, const Reader& p, std::int16_t level, bool sends) noexcept {
+    auto& k = v.memos.mix;
+    const std::uint32_t raw[9] = {
+        std::bit_cast<std::uint32_t>(p.raw(BR)),   std::bit_cast<std::uint32_t>(p.raw(OVER)),
+        std::bit_cast<std::uint32_t>(p.raw(SRR)),  std::bit_cast<std::uint32_t>(p.raw(ROUT)),
+        std::bit_cast<std::uint32_t>(p.raw(OD_RT)), std::bit_cast<std::uint32_t>(p.raw(BW_RT)),
+        std::bit_cast<std::uint32_t>(p.raw(DEL)),  std::bit_cast<std::uint32_t>(p.raw(REV)),
+        std::bit_cast<std::uint32_t>(p.raw(CHR))};
+    if (k.valid && k.level == level && k.sends == sends && k.inputs[0] == raw[0] && k.inputs[1] == raw[1] &&
+        k.inputs[2] == raw[2] && k.inputs[3] == raw[3] && k.inputs[4] == raw[4] && k.inputs[5] == raw[5] &&
+        k.inputs[6] == raw[6] && k.inputs[7] == raw[7] && k.inputs[8] == raw[8])
+        return;
+    // As Reader::get and Reader::rounded read them.
+    const auto get = [&raw](std::size_t i, float lo, float hi) {
+        return clamp_nan(std::bit_cast<float>(raw[i]), lo, hi);
+    };
+    const auto is_one = [&get](std::size_t i) { return round_sat<int>(get(i, 0.0f, 1.0f)) == 1; };
+    TrackVoice::Memos& memo = v.memos;
+    k.level_gain = squared_ratio(float(level), 100.0f);
+    const float br = get(0, 0.0f, 127.0f);
+    k.quantum = br > 0.0f ? memo.quantum.get(br, [](float x) { return std::exp2(15.0f - 15.0f * x / 127.0f); }) : 0.0f;
+    const float over = get(1, 0.0f, 127.0f);
+    k.drive = 0.0f, k.makeup = 1.0f;
+    if (over > 0.0f) {
+        k.drive = memo.drive.get(over, [](float x) { return std::pow(10.0f, 1.5f * x / 127.0f); });
+        k.makeup = memo.makeup.get(over, [](float x) { return std::pow(std::pow(10.0f, 1.5f * x / 127.0f), 0.35f); });
+    }
+    const float srr = get(2, 0.0f, 127.0f);
+    k.hold = srr > 0.0f ? squared_ratio(srr, 127.0f) * 63.0f + 1.0f : 0.0f;
+    k.srr_after = is_one(3);
+    k.od_after = is_one(4);
+    k.machine_first = is_one(5);
+    k.del = k.rev = k.chr = 0.0f;
+    if (sends) {
+        k.del = squared_ratio(get(6, 0.0f, 127.0f), 127.0f);
+        k.rev = squared_ratio(get(7, 0.0f, 127.0f), 127.0f);
+        k.chr = squared_ratio(get(8, 0.0f, 127.0f), 127.0f);
+    }
+    for (std::size_t i = 0; i < 9; ++i) k.inputs[i] = raw[i];
+    k.level = level;
+    k.sends = sends;
+    k.valid = true;
+}
+
 // Into the block's own TrackMix: a copy from the stack would be read whole
 // just after its parts were written, which the processor cannot forward.
 void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouting& r, TrackMix& m) noexcept {
-    m = TrackMix{};
     TrackVoice::Memos& memo = v.memos;
     const float pan = p.get(PAN, -64.0f, 63.0f);
     if (const auto key = std::bit_cast<std::uint32_t>(pan); !memo.pan_l.valid || memo.pan_l.key != key) {
@@ -148,27 +199,16 @@ void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouti
     }
     m.pan_l = memo.pan_l.value;
     m.pan_r = memo.pan_r.value;
+    mix_statics(v, p, e.current->tracks[p.t].level, r.mix.fx_trk(p.t));
+    const auto& k = memo.mix;
     const float vol = squared_ratio(p.get(VOL, 0.0f, 127.0f), 100.0f);
-    m.gain = vol * squared_ratio(float(e.current->tracks[p.t].level), 100.0f);
+    m.gain = vol * k.level_gain;
     m.usb_gain = (r.io >> 10) & 1 ? vol : m.gain;
-
-    const float br = p.get(BR, 0.0f, 127.0f);
-    if (br > 0.0f) m.quantum = memo.quantum.get(br, [](float x) { return std::exp2(15.0f - 15.0f * x / 127.0f); });
-    const float over = p.get(OVER, 0.0f, 127.0f);
-    if (over > 0.0f) {
-        m.drive = memo.drive.get(over, [](float x) { return std::pow(10.0f, 1.5f * x / 127.0f); });
-        m.makeup = memo.makeup.get(over, [](float x) { return std::pow(std::pow(10.0f, 1.5f * x / 127.0f), 0.35f); });
-    }
-    const float srr = p.get(SRR, 0.0f, 127.0f);
-    if (srr > 0.0f) m.hold = squared_ratio(srr, 127.0f) * 63.0f + 1.0f;
-    m.srr_after = p.rounded(ROUT, 0, 1) == 1;
-    m.od_after = p.rounded(OD_RT, 0, 1) == 1;
-    m.machine_first = p.rounded(BW_RT, 0, 1) == 1;
-    if (r.mix.fx_trk(p.t)) {
-        m.del = squared_ratio(p.get(DEL, 0.0f, 127.0f), 127.0f);
-        m.rev = squared_ratio(p.get(REV, 0.0f, 127.0f), 127.0f);
-        m.chr = squared_ratio(p.get(CHR, 0.0f, 127.0f), 127.0f);
-    }
+    m.quantum = k.quantum;
+    m.drive = k.drive, m.makeup = k.makeup;
+    m.hold = k.hold;
+    m.srr_after = k.srr_after, m.od_after = k.od_after, m.machine_first = k.machine_first;
+    m.del = k.del, m.rev = k.rev, m.chr = k.chr;
 }
 
 void render_treska(TrackVoice& v, const Reader& p, FxBuffer& l, FxBuffer& r) noexcept {
@@ -191,7 +231,7 @@ void render_treska(TrackVoice& v, const Reader& p, FxBuffer& l, FxBuffer& r) noe
     }
 }
 
-void render_source(TrackVoice& v, const Engine& e, const Reader& p, FxBuffer& l,
+void render_source(TrackVoice& v, const Engine& e, const Reader& p, float tempo, FxBuffer& l,
                    FxBuffer& r) noexcept {
     switch (v.machine) {
         case Machine::Treska: render_treska(v, p, l, r); return;
@@ -211,7 +251,7 @@ void render_source(TrackVoice& v, const Engine& e, const Reader& p, FxBuffer& l,
         s.mode = p.rounded(WERP_MODE, 0, 3);
     }
     if (m == Machine::Repitch) s.pitch = current_pitch(v, p);
-    s.tempo = e.tempo();
+    s.tempo = tempo;
     s.rate = e.rate;
     s.window = e.stretch_window;
     render_sample_machine(v, s, l, r);
@@ -229,7 +269,7 @@ bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
     }
     if (!v.gate_on && v.amp_env.stage == ENV_IDLE) return false;
 
-    step_lfos(v, e.current->tracks[t], e.rate, e.tempo());
+    step_lfos(v, e.current->tracks[t], e.rate, routing.tempo);
     update_pitch(v, p);
     set_filters(v, e, p);
     set_amp_envelope(v.amp_env, v.memos.amp, p.raw(ATK), p.raw(HOLD), p.raw(DEC), p.raw(SUS), p.raw(REL),
@@ -241,7 +281,7 @@ bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
     Lanes zero = splat(0.0f);
     asm("" : "+x"(zero));
     for (std::size_t i = 0; i < BLOCK_FRAMES; i += 4) store4(b.l.data() + i, zero), store4(b.r.data() + i, zero);
-    render_source(v, e, p, b.l, b.r);
+    render_source(v, e, p, routing.tempo, b.l, b.r);
 
     // Taps that take this track's output.
     TrackTaps& taps = b.taps;

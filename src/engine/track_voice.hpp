@@ -143,6 +143,51 @@ struct TrackVoice {
         std::array<std::int16_t, 24> lfo_track_values{};
         std::array<LfoValues, 3> lfo_values{};
         bool lfo_values_valid = false;
+        // Where each LFO went with those values, and the tempo and rate of
+        // that block (track_lfos.cpp).
+        struct LfoRoute {
+            float dep = 0.0f, span = 0.0f;  // DEP; the destination's depth span
+            std::uint8_t id = 0;            // the destination, when `fixed` and `heard`
+            std::uint8_t row = 0;           // the destination row
+            bool heard = false;             // a destination with a depth
+            bool fixed = false;             // the destination follows from the values alone
+        };
+        std::array<LfoRoute, 3> lfo_routes{};
+        std::uint32_t lfo_tempo_bits = 0, lfo_rate_bits = 0;
+        bool lfo_routes_valid = false;
+        // The sample machines' speed that fits the sample to BARS (frames,
+        // BARS, tempo and rate) and REPITCH's factor of its pitch.
+        struct {
+            std::uint64_t frames_bits = 0;
+            std::int32_t bars = 0;
+            std::uint32_t tempo_bits = 0, rate_bits = 0;
+            double value = 0.0;
+            bool valid = false;
+        } bars_speed;
+        struct {
+            std::uint64_t pitch_bits = 0;
+            double value = 0.0;
+            bool valid = false;
+        } pitch_factor;
+        // The key tracking's share of the cutoff, from NOTE and KEY.T (raw
+        // values, bit for bit).
+        struct {
+            std::uint32_t note_bits = 0, key_t_bits = 0;
+            float value = 0.0f;
+            bool valid = false;
+        } keytrack;
+        // The block values of the track effects and sends and the gain of
+        // the track level, kept while their parameters (BR, OVER, SRR, ROUT,
+        // OD.RT, BW.RT, DEL, REV, CHR, bit for bit), the level and whether
+        // the track feeds the sends stay.
+        struct {
+            std::array<std::uint32_t, 9> inputs{};
+            std::int16_t level = 0;
+            bool sends = false, valid = false;
+            float level_gain = 0.0f, quantum = 0.0f, drive = 0.0f, makeup = 1.0f, hold = 0.0f;
+            float del = 0.0f, rev = 0.0f, chr = 0.0f;
+            bool srr_after = false, od_after = false, machine_first = false;
+        } mix;
     } memos;
 
     void clear_locks() noexcept {

@@ -104,5 +104,53 @@ TEST(EnvelopeBlocks, FilterEnvelopeStartsAfterItsDelay) {
     }
 }
 
+// A memo kept from block to block gives the coefficients a fresh one gives,
+// whatever changed between the blocks: the values, the rate, the stage, or
+// the coefficients themselves (a trig starts the envelope afresh).
+TEST(EnvelopeBlocks, KeptCoefficientsAreTheFreshOnes) {
+    struct Block {
+        float atk, hold, dec, sus, rel, mode, rate;
+        std::uint8_t stage;
+        bool reset;  // the envelope's record is replaced before the block
+    };
+    const Block blocks[] = {
+        {10.0f, 20.0f, 30.0f, 64.0f, 40.0f, 1.0f, 48000.0f, ENV_ATTACK, false},
+        {10.0f, 20.0f, 30.0f, 64.0f, 40.0f, 1.0f, 48000.0f, ENV_DECAY, false},
+        {10.0f, 20.0f, 30.0f, 64.0f, 40.0f, 1.0f, 48000.0f, ENV_DECAY, true},
+        {10.0f, 20.0f, 31.5f, 64.0f, 40.0f, 1.0f, 48000.0f, ENV_DECAY, false},
+        {10.0f, 20.0f, 31.5f, 64.0f, 40.0f, 0.0f, 48000.0f, ENV_HOLD, false},
+        {10.0f, 20.0f, 31.5f, 64.0f, 40.0f, 0.0f, 96000.0f, ENV_HOLD, false},
+        {10.0f, 90.0f, 31.5f, 64.0f, 40.0f, 0.0f, 96000.0f, ENV_IDLE, false},
+        {10.0f, 127.0f, 31.5f, 64.0f, 40.0f, 0.0f, 96000.0f, ENV_IDLE, false},
+        {10.0f, 127.0f, 31.5f, 64.0f, 40.0f, 0.0f, 96000.0f, ENV_RELEASE, true},
+        {0.0f, 127.0f, 31.5f, -0.0f, 40.0f, 0.0f, 96000.0f, ENV_RELEASE, false},
+    };
+    EnvelopeState amp, filter;
+    EnvelopeMemo amp_memo, filter_memo;
+    for (std::size_t b = 0; b < std::size(blocks); ++b) {
+        SCOPED_TRACE(b);
+        const Block& k = blocks[b];
+        if (k.reset) amp = filter = EnvelopeState{};
+        amp.stage = filter.stage = k.stage;
+        EnvelopeState amp_fresh = amp, filter_fresh = filter;
+        EnvelopeMemo fresh_amp_memo, fresh_filter_memo;
+        set_amp_envelope(amp, amp_memo, k.atk, k.hold, k.dec, k.sus, k.rel, k.mode, k.rate);
+        set_amp_envelope(amp_fresh, fresh_amp_memo, k.atk, k.hold, k.dec, k.sus, k.rel, k.mode, k.rate);
+        float delay = 0.0f, delay_fresh = 0.0f;
+        bool pending = false, pending_fresh = false;
+        const FilterEnvValues fv{k.atk, k.dec, k.sus, k.rel};
+        run_filter_envelope(filter, filter_memo, delay, pending, fv, k.rate, 0);
+        run_filter_envelope(filter_fresh, fresh_filter_memo, delay_fresh, pending_fresh, fv, k.rate, 0);
+        for (const auto& [got, want] : {std::pair{&amp, &amp_fresh}, std::pair{&filter, &filter_fresh}}) {
+            EXPECT_TRUE(same_float(got->attack_step, want->attack_step));
+            EXPECT_TRUE(same_float(got->decay_coef, want->decay_coef));
+            EXPECT_TRUE(same_float(got->release_coef, want->release_coef));
+            EXPECT_TRUE(same_float(got->sustain, want->sustain));
+            EXPECT_EQ(got->adsr, want->adsr);
+            EXPECT_TRUE(same_envelope(*got, *want));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quill

@@ -137,6 +137,38 @@ TEST(SamplePlayback, RepitchFitsTheSampleToTheBars) {
     EXPECT_DOUBLE_EQ(u.v->rate_ratio, 4.0 / 3.0);  // twice the bars, an octave up
 }
 
+// The speed REPITCH and STRETCH keep from block to block follows every one
+// of its inputs: the tempo, BARS, the pitch, the rate and the sample.
+TEST(SamplePlayback, KeptSpeedsFollowTheirInputs) {
+    struct Block {
+        float tempo;
+        int bars;
+        double pitch;
+        float rate;
+        std::size_t frames;
+    };
+    const Block blocks[] = {{120.0f, 1, 0.0, RATE, 96000},  {120.0f, 1, 0.0, RATE, 96000},
+                            {97.0f, 1, 0.0, RATE, 96000},   {97.0f, 3, 0.0, RATE, 96000},
+                            {97.0f, 3, 0.5, RATE, 96000},   {97.0f, 3, 0.5, 44100.0f, 96000},
+                            {97.0f, 3, 0.5, 44100.0f, 50000}};
+    Voice1 repitch(Machine::Repitch, ramp(96000), 0, 96000.0), stretch(Machine::Stretch, ramp(96000), 0, 96000.0);
+    for (const Block& b : blocks) {
+        for (Voice1* t : {&repitch, &stretch}) {
+            if (t->v->sample->left.size() != b.frames) t->v->sample = ramp(b.frames);
+            t->v->pos = 0.0;
+            t->v->playing = true;
+            t->values.tempo = b.tempo;
+            t->values.bars = b.bars;
+            t->values.pitch = b.pitch;
+            t->values.rate = b.rate;
+            t->run(1);
+        }
+        const double fit = double(b.frames) / (double(b.bars) * 4.0 * 60.0 / double(b.tempo) * double(b.rate));
+        EXPECT_EQ(repitch.v->rate_ratio, fit * std::exp2(b.pitch / 12.0));
+        EXPECT_EQ(stretch.v->stretch_speed, fit);
+    }
+}
+
 // STRETCH at a tempo that doubles the sample's length: the grains read at the
 // pitch ratio 1 while the main position moves at half speed.
 TEST(SamplePlayback, StretchKeepsPitchAndChangesLength) {

@@ -3,6 +3,7 @@
 // destinations and a send that comes back from the delay.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -177,6 +178,41 @@ TEST(AmpEnvelope, AttackHoldNoteEndAndDecay) {
     for (float x : h.engine().out_left) EXPECT_EQ(x, 0.0f);
 }
 
+// Whatever the renderer keeps from block to block (the LFOs' routes, the
+// envelopes' coefficients, the effects' and sends' values, the level's gain,
+// the sample machines' speeds) is what it would work out afresh: an engine
+// that forgets it all before every block sounds the same, bit for bit, while
+// the parameters, the level and the tempo change.
+TEST(MixerPath, KeptBlockValuesGiveTheFreshSound) {
+    Harness kept(test::sounding_snapshot(true), false), fresh(test::sounding_snapshot(true), false);
+    test::start_sounding_voices(kept.engine());
+    test::start_sounding_voices(fresh.engine());
+    for (int b = 0; b < 90; ++b) {
+        SCOPED_TRACE(b);
+        for (Harness* h : {&kept, &fresh}) {
+            auto& tracks = h->engine().current->tracks;
+            if (b == 10) tracks[0].values[25] = 40;                            // BR
+            if (b == 20) tracks[1].values[pid::OVER] = 60, tracks[1].values[32] = 1;  // OVER, after the filters
+            if (b == 30) tracks[2].values[27] = 30, tracks[2].values[28] = 1;  // SRR, after the filters
+            if (b == 40) tracks[3].level = 70;
+            if (b == 50) tracks[4].values[pid::DEL] = 100, tracks[6].values[70] = 1;  // DEL; BW.RT
+            if (b == 60) h->engine().current->bpm = 97.0f;
+            if (b == 70) tracks[7].values[89] = 3, tracks[10].values[89] = 2;  // BARS of REPITCH and STRETCH
+            if (b == 80) tracks[8].values[57] = 20, tracks[8].values[64] = 90;  // SUS, F.REL
+        }
+        for (auto& v : fresh.engine().voices) v->memos = TrackVoice::Memos{};
+        kept.blocks(1);
+        fresh.blocks(1);
+        for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.engine().out_left[i]),
+                      std::bit_cast<std::uint32_t>(fresh.engine().out_left[i]));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.engine().out_right[i]),
+                      std::bit_cast<std::uint32_t>(fresh.engine().out_right[i]));
+        }
+    }
+    EXPECT_NE(kept.engine().out_left[0], 0.0f);
+}
+
 TEST(TrackLfos, DestinationsDepthAndPerformanceSources) {
     TrackVoice v(48000.0f);
     EngineTrack t;
@@ -224,6 +260,39 @@ TEST(TrackLfos, DestinationsDepthAndPerformanceSources) {
     p[pid::MACH] = 3;
     step_lfos(v, t, 48000.0f, 120.0f);
     EXPECT_FLOAT_EQ(v.modulation[75], -0.5f * 127.0f);
+}
+
+// What the LFOs keep from block to block (their values, where they go, their
+// block values) gives what working it all out afresh gives, through changes
+// of the tempo, the rate, the filter machine behind a knob destination, a
+// lock and a destination.
+TEST(TrackLfos, KeptRoutesGiveTheFreshBlocks) {
+    EngineTrack t;
+    auto& p = t.values;
+    p[33] = 40, p[36] = 22, p[37] = LFO_SIN, p[40] = 30;    // LFO 1 on FREQ
+    p[41] = 90, p[44] = 23, p[45] = LFO_TRI, p[48] = -20;   // LFO 2 on FLTR F
+    p[49] = 100, p[52] = 1, p[53] = LFO_RND, p[56] = 10;    // LFO 3 on L1 SPD
+    TrackVoice kept(48000.0f), fresh(48000.0f);
+    float tempo = 120.0f, rate = 48000.0f;
+    for (int b = 0; b < 60; ++b) {
+        SCOPED_TRACE(b);
+        if (b == 10) tempo = 133.0f;
+        if (b == 20) rate = 44100.0f;
+        if (b == 30) p[pid::MACH] = 3;  // FLTR F: FDBK on a comb
+        if (b == 40) kept.locks[48] = fresh.locks[48] = LockSlot{true, 50};
+        if (b == 50) p[44] = 40;        // LFO 2 on PAN
+        fresh.memos = TrackVoice::Memos{};
+        step_lfos(kept, t, rate, tempo);
+        step_lfos(fresh, t, rate, tempo);
+        for (std::size_t id = 0; id < PARAM_COUNT; ++id)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.modulation[id]), std::bit_cast<std::uint32_t>(fresh.modulation[id]))
+                << "id " << id;
+        for (std::size_t n = 0; n < LFO_COUNT; ++n) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.lfos[n].phase), std::bit_cast<std::uint32_t>(fresh.lfos[n].phase));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept.lfos[n].smooth), std::bit_cast<std::uint32_t>(fresh.lfos[n].smooth));
+        }
+    }
+    EXPECT_NE(kept.modulation[23], 0.0f);
 }
 
 TEST(TrackLfos, TrigRestartSetsThePhaseFromSph) {
