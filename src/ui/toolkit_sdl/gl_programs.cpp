@@ -6,12 +6,20 @@
 
 namespace quill::toolkit::sdl {
 
+namespace {
+
+// Looks up one OpenGL function by name; `all` turns false where it is missing.
+template <typename F>
+void look_up(F& fn, const char* name, bool& all) {
+    fn = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    all = all && fn != nullptr;
+}
+
+}  // namespace
+
 bool GlFunctions::load() {
     bool all = true;
-    const auto get = [&all](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
-        all = all && fn != nullptr;
-    };
+    const auto get = [&all](auto& fn, const char* name) { look_up(fn, name, all); };
     get(create_shader, "glCreateShader");
     get(shader_source, "glShaderSource");
     get(compile_shader, "glCompileShader");
@@ -41,6 +49,27 @@ bool GlFunctions::load() {
     get(enable_attrib, "glEnableVertexAttribArray");
     get(active_texture, "glActiveTexture");
     return all;
+}
+
+bool FramebufferFunctions::load() {
+    bool all = true;
+    const auto get = [&all](auto& fn, const char* name) { look_up(fn, name, all); };
+    get(gen, "glGenFramebuffers");
+    get(del, "glDeleteFramebuffers");
+    get(bind, "glBindFramebuffer");
+    get(texture_2d, "glFramebufferTexture2D");
+    get(status, "glCheckFramebufferStatus");
+    get(blit, "glBlitFramebuffer");
+    return all;
+}
+
+void sample_nearest() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 }
 
 unsigned int build_program(const GlFunctions& gl, const std::string& version, const char* vertex_shader,

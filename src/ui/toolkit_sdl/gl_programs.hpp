@@ -44,6 +44,23 @@ struct GlFunctions {
     bool load();
 };
 
+// The framebuffer object functions of OpenGL 3, looked up at run time.
+struct FramebufferFunctions {
+    PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC del = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC texture_2d = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC status = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blit = nullptr;
+
+    // False when any is missing. The OpenGL context must be current.
+    bool load();
+};
+
+// The bound 2D texture samples its nearest texel, clamped at the edges, from
+// its one level.
+void sample_nearest();
+
 // A program of the two shaders, each given the `version` line first, with
 // the named attributes at the given places. 0 where it does not compile or link.
 unsigned int build_program(const GlFunctions& gl, const std::string& version, const char* vertex_shader,

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ui/toolkit_sdl/gl_programs.hpp"
 #include "ui/toolkit_sdl/sdl_keys.hpp"
 #include "ui/toolkit_sdl/sdl_window_impl.hpp"
 #include "ui/toolkit_sdl/x11_hints.hpp"
@@ -99,17 +100,6 @@ void set_imgui_key_map(ImGuiIO& io) {
 std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 }  // namespace
-
-// The framebuffer functions of OpenGL 3, looked up at run time.
-struct SdlWindow::FramebufferFunctions {
-    PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC del = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC texture_2d = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC status = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC blit = nullptr;
-    bool complete() const noexcept { return gen && del && bind && texture_2d && status && blit; }
-};
 
 // --- Opening and closing -----------------------------------------------------
 
@@ -478,16 +468,7 @@ void SdlWindow::prepare_textures() {
 
 void SdlWindow::load_framebuffer_functions() {
     auto f = std::make_unique<FramebufferFunctions>();
-    const auto get = [](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
-    };
-    get(f->gen, "glGenFramebuffers");
-    get(f->del, "glDeleteFramebuffers");
-    get(f->bind, "glBindFramebuffer");
-    get(f->texture_2d, "glFramebufferTexture2D");
-    get(f->status, "glCheckFramebufferStatus");
-    get(f->blit, "glBlitFramebuffer");
-    if (f->complete()) fb_ = std::move(f);
+    if (f->load()) fb_ = std::move(f);
 }
 
 // A texture of width x height, nearest sampled, asked for as B, G, R, A, and a
@@ -499,10 +480,7 @@ bool SdlWindow::make_texture_framebuffer(int width, int height, unsigned int reb
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    sample_nearest();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     fb_->gen(1, &framebuffer);
@@ -756,7 +734,7 @@ bool SdlWindow::ensure_tile_source(int width, int height) {
 // pixels follow from what its hash covers, so a copy leaves what drawing would.
 // The back buffer is not read (each read costs a software OpenGL as much as
 // drawing many tiles): its new tiles are drawn into a framebuffer object of
-// ours, kept from there and copied to it along with the others.
+// ours, and kept and copied to it from there.
 void SdlWindow::draw_changed(const std::vector<PixelRect>& rects, int width, int height, unsigned int target) {
     const std::vector<std::uint32_t>& changed = damage_.changed_tiles();
     if (changed.empty() || !ensure_tile_atlas(width, height) || changed.size() > tile_cache_.capacity() ||
@@ -783,7 +761,6 @@ void SdlWindow::draw_changed(const std::vector<PixelRect>& rects, int width, int
     const int side = tile_atlas_side_;
     if (!misses_.empty()) {
         const unsigned int drawn_into = target != 0 ? target : tile_source_;
-        const unsigned int drawn_texture = target != 0 ? target_texture_ : tile_source_texture_;
         fb_->bind(GL_FRAMEBUFFER, drawn_into);
         if (hits_.empty() && target != 0) {
             draw_parts(rects, width, height);
@@ -794,18 +771,40 @@ void SdlWindow::draw_changed(const std::vector<PixelRect>& rects, int width, int
         }
         // Every changed tile has a slot (there are no more than the cache
         // holds), and the hits, used last, are not given away.
-        for (auto& m : misses_) {
-            const std::uint32_t slot = tile_cache_.insert(m.second);
-            if (target == 0) hits_.emplace_back(m.first, slot);  // copied to the back buffer below
-            m.second = slot;
+        for (auto& m : misses_) m.second = tile_cache_.insert(m.second);
+        // Kept by blits, which a software OpenGL does as copies of memory
+        // (drawing copies costs it a shader run per pixel): tiles side by side
+        // that went to slots side by side are one blit.
+        glDisable(GL_SCISSOR_TEST);
+        fb_->bind(GL_READ_FRAMEBUFFER, drawn_into);
+        fb_->bind(GL_DRAW_FRAMEBUFFER, tile_atlas_);
+        for (std::size_t i = 0; i < misses_.size();) {
+            const PixelRect first = damage_.tile_rect(misses_[i].first);
+            const auto first_slot = static_cast<std::uint32_t>(misses_[i].second);
+            PixelRect from = first;
+            std::size_t end = i + 1;
+            for (; end < misses_.size(); ++end) {
+                const PixelRect next = damage_.tile_rect(misses_[end].first);
+                const auto slot = static_cast<std::uint32_t>(misses_[end].second);
+                if (next.y0 != from.y0 || next.x0 != from.x1 || slot != first_slot + (end - i) ||
+                    slot / static_cast<std::uint32_t>(per_row) != first_slot / static_cast<std::uint32_t>(per_row))
+                    break;
+                from.x1 = next.x1;
+            }
+            PixelRect to = slot_rect(first_slot, first);
+            to.x1 = to.x0 + (from.x1 - from.x0);
+            // OpenGL's rows count from the bottom.
+            fb_->blit(from.x0, height - from.y1, from.x1, height - from.y0, to.x0, side - to.y1, to.x1, side - to.y0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            i = end;
         }
-        fb_->bind(GL_FRAMEBUFFER, tile_atlas_);
-        copy_tiles(
-            misses_.size(), drawn_texture, width, height, side, side,
-            [&](std::size_t i) { return damage_.tile_rect(misses_[i].first); },
-            [&](std::size_t i) {
-                return slot_rect(static_cast<std::uint32_t>(misses_[i].second), damage_.tile_rect(misses_[i].first));
-            });
+        if (target == 0) {
+            // The new tiles reach the back buffer straight from where they were drawn.
+            fb_->bind(GL_DRAW_FRAMEBUFFER, 0);
+            for (const PixelRect& r : damage_.rects_of(missed_, FrameDamage::MAX_RECTS))
+                fb_->blit(r.x0, height - r.y1, r.x1, height - r.y0, r.x0, height - r.y1, r.x1, height - r.y0,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
     }
     fb_->bind(GL_FRAMEBUFFER, target);
     if (!hits_.empty()) {
@@ -813,7 +812,7 @@ void SdlWindow::draw_changed(const std::vector<PixelRect>& rects, int width, int
             hits_.size(), tile_atlas_texture_, side, side, width, height,
             [&](std::size_t i) { return slot_rect(hits_[i].second, damage_.tile_rect(hits_[i].first)); },
             [&](std::size_t i) { return damage_.tile_rect(hits_[i].first); });
-        copied_tiles_ += hits_.size() - (target == 0 ? misses_.size() : 0);
+        copied_tiles_ += hits_.size();
     }
     glViewport(0, 0, width, height);
 }

@@ -21,6 +21,8 @@
 
 namespace quill::toolkit::sdl {
 
+struct FramebufferFunctions;
+
 // Shared by the window and its wakers; a waker outliving the window does nothing.
 struct WakeState {
     std::mutex mutex;
@@ -129,7 +131,6 @@ private:
     int copy_failures_ = 0;                 // copies the X server refused, each soon after the last
     int copies_since_failure_ = 0;
     bool refresh_buffers_ = false;          // GLX must take the window's size again
-    struct FramebufferFunctions;
     std::unique_ptr<FramebufferFunctions> fb_;
     unsigned int target_ = 0;          // the framebuffer object, 0: none
     unsigned int target_texture_ = 0;  // its colour
