@@ -71,9 +71,10 @@ TEST(AppStartup, FilesThatAreNoRegularFilesAreRefused) {
             AppRig rig(o);
             EXPECT_EQ(f.read_again(), f.expected);
             const bool storage = f.path() == storage_path();
-            if (storage)
+            if (storage) {
                 EXPECT_EQ(rig.status(),
                           "storage.json could not be read (not a regular file): it is kept as storage.json.unreadable");
+            }
             rig.close();
             if (storage) {
                 // Moved aside as it was; the session went into a new file.
