@@ -11,8 +11,9 @@
 // same IEEE operations on the same values.
 // The thread sanitizer instruments the function that makes that choice, which
 // the loader runs before the sanitizer's runtime is up: those builds keep one
-// version.
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+// version. QUILL_PLAIN_LOOPS keeps only the version without them, so that a
+// build on a processor that has them can check that both sound the same.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(QUILL_PLAIN_LOOPS)
 #define QUILL_WIDE_LOOPS [[gnu::target_clones("avx2", "default")]]
 #else
 #define QUILL_WIDE_LOOPS
