@@ -36,12 +36,7 @@ void App::follow_file_work() {
     // Inputs that start work of their own are held again, after it.
     std::vector<SlotListWait::HeldInput> held = std::move(file_work_held);
     file_work_held.clear();
-    for (const SlotListWait::HeldInput& input : held) {
-        if (input.settings_panel) settings_panel_key(input.func);
-        else if (screen != Screen::Settings) continue;
-        else if (input.knob) settings_knob(*input.knob);
-        else settings_key(input.key, input.func);
-    }
+    settings_detail::replay_held(*this, held);
 }
 
 bool App::finish_file_work_now(std::chrono::milliseconds bound) {

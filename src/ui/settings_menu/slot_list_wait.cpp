@@ -46,11 +46,7 @@ void complete(App& app, App::SlotListWait wait, const Summaries& summaries, std:
     if (unread)
         app.set_status_message_owned(fmt::format(
             "Project slot {:03} could not be read in time: slots not read yet are listed as empty", *unread + 1));
-    if (app.screen != Screen::Settings) return;
-    for (const App::SlotListWait::HeldInput& input : wait.held) {
-        if (input.knob) app.settings_knob(*input.knob);
-        else app.settings_key(input.key, input.func);
-    }
+    settings_detail::replay_held(app, wait.held);
 }
 
 }  // namespace
@@ -142,6 +138,15 @@ bool settings_detail::hold_for_files(App& app, App::SlotListWait::HeldInput inpu
     if (!held) return false;
     if (held->size() < MAX_HELD_INPUTS) held->push_back(input);
     return true;
+}
+
+void settings_detail::replay_held(App& app, const std::vector<App::SlotListWait::HeldInput>& held) {
+    for (const App::SlotListWait::HeldInput& input : held) {
+        if (input.settings_panel) app.settings_panel_key(input.func);
+        else if (app.screen != Screen::Settings) continue;
+        else if (input.knob) app.settings_knob(*input.knob);
+        else app.settings_key(input.key, input.func);
+    }
 }
 
 void settings_detail::refresh_slots(App& app) {
