@@ -8,6 +8,7 @@
 #include "engine/track_render.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -139,19 +140,15 @@ float pan_angle(float pan) noexcept { return (pan + 64.0f) / 127.0f * std::numbe
 
 // The block values of the effects and sends, and the level's gain, from
 // the parameters' raw values: worked out only when one of them changed.
-// The raw values are compared one by one as they are read.
 void mix_statics(TrackVoice& v, const Reader& p, std::int16_t level, bool sends) noexcept {
     auto& k = v.memos.mix;
-    const std::uint32_t raw[9] = {
+    const std::array<std::uint32_t, 9> raw{
         std::bit_cast<std::uint32_t>(p.raw(BR)),   std::bit_cast<std::uint32_t>(p.raw(OVER)),
         std::bit_cast<std::uint32_t>(p.raw(SRR)),  std::bit_cast<std::uint32_t>(p.raw(ROUT)),
         std::bit_cast<std::uint32_t>(p.raw(OD_RT)), std::bit_cast<std::uint32_t>(p.raw(BW_RT)),
         std::bit_cast<std::uint32_t>(p.raw(DEL)),  std::bit_cast<std::uint32_t>(p.raw(REV)),
         std::bit_cast<std::uint32_t>(p.raw(CHR))};
-    if (k.valid && k.level == level && k.sends == sends && k.inputs[0] == raw[0] && k.inputs[1] == raw[1] &&
-        k.inputs[2] == raw[2] && k.inputs[3] == raw[3] && k.inputs[4] == raw[4] && k.inputs[5] == raw[5] &&
-        k.inputs[6] == raw[6] && k.inputs[7] == raw[7] && k.inputs[8] == raw[8])
-        return;
+    if (k.valid && k.level == level && k.sends == sends && k.inputs == raw) return;
     // As Reader::get and Reader::rounded read them.
     const auto get = [&raw](std::size_t i, float lo, float hi) {
         return clamp_nan(std::bit_cast<float>(raw[i]), lo, hi);
@@ -178,7 +175,7 @@ void mix_statics(TrackVoice& v, const Reader& p, std::int16_t level, bool sends)
         k.rev = squared_ratio(get(7, 0.0f, 127.0f), 127.0f);
         k.chr = squared_ratio(get(8, 0.0f, 127.0f), 127.0f);
     }
-    for (std::size_t i = 0; i < 9; ++i) k.inputs[i] = raw[i];
+    k.inputs = raw;
     k.level = level;
     k.sends = sends;
     k.valid = true;
