@@ -3,6 +3,7 @@
 #include <SDL_opengl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,12 @@ namespace quill::toolkit {
 void prepare_window_process() {
     // Read by Mesa when the first OpenGL context's screen is made.
     if (!std::getenv("LP_NUM_THREADS")) ::setenv("LP_NUM_THREADS", "0", 0);
+    // A software OpenGL allocates and frees its vertex and scene memory every
+    // frame. With the allocator's own limits the top of the heap can go back
+    // to the system and be faulted in again each frame, which costs more than
+    // the drawing; freed memory up to this much is kept for the next frame.
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
 }
 
 Result<std::unique_ptr<Window>> open_sdl_window(const WindowOptions& options) {
