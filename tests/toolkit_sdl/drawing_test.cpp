@@ -2,9 +2,12 @@
 // gives them (premultiplied), textures, clipping, text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "support/display.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
@@ -170,6 +173,68 @@ TEST_F(Drawing, AChangedFrameShowsWhatAWholeDrawShows) {
         EXPECT_EQ(sized.width, 440);
         expect_shown(sized);
     }
+}
+
+// Glows of rings, as the panel paints them around lit keys: a stack drawn a
+// second time is kept as the blends of its rings and gives every pixel what
+// its rings give, to the level, also where a later glow meets it; inside what
+// the caller covers it leaves the pixels alone. A stack that changes every
+// frame is never kept.
+TEST_F(Drawing, AStackOfStrokesBlendsExactlyAsItsStrokesDo) {
+    const auto rings = [](const Rect& key, Color colour, float brightness) {
+        std::array<RectStroke, 7> r;
+        for (int i = 1; i <= 7; ++i) {
+            const float grow = 1.6f * static_cast<float>(i);
+            const auto alpha =
+                static_cast<std::uint8_t>(51.0f * brightness * (1.0f - static_cast<float>(i) / 8.0f) + 0.5f);
+            const StraightColor c = colour.to_straight();
+            r[static_cast<std::size_t>(i - 1)] = {key.expand(grow), corner_radius(8.0f + grow), 1.8f,
+                                                  Color::unmultiplied(c.r, c.g, c.b, alpha)};
+        }
+        return r;
+    };
+    const Rect a{{60.3f, 60.6f}, {140.3f, 130.6f}}, b{{156.7f, 60.6f}, {236.7f, 130.6f}};
+    const auto scene = [&](Ui& ui, bool stacked, float brightness) {
+        const auto ra = rings(a, Color::rgb(80, 220, 120), brightness), rb = rings(b, Color::rgb(255, 70, 75), 1.0f);
+        Painter& p = ui.painter();
+        p.rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(42, 42, 46));
+        p.rect_filled({{100, 120}, {200, 160}}, 0, Color::rgb(200, 200, 206));  // under both glows
+        using Glow = std::pair<Rect, std::span<const RectStroke>>;
+        for (const auto& [key, strokes] : {Glow{a, ra}, Glow{b, rb}}) {
+            const Rect covered[1] = {key.expand(-8.0f)};
+            if (stacked) {
+                p.stroke_stack(strokes, covered);
+            } else {
+                for (const RectStroke& s : strokes) p.rect_stroke(s.rect, s.radius, s.width, s.colour);
+            }
+            p.rect_filled(key, 8, Color::rgb(12, 12, 14));
+        }
+    };
+    const auto worst = [](const RgbaImage& x, const RgbaImage& y) {
+        EXPECT_EQ(x.rgba.size(), y.rgba.size());
+        int w = 0;
+        for (std::size_t i = 0; i < x.rgba.size() && i < y.rgba.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c) w = std::max(w, std::abs(x.rgba[i + c] - y.rgba[i + c]));
+        return w;
+    };
+    const RgbaImage strokes = frame([&](Ui& ui) { scene(ui, false, 1.0f); });
+    EXPECT_EQ(testing::kept_stroke_pictures(window()), 0u);
+    // Drawn once: stroke by stroke; again: kept, and drawn from the pictures.
+    EXPECT_EQ(worst(frame([&](Ui& ui) { scene(ui, true, 1.0f); }), strokes), 0);
+    EXPECT_EQ(testing::kept_stroke_pictures(window()), 0u);
+    const RgbaImage stacked = frame([&](Ui& ui) { scene(ui, true, 1.0f); });
+    EXPECT_EQ(testing::kept_stroke_pictures(window()), 2u);
+    EXPECT_EQ(worst(stacked, strokes), 0);
+    EXPECT_TRUE(near(stacked.pixel(100, 95), 12, 12, 14, 0));  // a body over the covered inside
+    const RgbaImage again = frame([&](Ui& ui) { scene(ui, true, 1.0f); });
+    EXPECT_EQ(testing::kept_stroke_pictures(window()), 2u);
+    EXPECT_TRUE(again.rgba == stacked.rgba);
+    // A glow whose brightness changes every frame keeps no more pictures.
+    for (const float brightness : {0.9f, 0.8f, 0.7f}) {
+        const RgbaImage changing = frame([&](Ui& ui) { scene(ui, true, brightness); });
+        EXPECT_EQ(worst(changing, frame([&](Ui& ui) { scene(ui, false, brightness); })), 0);
+    }
+    EXPECT_EQ(testing::kept_stroke_pictures(window()), 2u);
 }
 
 // A size command given during a frame (the program snapping its window to the

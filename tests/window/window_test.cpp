@@ -3,6 +3,7 @@
 // SDL's event queue. QUILL_WINDOW_PNG_DIR names a folder for the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -230,6 +231,38 @@ TEST_F(AppWindow, TheSnappedWindowShowsWhatItDrew) {
     EXPECT_EQ(differing, 0);
     if (const char* dir = std::getenv("QUILL_WINDOW_PNG_DIR"))
         (void)png::write_png(std::filesystem::path(dir) / "snapped_shown.png", shown->view());
+}
+
+// The keys' glows, blended from kept pictures of their rings once drawn
+// before, give the pixels the rings give, at every size of the window: with
+// FUNC held every trig key glows.
+TEST_F(AppWindow, KeptGlowsDrawWhatTheirRingsDraw) {
+    for (const Vec2 size : {Vec2{1060, 900}, Vec2{900, 764}, Vec2{1200, 1018}, Vec2{1400, 1188}}) {
+        SCOPED_TRACE(::testing::Message() << size.x << " x " << size.y);
+        window().set_inner_size(size);
+        step();
+        rig_->press(PanelKind::Func);
+        toolkit::testing::use_stroke_pictures(window(), true);
+        for (int i = 0; i < 12; ++i) step();  // a few pictures are made a frame
+        const std::size_t kept_pictures = toolkit::testing::kept_stroke_pictures(window());
+        const RgbaImage kept = step("glows_kept");
+        toolkit::testing::use_stroke_pictures(window(), false);
+        const RgbaImage rings = step("glows_drawn");
+        rig_->release(PanelKind::Func);
+        step();
+        EXPECT_GE(kept_pictures, 16u);
+        ASSERT_EQ(kept.width, rings.width);
+        ASSERT_EQ(kept.height, rings.height);
+        int worst = 0, differing = 0;
+        for (std::size_t i = 0; i < kept.rgba.size(); i += 4) {
+            int d = 0;
+            for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(kept.rgba[i + c] - rings.rgba[i + c]));
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/panel/key_widget.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -31,6 +32,9 @@ constexpr Color ICON_PLAY = Color::rgb(60, 190, 85);
 constexpr Color ICON_OTHER = Color::rgb(200, 200, 206);
 constexpr Color LEARN_PULSE = Color::rgb(235, 205, 50);
 constexpr double TOOLTIP_DELAY = 0.7;
+constexpr int GLOW_RINGS = 7;
+constexpr float GLOW_STEP = 1.6f;   // between rings, times the scale
+constexpr float GLOW_WIDTH = 1.8f;  // of a ring, times the scale
 
 void centred_label(Painter& p, Vec2 c, std::string_view text, float points, float max_width, Color colour) {
     paint_label(p, c, LabelAlign::Center, LabelAlign::Center, text, points, max_width, colour);
@@ -116,12 +120,22 @@ void paint_key(App& app, Painter& p, const KeyWidget& w, bool held) {
     const Vec2 c = F.center();
 
     p.rect_filled(w.rect.translate({3.0f * s, 5.0f * s}), corner_radius(8.0f * s), Color::black_alpha(120));
-    if (w.led.on)
-        for (int i = 1; i <= 7; ++i) {
-            const float grow = 1.6f * static_cast<float>(i) * s;
+    if (w.led.on) {
+        // The glow: rings fading outwards. The body painted next covers its
+        // inside.
+        std::array<toolkit::RectStroke, GLOW_RINGS> rings;
+        for (int i = 1; i <= GLOW_RINGS; ++i) {
+            const float grow = GLOW_STEP * static_cast<float>(i) * s;
             const float alpha = 0.2f * b * (1.0f - static_cast<float>(i) / 8.0f);
-            p.rect_stroke(w.rect.expand(grow), corner_radius(8.0f * s + grow), 1.8f * s, with_alpha(w.led.colour, alpha));
+            rings[static_cast<std::size_t>(i - 1)] = {w.rect.expand(grow), corner_radius(8.0f * s + grow),
+                                                      GLOW_WIDTH * s, with_alpha(w.led.colour, alpha)};
         }
+        const Rect body = R.intersect(w.rect);
+        const float r = 8.0f * s, edge = 2.0f;
+        const Rect covered[2] = {{{body.min.x + r, body.min.y + edge}, {body.max.x - r, body.max.y - edge}},
+                                 {{body.min.x + edge, body.min.y + r}, {body.max.x - edge, body.max.y - r}}};
+        p.stroke_stack(rings, covered);
+    }
     p.rect_filled(R, corner_radius(8.0f * s), KEY_BODY);
     const Color face = func ? (held ? FUNC_FACE_HELD : FUNC_FACE) : (held ? KEY_FACE_HELD : KEY_FACE);
     p.rect_filled(F, corner_radius(7.0f * s), face);

@@ -23,6 +23,14 @@ struct TextureId {
     friend bool operator==(TextureId, TextureId) noexcept = default;
 };
 
+// One stroke of a stack (see Painter::stroke_stack): rect_stroke's values.
+struct RectStroke {
+    Rect rect;
+    std::uint8_t radius = 0;
+    float width = 0.0f;
+    Color colour;
+};
+
 class Painter {
 public:
     virtual ~Painter() = default;
@@ -38,6 +46,15 @@ public:
     virtual void polyline(std::span<const Vec2> points, float width, Color c, bool closed = false) = 0;
     // A filled convex polygon; fewer than 3 points draw nothing.
     virtual void convex_filled(std::span<const Vec2> points, Color c) = 0;
+    // Translucent strokes drawn over each other, as rect_stroke draws them in
+    // turn (a glow). Inside `covered` the caller paints opaquely right after,
+    // so whatever the strokes leave there is never seen. A painter may blend
+    // the stack as one kept picture of it where that gives every pixel what
+    // the strokes give.
+    virtual void stroke_stack(std::span<const RectStroke> strokes, std::span<const Rect> covered) {
+        (void)covered;
+        for (const RectStroke& s : strokes) rect_stroke(s.rect, s.radius, s.width, s.colour);
+    }
 
     // One line of text with its top-left corner at `pos`, `size` points high.
     virtual void text(Vec2 pos, std::string_view text, float size, Color c,

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/toolkit_sdl/stroke_pictures.hpp"
+
 namespace quill::toolkit::sdl {
 
 namespace {
@@ -68,12 +70,19 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
         vertex_hashes_.resize(static_cast<std::size_t>(std::max(list.VtxBuffer.Size, 0)));
         for (int v = 0; v < list.VtxBuffer.Size; ++v)
             vertex_hashes_[static_cast<std::size_t>(v)] = vertex_hash(list.VtxBuffer.Data[v]);
+        // What the program changed by a callback makes the commands after it draw.
+        std::uint64_t drawn_by = 0;
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            if (cmd.UserCallback) {
-                // What a callback draws is not known here.
-                if (cmd.UserCallback != ImDrawCallback_ResetRenderState) everything = true;
-                continue;
+            if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+                drawn_by = 0;
+            } else if (cmd.UserCallback == StrokePictures::use) {
+                // Blends the kept picture the textures of the commands after it name.
+                drawn_by = mix(reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData), 2);
+            } else if (cmd.UserCallback) {
+                // What another callback draws is not known here.
+                everything = true;
             }
+            if (cmd.UserCallback) continue;
             const PixelRect clip = scissor_of(cmd.ClipRect, offset, scale, height);
             if (clip.empty()) continue;
             std::uint64_t ch = mix(static_cast<std::uint64_t>(clip.x0) | (static_cast<std::uint64_t>(clip.y0) << 32),
@@ -81,6 +90,7 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
             const auto texture = reinterpret_cast<std::uintptr_t>(cmd.TextureId);
             ch = mix(ch, texture);
             ch = mix(ch, texture_version ? texture_version(cmd.TextureId) : 0);
+            ch = mix(ch, drawn_by);
             const int tx0 = std::max(clip.x0, 0) / TILE, ty0 = std::max(clip.y0, 0) / TILE;
             const int tx1 = std::min((clip.x1 - 1) / TILE, cols - 1), ty1 = std::min((clip.y1 - 1) / TILE, rows - 1);
             const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;

@@ -37,6 +37,7 @@ bool GlFunctions::load() {
     get(uniform_fv, "glGetUniformfv");
     get(uniform_1i, "glUniform1i");
     get(uniform_2f, "glUniform2f");
+    get(uniform_2i, "glUniform2i");
     get(uniform_matrix_4fv, "glUniformMatrix4fv");
     get(gen_vertex_arrays, "glGenVertexArrays");
     get(bind_vertex_array, "glBindVertexArray");

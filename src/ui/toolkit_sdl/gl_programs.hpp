@@ -28,6 +28,7 @@ struct GlFunctions {
     PFNGLGETUNIFORMFVPROC uniform_fv = nullptr;
     PFNGLUNIFORM1IPROC uniform_1i = nullptr;
     PFNGLUNIFORM2FPROC uniform_2f = nullptr;
+    PFNGLUNIFORM2IPROC uniform_2i = nullptr;
     PFNGLUNIFORMMATRIX4FVPROC uniform_matrix_4fv = nullptr;
     PFNGLGENVERTEXARRAYSPROC gen_vertex_arrays = nullptr;
     PFNGLBINDVERTEXARRAYPROC bind_vertex_array = nullptr;

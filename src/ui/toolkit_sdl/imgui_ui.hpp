@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 
 #include "ui/toolkit/ui.hpp"
 #include "ui/toolkit/window.hpp"
+#include "ui/toolkit_sdl/stroke_pictures.hpp"
 
 namespace quill::toolkit::sdl {
 
@@ -38,6 +40,12 @@ public:
         fonts_ = fonts;
         ppp_ = pixels_per_point;
     }
+    // Where stacks of strokes are kept as pictures (none: drawn stroke by
+    // stroke), and whom a new or dropped picture's texture is told to.
+    void set_pictures(StrokePictures* pictures, std::function<void(TextureId)> changed) {
+        pictures_ = pictures;
+        changed_ = std::move(changed);
+    }
 
     void rect_filled(const Rect& r, std::uint8_t radius, Color c) override;
     void rect_stroke(const Rect& r, std::uint8_t radius, float width, Color c) override;
@@ -46,6 +54,7 @@ public:
     void line(Vec2 a, Vec2 b, float width, Color c) override;
     void polyline(std::span<const Vec2> points, float width, Color c, bool closed) override;
     void convex_filled(std::span<const Vec2> points, Color c) override;
+    void stroke_stack(std::span<const RectStroke> strokes, std::span<const Rect> covered) override;
     void text(Vec2 pos, std::string_view text, float size, Color c, FontFamily family) override;
     Vec2 text_size(std::string_view text, float size, FontFamily family) const override;
     void image(TextureId texture, const Rect& r, Vec2 uv0, Vec2 uv1, Color tint) override;
@@ -59,6 +68,11 @@ private:
     const FontSet* fonts_ = nullptr;
     float ppp_ = 1.0f;
     std::vector<ImVec2> scratch_;
+    StrokePictures* pictures_ = nullptr;
+    std::function<void(TextureId)> changed_;
+    std::vector<std::uint32_t> key_;
+    std::vector<float> xs_, ys_;
+    std::vector<Rect> picture_parts_;
 };
 
 // Where repaint requests go (the window's frame scheduler).
@@ -97,6 +111,12 @@ public:
     std::uint64_t texture_version(ImTextureID texture) const noexcept;
     // Counts the changes of all textures.
     std::uint64_t texture_changes() const noexcept { return texture_changes_; }
+    // Pictures of stacks of strokes kept.
+    std::size_t kept_stroke_pictures() const noexcept { return pictures_ ? pictures_->size() : 0; }
+    // Stacks of strokes drawn stroke by stroke (off) or from kept pictures.
+    void use_stroke_pictures(bool on) {
+        for (DrawListPainter* p : {&base_, &front_}) p->set_pictures(on ? pictures_.get() : nullptr, changed_picture_);
+    }
 
     void request_repaint() override { repaint_.now(); }
     void request_repaint_after(double seconds) override { repaint_.after(seconds); }
@@ -130,6 +150,8 @@ private:
     std::unordered_set<ImGuiID> modals_open_;        // modal windows opened so far
     std::unordered_map<std::uintptr_t, std::uint64_t> texture_versions_;
     std::uint64_t texture_changes_ = 0;
+    std::unique_ptr<StrokePictures> pictures_;
+    std::function<void(TextureId)> changed_picture_;
     void changed(TextureId texture);
 };
 

@@ -71,6 +71,11 @@ public:
     void forget_tile_pictures() { tile_cache_.clear(tile_cache_.capacity()); }
     // From the next frame on, the framebuffer object (for tests of that road).
     void use_framebuffer_object();
+    // Pictures of stacks of strokes kept (for tests).
+    std::size_t kept_stroke_pictures() const noexcept { return ui_ ? ui_->kept_stroke_pictures() : 0; }
+    void use_stroke_pictures(bool on) {
+        if (ui_) ui_->use_stroke_pictures(on);
+    }
 
 private:
     explicit SdlWindow(const WindowOptions& options);

@@ -128,4 +128,13 @@ void use_framebuffer_object(Window& window) {
     if (auto* s = sdl_of(window)) s->use_framebuffer_object();
 }
 
+std::size_t kept_stroke_pictures(Window& window) {
+    auto* s = sdl_of(window);
+    return s ? s->kept_stroke_pictures() : 0;
+}
+
+void use_stroke_pictures(Window& window, bool on) {
+    if (auto* s = sdl_of(window)) s->use_stroke_pictures(on);
+}
+
 }  // namespace quill::toolkit::testing

@@ -3,6 +3,7 @@
 // given by SDL's names for them ("A", "Left Shift", "Keypad 1", ...).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +44,11 @@ std::uint64_t copied_tiles(Window& window);
 void forget_tile_pictures(Window& window);
 // From the next frame on, the window keeps its picture in a framebuffer object.
 void use_framebuffer_object(Window& window);
+// Pictures of stacks of strokes (Painter::stroke_stack) the window keeps.
+std::size_t kept_stroke_pictures(Window& window);
+// Whether stacks of strokes are blended from kept pictures (on by default) or
+// drawn stroke by stroke from the next frame on.
+void use_stroke_pictures(Window& window, bool on);
 
 // What the X server shows of the window's inside (X11 only), as RGBA with
 // alpha 255: the picture the window has presented, not the one it drew. None

@@ -1,0 +1,339 @@
+#include "ui/toolkit_sdl/stroke_pictures.hpp"
+
+#include <SDL_opengl.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "ui/toolkit_sdl/gl_programs.hpp"
+
+namespace quill::toolkit::sdl {
+
+namespace {
+
+// Pictures kept beyond this many are dropped when not used in the last frames.
+constexpr std::size_t MOST_KEPT = 96;
+constexpr std::uint64_t KEPT_FRAMES = 2;
+// Stacks drawn once that are remembered, to be kept when drawn again.
+constexpr std::size_t MOST_SEEN = 1024;
+// Pictures made in one frame (each costs about as much as drawing its strokes
+// a few times).
+constexpr int MOST_MADE_A_FRAME = 2;
+
+// The renderer's vertex shader, word for word in where it puts a vertex.
+constexpr const char* STACK_VERTEX_SHADER = R"(
+uniform mat4 ProjMtx;
+in vec2 Position;
+void main() {
+    gl_Position = ProjMtx * vec4(Position.xy, 0, 1);
+}
+)";
+
+// The blend a software OpenGL makes of x by y / 255 (x, y <= 255).
+int times(int x, int y) noexcept {
+    const int p = x * y;
+    return (p + (p >> 8) + 128) >> 8;
+}
+
+// Each stroke blended over the pixel in turn, as a software OpenGL blends
+// source alpha over one minus source alpha on 8 bits a channel: two products,
+// each rounded the way it divides by 255, summed and clamped. The stroke's
+// part of the sum (its colour times its alpha, and its alpha) is kept per
+// blend; the pixel's part is worked out here. A pixel takes at most
+// MOST_BLENDS blends; an empty one (alpha 0) leaves it as it is.
+constexpr const char* STACK_FRAGMENT_SHADER = R"(
+#extension GL_EXT_shader_framebuffer_fetch : require
+uniform sampler2D Blends;
+uniform ivec2 Origin;
+inout vec4 Out_Color;
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy) - Origin;
+    ivec4 d = ivec4(Out_Color * 255.0 + 0.5);
+    for (int k = 0; k < 4; ++k) {
+        ivec4 s = ivec4(texelFetch(Blends, ivec2(at.x * 4 + k, at.y), 0) * 255.0 + 0.5);
+        ivec4 p = d * (255 - s.a);
+        d = min(s + ((p + (p >> 8) + 128) >> 8), ivec4(255));
+    }
+    Out_Color = vec4(d) / 255.0;
+}
+)";
+
+bool has_framebuffer_fetch() {
+    using GetStringi = const GLubyte*(APIENTRY*)(GLenum, GLuint);
+    const auto get = reinterpret_cast<GetStringi>(SDL_GL_GetProcAddress("glGetStringi"));
+    if (!get) return false;
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(get(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name && std::strcmp(name, "GL_EXT_shader_framebuffer_fetch") == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::size_t StrokePictures::KeyHash::operator()(const std::vector<std::uint32_t>& k) const noexcept {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (const std::uint32_t v : k) {
+        h ^= v;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    return static_cast<std::size_t>(h);
+}
+
+std::unique_ptr<StrokePictures> StrokePictures::make() {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) continue;
+    std::unique_ptr<StrokePictures> p(new StrokePictures);
+    p->fb_ = std::make_unique<FramebufferFunctions>();
+    p->gl_ = std::make_unique<GlFunctions>();
+    if (!p->fb_->load() || !p->gl_->load() || !has_framebuffer_fetch()) return nullptr;
+    // The first shading language that builds the program is the one used.
+    const std::pair<unsigned int, const char*> attributes[] = {{0, "Position"}};
+    for (const char* version : {"#version 150", "#version 130"}) {
+        const unsigned int program =
+            build_program(*p->gl_, version, STACK_VERTEX_SHADER, STACK_FRAGMENT_SHADER, attributes);
+        if (program == 0) continue;
+        p->gl_->delete_program(program);
+        p->version_ = version;
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) continue;
+        return p;
+    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) continue;
+    return nullptr;
+}
+
+StrokePictures::~StrokePictures() {
+    for (auto& [key, kept] : pictures_) glDeleteTextures(1, &kept.blends);
+    if (program_) gl_->delete_program(program_);
+    if (framebuffer_) fb_->del(1, &framebuffer_);
+    if (target_) glDeleteTextures(1, &target_);
+}
+
+const StrokePictures::Picture* StrokePictures::picture(const std::vector<std::uint32_t>& key, int x, int y,
+                                                       int width, int height, int display_width, int display_height,
+                                                       ImDrawListFlags flags, std::size_t strokes,
+                                                       FunctionRef<void(ImDrawList&, std::size_t)> draw,
+                                                       FunctionRef<void(TextureId)> changed) {
+    if (const auto found = pictures_.find(key); found != pictures_.end()) {
+        found->second.used = frame_;
+        return &found->second;
+    }
+    if (width <= 0 || height <= 0 || strokes == 0 || strokes > MOST_STROKES || x < 0 || y < 0 ||
+        x + width > display_width || y + height > display_height)
+        return nullptr;
+    // A stack is kept the second time it is drawn (one that changes every
+    // frame, a pulsing glow, is never kept), and only a few are made a frame.
+    // Until then it is drawn stroke by stroke, to the same pixels.
+    const auto [seen, first] = seen_.try_emplace(key, false);
+    if (first && seen_.size() > MOST_SEEN) {
+        seen_.clear();
+        seen_.emplace(key, false);
+    }
+    if (first || seen->second || made_this_frame_ >= MOST_MADE_A_FRAME) return nullptr;
+    ++made_this_frame_;
+    // One that cannot be kept is not tried again.
+    seen_[key] = true;
+    // Errors left by earlier calls are not this picture's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) continue;
+    GLint previous_texture = 0, previous_framebuffer = 0, previous_read = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous_framebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous_read);
+    // As large as the display, kept: the strokes are drawn where they are
+    // drawn in it, through the same projection, so that every pixel is given
+    // what the display's pixel is given.
+    if (target_ == 0 || target_width_ != display_width || target_height_ != display_height) {
+        if (target_ == 0) glGenTextures(1, &target_);
+        if (framebuffer_ == 0) fb_->gen(1, &framebuffer_);
+        glBindTexture(GL_TEXTURE_2D, target_);
+        sample_nearest();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, display_width, display_height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        fb_->bind(GL_FRAMEBUFFER, framebuffer_);
+        fb_->texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
+        target_width_ = display_width;
+        target_height_ = display_height;
+    }
+    const GLuint framebuffer = framebuffer_;
+    fb_->bind(GL_FRAMEBUFFER, framebuffer);
+    bool ok = fb_->status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    Picture made;
+    made.owner = this;
+    made.used = frame_;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // The stroke alone over nothing, unblended (`add` false: each pixel
+    // keeps the last alpha the stroke gives it and the stroke's colour) or
+    // added up (the sum of the alphas where the stroke's triangles meet).
+    const auto render = [&](std::size_t s, bool add, std::vector<unsigned char>& into) {
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        list._ResetForNewFrame();
+        list.Flags = flags;
+        list.PushClipRect(ImVec2(static_cast<float>(x), static_cast<float>(y)),
+                          ImVec2(static_cast<float>(x + width), static_cast<float>(y + height)));
+        list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+        if (add)
+            list.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glBlendFunc(GL_ONE, GL_ONE); }, nullptr);
+        else
+            list.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
+        draw(list, s);
+        list.PopTextureID();
+        list.PopClipRect();
+        const GLint bottom = display_height - y - height;  // OpenGL's rows count from the bottom
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        GLint box[4] = {};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        GLfloat clear[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, bottom, width, height);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glScissor(box[0], box[1], box[2], box[3]);
+        if (!scissor) glDisable(GL_SCISSOR_TEST);
+        ImDrawList* lists[1] = {&list};
+        ImDrawData data;
+        data.Valid = true;
+        data.CmdLists = lists;
+        data.CmdListsCount = 1;
+        data.TotalVtxCount = list.VtxBuffer.Size;
+        data.TotalIdxCount = list.IdxBuffer.Size;
+        data.DisplayPos = ImVec2(0, 0);
+        data.DisplaySize = ImVec2(static_cast<float>(display_width), static_cast<float>(display_height));
+        data.FramebufferScale = ImVec2(1, 1);
+        ImGui_ImplOpenGL3_RenderDrawData(&data);
+        into.resize(pixels * 4u);
+        fb_->bind(GL_READ_FRAMEBUFFER, framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(x, bottom, width, height, GL_BGRA, GL_UNSIGNED_BYTE, into.data());
+    };
+    // Each pixel's blends in drawing order: stroke by stroke, and where two
+    // of a stroke's triangles meet at a pixel, both of them.
+    counts_.assign(pixels, 0);
+    blends_.assign(pixels * MOST_BLENDS * 4u, 0);
+    const auto add = [&](std::size_t i, const std::array<int, 3>& rgb, unsigned char alpha) {
+        if (alpha == 0) return;
+        if (counts_[i] == MOST_BLENDS) {
+            ok = false;
+            return;
+        }
+        unsigned char* b = &blends_[(i * MOST_BLENDS + counts_[i]++) * 4u];
+        for (std::size_t c = 0; c < 3; ++c) b[c] = static_cast<unsigned char>(times(rgb[c], alpha));
+        b[3] = alpha;
+    };
+    for (std::size_t s = 0; ok && s < strokes; ++s) {
+        render(s, false, pixels_);
+        render(s, true, sums_);
+        // The colour the stroke blends with is the same at every pixel it
+        // covers (only its alpha changes), or the stack is not kept.
+        std::optional<std::array<int, 3>> colour;
+        for (std::size_t i = 0; ok && i < pixels; ++i) {
+            if (pixels_[i * 4 + 3] == 0) continue;
+            const std::array<int, 3> rgb{pixels_[i * 4 + 2], pixels_[i * 4 + 1], pixels_[i * 4]};
+            if (!colour) colour = rgb;
+            else if (*colour != rgb) ok = false;
+        }
+        for (std::size_t i = 0; ok && colour && i < pixels; ++i) {
+            const unsigned char alpha = pixels_[i * 4 + 3], sum = sums_[i * 4 + 3];
+            if (alpha == 0 && sum == 0) continue;
+            // Where two of its triangles meet, a pixel takes the stroke twice:
+            // the earlier alpha is the rest of the sum. More than two, or a
+            // sum past the top, cannot be told apart: such stacks are not kept.
+            if (sum == 255 || sum < alpha) ok = false;
+            add(i, *colour, static_cast<unsigned char>(sum - alpha));
+            add(i, *colour, alpha);
+        }
+    }
+    fb_->bind(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_framebuffer));
+    fb_->bind(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read));
+    if (ok) {
+        // OpenGL's rows count from the bottom, as read: the top row is last.
+        // A pixel's blends lie side by side in a row.
+        glGenTextures(1, &made.blends);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glBindTexture(GL_TEXTURE_2D, made.blends);
+        sample_nearest();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width * static_cast<int>(MOST_BLENDS), height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, blends_.data());
+        made.origin_x = x;
+        made.origin_y = display_height - y - height;
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
+    if (!ok || glGetError() != GL_NO_ERROR) {
+        if (made.blends) glDeleteTextures(1, &made.blends);
+        return nullptr;
+    }
+    seen_.erase(key);
+    const auto [at, added] = pictures_.emplace(key, made);
+    changed(TextureId{made.blends});
+    return &at->second;
+}
+
+void StrokePictures::use(const ImDrawList*, const ImDrawCmd* command) {
+    const auto* picture = static_cast<const Picture*>(command->UserCallbackData);
+    picture->owner->use_now(*picture);
+}
+
+// Built with the renderer's attribute places, so that its vertex array feeds it.
+bool StrokePictures::build(unsigned int renderer_program) {
+    if (program_) gl_->delete_program(program_);
+    program_ = 0;
+    const GlFunctions& gl = *gl_;
+    const GLint position = gl.attrib_location(renderer_program, "Position");
+    if (position < 0) return false;
+    const std::pair<unsigned int, const char*> attributes[] = {{static_cast<unsigned int>(position), "Position"}};
+    program_ = build_program(gl, version_, STACK_VERTEX_SHADER, STACK_FRAGMENT_SHADER, attributes);
+    if (program_ == 0) return false;
+    projection_ = gl.uniform_location(program_, "ProjMtx");
+    blends_uniform_ = gl.uniform_location(program_, "Blends");
+    origin_ = gl.uniform_location(program_, "Origin");
+    built_for_ = renderer_program;
+    return projection_ >= 0 && blends_uniform_ >= 0 && origin_ >= 0;
+}
+
+void StrokePictures::use_now(const Picture& picture) {
+    if (failed_) return;
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    const auto renderer = static_cast<unsigned int>(current);
+    if (renderer == 0) return;
+    if (renderer != program_ && renderer != built_for_ && !build(renderer)) {
+        failed_ = true;
+        return;
+    }
+    const GlFunctions& gl = *gl_;
+    if (renderer != program_) {
+        float projection[16] = {};
+        gl.uniform_fv(renderer, gl.uniform_location(renderer, "ProjMtx"), projection);
+        gl.use_program(program_);
+        gl.uniform_matrix_4fv(projection_, 1, GL_FALSE, projection);
+        gl.uniform_1i(blends_uniform_, 0);
+    }
+    gl.uniform_2i(origin_, picture.origin_x, picture.origin_y);
+    // The quad replaces the pixels it covers with the blended ones.
+    glDisable(GL_BLEND);
+}
+
+void StrokePictures::end_frame(FunctionRef<void(TextureId)> changed) {
+    if (pictures_.size() > MOST_KEPT) {
+        for (auto it = pictures_.begin(); it != pictures_.end();) {
+            if (it->second.used + KEPT_FRAMES > frame_) {
+                ++it;
+                continue;
+            }
+            glDeleteTextures(1, &it->second.blends);
+            changed(TextureId{it->second.blends});
+            it = pictures_.erase(it);
+        }
+    }
+    ++frame_;
+    made_this_frame_ = 0;
+}
+
+}  // namespace quill::toolkit::sdl

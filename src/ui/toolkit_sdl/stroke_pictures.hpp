@@ -1,0 +1,104 @@
+// Pictures of stacks of translucent strokes (a key's glow: rings of one colour
+// over each other). What each stroke covers of each pixel is drawn once by
+// OpenGL and kept, a channel of a texture a stroke; a frame then blends the
+// whole stack with one quad whose shader reads the pixel under it and repeats,
+// in whole numbers, the blend the OpenGL would make for each stroke in turn.
+// The picture is the strokes' own, to the level, for a software OpenGL that
+// pays for every thin triangle of every stroke.
+#pragma once
+
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/toolkit/painter.hpp"
+#include "ui/toolkit/ui.hpp"
+
+namespace quill::toolkit::sdl {
+
+struct FramebufferFunctions;
+struct GlFunctions;
+
+class StrokePictures {
+public:
+    // The most strokes a picture keeps.
+    static constexpr std::size_t MOST_STROKES = 8;
+
+    // The most blends a pixel of a picture takes (a stroke where its
+    // triangles meet takes a pixel twice); stacks with more are not kept.
+    static constexpr std::size_t MOST_BLENDS = 4;
+
+    // A kept picture: per pixel, its blends in order, side by side in a row
+    // of a texture, each the stroke's colour times its alpha there, and that
+    // alpha (0: no blend); where it lies in the framebuffer (OpenGL's rows).
+    struct Picture {
+        unsigned int blends = 0;
+        int origin_x = 0, origin_y = 0;
+        std::uint64_t used = 0;  // the frame it was last used in
+        StrokePictures* owner = nullptr;
+    };
+
+    // None where the OpenGL cannot read the pixel a shader writes
+    // (framebuffer fetch) or has no framebuffer objects. The window's OpenGL
+    // context must be current.
+    static std::unique_ptr<StrokePictures> make();
+    ~StrokePictures();
+    StrokePictures(const StrokePictures&) = delete;
+    StrokePictures& operator=(const StrokePictures&) = delete;
+
+    // The picture of the pixels from (x, y), width x height of them (OpenGL's
+    // rows, the top one at v = 1), of a display of display_width x
+    // display_height pixels, of `strokes` strokes, each of which `draw` adds
+    // to a draw list where the display has it when asked for it by its place;
+    // each stroke's colour is one all over (only its alpha changes), or there
+    // is no picture. `key` names the picture exactly; one kept for it is used
+    // again. None where it cannot be made (or reaches past the display).
+    // `changed` is told of each new texture.
+    const Picture* picture(const std::vector<std::uint32_t>& key, int x, int y, int width, int height,
+                           int display_width, int display_height, ImDrawListFlags flags, std::size_t strokes,
+                           FunctionRef<void(ImDrawList&, std::size_t)> draw, FunctionRef<void(TextureId)> changed);
+
+    // A draw command calling this (with a Picture as its callback data) makes
+    // the renderer's commands after it blend that picture's strokes over the
+    // pixels they cover (the texture drawn with is its first coverage), until
+    // ImDrawCallback_ResetRenderState.
+    static void use(const ImDrawList* list, const ImDrawCmd* command);
+
+    // Once a frame: pictures not used in the last frames are dropped when
+    // more than a few are kept.
+    void end_frame(FunctionRef<void(TextureId)> changed);
+
+    std::size_t size() const noexcept { return pictures_.size(); }
+
+private:
+    StrokePictures() = default;
+    struct KeyHash {
+        std::size_t operator()(const std::vector<std::uint32_t>& k) const noexcept;
+    };
+    void use_now(const Picture& picture);
+    bool build(unsigned int renderer_program);
+
+    std::unique_ptr<FramebufferFunctions> fb_;
+    std::unique_ptr<GlFunctions> gl_;
+    std::string version_;           // the shading language line that builds the blending program
+    unsigned int program_ = 0;
+    unsigned int built_for_ = 0;    // the renderer's program whose attribute places it shares
+    bool failed_ = false;
+    int projection_ = -1, blends_uniform_ = -1, origin_ = -1;
+    std::unordered_map<std::vector<std::uint32_t>, Picture, KeyHash> pictures_;
+    // Stacks drawn before and not kept: true where one cannot be.
+    std::unordered_map<std::vector<std::uint32_t>, bool, KeyHash> seen_;
+    int made_this_frame_ = 0;
+    std::uint64_t frame_ = 0;
+    unsigned int target_ = 0, framebuffer_ = 0;  // where strokes are drawn alone
+    int target_width_ = 0, target_height_ = 0;
+    std::vector<unsigned char> pixels_, sums_, blends_;
+    std::vector<std::uint8_t> counts_;
+};
+
+}  // namespace quill::toolkit::sdl
