@@ -201,9 +201,8 @@ TEST_F(Drawing, AStackOfStrokesBlendsExactlyAsItsStrokesDo) {
         p.rect_filled({{100, 120}, {200, 160}}, 0, Color::rgb(200, 200, 206));  // under both glows
         using Glow = std::pair<Rect, std::span<const RectStroke>>;
         for (const auto& [key, strokes] : {Glow{a, ra}, Glow{b, rb}}) {
-            const Rect covered[1] = {key.expand(-8.0f)};
             if (stacked) {
-                p.stroke_stack(strokes, covered);
+                p.stroke_stack(strokes);
             } else {
                 for (const RectStroke& s : strokes) p.rect_stroke(s.rect, s.radius, s.width, s.colour);
             }
@@ -225,7 +224,7 @@ TEST_F(Drawing, AStackOfStrokesBlendsExactlyAsItsStrokesDo) {
     const RgbaImage stacked = frame([&](Ui& ui) { scene(ui, true, 1.0f); });
     EXPECT_EQ(testing::kept_stroke_pictures(window()), 2u);
     EXPECT_EQ(worst(stacked, strokes), 0);
-    EXPECT_TRUE(near(stacked.pixel(100, 95), 12, 12, 14, 0));  // a body over the covered inside
+    EXPECT_TRUE(near(stacked.pixel(100, 95), 12, 12, 14, 0));  // a body over the inside
     const RgbaImage again = frame([&](Ui& ui) { scene(ui, true, 1.0f); });
     EXPECT_EQ(testing::kept_stroke_pictures(window()), 2u);
     EXPECT_TRUE(again.rgba == stacked.rgba);

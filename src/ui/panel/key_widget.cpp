@@ -121,8 +121,7 @@ void paint_key(App& app, Painter& p, const KeyWidget& w, bool held) {
 
     p.rect_filled(w.rect.translate({3.0f * s, 5.0f * s}), corner_radius(8.0f * s), Color::black_alpha(120));
     if (w.led.on) {
-        // The glow: rings fading outwards. The body painted next covers its
-        // inside.
+        // The glow: rings fading outwards.
         std::array<toolkit::RectStroke, GLOW_RINGS> rings;
         for (int i = 1; i <= GLOW_RINGS; ++i) {
             const float grow = GLOW_STEP * static_cast<float>(i) * s;
@@ -130,11 +129,7 @@ void paint_key(App& app, Painter& p, const KeyWidget& w, bool held) {
             rings[static_cast<std::size_t>(i - 1)] = {w.rect.expand(grow), corner_radius(8.0f * s + grow),
                                                       GLOW_WIDTH * s, with_alpha(w.led.colour, alpha)};
         }
-        const Rect body = R.intersect(w.rect);
-        const float r = 8.0f * s, edge = 2.0f;
-        const Rect covered[2] = {{{body.min.x + r, body.min.y + edge}, {body.max.x - r, body.max.y - edge}},
-                                 {{body.min.x + edge, body.min.y + r}, {body.max.x - edge, body.max.y - r}}};
-        p.stroke_stack(rings, covered);
+        p.stroke_stack(rings);
     }
     p.rect_filled(R, corner_radius(8.0f * s), KEY_BODY);
     const Color face = func ? (held ? FUNC_FACE_HELD : FUNC_FACE) : (held ? KEY_FACE_HELD : KEY_FACE);

@@ -47,12 +47,9 @@ public:
     // A filled convex polygon; fewer than 3 points draw nothing.
     virtual void convex_filled(std::span<const Vec2> points, Color c) = 0;
     // Translucent strokes drawn over each other, as rect_stroke draws them in
-    // turn (a glow). Inside `covered` the caller paints opaquely right after,
-    // so whatever the strokes leave there is never seen. A painter may blend
-    // the stack as one kept picture of it where that gives every pixel what
-    // the strokes give.
-    virtual void stroke_stack(std::span<const RectStroke> strokes, std::span<const Rect> covered) {
-        (void)covered;
+    // turn (a glow). A painter may blend the stack as one kept picture of it
+    // where that gives every pixel what the strokes give.
+    virtual void stroke_stack(std::span<const RectStroke> strokes) {
         for (const RectStroke& s : strokes) rect_stroke(s.rect, s.radius, s.width, s.colour);
     }
 

@@ -148,43 +148,15 @@ constexpr int LARGEST_PICTURE = 1024;
 
 std::uint32_t bits_of(float f) noexcept { return std::bit_cast<std::uint32_t>(f); }
 
-// Adds a cell of a row, joined to the part it touches on its left.
-void add_part(std::vector<Rect>& parts, const Rect& r) {
-    for (Rect& p : parts) {
-        if (p.min.y == r.min.y && p.max.y == r.max.y && p.max.x == r.min.x) {
-            p.max.x = r.max.x;
-            return;
-        }
-    }
-    parts.push_back(r);
-}
-
-// Joins parts of rows that touch and span the same columns.
-void join_rows(std::vector<Rect>& parts) {
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        for (std::size_t j = i + 1; j < parts.size();) {
-            const Rect& p = parts[i];
-            if (parts[j].min.x == p.min.x && parts[j].max.x == p.max.x && parts[j].min.y == p.max.y) {
-                parts[i].max.y = parts[j].max.y;
-                parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
-                j = i + 1;
-            } else {
-                ++j;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 // What each stroke covers of the pixels the stack reaches is drawn once, kept,
-// and blended by one quad whose shader repeats each stroke's blend (see
-// StrokePictures): the strokes' own picture, over whatever was drawn before,
-// other stacks too. The pixels are cut along the edges of `covered` (shrunk
-// to whole pixels); cells inside a covered rectangle are left out.
-void DrawListPainter::stroke_stack(std::span<const RectStroke> strokes, std::span<const Rect> covered) {
+// and blended by quads over the blocks it reaches, whose shader repeats each
+// stroke's blend (see StrokePictures): the strokes' own picture, over
+// whatever was drawn before, other stacks too.
+void DrawListPainter::stroke_stack(std::span<const RectStroke> strokes) {
     if (!pictures_ || ppp_ != 1.0f || strokes.empty() || strokes.size() > StrokePictures::MOST_STROKES)
-        return Painter::stroke_stack(strokes, covered);
+        return Painter::stroke_stack(strokes);
     float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
     for (const RectStroke& s : strokes) {
         if (s.colour.a == 0 || !usable_size(s.width)) continue;
@@ -198,7 +170,7 @@ void DrawListPainter::stroke_stack(std::span<const RectStroke> strokes, std::spa
     if (!(x1 > x0) || !(y1 > y0) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) ||
         !std::isfinite(y1) || x1 - x0 > static_cast<float>(LARGEST_PICTURE) ||
         y1 - y0 > static_cast<float>(LARGEST_PICTURE) || std::fabs(x0) > 1e6f || std::fabs(y0) > 1e6f)
-        return Painter::stroke_stack(strokes, covered);
+        return Painter::stroke_stack(strokes);
     const Rect bounds{{std::floor(x0), std::floor(y0)}, {std::ceil(x1), std::ceil(y1)}};
     const int width = static_cast<int>(bounds.width()), height = static_cast<int>(bounds.height());
     const Vec2 origin = bounds.min;
@@ -226,45 +198,14 @@ void DrawListPainter::stroke_stack(std::span<const RectStroke> strokes, std::spa
         [&](TextureId t) {
             if (changed_) changed_(t);
         });
-    if (!picture) return Painter::stroke_stack(strokes, covered);
+    if (!picture) return Painter::stroke_stack(strokes);
 
-    // The cells: every edge of the rectangles inside the bounds.
-    const auto inner = [](const Rect& r) {
-        return Rect{{std::ceil(r.min.x), std::ceil(r.min.y)}, {std::floor(r.max.x), std::floor(r.max.y)}};
-    };
-    xs_.assign({bounds.min.x, bounds.max.x});
-    ys_.assign({bounds.min.y, bounds.max.y});
-    const auto add_edges = [&](const Rect& r) {
-        if (!(r.max.x > r.min.x) || !(r.max.y > r.min.y)) return;
-        for (const float x : {r.min.x, r.max.x})
-            if (x > bounds.min.x && x < bounds.max.x) xs_.push_back(x);
-        for (const float y : {r.min.y, r.max.y})
-            if (y > bounds.min.y && y < bounds.max.y) ys_.push_back(y);
-    };
-    for (const Rect& r : covered) add_edges(inner(r));
-    std::sort(xs_.begin(), xs_.end());
-    xs_.erase(std::unique(xs_.begin(), xs_.end()), xs_.end());
-    std::sort(ys_.begin(), ys_.end());
-    ys_.erase(std::unique(ys_.begin(), ys_.end()), ys_.end());
-    const auto inside = [](const Rect& r, Vec2 p) {
-        return p.x > r.min.x && p.x < r.max.x && p.y > r.min.y && p.y < r.max.y;
-    };
-    picture_parts_.clear();
-    for (std::size_t j = 0; j + 1 < ys_.size(); ++j) {
-        for (std::size_t i = 0; i + 1 < xs_.size(); ++i) {
-            const Rect cell{{xs_[i], ys_[j]}, {xs_[i + 1], ys_[j + 1]}};
-            const Vec2 c = cell.center();
-            if (std::any_of(covered.begin(), covered.end(), [&](const Rect& r) { return inside(inner(r), c); }))
-                continue;
-            add_part(picture_parts_, cell);
-        }
-    }
-    join_rows(picture_parts_);
-    if (picture_parts_.empty()) return;
     // The shader finds its texels by the pixel's place.
     const auto blends = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(picture->blends));
     list_->AddCallback(StrokePictures::use, const_cast<StrokePictures::Picture*>(picture));
-    for (const Rect& part : picture_parts_) list_->AddImage(blends, iv(part.min), iv(part.max));
+    for (const StrokePictures::PixelBox& part : picture->parts)
+        list_->AddImage(blends, ImVec2(static_cast<float>(part.x0), static_cast<float>(part.y0)),
+                        ImVec2(static_cast<float>(part.x1), static_cast<float>(part.y1)));
     list_->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
 

@@ -54,7 +54,7 @@ public:
     void line(Vec2 a, Vec2 b, float width, Color c) override;
     void polyline(std::span<const Vec2> points, float width, Color c, bool closed) override;
     void convex_filled(std::span<const Vec2> points, Color c) override;
-    void stroke_stack(std::span<const RectStroke> strokes, std::span<const Rect> covered) override;
+    void stroke_stack(std::span<const RectStroke> strokes) override;
     void text(Vec2 pos, std::string_view text, float size, Color c, FontFamily family) override;
     Vec2 text_size(std::string_view text, float size, FontFamily family) const override;
     void image(TextureId texture, const Rect& r, Vec2 uv0, Vec2 uv1, Color tint) override;
@@ -71,8 +71,6 @@ private:
     StrokePictures* pictures_ = nullptr;
     std::function<void(TextureId)> changed_;
     std::vector<std::uint32_t> key_;
-    std::vector<float> xs_, ys_;
-    std::vector<Rect> picture_parts_;
 };
 
 // Where repaint requests go (the window's frame scheduler).

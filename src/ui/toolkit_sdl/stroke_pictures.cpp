@@ -47,12 +47,13 @@ constexpr const char* STACK_FRAGMENT_SHADER = R"(
 #extension GL_EXT_shader_framebuffer_fetch : require
 uniform sampler2D Blends;
 uniform ivec2 Origin;
+uniform int Count;
 inout vec4 Out_Color;
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy) - Origin;
     ivec4 d = ivec4(Out_Color * 255.0 + 0.5);
-    for (int k = 0; k < 4; ++k) {
-        ivec4 s = ivec4(texelFetch(Blends, ivec2(at.x * 4 + k, at.y), 0) * 255.0 + 0.5);
+    for (int k = 0; k < Count; ++k) {
+        ivec4 s = ivec4(texelFetch(Blends, ivec2(at.x * Count + k, at.y), 0) * 255.0 + 0.5);
         ivec4 p = d * (255 - s.a);
         d = min(s + ((p + (p >> 8) + 128) >> 8), ivec4(255));
     }
@@ -252,17 +253,54 @@ const StrokePictures::Picture* StrokePictures::picture(const std::vector<std::ui
     fb_->bind(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_framebuffer));
     fb_->bind(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read));
     if (ok) {
-        // OpenGL's rows count from the bottom, as read: the top row is last.
-        // A pixel's blends lie side by side in a row.
+        // A pixel's blends lie side by side in a row, as many as the most a
+        // pixel takes. OpenGL's rows count from the bottom, as read: the top
+        // row is last.
+        const std::uint8_t most = *std::max_element(counts_.begin(), counts_.end());
+        made.blends_per_pixel = std::max<int>(most, 1);
+        const auto per = static_cast<std::size_t>(made.blends_per_pixel);
+        if (per < MOST_BLENDS)
+            for (std::size_t i = 0; i < pixels; ++i)
+                std::memmove(&blends_[i * per * 4u], &blends_[i * MOST_BLENDS * 4u], per * 4u);
         glGenTextures(1, &made.blends);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glBindTexture(GL_TEXTURE_2D, made.blends);
         sample_nearest();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width * static_cast<int>(MOST_BLENDS), height, 0, GL_RGBA,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width * made.blends_per_pixel, height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, blends_.data());
         made.origin_x = x;
         made.origin_y = display_height - y - height;
+        // Only blocks with a blend are drawn: rows of blocks, runs side by
+        // side joined, and runs over runs of the same columns joined.
+        const int side = BLOCK;
+        const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
+        const auto used = [&](int bx, int by) {
+            for (int py = by * side; py < std::min(height, (by + 1) * side); ++py)
+                for (int px = bx * side; px < std::min(width, (bx + 1) * side); ++px)
+                    if (counts_[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(px)] != 0)
+                        return true;
+            return false;
+        };
+        for (int by = 0; by < rows; ++by) {
+            // Picture rows run bottom up; parts are given top down.
+            const int top = y + height - std::min(height, (by + 1) * side), bottom = y + height - by * side;
+            for (int bx = 0; bx < columns;) {
+                if (!used(bx, by)) {
+                    ++bx;
+                    continue;
+                }
+                const int first = bx;
+                while (bx < columns && used(bx, by)) ++bx;
+                const PixelBox run{x + first * side, top, x + std::min(width, bx * side), bottom};
+                const auto above = std::find_if(made.parts.begin(), made.parts.end(), [&](const PixelBox& p) {
+                    return p.x0 == run.x0 && p.x1 == run.x1 && p.y0 == run.y1;
+                });
+                if (above != made.parts.end()) above->y0 = run.y0;
+                else made.parts.push_back(run);
+            }
+        }
     }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
     if (!ok || glGetError() != GL_NO_ERROR) {
@@ -293,8 +331,9 @@ bool StrokePictures::build(unsigned int renderer_program) {
     projection_ = gl.uniform_location(program_, "ProjMtx");
     blends_uniform_ = gl.uniform_location(program_, "Blends");
     origin_ = gl.uniform_location(program_, "Origin");
+    count_ = gl.uniform_location(program_, "Count");
     built_for_ = renderer_program;
-    return projection_ >= 0 && blends_uniform_ >= 0 && origin_ >= 0;
+    return projection_ >= 0 && blends_uniform_ >= 0 && origin_ >= 0 && count_ >= 0;
 }
 
 void StrokePictures::use_now(const Picture& picture) {
@@ -316,6 +355,7 @@ void StrokePictures::use_now(const Picture& picture) {
         gl.uniform_1i(blends_uniform_, 0);
     }
     gl.uniform_2i(origin_, picture.origin_x, picture.origin_y);
+    gl.uniform_1i(count_, picture.blends_per_pixel);
     // The quad replaces the pixels it covers with the blended ones.
     glDisable(GL_BLEND);
 }

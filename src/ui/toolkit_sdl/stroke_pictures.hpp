@@ -35,10 +35,21 @@ public:
 
     // A kept picture: per pixel, its blends in order, side by side in a row
     // of a texture, each the stroke's colour times its alpha there, and that
-    // alpha (0: no blend); where it lies in the framebuffer (OpenGL's rows).
+    // alpha (0: no blend); where it lies in the framebuffer (OpenGL's rows);
+    // the parts of the display to draw it over.
+    // Pixels [x0, x1) x [y0, y1) of the display, y down from the top.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // The side of the square blocks of pixels a picture is drawn in.
+    static constexpr int BLOCK = 4;
+
     struct Picture {
         unsigned int blends = 0;
+        int blends_per_pixel = 1;
         int origin_x = 0, origin_y = 0;
+        std::vector<PixelBox> parts;  // the blocks with a blend, joined
+
         std::uint64_t used = 0;  // the frame it was last used in
         StrokePictures* owner = nullptr;
     };
@@ -89,7 +100,7 @@ private:
     unsigned int program_ = 0;
     unsigned int built_for_ = 0;    // the renderer's program whose attribute places it shares
     bool failed_ = false;
-    int projection_ = -1, blends_uniform_ = -1, origin_ = -1;
+    int projection_ = -1, blends_uniform_ = -1, origin_ = -1, count_ = -1;
     std::unordered_map<std::vector<std::uint32_t>, Picture, KeyHash> pictures_;
     // Stacks drawn before and not kept: true where one cannot be.
     std::unordered_map<std::vector<std::uint32_t>, bool, KeyHash> seen_;
