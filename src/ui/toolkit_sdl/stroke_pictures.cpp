@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "ui/toolkit_sdl/gl_programs.hpp"
 
@@ -43,23 +44,31 @@ int times(int x, int y) noexcept {
 // part of the sum (its colour times its alpha, and its alpha) is kept per
 // blend; the pixel's part is worked out here. A pixel takes at most
 // MOST_BLENDS blends; an empty one (alpha 0) leaves it as it is.
-constexpr const char* STACK_FRAGMENT_SHADER = R"(
+// COUNT is the number of blends a pixel of the picture, a constant so that
+// the loop is unrolled.
+constexpr const char* STACK_FRAGMENT_SHADER_HEAD = R"(
 #extension GL_EXT_shader_framebuffer_fetch : require
+)";
+constexpr const char* STACK_FRAGMENT_SHADER_BODY = R"(
 uniform sampler2D Blends;
 uniform ivec2 Origin;
-uniform int Count;
 inout vec4 Out_Color;
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy) - Origin;
     ivec4 d = ivec4(Out_Color * 255.0 + 0.5);
-    for (int k = 0; k < Count; ++k) {
-        ivec4 s = ivec4(texelFetch(Blends, ivec2(at.x * Count + k, at.y), 0) * 255.0 + 0.5);
+    for (int k = 0; k < COUNT; ++k) {
+        ivec4 s = ivec4(texelFetch(Blends, ivec2(at.x * COUNT + k, at.y), 0) * 255.0 + 0.5);
         ivec4 p = d * (255 - s.a);
         d = min(s + ((p + (p >> 8) + 128) >> 8), ivec4(255));
     }
     Out_Color = vec4(d) / 255.0;
 }
 )";
+
+std::string stack_fragment_shader(std::size_t count) {
+    return std::string(STACK_FRAGMENT_SHADER_HEAD) + "#define COUNT " + std::to_string(count) + "\n" +
+           STACK_FRAGMENT_SHADER_BODY;
+}
 
 bool has_framebuffer_fetch() {
     using GetStringi = const GLubyte*(APIENTRY*)(GLenum, GLuint);
@@ -96,7 +105,7 @@ std::unique_ptr<StrokePictures> StrokePictures::make() {
     const std::pair<unsigned int, const char*> attributes[] = {{0, "Position"}};
     for (const char* version : {"#version 150", "#version 130"}) {
         const unsigned int program =
-            build_program(*p->gl_, version, STACK_VERTEX_SHADER, STACK_FRAGMENT_SHADER, attributes);
+            build_program(*p->gl_, version, STACK_VERTEX_SHADER, stack_fragment_shader(1).c_str(), attributes);
         if (program == 0) continue;
         p->gl_->delete_program(program);
         p->version_ = version;
@@ -109,7 +118,8 @@ std::unique_ptr<StrokePictures> StrokePictures::make() {
 
 StrokePictures::~StrokePictures() {
     for (auto& [key, kept] : pictures_) glDeleteTextures(1, &kept.blends);
-    if (program_) gl_->delete_program(program_);
+    for (const Program& program : programs_)
+        if (program.id) gl_->delete_program(program.id);
     if (framebuffer_) fb_->del(1, &framebuffer_);
     if (target_) glDeleteTextures(1, &target_);
 }
@@ -320,20 +330,26 @@ void StrokePictures::use(const ImDrawList*, const ImDrawCmd* command) {
 
 // Built with the renderer's attribute places, so that its vertex array feeds it.
 bool StrokePictures::build(unsigned int renderer_program) {
-    if (program_) gl_->delete_program(program_);
-    program_ = 0;
     const GlFunctions& gl = *gl_;
+    for (Program& program : programs_) {
+        if (program.id) gl.delete_program(program.id);
+        program = {};
+    }
+    built_for_ = 0;
     const GLint position = gl.attrib_location(renderer_program, "Position");
     if (position < 0) return false;
     const std::pair<unsigned int, const char*> attributes[] = {{static_cast<unsigned int>(position), "Position"}};
-    program_ = build_program(gl, version_, STACK_VERTEX_SHADER, STACK_FRAGMENT_SHADER, attributes);
-    if (program_ == 0) return false;
-    projection_ = gl.uniform_location(program_, "ProjMtx");
-    blends_uniform_ = gl.uniform_location(program_, "Blends");
-    origin_ = gl.uniform_location(program_, "Origin");
-    count_ = gl.uniform_location(program_, "Count");
+    for (std::size_t i = 0; i < programs_.size(); ++i) {
+        Program& program = programs_[i];
+        program.id = build_program(gl, version_, STACK_VERTEX_SHADER, stack_fragment_shader(i + 1).c_str(), attributes);
+        if (program.id == 0) return false;
+        program.projection = gl.uniform_location(program.id, "ProjMtx");
+        program.blends = gl.uniform_location(program.id, "Blends");
+        program.origin = gl.uniform_location(program.id, "Origin");
+        if (program.projection < 0 || program.blends < 0 || program.origin < 0) return false;
+    }
     built_for_ = renderer_program;
-    return projection_ >= 0 && blends_uniform_ >= 0 && origin_ >= 0 && count_ >= 0;
+    return true;
 }
 
 void StrokePictures::use_now(const Picture& picture) {
@@ -342,20 +358,22 @@ void StrokePictures::use_now(const Picture& picture) {
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     const auto renderer = static_cast<unsigned int>(current);
     if (renderer == 0) return;
-    if (renderer != program_ && renderer != built_for_ && !build(renderer)) {
+    const bool ours = std::any_of(programs_.begin(), programs_.end(),
+                                  [&](const Program& p) { return p.id == renderer; });
+    if (!ours && renderer != built_for_ && !build(renderer)) {
         failed_ = true;
         return;
     }
     const GlFunctions& gl = *gl_;
-    if (renderer != program_) {
-        float projection[16] = {};
-        gl.uniform_fv(renderer, gl.uniform_location(renderer, "ProjMtx"), projection);
-        gl.use_program(program_);
-        gl.uniform_matrix_4fv(projection_, 1, GL_FALSE, projection);
-        gl.uniform_1i(blends_uniform_, 0);
+    // The renderer's projection, read while its program is in use.
+    if (!ours) gl.uniform_fv(renderer, gl.uniform_location(renderer, "ProjMtx"), projection_.data());
+    const Program& program = programs_[static_cast<std::size_t>(picture.blends_per_pixel - 1)];
+    if (renderer != program.id) {
+        gl.use_program(program.id);
+        gl.uniform_matrix_4fv(program.projection, 1, GL_FALSE, projection_.data());
+        gl.uniform_1i(program.blends, 0);
     }
-    gl.uniform_2i(origin_, picture.origin_x, picture.origin_y);
-    gl.uniform_1i(count_, picture.blends_per_pixel);
+    gl.uniform_2i(program.origin, picture.origin_x, picture.origin_y);
     // The quad replaces the pixels it covers with the blended ones.
     glDisable(GL_BLEND);
 }

@@ -42,7 +42,7 @@ public:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     // The side of the square blocks of pixels a picture is drawn in.
-    static constexpr int BLOCK = 4;
+    static constexpr int BLOCK = 8;
 
     struct Picture {
         unsigned int blends = 0;
@@ -97,10 +97,15 @@ private:
     std::unique_ptr<FramebufferFunctions> fb_;
     std::unique_ptr<GlFunctions> gl_;
     std::string version_;           // the shading language line that builds the blending program
-    unsigned int program_ = 0;
+    // The blending programs, for 1 to MOST_BLENDS blends a pixel.
+    struct Program {
+        unsigned int id = 0;
+        int projection = -1, blends = -1, origin = -1;
+    };
+    std::array<Program, MOST_BLENDS> programs_{};
+    std::array<float, 16> projection_{};
     unsigned int built_for_ = 0;    // the renderer's program whose attribute places it shares
     bool failed_ = false;
-    int projection_ = -1, blends_uniform_ = -1, origin_ = -1, count_ = -1;
     std::unordered_map<std::vector<std::uint32_t>, Picture, KeyHash> pictures_;
     // Stacks drawn before and not kept: true where one cannot be.
     std::unordered_map<std::vector<std::uint32_t>, bool, KeyHash> seen_;
