@@ -176,36 +176,37 @@ const StrokePictures::Picture* StrokePictures::picture(const std::vector<std::ui
     made.owner = this;
     made.used = frame_;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    // The stroke alone over nothing, unblended (`add` false: each pixel
-    // keeps the last alpha the stroke gives it and the stroke's colour) or
-    // added up (the sum of the alphas where the stroke's triangles meet).
-    const auto render = [&](std::size_t s, bool add, std::vector<unsigned char>& into) {
+    // Each stroke alone over nothing, twice: unblended (each pixel keeps the
+    // last alpha the stroke gives it and the stroke's colour) and added up
+    // (the sum of the alphas where the stroke's triangles meet). All passes
+    // are one draw of one list; between them a callback reads the pixels and
+    // clears them for the next.
+    if (lasts_.size() < strokes) lasts_.resize(strokes);
+    if (sums_.size() < strokes) sums_.resize(strokes);
+    passes_.clear();
+    const GLint bottom = display_height - y - height;  // OpenGL's rows count from the bottom
+    for (std::size_t s = 0; s < strokes; ++s) {
+        lasts_[s].resize(pixels * 4u);
+        sums_[s].resize(pixels * 4u);
+        passes_.push_back({x, bottom, width, height, false, lasts_[s].data()});
+        passes_.push_back({x, bottom, width, height, true, sums_[s].data()});
+    }
+    if (ok) {
         ImDrawList list(ImGui::GetDrawListSharedData());
         list._ResetForNewFrame();
         list.Flags = flags;
         list.PushClipRect(ImVec2(static_cast<float>(x), static_cast<float>(y)),
                           ImVec2(static_cast<float>(x + width), static_cast<float>(y + height)));
         list.PushTextureID(ImGui::GetIO().Fonts->TexID);
-        if (add)
-            list.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glBlendFunc(GL_ONE, GL_ONE); }, nullptr);
-        else
-            list.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
-        draw(list, s);
+        for (std::size_t i = 0; i < passes_.size(); ++i) {
+            list.AddCallback(begin_pass, &passes_[i]);
+            draw(list, i / 2);
+            list.AddCallback(end_pass, &passes_[i]);
+        }
         list.PopTextureID();
         list.PopClipRect();
-        const GLint bottom = display_height - y - height;  // OpenGL's rows count from the bottom
-        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        GLint box[4] = {};
-        glGetIntegerv(GL_SCISSOR_BOX, box);
         GLfloat clear[4] = {};
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, bottom, width, height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(clear[0], clear[1], clear[2], clear[3]);
-        glScissor(box[0], box[1], box[2], box[3]);
-        if (!scissor) glDisable(GL_SCISSOR_TEST);
         ImDrawList* lists[1] = {&list};
         ImDrawData data;
         data.Valid = true;
@@ -216,13 +217,12 @@ const StrokePictures::Picture* StrokePictures::picture(const std::vector<std::ui
         data.DisplayPos = ImVec2(0, 0);
         data.DisplaySize = ImVec2(static_cast<float>(display_width), static_cast<float>(display_height));
         data.FramebufferScale = ImVec2(1, 1);
-        ImGui_ImplOpenGL3_RenderDrawData(&data);
-        into.resize(pixels * 4u);
-        fb_->bind(GL_READ_FRAMEBUFFER, framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glReadPixels(x, bottom, width, height, GL_BGRA, GL_UNSIGNED_BYTE, into.data());
-    };
+        fb_->bind(GL_READ_FRAMEBUFFER, framebuffer);
+        ImGui_ImplOpenGL3_RenderDrawData(&data);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    }
     // Each pixel's blends in drawing order: stroke by stroke, and where two
     // of a stroke's triangles meet at a pixel, both of them.
     counts_.assign(pixels, 0);
@@ -238,19 +238,19 @@ const StrokePictures::Picture* StrokePictures::picture(const std::vector<std::ui
         b[3] = alpha;
     };
     for (std::size_t s = 0; ok && s < strokes; ++s) {
-        render(s, false, pixels_);
-        render(s, true, sums_);
+        const std::vector<unsigned char>& last = lasts_[s];
+        const std::vector<unsigned char>& sum_of = sums_[s];
         // The colour the stroke blends with is the same at every pixel it
         // covers (only its alpha changes), or the stack is not kept.
         std::optional<std::array<int, 3>> colour;
         for (std::size_t i = 0; ok && i < pixels; ++i) {
-            if (pixels_[i * 4 + 3] == 0) continue;
-            const std::array<int, 3> rgb{pixels_[i * 4 + 2], pixels_[i * 4 + 1], pixels_[i * 4]};
+            if (last[i * 4 + 3] == 0) continue;
+            const std::array<int, 3> rgb{last[i * 4 + 2], last[i * 4 + 1], last[i * 4]};
             if (!colour) colour = rgb;
             else if (*colour != rgb) ok = false;
         }
         for (std::size_t i = 0; ok && colour && i < pixels; ++i) {
-            const unsigned char alpha = pixels_[i * 4 + 3], sum = sums_[i * 4 + 3];
+            const unsigned char alpha = last[i * 4 + 3], sum = sum_of[i * 4 + 3];
             if (alpha == 0 && sum == 0) continue;
             // Where two of its triangles meet, a pixel takes the stroke twice:
             // the earlier alpha is the rest of the sum. More than two, or a
@@ -321,6 +321,27 @@ const StrokePictures::Picture* StrokePictures::picture(const std::vector<std::ui
     const auto [at, added] = pictures_.emplace(key, made);
     changed(TextureId{made.blends});
     return &at->second;
+}
+
+// Before a pass: its pixels cleared, blending as the pass wants it.
+void StrokePictures::begin_pass(const ImDrawList*, const ImDrawCmd* command) {
+    const Pass& pass = *static_cast<const Pass*>(command->UserCallbackData);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pass.x, pass.y, pass.width, pass.height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (pass.add) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+// After a pass: its pixels read.
+void StrokePictures::end_pass(const ImDrawList*, const ImDrawCmd* command) {
+    const Pass& pass = *static_cast<const Pass*>(command->UserCallbackData);
+    glReadPixels(pass.x, pass.y, pass.width, pass.height, GL_BGRA, GL_UNSIGNED_BYTE, pass.into);
 }
 
 void StrokePictures::use(const ImDrawList*, const ImDrawCmd* command) {

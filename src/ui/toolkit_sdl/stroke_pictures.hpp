@@ -92,6 +92,14 @@ private:
         std::size_t operator()(const std::vector<std::uint32_t>& k) const noexcept;
     };
     void use_now(const Picture& picture);
+    // One drawing of a stroke alone, read back.
+    struct Pass {
+        int x = 0, y = 0, width = 0, height = 0;  // OpenGL's rows
+        bool add = false;                         // alphas added up, or the last one kept
+        unsigned char* into = nullptr;            // B, G, R, A
+    };
+    static void begin_pass(const ImDrawList* list, const ImDrawCmd* command);
+    static void end_pass(const ImDrawList* list, const ImDrawCmd* command);
     bool build(unsigned int renderer_program);
 
     std::unique_ptr<FramebufferFunctions> fb_;
@@ -113,7 +121,9 @@ private:
     std::uint64_t frame_ = 0;
     unsigned int target_ = 0, framebuffer_ = 0;  // where strokes are drawn alone
     int target_width_ = 0, target_height_ = 0;
-    std::vector<unsigned char> pixels_, sums_, blends_;
+    std::vector<Pass> passes_;
+    std::vector<std::vector<unsigned char>> lasts_, sums_;
+    std::vector<unsigned char> blends_;
     std::vector<std::uint8_t> counts_;
 };
 
