@@ -46,11 +46,19 @@ Bench& bench() {
         out.view = std::make_shared<shell::ShellView>(*out.window);
         out.view->set_app(&out.rig->app());
         out.rig->app().view = out.view;
-        for (int i = 0; i < 3; ++i) {  // textures and glyphs made before measuring
+        // Textures, glyphs and the lit keys' glow pictures (a few are made a
+        // frame, of a glow drawn before) made before measuring.
+        for (int i = 0; i < 24; ++i) {
+            if (i >= 3) {
+                if (i % 2) out.rig->press(PanelKind::Func);
+                else out.rig->release(PanelKind::Func);
+            }
             out.window->request_repaint();
             out.window->wait_for_frame();
             shell::run_frame(*out.window, out.rig->app(), *out.view);
+            out.rig->take_commands();
         }
+        out.rig->release(PanelKind::Func);
         return out;
     }();
     return b;
