@@ -26,6 +26,11 @@ std::uint64_t vertex_hash(const ImDrawVert& v) noexcept {
     return (a * 0xC2B2AE3D27D4EB4Full) ^ (b * 0x165667B19E3779F9ull) ^ (v.col * 0x27D4EB2F165667C5ull);
 }
 
+// A hash followed by the next in a sequence.
+std::uint64_t fold(std::uint64_t h, std::uint64_t next) noexcept { return std::rotl(h ^ next, 27) * MUL; }
+
+constexpr std::uint64_t RUN_START = 0x243F6A8885A308D3ull;
+
 std::uint64_t triangle_hash(std::uint64_t command, std::uint64_t a, std::uint64_t b, std::uint64_t c) noexcept {
     return command ^ (a + std::rotl(b, 21) * 3 + std::rotl(c, 42) * 5) * MUL;
 }
@@ -50,12 +55,12 @@ PixelRect scissor_of(const ImVec4& clip, ImVec2 offset, ImVec2 scale, int frameb
     return {x, framebuffer_height - gl_y - h, x + w, framebuffer_height - gl_y};
 }
 
-bool triangle_touches(ImVec2 a, ImVec2 b, ImVec2 c, const PixelRect& r) noexcept {
-    const float min_x = std::min({a.x, b.x, c.x}), max_x = std::max({a.x, b.x, c.x});
-    const float min_y = std::min({a.y, b.y, c.y}), max_y = std::max({a.y, b.y, c.y});
-    // Written so that NaN bounds keep the triangle: the renderer decides.
-    return !(max_x + 1.0f < static_cast<float>(r.x0) || min_x - 1.0f > static_cast<float>(r.x1) ||
-             max_y + 1.0f < static_cast<float>(r.y0) || min_y - 1.0f > static_cast<float>(r.y1));
+// Folds a run of triangles into the tiles it reaches.
+void FrameDamage::add_run(const Run& run, int cols) noexcept {
+    const TileSpan& t = run.span;
+    std::uint64_t* row = tiles_.data() + static_cast<std::size_t>(t.row0) * static_cast<std::size_t>(cols);
+    for (int ty = t.row0; ty <= t.row1; ++ty, row += cols)
+        for (int tx = t.col0; tx <= t.col1; ++tx) row[tx] = fold(row[tx], run.hash);
 }
 
 std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, int height, std::uint64_t clear,
@@ -68,6 +73,10 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
     const ImVec2 offset = data.DisplayPos;
     const ImVec2 scale = data.FramebufferScale;
     bool everything = false;
+    // Triangles one after the other that reach the same tiles (the two
+    // halves of a rectangle, a glyph beside its neighbour, the slices of a
+    // small circle) reach them as one run, with one hash.
+    Run run{{0, 0, -1, -1}, RUN_START};
     for (int l = 0; l < data.CmdListsCount && !everything; ++l) {
         const ImDrawList& list = *data.CmdLists[l];
         // Each vertex is hashed once, though several triangles share it.
@@ -114,13 +123,16 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
                 // one before the first whole number at or past the end.
                 const int col0 = static_cast<int>(left) / TILE, row0 = static_cast<int>(top) / TILE;
                 const int col1 = last_pixel_before(right) / TILE, row1 = last_pixel_before(bottom) / TILE;
-                const std::uint64_t h = triangle_hash(ch, vh[ia], vh[ib], vh[ic]);
-                std::uint64_t* row = tiles_.data() + static_cast<std::size_t>(row0) * static_cast<std::size_t>(cols);
-                for (int ty = row0; ty <= row1; ++ty, row += cols)
-                    for (int tx = col0; tx <= col1; ++tx) row[tx] = std::rotl(row[tx] ^ h, 27) * MUL;
+                const TileSpan span{col0, row0, col1, row1};
+                if (span != run.span) {
+                    add_run(run, cols);
+                    run = {span, RUN_START};
+                }
+                run.hash = fold(run.hash, triangle_hash(ch, vh[ia], vh[ib], vh[ic]));
             }
         }
     }
+    add_run(run, cols);
 
     const bool whole = everything || !valid_ || width != width_ || height != height_ || previous_.size() != tiles_.size();
     changed_.clear();
