@@ -4,8 +4,10 @@
 // Process CPU time, so that the threads of a software OpenGL count; the time
 // column is their sum. drawing_wall_ms is the drawing's wall-clock time.
 // BM_PanelFrame's changed tiles come from the window's kept tile pictures;
-// BM_PanelFrameUnseen draws them all, as for a state not shown before. Needs a
-// display (scripts/xvfb.sh; LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
+// BM_PanelFrameUnseen draws them all, as for a state not shown before.
+// BM_FrameDamageUpdate times the finding of the changed tiles alone, on the
+// draw lists of the panel's two frames. Needs a display (scripts/xvfb.sh;
+// LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>

@@ -41,6 +41,11 @@ int last_pixel_before(float end) noexcept {
     return static_cast<float>(truncated) < end ? truncated : truncated - 1;
 }
 
+// The tile of a pixel at 0 or more.
+int tile_of(int pixel) noexcept {
+    return static_cast<int>(static_cast<unsigned int>(pixel) / static_cast<unsigned int>(FrameDamage::TILE));
+}
+
 }  // namespace
 
 PixelRect scissor_of(const ImVec4& clip, ImVec2 offset, ImVec2 scale, int framebuffer_height) noexcept {
@@ -121,8 +126,8 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
                 // The pixels [left, right) x [top, bottom) reach, all at 0 or
                 // more: a conversion to int rounds down, the last one is the
                 // one before the first whole number at or past the end.
-                const int col0 = static_cast<int>(left) / TILE, row0 = static_cast<int>(top) / TILE;
-                const int col1 = last_pixel_before(right) / TILE, row1 = last_pixel_before(bottom) / TILE;
+                const int col0 = tile_of(static_cast<int>(left)), row0 = tile_of(static_cast<int>(top));
+                const int col1 = tile_of(last_pixel_before(right)), row1 = tile_of(last_pixel_before(bottom));
                 const TileSpan span{col0, row0, col1, row1};
                 if (span != run.span) {
                     add_run(run, cols);
