@@ -4,17 +4,23 @@
 // Process CPU time, so that the threads of a software OpenGL count; the time
 // column is their sum. drawing_wall_ms is the drawing's wall-clock time.
 // BM_PanelFrame's changed tiles come from the window's kept tile pictures;
-// BM_PanelFrameUnseen draws them all, as for a state not shown before. Needs a
-// display (scripts/xvfb.sh; LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
+// BM_PanelFrameUnseen draws them all, as for a state not shown before.
+// BM_FrameDamageUpdate times the finding of the changed tiles alone, on the
+// draw lists of the panel's two frames. Needs a display (scripts/xvfb.sh;
+// LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
 #include <benchmark/benchmark.h>
+
+#include <imgui.h>
 
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "support/app_rig.hpp"
 #include "ui/shell/window_shell.hpp"
 #include "ui/toolkit/fonts.hpp"
+#include "ui/toolkit_sdl/frame_damage.hpp"
 #include "ui/toolkit_sdl/sdl_window.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
 
@@ -145,6 +151,65 @@ void BM_UnchangedFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UnchangedFrame)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// A frame's draw lists, copied out of ImGui's draw data.
+struct CapturedFrame {
+    std::vector<ImDrawList*> lists;
+    ImDrawData data;
+    CapturedFrame() = default;
+    CapturedFrame(const CapturedFrame&) = delete;
+    CapturedFrame& operator=(const CapturedFrame&) = delete;
+    ~CapturedFrame() {
+        for (ImDrawList* l : lists) IM_DELETE(l);
+    }
+};
+
+// The panel's two frames (FUNC held and let go), as the window last drew them.
+std::vector<std::unique_ptr<CapturedFrame>>& panel_draw_data() {
+    static std::vector<std::unique_ptr<CapturedFrame>> frames = [] {
+        std::vector<std::unique_ptr<CapturedFrame>> out;
+        Bench& b = bench();
+        if (!b.window) return out;
+        for (const bool func : {true, false}) {
+            if (func) b.rig->press(PanelKind::Func);
+            else b.rig->release(PanelKind::Func);
+            build(b);
+            draw(b);
+            b.rig->take_commands();
+            const ImDrawData& d = *ImGui::GetDrawData();
+            auto f = std::make_unique<CapturedFrame>();
+            for (int i = 0; i < d.CmdListsCount; ++i) f->lists.push_back(d.CmdLists[i]->CloneOutput());
+            f->data = d;
+            f->data.CmdLists = f->lists.data();
+            out.push_back(std::move(f));
+        }
+        return out;
+    }();
+    return frames;
+}
+
+// Finding the changed tiles of the panel's frames, FUNC held and let go by turns.
+void BM_FrameDamageUpdate(benchmark::State& state) {
+    auto& frames = panel_draw_data();
+    if (frames.size() != 2) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const toolkit::sdl::FrameDamage::TextureVersion version = [](ImTextureID) { return std::uint64_t{1}; };
+    toolkit::sdl::FrameDamage damage;
+    std::size_t turn = 0, changed = 0;
+    int triangles = 0;
+    for (const ImDrawList* l : frames[0]->lists)
+        for (const ImDrawCmd& c : l->CmdBuffer) triangles += static_cast<int>(c.ElemCount / 3);
+    for (auto _ : state) {
+        const ImDrawData& d = frames[turn++ % 2]->data;
+        benchmark::DoNotOptimize(damage.update(d, 1060, 900, 0x2a2a2eff, version));
+        changed += damage.changed_tiles().size();
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["changed_tiles"] = benchmark::Counter(static_cast<double>(changed), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FrameDamageUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quill

@@ -28,8 +28,24 @@ std::uint64_t vertex_hash(const ImDrawVert& v) noexcept {
     return (a * 0xC2B2AE3D27D4EB4Full) ^ (b * 0x165667B19E3779F9ull) ^ (v.col * 0x27D4EB2F165667C5ull);
 }
 
+// A hash followed by the next in a sequence.
+std::uint64_t fold(std::uint64_t h, std::uint64_t next) noexcept { return std::rotl(h ^ next, 27) * MUL; }
+
+constexpr std::uint64_t RUN_START = 0x243F6A8885A308D3ull;
+
 std::uint64_t triangle_hash(std::uint64_t command, std::uint64_t a, std::uint64_t b, std::uint64_t c) noexcept {
     return command ^ (a + std::rotl(b, 21) * 3 + std::rotl(c, 42) * 5) * MUL;
+}
+
+// The last whole number below `end` (> 0).
+int last_pixel_before(float end) noexcept {
+    const int truncated = static_cast<int>(end);
+    return static_cast<float>(truncated) < end ? truncated : truncated - 1;
+}
+
+// The tile of a pixel at 0 or more.
+int tile_of(int pixel) noexcept {
+    return static_cast<int>(static_cast<unsigned int>(pixel) / static_cast<unsigned int>(FrameDamage::TILE));
 }
 
 }  // namespace
@@ -46,12 +62,12 @@ PixelRect scissor_of(const ImVec4& clip, ImVec2 offset, ImVec2 scale, int frameb
     return {x, framebuffer_height - gl_y - h, x + w, framebuffer_height - gl_y};
 }
 
-bool triangle_touches(ImVec2 a, ImVec2 b, ImVec2 c, const PixelRect& r) noexcept {
-    const float min_x = std::min({a.x, b.x, c.x}), max_x = std::max({a.x, b.x, c.x});
-    const float min_y = std::min({a.y, b.y, c.y}), max_y = std::max({a.y, b.y, c.y});
-    // Written so that NaN bounds keep the triangle: the renderer decides.
-    return !(max_x + 1.0f < static_cast<float>(r.x0) || min_x - 1.0f > static_cast<float>(r.x1) ||
-             max_y + 1.0f < static_cast<float>(r.y0) || min_y - 1.0f > static_cast<float>(r.y1));
+// Folds a run of triangles into the tiles it reaches.
+void FrameDamage::add_run(const Run& run, int cols) noexcept {
+    const TileSpan& t = run.span;
+    std::uint64_t* row = tiles_.data() + static_cast<std::size_t>(t.row0) * static_cast<std::size_t>(cols);
+    for (int ty = t.row0; ty <= t.row1; ++ty, row += cols)
+        for (int tx = t.col0; tx <= t.col1; ++tx) row[tx] = fold(row[tx], run.hash);
 }
 
 std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, int height, std::uint64_t clear,
@@ -64,6 +80,10 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
     const ImVec2 offset = data.DisplayPos;
     const ImVec2 scale = data.FramebufferScale;
     bool everything = false;
+    // Triangles one after the other that reach the same tiles (the two
+    // halves of a rectangle, a glyph beside its neighbour, the slices of a
+    // small circle) reach them as one run, with one hash.
+    Run run{{0, 0, -1, -1}, RUN_START};
     for (int l = 0; l < data.CmdListsCount && !everything; ++l) {
         const ImDrawList& list = *data.CmdLists[l];
         // Each vertex is hashed once, though several triangles share it.
@@ -84,46 +104,50 @@ std::vector<PixelRect> FrameDamage::update(const ImDrawData& data, int width, in
             }
             if (cmd.UserCallback) continue;
             const PixelRect clip = scissor_of(cmd.ClipRect, offset, scale, height);
-            if (clip.empty()) continue;
+            // Only pixels of the framebuffer are drawn.
+            const PixelRect box{std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, width),
+                                std::min(clip.y1, height)};
+            if (box.empty()) continue;
             std::uint64_t ch = mix(static_cast<std::uint64_t>(clip.x0) | (static_cast<std::uint64_t>(clip.y0) << 32),
                                    static_cast<std::uint64_t>(clip.x1) | (static_cast<std::uint64_t>(clip.y1) << 32));
             const auto texture = reinterpret_cast<std::uintptr_t>(cmd.TextureId);
             ch = mix(ch, texture);
             ch = mix(ch, texture_version ? texture_version(cmd.TextureId) : 0);
             ch = mix(ch, drawn_by);
-            const int tx0 = std::max(clip.x0, 0) / TILE, ty0 = std::max(clip.y0, 0) / TILE;
-            const int tx1 = std::min((clip.x1 - 1) / TILE, cols - 1), ty1 = std::min((clip.y1 - 1) / TILE, rows - 1);
             const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
             const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
             const std::uint64_t* vh = vertex_hashes_.data() + cmd.VtxOffset;
-            const auto fx0 = static_cast<float>(clip.x0), fx1 = static_cast<float>(clip.x1);
-            const auto fy0 = static_cast<float>(clip.y0), fy1 = static_cast<float>(clip.y1);
+            const auto fx0 = static_cast<float>(box.x0), fx1 = static_cast<float>(box.x1);
+            const auto fy0 = static_cast<float>(box.y0), fy1 = static_cast<float>(box.y1);
             for (unsigned int i = 0; i + 2 < cmd.ElemCount; i += 3) {
                 const ImDrawIdx ia = idx[i], ib = idx[i + 1], ic = idx[i + 2];
                 const ImVec2 a = vtx[ia].pos, b = vtx[ib].pos, c = vtx[ic].pos;
                 // Every pixel whose centre the triangle covers lies in its
                 // bounds, widened by a pixel and cut to the clip rectangle
-                // before they become whole numbers.
+                // and the framebuffer.
                 const float min_x = (std::min({a.x, b.x, c.x}) - offset.x) * scale.x;
                 const float max_x = (std::max({a.x, b.x, c.x}) - offset.x) * scale.x;
                 const float min_y = (std::min({a.y, b.y, c.y}) - offset.y) * scale.y;
                 const float max_y = (std::max({a.y, b.y, c.y}) - offset.y) * scale.y;
-                if (!(max_x >= min_x) || !(max_y >= min_y)) continue;  // NaN: nothing drawn
                 const float left = std::max(min_x - 1.0f, fx0), right = std::min(max_x + 1.0f, fx1);
                 const float top = std::max(min_y - 1.0f, fy0), bottom = std::min(max_y + 1.0f, fy1);
+                // Also false for NaN bounds: such a triangle draws nothing.
                 if (!(right > left) || !(bottom > top)) continue;
-                const int x0 = static_cast<int>(std::floor(left)), x1 = static_cast<int>(std::ceil(right));
-                const int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(bottom));
-                const std::uint64_t h = triangle_hash(ch, vh[ia], vh[ib], vh[ic]);
-                const int col0 = std::max(x0 / TILE, tx0), col1 = std::min((x1 - 1) / TILE, tx1);
-                const int row1 = std::min((y1 - 1) / TILE, ty1);
-                for (int ty = std::max(y0 / TILE, ty0); ty <= row1; ++ty) {
-                    std::uint64_t* row = tiles_.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols);
-                    for (int tx = col0; tx <= col1; ++tx) row[tx] = std::rotl(row[tx] ^ h, 27) * MUL;
+                // The pixels [left, right) x [top, bottom) reach, all at 0 or
+                // more: a conversion to int rounds down, the last one is the
+                // one before the first whole number at or past the end.
+                const int col0 = tile_of(static_cast<int>(left)), row0 = tile_of(static_cast<int>(top));
+                const int col1 = tile_of(last_pixel_before(right)), row1 = tile_of(last_pixel_before(bottom));
+                const TileSpan span{col0, row0, col1, row1};
+                if (span != run.span) {
+                    add_run(run, cols);
+                    run = {span, RUN_START};
                 }
+                run.hash = fold(run.hash, triangle_hash(ch, vh[ia], vh[ib], vh[ic]));
             }
         }
     }
+    add_run(run, cols);
 
     const bool whole = everything || !valid_ || width != width_ || height != height_ || previous_.size() != tiles_.size();
     changed_.clear();

@@ -1,7 +1,8 @@
 // Which parts of the window a frame changes. The window is cut into square
 // tiles; each tile keeps a hash of everything that can reach its pixels: the
 // clear colour and, in drawing order, every triangle whose bounds touch it,
-// with its clip rectangle, its texture and that texture's version. A tile
+// with its clip rectangle, its texture and that texture's version (runs of
+// triangles that touch the same tiles are hashed first, then folded in). A tile
 // whose hash is unchanged draws the same pixels as before, so only the changed
 // tiles need drawing again (under a scissor, which leaves every pixel as a
 // whole draw would).
@@ -9,6 +10,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -28,7 +30,13 @@ PixelRect scissor_of(const ImVec4& clip, ImVec2 offset, ImVec2 scale, int frameb
 
 // Whether a triangle may cover a pixel centre inside `r` (framebuffer pixels;
 // positions at a scale of 1). Errs towards yes, never towards no.
-bool triangle_touches(ImVec2 a, ImVec2 b, ImVec2 c, const PixelRect& r) noexcept;
+inline bool triangle_touches(ImVec2 a, ImVec2 b, ImVec2 c, const PixelRect& r) noexcept {
+    const float min_x = std::min({a.x, b.x, c.x}), max_x = std::max({a.x, b.x, c.x});
+    const float min_y = std::min({a.y, b.y, c.y}), max_y = std::max({a.y, b.y, c.y});
+    // Written so that NaN bounds keep the triangle: the renderer decides.
+    return !(max_x + 1.0f < static_cast<float>(r.x0) || min_x - 1.0f > static_cast<float>(r.x1) ||
+             max_y + 1.0f < static_cast<float>(r.y0) || min_y - 1.0f > static_cast<float>(r.y1));
+}
 
 class FrameDamage {
 public:
@@ -59,6 +67,17 @@ public:
     std::vector<PixelRect> rects_of(const std::vector<std::uint8_t>& marked, std::size_t max_rects) const;
 
 private:
+    // Tiles [col0, col1] x [row0, row1].
+    struct TileSpan {
+        int col0, row0, col1, row1;
+        friend bool operator==(const TileSpan&, const TileSpan&) = default;
+    };
+    struct Run {
+        TileSpan span;
+        std::uint64_t hash;
+    };
+    void add_run(const Run& run, int cols) noexcept;
+
     std::vector<std::uint64_t> tiles_;
     std::vector<std::uint64_t> vertex_hashes_;  // of the draw list being hashed
     std::vector<std::uint32_t> changed_;

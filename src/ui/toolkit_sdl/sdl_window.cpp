@@ -894,6 +894,9 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
                 const PixelRect c{std::max(s.x0, r.x0), std::max(s.y0, r.y0), std::min(s.x1, r.x1),
                                   std::min(s.y1, r.y1)};
                 if (c.empty()) continue;
+                // Where the rectangle holds the command's whole scissor box,
+                // each of its triangles draws there as a whole draw draws it.
+                const bool inside = c == s;
                 ImDrawCmd cmd = own;
                 cmd.ClipRect = ImVec4(static_cast<float>(c.x0), static_cast<float>(c.y0), static_cast<float>(c.x1),
                                       static_cast<float>(c.y1));
@@ -904,7 +907,7 @@ void SdlWindow::draw_parts(const std::vector<PixelRect>& rects, int width, int h
                 const ImDrawVert* vtx = list.VtxBuffer.Data + own.VtxOffset;
                 for (unsigned int i = 0; i + 2 < own.ElemCount; i += 3) {
                     const ImDrawVert &a = vtx[idx[i]], &b = vtx[idx[i + 1]], &d = vtx[idx[i + 2]];
-                    if (!triangle_touches(a.pos, b.pos, d.pos, c)) continue;
+                    if (!inside && !triangle_touches(a.pos, b.pos, d.pos, c)) continue;
                     const ImTextureID texture = on_atlas && plain(a) && plain(b) && plain(d) ? white : own.TextureId;
                     if (cmd.ElemCount > 0 && texture != cmd.TextureId) {
                         kept.commands.push_back(cmd);
