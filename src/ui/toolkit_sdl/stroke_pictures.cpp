@@ -19,8 +19,8 @@ constexpr std::size_t MOST_KEPT = 96;
 constexpr std::uint64_t KEPT_FRAMES = 2;
 // Stacks drawn once that are remembered, to be kept when drawn again.
 constexpr std::size_t MOST_SEEN = 1024;
-// Pictures made in one frame (each costs about as much as drawing its strokes
-// a few times).
+// Pictures made in one frame (each costs a millisecond or two of drawing
+// and reading back its strokes).
 constexpr int MOST_MADE_A_FRAME = 2;
 
 // The renderer's vertex shader, word for word in where it puts a vertex.
@@ -44,8 +44,8 @@ int times(int x, int y) noexcept {
 // part of the sum (its colour times its alpha, and its alpha) is kept per
 // blend; the pixel's part is worked out here. A pixel takes at most
 // MOST_BLENDS blends; an empty one (alpha 0) leaves it as it is.
-// COUNT is the number of blends a pixel of the picture, a constant so that
-// the loop is unrolled.
+// COUNT is the number of blends kept for each pixel of the picture: a
+// constant, so that the loop is unrolled.
 constexpr const char* STACK_FRAGMENT_SHADER_HEAD = R"(
 #extension GL_EXT_shader_framebuffer_fetch : require
 )";
