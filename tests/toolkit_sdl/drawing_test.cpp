@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "support/display.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
@@ -234,6 +235,75 @@ TEST_F(Drawing, AStackOfStrokesBlendsExactlyAsItsStrokesDo) {
         EXPECT_EQ(worst(changing, frame([&](Ui& ui) { scene(ui, false, brightness); })), 0);
     }
     EXPECT_EQ(testing::kept_stroke_pictures(window()), 2u);
+}
+
+// Fills that leave out holes which opaque paint covers later: the frame is the
+// one the whole fills give, pixel for pixel, at fractional places, several
+// sizes and radii, holes near the rounded corners and off the middle; without
+// the covers, the holes show what lies under them.
+TEST_F(Drawing, FillsLeaveOutTheirHolesAndChangeNothingElse) {
+    struct Fill {
+        Rect rect;
+        Rect hole;
+    };
+    const auto fills = [](std::uint8_t radius) {
+        std::vector<Fill> out;
+        const Vec2 sizes[] = {{40.0f, 30.0f}, {70.3f, 55.6f}, {105.0f, 82.2f}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t j = 0; j < 2; ++j) {
+                const Vec2 at{8.3f + 130.0f * static_cast<float>(i), 10.7f + 140.0f * static_cast<float>(j)};
+                const Rect r = Rect::from_min_size(at + Vec2{0.45f * static_cast<float>(j), 0.0f}, sizes[i]);
+                const Rect solid = solid_inside(r, radius);
+                // The largest hole, and a smaller one off the middle.
+                out.push_back({r, j == 0 ? solid
+                                         : Rect{{solid.min.x + 3.4f, solid.min.y + 0.6f},
+                                                {solid.max.x - 0.3f, solid.center().y + 2.2f}}});
+            }
+        }
+        return out;
+    };
+    const Color under = Color::rgb(42, 42, 46);
+    enum class Shown { Covered, Open, Bare };
+    const auto scene = [&](Ui& ui, std::uint8_t radius, Shown shown) {
+        Painter& p = ui.painter();
+        const std::vector<Fill> list = fills(radius);
+        std::vector<Rect> under_holes;
+        if (shown == Shown::Covered)
+            for (const Fill& f : list) under_holes.push_back(f.hole.expand(-1.0f));
+        // A plain background with the covers' holes, translucent and opaque rounded fills over it.
+        p.rect_filled_except({{0, 0}, {400, 300}}, 0, under, under_holes);
+        p.rect_filled({{0, 120}, {400, 150}}, 0, Color::rgb(200, 200, 206));
+        if (shown == Shown::Bare) return;
+        for (const Fill& f : list) {
+            const Rect moved = f.rect.translate({1.7f, 2.3f});
+            const Rect hole[] = {f.hole}, moved_hole[] = {f.hole.intersect(solid_inside(moved, radius))};
+            p.rect_filled_except(f.rect, radius, Color::premultiplied(30, 60, 20, 120), hole);
+            p.rect_filled_except(moved, radius, Color::rgb(236, 190, 40), moved_hole);
+        }
+        if (shown == Shown::Covered)
+            for (const Fill& f : list) p.rect_filled(f.hole.expand(0.5f), 0, Color::rgb(12, 12, 14));
+    };
+    for (const std::uint8_t radius : {std::uint8_t{3}, std::uint8_t{8}, std::uint8_t{13}, std::uint8_t{21}}) {
+        SCOPED_TRACE(::testing::Message() << "radius " << int(radius));
+        testing::use_holes(window(), true);
+        const RgbaImage holed = frame([&](Ui& ui) { scene(ui, radius, Shown::Covered); });
+        const RgbaImage open = frame([&](Ui& ui) { scene(ui, radius, Shown::Open); });
+        const RgbaImage bare = frame([&](Ui& ui) { scene(ui, radius, Shown::Bare); });
+        testing::use_holes(window(), false);
+        const RgbaImage whole = frame([&](Ui& ui) { scene(ui, radius, Shown::Covered); });
+        ASSERT_EQ(holed.rgba.size(), whole.rgba.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < holed.rgba.size(); ++i) differing += holed.rgba[i] != whole.rgba[i];
+        EXPECT_EQ(differing, 0);
+        // Uncovered, both fills of a pair leave the middle of their holes to what lies under them.
+        for (const Fill& f : fills(radius)) {
+            const Vec2 c = f.hole.translate({1.7f, 2.3f}).intersect(f.hole).center();
+            const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+            EXPECT_EQ(open.pixel(x, y), bare.pixel(x, y)) << "at " << x << ", " << y;
+            EXPECT_NE(whole.pixel(x, y), bare.pixel(x, y));
+        }
+    }
+    testing::use_holes(window(), true);
 }
 
 // A size command given during a frame (the program snapping its window to the

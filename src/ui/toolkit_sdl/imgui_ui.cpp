@@ -110,6 +110,173 @@ void DrawListPainter::rect_stroke(const Rect& r, std::uint8_t radius, float widt
     list_->PathStroke(im_color(c), ImDrawFlags_Closed, width);
 }
 
+namespace {
+
+// How far a hole keeps from the edges of the triangles around it, in pixels:
+// far enough that no rounding where the vertices land on the pixel grid can
+// turn a triangle over.
+constexpr double HOLE_MARGIN = 1.0;
+
+double cross(ImVec2 a, ImVec2 b, ImVec2 c) noexcept {
+    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+           (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+}
+
+double length(ImVec2 a, ImVec2 b) noexcept { return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y); }
+
+// Whether c lies on the turning side of the line a -> b, at least the margin from it.
+bool well_inside(ImVec2 a, ImVec2 b, ImVec2 c, double turn) noexcept {
+    return cross(a, b, c) * turn >= HOLE_MARGIN * length(a, b);
+}
+
+bool usable_hole(const Rect& h) noexcept {
+    return h.max.x > h.min.x && h.max.y > h.min.y && std::isfinite(h.min.x) && std::isfinite(h.min.y) &&
+           std::isfinite(h.max.x) && std::isfinite(h.max.y);
+}
+
+}  // namespace
+
+// A plain rectangle with holes is drawn as the rectangles around them: rows
+// between the holes' top and bottom edges, cut where holes lie, a row joined
+// to the one above where both are cut alike. Pieces meet on shared edges, so
+// each pixel outside the holes is drawn once, as the whole rectangle draws it.
+// A rounded one is the fill ImGui makes, an inside of one colour fanned from
+// its first vertex plus a smoothed fringe; the fan is replaced by a strip of
+// triangles between the inside's outline and the hole (see fill_around_hole).
+void DrawListPainter::rect_filled_except(const Rect& r, std::uint8_t radius, Color c, std::span<const Rect> holes) {
+    if (c.a == 0) return;
+    if (!holes_ || ppp_ != 1.0f || holes.empty()) return rect_filled(r, radius, c);
+    const ImU32 col = im_color(c);
+    if (radius != 0) {
+        const int vtx0 = list_->VtxBuffer.Size, idx0 = list_->IdxBuffer.Size;
+        list_->AddRectFilled(iv(r.min), iv(r.max), col, radius);
+        if (holes.size() == 1 && usable_hole(holes[0])) fill_around_hole(vtx0, idx0, col, holes[0]);
+        return;
+    }
+    std::vector<Rect>& cut = hole_scratch_;
+    cut.clear();
+    for (const Rect& h : holes) {
+        const Rect in = h.intersect(r);
+        if (usable_hole(in)) cut.push_back(in);
+    }
+    if (cut.empty()) return rect_filled(r, radius, c);
+    holes_left_out_ += cut.size();
+    std::vector<float>& ys = edge_scratch_;
+    ys.clear();
+    ys.push_back(r.min.y);
+    ys.push_back(r.max.y);
+    for (const Rect& h : cut) {
+        ys.push_back(h.min.y);
+        ys.push_back(h.max.y);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    // Each row's spans as x pairs; the open pieces start at open_top.
+    std::vector<float> spans, open;
+    float open_top = r.min.y;
+    const auto flush = [&](float bottom) {
+        for (std::size_t k = 0; k + 1 < open.size(); k += 2)
+            list_->AddRectFilled(ImVec2(open[k], open_top), ImVec2(open[k + 1], bottom), col);
+    };
+    for (std::size_t row = 0; row + 1 < ys.size(); ++row) {
+        const float y0 = ys[row], y1 = ys[row + 1];
+        // The holes across the row, left to right.
+        std::vector<std::pair<float, float>> across;
+        for (const Rect& h : cut)
+            if (h.min.y <= y0 && h.max.y >= y1) across.emplace_back(h.min.x, h.max.x);
+        std::sort(across.begin(), across.end());
+        spans.clear();
+        float x = r.min.x;
+        for (const auto& [a, b] : across) {
+            if (a > x) spans.insert(spans.end(), {x, a});
+            x = std::max(x, b);
+        }
+        if (r.max.x > x) spans.insert(spans.end(), {x, r.max.x});
+        if (spans != open) {
+            flush(y0);
+            open = spans;
+            open_top = y0;
+        }
+    }
+    flush(r.max.y);
+}
+
+// ImGui 1.86 fills a convex outline of n points, smoothed, as 2n vertices,
+// inside and outside of each point in turn, then the inside's fan (first,
+// k - 1, k) over the inside vertices, then the fringe. Where the list holds
+// just that, the fan's triangles are replaced by a closed strip between the
+// inside's outline and the hole's corners (four new vertices of the same
+// colour and texture place), every triangle turned the outline's way: such a
+// strip covers the inside less the hole exactly once, and shares the
+// outline's edges with the fringe as the fan did. Where anything does not
+// hold, the fill stays as it is.
+void DrawListPainter::fill_around_hole(int vtx0, int idx0, ImU32 col, const Rect& hole) {
+    ImDrawList& l = *list_;
+    const int vertices = l.VtxBuffer.Size - vtx0, indices = l.IdxBuffer.Size - idx0;
+    const int n = vertices / 2;
+    if (n < 3 || vertices != 2 * n || indices != 3 * (n - 2) + 6 * n) return;
+    if (l._VtxCurrentIdx < static_cast<unsigned int>(vertices) || l._VtxCurrentIdx + 4 >= (1u << 16)) return;
+    const unsigned int base = l._VtxCurrentIdx - static_cast<unsigned int>(vertices);
+    const ImDrawVert* v = l.VtxBuffer.Data + vtx0;
+    ImDrawIdx* idx = l.IdxBuffer.Data + idx0;
+    for (int k = 2; k < n; ++k) {
+        const ImDrawIdx* t = idx + 3 * (k - 2);
+        if (t[0] != base || t[1] != base + 2 * (k - 1) || t[2] != base + 2 * k) return;
+    }
+    const ImVec2 uv = v[0].uv;
+    const auto p = [&](int i) { return v[2 * (i % n)].pos; };
+    double area = 0;
+    for (int i = 0; i < n; ++i) {
+        if (v[2 * i].col != col || v[2 * i].uv.x != uv.x || v[2 * i].uv.y != uv.y) return;
+        area += cross(ImVec2(0, 0), p(i), p(i + 1));
+    }
+    if (area == 0) return;
+    const double turn = area > 0 ? 1.0 : -1.0;
+    ImVec2 c[4] = {iv(hole.min), ImVec2(hole.max.x, hole.min.y), iv(hole.max), ImVec2(hole.min.x, hole.max.y)};
+    if ((turn > 0) != (cross(c[0], c[1], c[2]) > 0)) std::swap(c[1], c[3]);
+    // Every corner well inside every edge of the outline.
+    for (int i = 0; i < n; ++i) {
+        const ImVec2 a = p(i), b = p(i + 1);
+        if (a.x == b.x && a.y == b.y) continue;
+        for (const ImVec2& corner : c)
+            if (!well_inside(a, b, corner, turn)) return;
+    }
+    // A point beyond the hole's edge from corner k to k + 1.
+    const auto beyond = [&](ImVec2 q, int k) { return well_inside(q, c[(k + 1) % 4], c[k % 4], turn); };
+    int first = -1;
+    for (int i = 0; i < n && first < 0; ++i)
+        if (beyond(p(i), 3) && !beyond(p(i + n - 1), 3)) first = i;
+    if (first < 0) return;
+    // The strip: from the link (first, corner 0) round to itself.
+    const unsigned int corner0 = l._VtxCurrentIdx;
+    std::vector<ImDrawIdx>& strip = strip_scratch_;
+    strip.resize(3 * static_cast<std::size_t>(n + 4));
+    std::size_t w = 0;
+    int i = first, k = 0, edges = 0;
+    while (edges < n || k < 4) {
+        if (k < 4 && beyond(p(i), k)) {
+            strip[w++] = static_cast<ImDrawIdx>(base + 2 * (i % n));
+            strip[w++] = static_cast<ImDrawIdx>(corner0 + (k + 1) % 4);
+            strip[w++] = static_cast<ImDrawIdx>(corner0 + k);
+            ++k;
+        } else if (edges < n) {
+            strip[w++] = static_cast<ImDrawIdx>(base + 2 * (i % n));
+            strip[w++] = static_cast<ImDrawIdx>(base + 2 * ((i + 1) % n));
+            strip[w++] = static_cast<ImDrawIdx>(corner0 + k % 4);
+            ++i;
+            ++edges;
+        } else {
+            return;
+        }
+    }
+    const std::size_t fan = 3 * static_cast<std::size_t>(n - 2);
+    std::copy(strip.begin(), strip.begin() + static_cast<std::ptrdiff_t>(fan), idx);
+    l.PrimReserve(static_cast<int>(w - fan), 4);
+    for (const ImVec2& corner : c) l.PrimWriteVtx(corner, uv, col);
+    for (std::size_t j = fan; j < w; ++j) l.PrimWriteIdx(strip[j]);
+    ++holes_left_out_;
+}
+
 void DrawListPainter::circle_filled(Vec2 center, float radius, Color c) {
     if (c.a == 0 || !usable_size(radius)) return;
     list_->AddCircleFilled(iv(center), radius, im_color(c));
