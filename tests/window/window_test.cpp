@@ -270,7 +270,7 @@ TEST_F(AppWindow, KeptGlowsDrawWhatTheirRingsDraw) {
 // sizes. With FUNC held the software renderer's smoothed edges of the keys
 // come out a level apart here and there (the same pixels whichever of the
 // fills leaves its hole out), so there the picture may differ by that level.
-TEST_F(AppWindow, HolesUnderTheKeysChangeNoPixel) {
+TEST_F(AppWindow, HolesUnderTheKeysKeepThePanelWithinALevel) {
     for (const Vec2 size : {Vec2{1060, 900}, Vec2{900, 764}, Vec2{1200, 1018}, Vec2{1400, 1188}}) {
         window().set_inner_size(size);
         step();
