@@ -124,9 +124,10 @@ double cross(ImVec2 a, ImVec2 b, ImVec2 c) noexcept {
 
 double length(ImVec2 a, ImVec2 b) noexcept { return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y); }
 
-// Whether c lies on the turning side of the line a -> b, at least the margin from it.
-bool well_inside(ImVec2 a, ImVec2 b, ImVec2 c, double turn) noexcept {
-    return cross(a, b, c) * turn >= HOLE_MARGIN * length(a, b);
+// Whether c lies on the turning side of the line a -> b (of length `ab`), at
+// least the margin from it.
+bool well_inside(ImVec2 a, ImVec2 b, double ab, ImVec2 c, double turn) noexcept {
+    return cross(a, b, c) * turn >= HOLE_MARGIN * ab;
 }
 
 bool usable_hole(const Rect& h) noexcept {
@@ -238,11 +239,15 @@ void DrawListPainter::fill_around_hole(int vtx0, int idx0, ImU32 col, const Rect
     for (int i = 0; i < n; ++i) {
         const ImVec2 a = p(i), b = p(i + 1);
         if (a.x == b.x && a.y == b.y) continue;
+        const double ab = length(a, b);
         for (const ImVec2& corner : c)
-            if (!well_inside(a, b, corner, turn)) return;
+            if (!well_inside(a, b, ab, corner, turn)) return;
     }
     // A point beyond the hole's edge from corner k to k + 1.
-    const auto beyond = [&](ImVec2 q, int k) { return well_inside(q, c[(k + 1) % 4], c[k % 4], turn); };
+    const auto beyond = [&](ImVec2 q, int k) {
+        const ImVec2 next = c[(k + 1) % 4];
+        return well_inside(q, next, length(q, next), c[k % 4], turn);
+    };
     int first = -1;
     for (int i = 0; i < n && first < 0; ++i)
         if (beyond(p(i), 3) && !beyond(p(i + n - 1), 3)) first = i;
