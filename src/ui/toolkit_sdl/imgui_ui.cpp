@@ -375,7 +375,7 @@ void DrawListPainter::stroke_stack(std::span<const RectStroke> strokes) {
     // The shader finds its texels by the pixel's place.
     const auto blends = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(picture->blends));
     list_->AddCallback(StrokePictures::use, const_cast<StrokePictures::Picture*>(picture));
-    for (const StrokePictures::PixelBox& part : picture->parts)
+    for (const PixelRect& part : picture->parts)
         list_->AddImage(blends, ImVec2(static_cast<float>(part.x0), static_cast<float>(part.y0)),
                         ImVec2(static_cast<float>(part.x1), static_cast<float>(part.y1)));
     list_->AddCallback(ImDrawCallback_ResetRenderState, nullptr);

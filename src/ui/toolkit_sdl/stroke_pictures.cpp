@@ -303,8 +303,8 @@ const StrokePictures::Picture* StrokePictures::picture(const std::vector<std::ui
                 }
                 const int first = bx;
                 while (bx < columns && used(bx, by)) ++bx;
-                const PixelBox run{x + first * side, top, x + std::min(width, bx * side), bottom};
-                const auto above = std::find_if(made.parts.begin(), made.parts.end(), [&](const PixelBox& p) {
+                const PixelRect run{x + first * side, top, x + std::min(width, bx * side), bottom};
+                const auto above = std::find_if(made.parts.begin(), made.parts.end(), [&](const PixelRect& p) {
                     return p.x0 == run.x0 && p.x1 == run.x1 && p.y0 == run.y1;
                 });
                 if (above != made.parts.end()) above->y0 = run.y0;

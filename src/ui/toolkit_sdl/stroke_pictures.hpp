@@ -1,10 +1,11 @@
 // Pictures of stacks of translucent strokes (a key's glow: rings of one colour
 // over each other). What each stroke covers of each pixel is drawn once by
-// OpenGL and kept, a channel of a texture a stroke; a frame then blends the
-// whole stack with one quad whose shader reads the pixel under it and repeats,
-// in whole numbers, the blend the OpenGL would make for each stroke in turn.
-// The picture is the strokes' own, to the level, for a software OpenGL that
-// pays for every thin triangle of every stroke.
+// OpenGL, read back and kept as each pixel's blends in order; a frame then
+// blends the whole stack with quads over the blocks it reaches, whose shader
+// reads the pixel under them and repeats, in whole numbers, the blend the
+// OpenGL would make for each stroke in turn. The picture is the strokes' own,
+// to the level, for a software OpenGL that pays for every thin triangle of
+// every stroke.
 #pragma once
 
 #include <imgui.h>
@@ -18,6 +19,7 @@
 
 #include "ui/toolkit/painter.hpp"
 #include "ui/toolkit/ui.hpp"
+#include "ui/toolkit_sdl/frame_damage.hpp"
 
 namespace quill::toolkit::sdl {
 
@@ -33,22 +35,18 @@ public:
     // triangles meet takes a pixel twice); stacks with more are not kept.
     static constexpr std::size_t MOST_BLENDS = 4;
 
+    // The side of the square blocks of pixels a picture is drawn in.
+    static constexpr int BLOCK = 8;
+
     // A kept picture: per pixel, its blends in order, side by side in a row
     // of a texture, each the stroke's colour times its alpha there, and that
     // alpha (0: no blend); where it lies in the framebuffer (OpenGL's rows);
     // the parts of the display to draw it over.
-    // Pixels [x0, x1) x [y0, y1) of the display, y down from the top.
-    struct PixelBox {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    };
-    // The side of the square blocks of pixels a picture is drawn in.
-    static constexpr int BLOCK = 8;
-
     struct Picture {
         unsigned int blends = 0;
         int blends_per_pixel = 1;
         int origin_x = 0, origin_y = 0;
-        std::vector<PixelBox> parts;  // the blocks with a blend, joined
+        std::vector<PixelRect> parts;  // the blocks with a blend, joined
 
         std::uint64_t used = 0;  // the frame it was last used in
         StrokePictures* owner = nullptr;
@@ -62,8 +60,8 @@ public:
     StrokePictures(const StrokePictures&) = delete;
     StrokePictures& operator=(const StrokePictures&) = delete;
 
-    // The picture of the pixels from (x, y), width x height of them (OpenGL's
-    // rows, the top one at v = 1), of a display of display_width x
+    // The picture of the pixels from (x, y), width x height of them (y down
+    // from the top), of a display of display_width x
     // display_height pixels, of `strokes` strokes, each of which `draw` adds
     // to a draw list where the display has it when asked for it by its place;
     // each stroke's colour is one all over (only its alpha changes), or there
@@ -76,7 +74,7 @@ public:
 
     // A draw command calling this (with a Picture as its callback data) makes
     // the renderer's commands after it blend that picture's strokes over the
-    // pixels they cover (the texture drawn with is its first coverage), until
+    // pixels they cover (drawn with the picture's texture), until
     // ImDrawCallback_ResetRenderState.
     static void use(const ImDrawList* list, const ImDrawCmd* command);
 
