@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -96,6 +97,16 @@ public:
     std::optional<std::size_t> default_input;
     std::optional<std::string> list_error;  // the device list fails with it
     std::vector<TestAudioStream*> streams;  // built and not yet dropped, oldest first
+    // Work given to beside() waits here until run_beside(), as on a host
+    // whose server answers late; otherwise it runs at once.
+    bool hold_beside = false;
+    std::vector<std::function<void(AudioHost&)>> held_work;
+    int rescans = 0;  // rescan() calls
+
+    void beside(std::function<void(AudioHost& host)> work) override;
+    void rescan() override { ++rescans; }
+    // Runs the held work, oldest first; how many pieces ran.
+    std::size_t run_beside();
 
     std::optional<AudioDevice> default_output_device() override;
     std::optional<AudioDevice> default_input_device() override;

@@ -57,6 +57,12 @@ public:
     // The messages sent so far, in order, on any connection.
     std::vector<std::vector<std::uint8_t>> sent() const;
 
+    // Work given to beside() waits until run_beside(), as on a service that
+    // answers late; otherwise it runs at once.
+    bool hold_beside = false;
+    void beside(std::function<void(MidiPortLayer& layer)> work) override;
+    std::size_t run_beside();
+
     std::vector<std::optional<std::string>> input_ports() override;
     std::vector<std::optional<std::string>> output_ports() override;
     Result<std::unique_ptr<MidiOutConnection>> open_output(std::size_t index) override;
@@ -67,6 +73,7 @@ public:
 
 private:
     std::shared_ptr<Shared> shared_;
+    std::vector<std::function<void(MidiPortLayer&)>> held_work_;
 };
 
 }  // namespace quill
