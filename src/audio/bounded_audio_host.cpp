@@ -59,8 +59,12 @@ BoundedAudioHost::BoundedAudioHost(std::shared_ptr<CallRunner> runner, std::shar
 
 BoundedAudioHost::~BoundedAudioHost() {
     if (!owner_) return;
-    // The work holds a reference: the host goes there, after what is queued.
-    runner_->post([parts = parts_] { parts->inner.reset(); });
+    // The work takes this reference: the host, and what made it, go there
+    // after what is queued.
+    runner_->post([parts = std::move(parts_)]() mutable {
+        parts->inner.reset();
+        parts.reset();
+    });
 }
 
 void BoundedAudioHost::prepare() {
