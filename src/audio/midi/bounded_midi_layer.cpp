@@ -51,7 +51,8 @@ BoundedMidiLayer::BoundedMidiLayer(MidiPortLayer* inner, std::shared_ptr<CallRun
     : inner_(inner), runner_(std::move(runner)), limit_(limit), owner_(false) {}
 
 BoundedMidiLayer::~BoundedMidiLayer() {
-    if (owner_) release();
+    // A late service is left as it is: letting go of it would wait on it too.
+    if (owner_ && !runner_->late()) release();
 }
 
 void BoundedMidiLayer::release() {

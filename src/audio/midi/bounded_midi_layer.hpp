@@ -38,7 +38,8 @@ public:
     // Thread: UI
     explicit BoundedMidiLayer(MidiPortLayer& inner, std::chrono::milliseconds limit = MIDI_CALL_LIMIT);
     // Lets the wrapped layer go of what it keeps open, on its thread, after
-    // the work queued there (the runner waits for that a bounded time).
+    // the work queued there (the runner waits for that a bounded time);
+    // nothing when the layer is late.
     ~BoundedMidiLayer() override;
     BoundedMidiLayer(const BoundedMidiLayer&) = delete;
     BoundedMidiLayer& operator=(const BoundedMidiLayer&) = delete;
