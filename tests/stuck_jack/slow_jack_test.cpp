@@ -15,8 +15,9 @@
 //   (the Space key) pressed then must sound. A start that misses a bound is
 //   measured again once, and fails only twice.
 // - EveryStartOpensAudioWhileEveryCoreIsBusy: busy threads, four for each
-//   core; five starts must each open the output within 60 s, far more than a
-//   loaded machine takes, so that only a start that never opens fails.
+//   core the test may use; five starts (two under a sanitizer) must each open
+//   the output within 60 s, far more than a loaded machine takes, so that only
+//   a start that never opens fails.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,11 +31,13 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/display.hpp"
 #include "support/run_program.hpp"
+#include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
 #include "support/x11_program.hpp"
 
@@ -86,6 +89,23 @@ bool sounds(const fs::path& file) {
         at = body + size + (size & 1);
     }
     return false;
+}
+
+// The cores this process may run on: those of its affinity, fewer when its
+// control group's CPU quota allows fewer (a container given two cores).
+unsigned usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
+                                                                 : std::thread::hardware_concurrency();
+    if (std::FILE* f = std::fopen("/sys/fs/cgroup/cpu.max", "r")) {
+        char quota[32] = {};
+        unsigned long period = 0;
+        if (std::fscanf(f, "%31s %lu", quota, &period) == 2 && std::strcmp(quota, "max") != 0 && period > 0)
+            cores = std::min(cores, unsigned((std::stoul(quota) + period - 1) / period));
+        std::fclose(f);
+    }
+    return std::max(cores, 1u);
 }
 
 // Threads that keep every core busy while they live.
@@ -272,10 +292,12 @@ TEST_F(SlowJack, AServerStoppedDuringTheStartSoundsOnceItResumes) {
 }
 
 TEST_F(SlowJack, EveryStartOpensAudioWhileEveryCoreIsBusy) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = usable_cores();
     BusyThreads busy(4 * cores);
+    // Under a sanitizer fewer starts: more would add time but no coverage.
+    const int starts = test_support::sized(5, 2);
     int opened = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < starts; ++i) {
         const fs::path run = dir_ / ("busy-" + std::to_string(i));
         const auto start = Steady::now();
         const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM, "--empty"}, environment(run), run,
@@ -287,7 +309,7 @@ TEST_F(SlowJack, EveryStartOpensAudioWhileEveryCoreIsBusy) {
         end(pid);
         if (open) ++opened;
     }
-    EXPECT_EQ(opened, 5);
+    EXPECT_EQ(opened, starts);
 }
 
 }  // namespace
