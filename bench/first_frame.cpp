@@ -23,7 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/x11_program.hpp"
+#include "ui/toolkit_sdl/testing/inject.hpp"
 
 extern char** environ;
 
@@ -75,7 +75,7 @@ void end_program(pid_t pid) {
 }
 
 void first_frame(benchmark::State& state, bool with_server) {
-    auto x = quill::test_support::X11Program::connect();
+    auto x = quill::toolkit::testing::ProgramWindows::connect();
     if (!x) return state.SkipWithError("no display (DISPLAY)");
     const char* server = std::getenv("JACK_DEFAULT_SERVER");
     if (with_server && !server) return state.SkipWithError("no JACK server named (JACK_DEFAULT_SERVER)");
@@ -92,8 +92,9 @@ void first_frame(benchmark::State& state, bool with_server) {
         if (pid < 0) return state.SkipWithError("the program did not start");
         bool drawn = false;
         while (!drawn && Steady::now() - start < std::chrono::seconds(30)) {
-            if (const auto w = x->find_window("Quillbeat"))
-                if (const auto top = x->picture(*w, 0, 0, 1060, 70)) drawn = top->count(56, 56, 62) > 1000;
+            if (const auto w = x->find("Quillbeat"))
+                if (const auto top = x->picture(*w, 0, 0, 1060, 70))
+                    drawn = quill::toolkit::testing::count_colour(*top, 56, 56, 62) > 1000;
             if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         state.SetIterationTime(std::chrono::duration<double>(Steady::now() - start).count());

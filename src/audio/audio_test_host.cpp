@@ -125,16 +125,4 @@ Result<std::unique_ptr<AudioStream>> TestAudioHost::build(AudioDevice device, St
     return out;
 }
 
-void TestAudioHost::beside(std::function<void(AudioHost& host)> work) {
-    if (hold_beside) held_work.push_back(std::move(work));
-    else work(*this);
-}
-
-std::size_t TestAudioHost::run_beside() {
-    std::vector<std::function<void(AudioHost&)>> work = std::move(held_work);
-    held_work.clear();
-    for (auto& w : work) w(*this);
-    return work.size();
-}
-
 }  // namespace quill

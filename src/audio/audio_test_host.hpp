@@ -22,6 +22,7 @@
 
 #include "audio/audio_device_layer.hpp"
 #include "audio/audio_samples.hpp"
+#include "util/held_work.hpp"
 
 namespace quill {
 
@@ -97,16 +98,14 @@ public:
     std::optional<std::size_t> default_input;
     std::optional<std::string> list_error;  // the device list fails with it
     std::vector<TestAudioStream*> streams;  // built and not yet dropped, oldest first
-    // Work given to beside() waits here until run_beside(), as on a host
-    // whose server answers late; otherwise it runs at once.
-    bool hold_beside = false;
-    std::vector<std::function<void(AudioHost&)>> held_work;
+    // Work given to beside() waits while `held.hold` is set, until
+    // run_beside(), as on a host whose server answers late.
+    HeldWork<AudioHost> held;
     int rescans = 0;  // rescan() calls
 
-    void beside(std::function<void(AudioHost& host)> work) override;
+    void beside(std::function<void(AudioHost& host)> work) override { held.give(std::move(work), *this); }
     void rescan() override { ++rescans; }
-    // Runs the held work, oldest first; how many pieces ran.
-    std::size_t run_beside();
+    std::size_t run_beside() { return held.run(*this); }
 
     std::optional<AudioDevice> default_output_device() override;
     std::optional<AudioDevice> default_input_device() override;

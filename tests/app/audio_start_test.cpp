@@ -25,7 +25,7 @@ RigOptions answering_late(std::uint32_t rate = 48000) {
     RigOptions o;
     o.engine = RigEngine::Real;
     o.prepare_host = [rate](TestAudioHost& host) {
-        host.hold_beside = true;
+        host.held.hold = true;
         host.table.back().output_config.rate = rate;
     };
     return o;
@@ -139,7 +139,7 @@ TEST(AudioStart, MidiPortsOpenBesideAndKeepTheirNamesMeanwhile) {
     RigOptions o;
     o.settings.midi_out = "Rig MIDI Out";
     o.settings.midi_in = "Nowhere";
-    o.prepare_midi = [](MidiPortDouble& midi) { midi.hold_beside = true; };
+    o.prepare_midi = [](MidiPortDouble& midi) { midi.held.hold = true; };
     AppRig rig(o);
     App& app = rig.app();
     ASSERT_TRUE(app.midi_ports);

@@ -39,7 +39,7 @@
 #include "support/run_program.hpp"
 #include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
-#include "support/x11_program.hpp"
+#include "ui/toolkit_sdl/testing/inject.hpp"
 
 namespace quill {
 namespace {
@@ -135,7 +135,7 @@ protected:
     void SetUp() override {
         ProgramOnDisplayTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        x_ = test_support::X11Program::connect();
+        x_ = toolkit::testing::ProgramWindows::connect();
         ASSERT_TRUE(x_) << "no connection to the display";
         server_ = "quill-slow-" + std::to_string(::getpid());
         const BoundedRun started = script("start");
@@ -212,13 +212,13 @@ protected:
 
     // Whether the program's window shows its first frame.
     bool window_drawn() {
-        const auto w = x_->find_window("Quillbeat");
+        const auto w = x_->find("Quillbeat");
         if (!w) return false;
         const auto top = x_->picture(*w, 0, 0, 1060, 70);
-        return top && top->count(BUTTON_FILL[0], BUTTON_FILL[1], BUTTON_FILL[2]) > 1000;
+        return top && toolkit::testing::count_colour(*top, BUTTON_FILL[0], BUTTON_FILL[1], BUTTON_FILL[2]) > 1000;
     }
 
-    std::unique_ptr<test_support::X11Program> x_;
+    std::unique_ptr<toolkit::testing::ProgramWindows> x_;
     std::string server_;
     pid_t server_pid_ = 0;
 };
@@ -264,7 +264,7 @@ TEST_F(SlowJack, AServerStoppedDuringTheStartSoundsOnceItResumes) {
         const auto resumed = Steady::now();
         if (poll_until(resumed + 20s, [&] { return program_ports(); })) {
             m.ports = seconds(Steady::now() - resumed);
-            const auto w = x_->find_window("Quillbeat");
+            const auto w = x_->find("Quillbeat");
             const double pressed = seconds(Steady::now() - resumed);
             if (w && x_->tap_key(*w, "space") && program_sounds()) m.sound = pressed;
         }

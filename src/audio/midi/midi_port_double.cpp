@@ -150,16 +150,4 @@ Result<std::unique_ptr<MidiInConnection>> MidiPortDouble::connect_input(std::siz
     return std::unique_ptr<MidiInConnection>(std::make_unique<DoubleIn>(shared_, index));
 }
 
-void MidiPortDouble::beside(std::function<void(MidiPortLayer& layer)> work) {
-    if (hold_beside) held_work_.push_back(std::move(work));
-    else work(*this);
-}
-
-std::size_t MidiPortDouble::run_beside() {
-    std::vector<std::function<void(MidiPortLayer&)>> work = std::move(held_work_);
-    held_work_.clear();
-    for (auto& w : work) w(*this);
-    return work.size();
-}
-
 }  // namespace quill
