@@ -29,7 +29,7 @@ void App::start_output_opening(bool start_up, bool rescan) {
         return;
     }
     OutputOpening opening;
-    opening.began = now();
+    opening.began = clock_now();
     opening.start_up = start_up;
     // The engine starts on the demo project; the frame after the take-over
     // brings the project in use (dirty).
@@ -49,7 +49,7 @@ void App::follow_output_opening() {
         return;
     }
     if (!output_opening) {
-        if (audio_host && now() >= output_retry_at) start_output_opening(false, true);
+        if (audio_host && clock_now() >= output_retry_at) start_output_opening(false, true);
         return;
     }
     if (std::optional<Result<AudioHandle>> done = output_opening->result.take()) {
@@ -62,11 +62,11 @@ void App::follow_output_opening() {
         }
         commands_for_opening.clear();
         audio_error = done->error();
-        output_retry_at = now() + OUTPUT_RETRY_INTERVAL;
+        output_retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
         return;
     }
     if (!output_starting()) commands_for_opening.clear();  // late: they are dropped, as without a device
-    if (!audio_error && now() - output_opening->began >= OUTPUT_START_LIMIT) audio_error = AUDIO_NOT_ANSWERING;
+    if (!audio_error && clock_now() - output_opening->began >= OUTPUT_START_LIMIT) audio_error = AUDIO_NOT_ANSWERING;
 }
 
 void App::send_commands_for_opening() {
@@ -79,7 +79,7 @@ void App::send_commands_for_opening() {
 }
 
 bool App::output_starting() const {
-    return output_opening && output_opening->start_up && now() - output_opening->began < OUTPUT_START_LIMIT;
+    return output_opening && output_opening->start_up && clock_now() - output_opening->began < OUTPUT_START_LIMIT;
 }
 
 void App::take_over_output(AudioHandle handle) {
