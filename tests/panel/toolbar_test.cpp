@@ -1,5 +1,6 @@
 // What the toolbar's buttons do to the App: sample files into slots, opening
 // project files, the demo and empty projects, the switches.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,6 +53,7 @@ TEST_F(LoadSample, NewFilesTakeTheFirstEmptySlotsAndAKnownPathItsOwn) {
     p.set_sample(5, SampleRef{"B", "/s/b b.wav"});
     rig.dialogs().many_answers.push_back({"/s/a.wav", "/s/b b.wav", "/s/c.wav"});
     toolbar_load_samples(app());
+    ASSERT_TRUE(rig.settle_files());
 
     ASSERT_EQ(rig.dialogs().requests.size(), 1u);
     EXPECT_EQ(rig.dialogs().requests[0].title, "Load samples (the first one goes to the active track)");
@@ -65,7 +67,8 @@ TEST_F(LoadSample, NewFilesTakeTheFirstEmptySlotsAndAKnownPathItsOwn) {
     EXPECT_EQ(p.tracks[2].values[6], 3);
     EXPECT_EQ(app().page, Page::Src);
     EXPECT_EQ(app().screen, Screen::Main);
-    EXPECT_TRUE(app().dirty);
+    const std::vector<CommandKind> sent = rig.kinds();  // the frame after the answer sent the edit
+    EXPECT_NE(std::find(sent.begin(), sent.end(), CommandKind::RefreshPattern), sent.end());
     EXPECT_EQ(rig.status(), "Sample on track 3: a");
 }
 
@@ -105,12 +108,14 @@ TEST(Toolbar, OpenReportsFilesThatAreNoProjectsAndMissingSamples) {
 
     rig.dialogs().answers.push_back(write("notes.json", "{\n  \"version\": 3,\n  oops\n}"));
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_TRUE(rig.status().starts_with("Open failed: ")) << rig.status();
     EXPECT_NE(rig.status().find(" at line 3 column "), std::string::npos) << rig.status();
     EXPECT_EQ(rig.app().project, before);
 
     rig.dialogs().answers.push_back(folder / "missing file.json");
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_TRUE(rig.status().starts_with("Open failed: No such file or directory")) << rig.status();
 
     Project p = Project::create();
@@ -121,6 +126,7 @@ TEST(Toolbar, OpenReportsFilesThatAreNoProjectsAndMissingSamples) {
     const auto file = write("two missing.json", p.to_json_pretty());
     rig.dialogs().answers.push_back(file);
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "Opened, but 2 sample file(s) are missing");
     EXPECT_EQ(rig.app().project_path, file);
 
@@ -128,10 +134,12 @@ TEST(Toolbar, OpenReportsFilesThatAreNoProjectsAndMissingSamples) {
     const auto good = write("fine.json", Project::create().to_json_pretty());
     rig.dialogs().answers.push_back(good);
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "Opened " + good.string());
 
     rig.dialogs().answers.push_back(std::nullopt);  // cancelled: nothing changes
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.app().project_path, good);
 }
 

@@ -352,6 +352,15 @@ struct App {
     std::optional<SteadyTime> acting_input_time;
     std::size_t nested_input_at = 0;
     bool focus_release_waits = false;         // a focus loss's letting go waits
+
+    // ================================================================ file dialogs (file_dialog_use.cpp)
+    // What the answer of the file dialog shown beside the window does (the
+    // toolbar's Open…, Save as… and Load sample…); empty while none is
+    // shown. Meanwhile the panel and the toolbar take no input (the dialog
+    // is modal), and MIDI that edits the project waits for the answer.
+    using FileDialogThen = std::function<void(App&, std::vector<std::filesystem::path>)>;
+    FileDialogThen file_dialog_then;
+    bool closing = false;                     // the window closes: no dialog is shown any more
     LibraryState library;
     TagEditState tag_editor;
     SamplesBrowser samples_browser;
@@ -496,6 +505,9 @@ struct App {
     SharedSample set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSample sample);
     void mark_patterns_saved();
     void save_project(bool save_as);
+    // Writes the project (with its working pattern) to `target` beside the
+    // interface; the path becomes the project's once it is written.
+    void write_project_file(std::filesystem::path target);
 
     // ================================================================ settings (settings_apply.cpp)
 
@@ -635,6 +647,13 @@ struct App {
     // Whether input must wait now: a file operation is in flight, or
     // earlier input still waits.
     bool input_must_wait() const noexcept;
+    bool file_dialog_shown() const noexcept { return static_cast<bool>(file_dialog_then); }
+    // Shows the file dialog beside the window; `then` takes the chosen paths
+    // in the frame that polls them (cancelling does nothing, a dialog that
+    // cannot be shown says why in the status bar).
+    void ask_for_files(const FileDialogRequest& request, FileDialogThen then);
+    // Each frame: the shown dialog's answer, once there.
+    void follow_file_dialog();
     // Runs `act` now, or puts it behind the input that waits.
     void act_in_order(std::function<void(App&)> act);
     // True when `act` was put behind the waiting input (it acts later).

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "help/help_folder.hpp"
+#include "model/folders.hpp"
 #include "params/counts.hpp"
 #include "series/demo_song.hpp"
 #include "ui/shell/toolbar.hpp"
@@ -55,10 +56,13 @@ void toolbar_empty(App& app) {
 }
 
 void toolbar_open(App& app) {
-    if (!app.dialogs) return;
     FileDialogRequest request;
+    request.title = "Open a project";
     request.filters = {FileFilter{"Quillbeat project", {"json"}}};
-    if (const auto chosen = app.dialogs->open_file(request)) open_project_file(app, *chosen);
+    request.folder = projects_dir();
+    app.ask_for_files(request, [](App& a, std::vector<std::filesystem::path> chosen) {
+        open_project_file(a, chosen.front());
+    });
 }
 
 void open_project_file(App& app, const std::filesystem::path& path) {
@@ -78,12 +82,12 @@ void open_project_file(App& app, const std::filesystem::path& path) {
 }
 
 void toolbar_load_samples(App& app) {
-    if (!app.dialogs) return;
     FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::OpenMany;
     request.title = "Load samples (the first one goes to the active track)";
     request.filters = {FileFilter{"Audio", {"wav", "aif", "aiff", "flac", "mp3", "ogg"}}};
-    const std::vector<std::filesystem::path> chosen = app.dialogs->open_files(request);
-    if (!chosen.empty()) load_sample_files(app, chosen);
+    request.folder = drive_root();
+    app.ask_for_files(request, [](App& a, std::vector<std::filesystem::path> chosen) { load_sample_files(a, chosen); });
 }
 
 void load_sample_files(App& app, const std::vector<std::filesystem::path>& paths) {
