@@ -191,5 +191,47 @@ TEST(Toolbar, NewEmptyAndTheSwitches) {
     EXPECT_EQ(rig.status(), "The help opens in your web browser");
 }
 
+// Empty and New (demo) replace the project at once when it holds no unsaved
+// work, and otherwise ask the question Load example… asks.
+TEST(Toolbar, EmptyAndNewAskFirstWhenWorkIsUnsaved) {
+    AppRig rig;
+    App& app = rig.app();
+    const std::string replaced = "The open project will be replaced. Unsaved changes will be lost.";
+
+    toolbar_empty(app);  // the demo song as it started: no question
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_EQ(app.project.tracks, Project::create().tracks);
+    app.project.switch_pattern(5);  // another pattern shown is no work
+    toolbar_new_demo(app);
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_TRUE(app.song_mode);
+
+    app.project.tracks[0].steps[4].on = true;
+    const Project edited = app.project;
+    toolbar_empty(app);
+    ASSERT_EQ(app.replace_dialog, App::ReplaceWith::Empty);
+    EXPECT_EQ(pending_confirmation(app), (Confirmation{"This loads an empty project.", replaced, "Load"}));
+    answer_confirmation(app, DialogAnswer::Cancelled);
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_EQ(app.project, edited);
+    EXPECT_EQ(rig.status(), "Nothing changed");
+
+    toolbar_new_demo(app);
+    EXPECT_EQ(pending_confirmation(app), (Confirmation{"This loads the demo song.", replaced, "Load"}));
+    app.project_path = rig.data_dir() / "kept.quillbeat.json";
+    answer_confirmation(app, DialogAnswer::Confirmed);
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_FALSE(app.project_path);
+    EXPECT_EQ(rig.status(), "The demo song is loaded. Press PLAY (Space) to hear it");
+
+    // Saved work is no unsaved work.
+    app.project.tracks[1].steps[2].on = true;
+    app.write_project_file(rig.data_dir() / "beat.quillbeat.json");
+    ASSERT_TRUE(rig.settle_files());
+    toolbar_empty(app);
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_EQ(app.project.tracks, Project::create().tracks);
+}
+
 }  // namespace
 }  // namespace quill::shell

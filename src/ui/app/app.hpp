@@ -133,6 +133,9 @@ struct App {
     DecodedSamples sample_buffers;            // slot n at index n - 1
     std::optional<std::filesystem::path> project_path;
     PatternList saved_patterns;               // every pattern as last saved or loaded
+    // The project as last installed, loaded or saved; none when that is not
+    // known (a session restored without its file).
+    std::optional<Project> saved_project;
     // Counts the projects installed (set_project): work started on one
     // project tells by it whether that project is still the open one.
     std::uint64_t project_serial = 0;
@@ -165,6 +168,10 @@ struct App {
     bool reset_keys_dialog = false;
     bool factory_reset_dialog = false;
     std::optional<std::uint8_t> load_dialog;
+    // The toolbar's Empty or New (demo) asks first when the project has
+    // unsaved changes.
+    enum class ReplaceWith : std::uint8_t { Empty, DemoSong };
+    std::optional<ReplaceWith> replace_dialog;
     bool episode_menu = false;
     float toolbar_height = 0.0f;
     std::deque<DoAction> script;
@@ -504,6 +511,10 @@ struct App {
     std::size_t set_project(Project p);
     SharedSample set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSample sample);
     void mark_patterns_saved();
+    // Whether the project holds work that is in no file: it differs from
+    // what was last installed, loaded or saved, in anything but the pattern
+    // shown, the song chosen and the volume.
+    bool has_unsaved_changes() const;
     void save_project(bool save_as);
     // Writes the project (with its working pattern) to `target` beside the
     // interface; the path becomes the project's once it is written.

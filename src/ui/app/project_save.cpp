@@ -43,16 +43,18 @@ void App::write_project_file(std::filesystem::path target) {
     project.store_pattern();
     // Written beside the interface, and beside the target, renamed over it:
     // a failed save leaves the old file whole. The folder is not created.
-    start_file_work([target = std::move(target), copy = project]() -> FileFinish {
-        const Status written = write_file_atomic(target, copy.to_json_pretty());
-        return [target, written](App& app) {
+    start_file_work([target = std::move(target), copy = std::make_shared<const Project>(project)]() -> FileFinish {
+        const Status written = write_file_atomic(target, copy->to_json_pretty());
+        return [target, written, copy](App& app) {
             if (!written) {
                 app.set_status_message("Save failed: " + written.error());
                 return;
             }
             app.set_status_message("Saved " + target.string());
             // Another project opened meanwhile keeps its own path.
-            if (app.finish_on_own_project()) app.project_path = target;
+            if (!app.finish_on_own_project()) return;
+            app.project_path = target;
+            app.saved_project = *copy;
         };
     });
 }

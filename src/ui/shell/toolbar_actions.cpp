@@ -40,6 +40,25 @@ void toolbar_help(App& app) {
 }
 
 void toolbar_new_demo(App& app) {
+    if (app.has_unsaved_changes()) {
+        app.replace_dialog = App::ReplaceWith::DemoSong;
+        app.map_target.reset();
+        return;
+    }
+    install_demo_song(app);
+}
+
+void toolbar_empty(App& app) {
+    if (app.has_unsaved_changes()) {
+        app.replace_dialog = App::ReplaceWith::Empty;
+        app.map_target.reset();
+        return;
+    }
+    install_empty_project(app);
+}
+
+void install_demo_song(App& app) {
+    app.replace_dialog.reset();
     app.send_command(cmd::StopPlayback{});
     app.set_project(build_demo_song(DEFAULT_DEMO_SONG));
     app.select_song(0);
@@ -47,7 +66,8 @@ void toolbar_new_demo(App& app) {
     app.set_status_message("The demo song is loaded. Press PLAY (Space) to hear it");
 }
 
-void toolbar_empty(App& app) {
+void install_empty_project(App& app) {
+    app.replace_dialog.reset();
     app.send_command(cmd::StopPlayback{});
     app.set_project(Project::create());
     app.sample_buffers.clear();
