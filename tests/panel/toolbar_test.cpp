@@ -1,6 +1,7 @@
 // What the toolbar's buttons do to the App: sample files into slots, opening
 // project files, the demo and empty projects, the switches.
 #include <algorithm>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "support/app_rig.hpp"
+#include "support/gate.hpp"
 #include "ui/shell/toolbar.hpp"
 
 namespace quill::shell {
@@ -72,15 +74,54 @@ TEST_F(LoadSample, NewFilesTakeTheFirstEmptySlotsAndAKnownPathItsOwn) {
     EXPECT_EQ(rig.status(), "Sample on track 3: a");
 }
 
+// A file that takes long to decode (one that decodes to an hour) is decoded
+// beside the interface: the frames go on meanwhile, a key pressed then acts
+// after the sample is in its slot.
+class GatedLoader final : public SampleLoader {
+public:
+    SampleFileResult load_file(const std::string&, std::uint32_t) override {
+        thread = std::this_thread::get_id();
+        gate.wait();
+        return SampleData{{0.5f}, {0.5f}, "long"};
+    }
+    SharedSample load_factory(const std::string&, std::uint32_t) override { return nullptr; }
+    test_support::Gate gate;
+    std::thread::id thread;
+};
+
+TEST(LoadSampleBeside, TheFramesGoOnWhileAFileDecodes) {
+    auto loader = std::make_shared<GatedLoader>();
+    RigOptions o;
+    o.cli.empty = true;
+    o.samples = loader;
+    AppRig rig(o);
+    App& app = rig.app();
+    load_sample_files(app, {"/s/hour.flac"});
+    int frames = 0;
+    for (; frames < 10; ++frames) rig.frame();
+    rig.tap(PanelKind::Tempo);
+    EXPECT_EQ(frames, 10);
+    EXPECT_TRUE(app.project.samples.empty());
+    EXPECT_EQ(app.screen, Screen::Main);
+    loader->gate.release();
+    ASSERT_TRUE(rig.settle_files());
+    EXPECT_NE(loader->thread, std::this_thread::get_id());
+    ASSERT_EQ(app.project.samples.size(), 1u);
+    EXPECT_EQ(app.project.samples[0]->path, "/s/hour.flac");
+    EXPECT_EQ(app.screen, Screen::Tempo);  // the key, after the sample's own screen change
+}
+
 TEST_F(LoadSample, UndecodableFilesAreListedAndChangeNothing) {
     const Project before = app().project;
     load_sample_files(app(), {"/s/bad one.wav", "/s/none.flac"});
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(app().project, before);
     EXPECT_EQ(rig.status(),
               "/s/bad one.wav: open: No such file or directory; /s/none.flac: open: No such file or directory");
 
     // One good file among them: it loads, and the errors replace the message.
     load_sample_files(app(), {"/s/bad one.wav", "/s/c.wav"});
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(slot_path(1), "/s/c.wav");
     EXPECT_EQ(app().project.tracks[2].values[6], 1);
     EXPECT_EQ(rig.status(), "/s/bad one.wav: open: No such file or directory");
@@ -91,6 +132,7 @@ TEST_F(LoadSample, FullSlotsRefuseEveryNewFile) {
     for (std::uint64_t n = 1; n <= MAX_SAMPLE_SLOT; ++n)
         p.set_sample(n, SampleRef{"x", "/full/" + std::to_string(n) + ".wav"});
     load_sample_files(app(), {"/s/a.wav", "/s/c.wav"});
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "the 1016 sample slots are full; the 1016 sample slots are full");
     EXPECT_EQ(p.samples.size(), MAX_SAMPLE_SLOT);
     EXPECT_NE(p.tracks[2].values[6], 1016);
