@@ -719,6 +719,13 @@ struct App {
     // The decoded sample of a +Rivur path or "factory:" reference: the one a
     // slot with that path holds, else decoded now; none when it cannot be read.
     SharedSample sample_for_path(const std::string& path);
+    // The decoded samples of +Rivur paths, as sample_for_path gives them,
+    // decoded beside the interface: `then` takes them (by path; none when a
+    // file cannot be read) in the frame that takes the decoding over, and
+    // the input that comes meanwhile acts after it.
+    using SamplesByPath = std::map<std::string, SharedSample>;
+    void with_samples_for_paths(const std::vector<std::string>& paths,
+                                std::function<void(App&, const SamplesByPath&)> then);
     // Stops a playing preview; a preview still being decoded never plays.
     void stop_preview();
     // A preview decoded beside the interface (previews of +Rivur files and
