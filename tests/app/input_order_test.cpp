@@ -212,5 +212,45 @@ TEST(InputOrder, ASaveUnderWayNeverLendsItsSlotToTheNextProject) {
     EXPECT_EQ(out.message, "The project has no slot yet: pick one (SAVE PROJECT AS)");
 }
 
+// A file dialog shown beside the window: the frames go on, the panel takes
+// no input (the dialog is modal), MIDI that edits the project waits for the
+// answer, and closing the window closes the dialog.
+TEST(InputOrder, AFileDialogIsModalWhileTheFramesGoOn) {
+    RigOptions o;
+    o.cli.empty = true;
+    AppRig rig(o);
+    App& app = rig.app();
+    rig.dialogs().held = true;
+    app.act_in_order(shell::toolbar_open);
+    ASSERT_TRUE(rig.dialogs().shown());
+    rig.app().status_message.reset();
+    const Screen before = app.screen;
+    int frames = 0;
+    for (; frames < 20; ++frames) {
+        rig.frame();
+        if (frames == 5) {
+            rig.tap(PanelKind::Tempo);
+            rig.midi(dump_message(SysexDumpType::Pattern, 0, Pattern{}.to_json_compact()));
+        }
+    }
+    EXPECT_EQ(frames, 20);
+    EXPECT_EQ(app.screen, before);
+    EXPECT_EQ(rig.status(), "");
+    EXPECT_TRUE(app.file_dialog_shown());
+
+    rig.dialogs().held = false;  // cancelled
+    rig.frame();
+    EXPECT_FALSE(app.file_dialog_shown());
+    EXPECT_EQ(app.screen, before);  // the press went nowhere
+    EXPECT_EQ(rig.status(), "A pattern came in by SysEx: open SYSEX RECEIVE > PATTERN to store it");
+
+    rig.dialogs().held = true;
+    app.act_in_order(shell::toolbar_load_samples);
+    ASSERT_TRUE(app.file_dialog_shown());
+    rig.close();
+    EXPECT_EQ(rig.dialogs().closes, 1);
+    EXPECT_FALSE(app.file_dialog_shown());
+}
+
 }  // namespace
 }  // namespace quill
