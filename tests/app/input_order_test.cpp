@@ -134,7 +134,9 @@ Outcome run(const Case& c, bool late) {
         }
         for (int i = 0; i < 3; ++i) rig.frame();
     }
-    if (late) EXPECT_TRUE(app.file_work.busy() || !app.waiting_input.empty()) << "nothing waited";
+    if (late) {
+        EXPECT_TRUE(app.file_work.busy() || !app.waiting_input.empty()) << "nothing waited";
+    }
     gate->release();
     EXPECT_TRUE(rig.settle_files());
     for (int i = 0; i < 3; ++i) rig.frame();
@@ -152,7 +154,9 @@ Outcome run(const Case& c, bool late) {
         // What the window run stored at its close is that session.
         const auto stored = rig.storage().get("session");
         EXPECT_TRUE(stored);
-        if (stored) EXPECT_EQ(replaced(*stored, data, "<data>"), out.session);
+        if (stored) {
+            EXPECT_EQ(replaced(*stored, data, "<data>"), out.session);
+        }
     }
     for (const auto& e : fs::directory_iterator(projects_dir()))
         out.files[e.path().filename().string()] = read_file(e.path());

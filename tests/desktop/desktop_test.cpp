@@ -125,7 +125,9 @@ TEST_F(FakePrograms, ExitOneCancelsAndOtherCodesFail) {
 // and closing it ends the program (reaped: no process of that id is left).
 TEST_F(FakePrograms, ADialogThatNeverAnswersIsPolledAndClosed) {
     fake("zenity", "echo $$ > '" + (dir_ / "pid").string() + "'; exec sleep 1000");
-    FileDialogProcess dialog({"Open…"});
+    FileDialogRequest request;
+    request.title = "Open…";
+    FileDialogProcess dialog(request);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string pid_text;
     while (pid_text.empty() && std::chrono::steady_clock::now() < until) {

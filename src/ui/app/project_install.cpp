@@ -71,18 +71,7 @@ Project work_of(Project p) {
     p.current = 0;
     p.song = 0;
     p.master = 0;
-    Project blank;
-    p.length = blank.length;
-    p.tracks = blank.tracks;
-    p.kb = blank.kb;
-    p.fx = blank.fx;
-    p.quant = blank.quant;
-    p.euc = blank.euc;
-    p.setup = blank.setup;
-    p.pname = blank.pname;
-    p.kit_slot = blank.kit_slot;
-    p.pbpm = blank.pbpm;
-    p.pswing = blank.pswing;
+    p.load_pattern(Pattern{});  // the pattern shown is in `patterns` now
     return p;
 }
 

@@ -70,16 +70,13 @@ FileDialogResult read_zenity_result(int exit_code, std::string_view out, std::st
     return r;
 }
 
-FileDialogProcess::FileDialogProcess(const FileDialogRequest& request) {
-    Result<ChildProgram> started = ChildProgram::start(zenity_arguments(request));
-    if (started) {
-        child_.emplace(std::move(*started));
-        return;
-    }
+FileDialogProcess::FileDialogProcess(const FileDialogRequest& request) : child_(zenity_arguments(request)) {
+    if (child_->running()) return;
     FileDialogResult r;
     r.outcome = FileDialogResult::Outcome::Failed;
-    r.error = "Cannot show the file dialog: zenity could not be started (" + started.error() + ")";
+    r.error = "Cannot show the file dialog: zenity could not be started (" + child_->start_error() + ")";
     failed_ = std::move(r);
+    child_.reset();
 }
 
 std::optional<FileDialogResult> FileDialogProcess::poll() {

@@ -83,16 +83,22 @@ bool read_available(int fd, std::string& sink) {
 
 }  // namespace
 
-Result<ChildProgram> ChildProgram::start(const std::vector<std::string>& argv) {
-    if (argv.empty()) return Error{"no program given"};
+ChildProgram::ChildProgram(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        start_error_ = "no program given";
+        return;
+    }
     int out_pipe[2] = {-1, -1};
     int err_pipe[2] = {-1, -1};
-    if (::pipe2(out_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return Error{std::strerror(errno)};
+    if (::pipe2(out_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        start_error_ = std::strerror(errno);
+        return;
+    }
     if (::pipe2(err_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const int e = errno;
+        start_error_ = std::strerror(errno);
         close_fd(out_pipe[0]);
         close_fd(out_pipe[1]);
-        return Error{std::strerror(e)};
+        return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -108,17 +114,17 @@ Result<ChildProgram> ChildProgram::start(const std::vector<std::string>& argv) {
     if (rc != 0) {
         close_fd(out_pipe[0]);
         close_fd(err_pipe[0]);
-        return Error{std::strerror(rc)};
+        start_error_ = std::strerror(rc);
+        return;
     }
-    ChildProgram child;
-    child.pid_ = pid;
-    child.out_ = out_pipe[0];
-    child.err_ = err_pipe[0];
-    return child;
+    pid_ = pid;
+    out_ = out_pipe[0];
+    err_ = err_pipe[0];
 }
 
 ChildProgram::ChildProgram(ChildProgram&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)),
+    : start_error_(std::move(other.start_error_)),
+      pid_(std::exchange(other.pid_, -1)),
       out_(std::exchange(other.out_, -1)),
       err_(std::exchange(other.err_, -1)),
       output_(std::move(other.output_)) {}
@@ -126,6 +132,7 @@ ChildProgram::ChildProgram(ChildProgram&& other) noexcept
 ChildProgram& ChildProgram::operator=(ChildProgram&& other) noexcept {
     if (this != &other) {
         stop(std::chrono::milliseconds(0));
+        start_error_ = std::move(other.start_error_);
         pid_ = std::exchange(other.pid_, -1);
         out_ = std::exchange(other.out_, -1);
         err_ = std::exchange(other.err_, -1);

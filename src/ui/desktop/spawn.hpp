@@ -23,8 +23,10 @@ struct ProgramOutput {
 // Thread: its owner's
 class ChildProgram {
 public:
-    // Fails, with the system's text, when the program cannot be started.
-    static Result<ChildProgram> start(const std::vector<std::string>& argv);
+    // Starts the program; start_error() holds the system's text when it
+    // cannot be started.
+    explicit ChildProgram(const std::vector<std::string>& argv);
+    const std::string& start_error() const noexcept { return start_error_; }
     ChildProgram(ChildProgram&& other) noexcept;
     ChildProgram& operator=(ChildProgram&& other) noexcept;
     ChildProgram(const ChildProgram&) = delete;
@@ -40,8 +42,8 @@ public:
     bool running() const noexcept { return pid_ > 0; }
 
 private:
-    ChildProgram() = default;
     void close_pipes() noexcept;
+    std::string start_error_;
     int pid_ = -1;
     int out_ = -1;
     int err_ = -1;

@@ -207,8 +207,7 @@ void answer_confirmation(App& app, DialogAnswer answer) {
     if (app.load_dialog) {
         load_example(app, *app.load_dialog);
     } else if (app.replace_dialog) {
-        if (*app.replace_dialog == App::ReplaceWith::Empty) install_empty_project(app);
-        else install_demo_song(app);
+        install_replacement(app, *app.replace_dialog);
     } else if (app.factory_reset_dialog) {
         factory_reset(app);
     } else if (app.reset_keys_dialog) {

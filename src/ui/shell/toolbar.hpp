@@ -44,6 +44,7 @@ void toolbar_new_demo(App& app);
 void toolbar_empty(App& app);
 void install_demo_song(App& app);
 void install_empty_project(App& app);
+void install_replacement(App& app, App::ReplaceWith with);
 // Open…: the project dialog, then the chosen file installed.
 void toolbar_open(App& app);
 void open_project_file(App& app, const std::filesystem::path& path);

@@ -39,22 +39,24 @@ void toolbar_help(App& app) {
     app.set_status_message(opened ? std::string("The help opens in your web browser") : opened.error());
 }
 
-void toolbar_new_demo(App& app) {
-    if (app.has_unsaved_changes()) {
-        app.replace_dialog = App::ReplaceWith::DemoSong;
-        app.map_target.reset();
-        return;
-    }
-    install_demo_song(app);
+namespace {
+
+// Replaces the project at once, or asks first when it holds unsaved work.
+void replace_or_ask(App& app, App::ReplaceWith with) {
+    if (!app.has_unsaved_changes()) return install_replacement(app, with);
+    app.replace_dialog = with;
+    app.map_target.reset();
 }
 
-void toolbar_empty(App& app) {
-    if (app.has_unsaved_changes()) {
-        app.replace_dialog = App::ReplaceWith::Empty;
-        app.map_target.reset();
-        return;
-    }
-    install_empty_project(app);
+}  // namespace
+
+void toolbar_new_demo(App& app) { replace_or_ask(app, App::ReplaceWith::DemoSong); }
+
+void toolbar_empty(App& app) { replace_or_ask(app, App::ReplaceWith::Empty); }
+
+void install_replacement(App& app, App::ReplaceWith with) {
+    if (with == App::ReplaceWith::Empty) install_empty_project(app);
+    else install_demo_song(app);
 }
 
 void install_demo_song(App& app) {
