@@ -47,6 +47,7 @@ void install_empty_project(App& app);
 void install_replacement(App& app, App::ReplaceWith with);
 // Open…: the project dialog, then the chosen file installed.
 void toolbar_open(App& app);
+// Reads the file beside the interface and installs it in the frame that takes it over.
 void open_project_file(App& app, const std::filesystem::path& path);
 // Load sample…: the audio files dialog, then the chosen files put into slots.
 void toolbar_load_samples(App& app);

@@ -88,19 +88,26 @@ void toolbar_open(App& app) {
 }
 
 void open_project_file(App& app, const std::filesystem::path& path) {
-    Result<Project> project = or_out_of_memory("", [&]() -> Result<Project> {
-        Result<std::string> text = read_text_file(path);
-        if (!text) return Error{text.error()};
-        return Project::from_json(*text);
+    // Read beside the interface (a project file may be hundreds of
+    // megabytes); installed in the frame that takes it over.
+    app.start_file_work([path]() -> App::FileFinish {
+        auto project = std::make_shared<Result<Project>>(or_out_of_memory("", [&]() -> Result<Project> {
+            Result<std::string> text = read_text_file(path);
+            if (!text) return Error{text.error()};
+            return Project::from_json(*text);
+        }));
+        return [path, project](App& app) {
+            if (!*project) {
+                app.set_status_message("Open failed: " + project->error());
+                return;
+            }
+            if (!app.finish_on_own_project()) return;  // another project opened meanwhile stays
+            const std::size_t missing = app.set_project(std::move(**project));
+            app.project_path = path;
+            if (missing > 0) app.set_status_message(fmt::format("Opened, but {} sample file(s) are missing", missing));
+            else app.set_status_message("Opened " + path.string());
+        };
     });
-    if (!project) {
-        app.set_status_message("Open failed: " + project.error());
-        return;
-    }
-    const std::size_t missing = app.set_project(std::move(*project));
-    app.project_path = path;
-    if (missing > 0) app.set_status_message(fmt::format("Opened, but {} sample file(s) are missing", missing));
-    else app.set_status_message("Opened " + path.string());
 }
 
 void toolbar_load_samples(App& app) {
