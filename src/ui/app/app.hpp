@@ -863,8 +863,9 @@ struct App {
 
     // Restores the session the storage keeps ("session"), at start-up.
     void restore_session();
-    // Tells in the status bar that the storage's file did not read whole and
-    // will be kept aside; nothing in screenshot runs, which write nothing.
+    // Tells in the status bar that the storage's file, settings.json or
+    // keymap.json did not read (whole) and will be kept aside; nothing in
+    // screenshot runs, which write nothing.
     void report_unread_storage();
     // Stores the session and the two panel flags and writes the storage;
     // nothing in screenshot runs. SessionSaver (session_saver.hpp) times the calls.
