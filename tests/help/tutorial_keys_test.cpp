@@ -73,10 +73,10 @@ constexpr Episode ONE_PATTERN[] = {
     {5, "settings,down,down,down,down,down,down,yes,down,down,down,down,settings,+func,page,-func,page,no,"
         "rec,+trk,t1,-trk,page,+trk,t2,-trk,+trk,t6,-trk,+trk,t9,-trk,+trk,t11,-trk,"
         "+page,t1,-page,+page,rec,-page,+page,t2,stop,-page,"
-        "+trk,t6,-trk,t15,+trk,t7,-trk,t15,+trk,t9,-trk,+t15,A-5,-t15,+trk,t6,-trk,+t16,D-50,-t16,rec"},
-    {6, "+trk,t2,-trk,fx,F+45,+trk,t6,-trk,F+12,+trk,t11,-trk,E+55,F+35,+trk,t9,-trk,B+25,"
-        "+trk,t6,-trk,amp,G+12,+trk,t7,-trk,G+20,+trk,t11,-trk,G-12,"
-        "+func,fx,-func,A-8,D-5,down,B+6,down,no,+func,mod,-func,+func,mod,-func,+func,mod,-func,+func,mod,-func,no,"
+        "+trk,t6,-trk,t15,+trk,t7,-trk,t15,+trk,t9,-trk,+t15,A-5,-t15,+trk,t6,-trk,+t16,+func,D-6,-func,D-2,-t16,rec"},
+    {6, "+trk,t2,-trk,fx,+func,F+5,-func,F+5,+trk,t6,-trk,F+12,+trk,t11,-trk,+func,E+6,-func,E+7,+func,F+4,-func,F+3,"
+        "+trk,t9,-trk,+func,B+3,-func,B+1,+trk,t6,-trk,amp,G+12,+trk,t7,-trk,+func,G+2,-func,G+4,+trk,t11,-trk,G-12,"
+        "+func,fx,-func,+func,A-1,-func,D-5,down,B+6,down,no,+func,mod,-func,+func,mod,-func,+func,mod,-func,+func,mod,-func,no,"
         "+func,trk,-func,t11,t11,+func,trk,-func,tempo,D+4,tempo"},
 };
 

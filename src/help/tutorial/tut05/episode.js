@@ -225,7 +225,7 @@ Deck.episode({
   {
    "title": "Half of the time",
    "steps": [
-    "Keep holding trig key 16 and turn knob D [J/K] down to 50%: hold J until PROB shows 50%, or turn the knob with the mouse.",
+    "Keep holding trig key 16 and turn knob D [J/K] down to 50%, 50 steps: hold FUNC [Tab] as well and press J six times (8 steps a press), let go of FUNC and press J twice. Holding J, or turning the knob with the mouse, works too.",
     "PROB is the chance that the trig plays: at 50% it plays about every other time."
    ],
    "picture": "t5-22-prob-50.webp",

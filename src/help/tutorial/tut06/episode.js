@@ -36,7 +36,8 @@ Deck.episode({
   {
    "title": "Reverb on the snare",
    "steps": [
-    "Turn knob F [C/V] up until REV is at 45: the snare gets a room around it. The dial above REV turns, and the ring around knob F shows how far."
+    "Turn knob F [C/V] up until REV is at 45: hold FUNC [Tab] and press V five times (8 steps a press), then let go of FUNC and press V five times more.",
+    "The snare gets a room around it. The dial above REV turns, and the ring around knob F shows how far."
    ],
    "picture": "t6-04-snare-rev.webp",
    "alt": "The FX page of SNARE with the REV dial turned a third of the way up, and the ring around knob F as far",
@@ -71,7 +72,7 @@ Deck.episode({
   {
    "title": "Delay on the chords",
    "steps": [
-    "Turn knob E [Z/X] up to DEL 55: the chords echo."
+    "Turn knob E [Z/X] up to DEL 55 (FUNC [Tab] + X six times, then X seven times): the chords echo."
    ],
    "picture": "t6-08-chord-del.webp",
    "alt": "The FX page of CHORD with the DEL dial turned almost halfway up"
@@ -79,7 +80,7 @@ Deck.episode({
   {
    "title": "And reverb",
    "steps": [
-    "Turn knob F [C/V] up to REV 35."
+    "Turn knob F [C/V] up to REV 35 (FUNC [Tab] + V four times, then V three times)."
    ],
    "picture": "t6-09-chord-rev.webp",
    "alt": "The FX page of CHORD with DEL and REV turned up"
@@ -88,7 +89,7 @@ Deck.episode({
    "title": "Dirt on the bass",
    "steps": [
     "Select BASS: TRK [Shift] + trig key 9 [Q].",
-    "Turn knob B [D/F] up to OVER 25: the overdrive makes the bass growl and stand out."
+    "Turn knob B [D/F] up to OVER 25 (FUNC [Tab] + F three times, then F once): the overdrive makes the bass growl and stand out."
    ],
    "picture": "t6-10-bass-over.webp",
    "alt": "The FX page of BASS (SMP 9) with the OVER dial turned up a little"
@@ -125,7 +126,7 @@ Deck.episode({
    "title": "HAT 2 further right",
    "steps": [
     "Select HAT 2: TRK [Shift] + trig key 7 [7].",
-    "Turn knob G [B/N] up to PAN R20."
+    "Turn knob G [B/N] up to PAN R20 (FUNC [Tab] + N twice, then N four times)."
    ],
    "picture": "t6-14-hat2-pan.webp",
    "alt": "The AMP page of HAT 2 (SMP 7) with PAN R20"
@@ -162,7 +163,7 @@ Deck.episode({
   {
    "title": "Delay time",
    "steps": [
-    "Turn knob A [A/S] down from 32 to TIME 24. TIME counts 128th notes: 32 is a quarter note, 24 is three 16th steps between the echoes."
+    "Turn knob A [A/S] down from 32 to TIME 24: FUNC [Tab] + A once. TIME counts 128th notes: 32 is a quarter note, 24 is three 16th steps between the echoes."
    ],
    "picture": "t6-18-delay-time.webp",
    "alt": "DELAY 1/3 with TIME 24"
