@@ -12,7 +12,7 @@ CMAKE_COMMON := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test setup build build-asan build-tsan clean
+.PHONY: run test setup program build build-asan build-tsan clean
 
 setup:
 	@bash scripts/setup.sh
@@ -26,6 +26,11 @@ $(SANITIZE)/CMakeCache.txt: Makefile
 $(TSAN)/CMakeCache.txt: Makefile
 	cmake -S . -B $(TSAN) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=thread -DQUILL_TESTS="$(TSAN_TESTS)" && touch $@
 
+# The program and what it runs (the factory sample library beside it), nothing else.
+program: setup $(RELEASE)/CMakeCache.txt
+	cmake --build $(RELEASE) -j $(JOBS) --target quillbeat
+
+# Everything of the optimised tree: the program, the tests, the benchmarks and the tools.
 build: setup $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 
@@ -35,7 +40,7 @@ build-asan: setup $(SANITIZE)/CMakeCache.txt
 build-tsan: setup $(TSAN)/CMakeCache.txt
 	cmake --build $(TSAN) -j $(JOBS) --target $(addprefix test_,$(TSAN_TESTS))
 
-run: build
+run: program
 	bash scripts/run.sh $(RELEASE)
 
 test: build build-asan build-tsan
