@@ -23,8 +23,7 @@ bool same_bytes(const fs::path& path, std::string_view bytes) {
 }
 
 Status write_or_report(const fs::path& path, std::string_view bytes) {
-    if (Status st = write_file_atomic(path, bytes); !st)
-        return Error{fmt::format("Cannot write {}: {}", path.string(), st.error())};
+    if (Status st = write_file_atomic(path, bytes); !st) return cannot_write(path, st.error());
     return {};
 }
 
