@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -32,8 +35,57 @@ void prepare_window_process() {
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
 }
 
+namespace {
+
+std::chrono::milliseconds window_open_limit() {
+    if (const char* v = std::getenv("QUILL_WINDOW_OPEN_LIMIT_MS"); v && *v) {
+        char* end = nullptr;
+        const long ms = std::strtol(v, &end, 10);
+        if (*end == '\0' && ms > 0) return std::chrono::milliseconds(ms);
+    }
+    return WINDOW_OPEN_LIMIT;
+}
+
+// Watches one opening of the window from a thread of its own, and ends the
+// process when the opening has not come back within its limit.
+class OpenWatch {
+public:
+    OpenWatch() : limit_(window_open_limit()), thread_([this] { watch(); }) {}
+    ~OpenWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_changed_.notify_one();
+        thread_.join();
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        if (done_changed_.wait_for(lock, limit_, [this] { return done_; })) return;
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "Error: the display %s does not answer (the window did not open within %lld s)\n",
+                     display && *display ? display : "(none)",
+                     static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(limit_).count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    const std::chrono::milliseconds limit_;
+    std::mutex mutex_;
+    std::condition_variable done_changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
 Result<std::unique_ptr<Window>> open_sdl_window(const WindowOptions& options) {
     prepare_window_process();
+    OpenWatch watch;
     return sdl::SdlWindow::open(options);
 }
 
