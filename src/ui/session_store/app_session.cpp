@@ -114,6 +114,7 @@ void App::restore_session() {
 
     const std::size_t missing = set_project(std::move(stored.project));
     project_path = std::move(stored.path);
+    saved_project.reset();  // the work may be in no file; its file, if any, tells at start-up's end
     track = std::min<std::uint64_t>(stored.track, TRACK_COUNT - 1);
     page = stored.page;
     if (missing > 0)
