@@ -176,8 +176,14 @@ void ChildProgram::stop(std::chrono::milliseconds grace) {
     pid_ = -1;
 }
 
-int start_program(const std::vector<std::string>& argv) {
-    if (argv.empty()) return EINVAL;
+std::optional<int> StartedProgram::exit_code() const noexcept {
+    const int code = code_->load(std::memory_order_acquire);
+    if (code == RUNNING) return std::nullopt;
+    return code;
+}
+
+Result<StartedProgram> start_program(const std::vector<std::string>& argv) {
+    if (argv.empty()) return Error{std::to_string(EINVAL)};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -185,9 +191,10 @@ int start_program(const std::vector<std::string>& argv) {
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return rc;
-    std::thread([pid] { wait_child(pid); }).detach();
-    return 0;
+    if (rc != 0) return Error{std::to_string(rc)};
+    StartedProgram started;
+    std::thread([pid, code = started.code_] { code->store(wait_child(pid), std::memory_order_release); }).detach();
+    return started;
 }
 
 }  // namespace quill::desktop
