@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -25,6 +26,11 @@
 namespace quill::toolkit {
 
 void prepare_window_process() {
+    // A display server that hangs up while the X library writes to it would end
+    // the process with SIGPIPE; ignored, the write fails with EPIPE instead and
+    // the opening is tried again (the sound server's sockets gain the same).
+    // The programs we start get the default back.
+    std::signal(SIGPIPE, SIG_IGN);
     // Read by Mesa when the first OpenGL context's screen is made.
     if (!std::getenv("LP_NUM_THREADS")) ::setenv("LP_NUM_THREADS", "0", 0);
     // A software OpenGL allocates and frees its vertex and scene memory every
