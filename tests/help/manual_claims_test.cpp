@@ -1,252 +1,207 @@
-// What the manual tells a musician to press, pressed on the PC keys its
-// brackets name, on an App in a fresh data folder: each combination shows the
-// screen or the message the manual promises and changes what it says.
+// The manual's key claims, played on the App with the PC keys it names: each
+// case finds its line on the help page, presses what the line tells, and
+// expects the status message that the line quotes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
-#include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "help/help_page.hpp"
-#include "params/value_tables.hpp"
 #include "support/app_rig.hpp"
+#include "wav/wav_writer.hpp"
 
 namespace quill {
-namespace {
+namespace manual_claims {
 
 using test_support::AppRig;
+using test_support::RigEngine;
 using test_support::RigOptions;
 
-// Plays PC keys: "Tab+F6" holds Tab while F6 is tapped, "+Tab" and "-Tab" press
-// and release, "Down*7" taps seven times; "Shift" stands for the Shift
-// modifier ("Shift+Minus", "+Shift", "-Shift"). One frame follows each step.
-void type_keys(AppRig& rig, std::string_view keys) {
-    ModifierStates mods;
-    const auto modifier = [&](bool down) {
-        mods.shift = down;
-        rig.hold_modifiers(mods);
-        rig.frame();
-    };
-    const auto down = [&](const std::string& key) {
-        if (key == "Shift") return modifier(true);
-        rig.pc_down(key);
-        rig.frame();
-    };
-    const auto up = [&](const std::string& key) {
-        if (key == "Shift") return modifier(false);
-        rig.pc_up(key);
-        rig.frame();
-    };
-    while (!keys.empty()) {
-        const std::size_t gap = keys.find(' ');
-        std::string word(keys.substr(0, gap));
-        keys = gap == std::string_view::npos ? std::string_view{} : keys.substr(gap + 1);
-        int times = 1;
-        if (const std::size_t star = word.find('*'); star != std::string::npos) {
-            times = std::stoi(word.substr(star + 1));
-            word.resize(star);
-        }
-        for (int i = 0; i < times; ++i) {
-            if (word.starts_with('+')) {
-                down(word.substr(1));
-            } else if (word.starts_with('-')) {
-                up(word.substr(1));
-            } else if (const std::size_t plus = word.find('+'); plus != std::string::npos && plus + 1 < word.size()) {
-                down(word.substr(0, plus));
-                down(word.substr(plus + 1));
-                up(word.substr(plus + 1));
-                up(word.substr(0, plus));
-            } else {
-                down(word);
-                up(word);
-            }
-        }
+// The one line of section `title` that contains `part`.
+std::string manual_line(std::string_view title, std::string_view part) {
+    std::vector<std::string_view> found;
+    for (const HelpSection& s : HELP_SECTIONS) {
+        if (s.title != title) continue;
+        for (const std::string_view line : s.lines)
+            if (line.find(part) != std::string_view::npos) found.push_back(line);
     }
+    EXPECT_EQ(found.size(), 1u) << title << ": " << part;
+    return found.empty() ? std::string() : std::string(found.front());
 }
 
-RigOptions empty_project() {
+// The texts between double quotes in a line, in order.
+std::vector<std::string> quotes(const std::string& line) {
+    std::vector<std::string> out;
+    static const std::regex quoted("\"([^\"]*)\"");
+    for (std::sregex_iterator m(line.begin(), line.end(), quoted), end; m != end; ++m) out.push_back((*m)[1].str());
+    return out;
+}
+
+enum class Start { Empty, Demo, Song, NoAudio };
+
+RigOptions start_options(Start start) {
     RigOptions o;
-    o.cli.empty = true;
+    switch (start) {
+    case Start::Empty: o.cli.empty = true; break;
+    case Start::Demo: o.cli.stage = 1; break;
+    case Start::Song: o.cli.stage = 8; break;
+    case Start::NoAudio:
+        o.cli.empty = true;
+        o.engine = RigEngine::None;
+        break;
+    }
+    // A sample of the user's own, in a folder of the +RIVUR that lists first.
+    o.prepare = [](const std::filesystem::path& data_folder) {
+        const std::vector<float> tone(4800, 0.25f);
+        ASSERT_TRUE(write_wav(data_folder / "drive" / "0-mine" / "tone.wav", tone, std::nullopt, 48000).ok());
+    };
     return o;
 }
 
+// Plays a script of PC keys as the manual names them: "F1" taps a key, "+Tab"
+// and "-Tab" press and release it; "+Shift"/"-Shift" hold the modifier;
+// "wait:S" lets S seconds pass; "play" has the engine playing; "take:S" hands
+// in a finished recording of S seconds.
+void play_keys(AppRig& rig, std::string_view script) {
+    while (!script.empty()) {
+        const std::size_t comma = script.find(',');
+        const std::string token(script.substr(0, comma));
+        script = comma == std::string_view::npos ? std::string_view{} : script.substr(comma + 1);
+        if (token == "+Shift" || token == "-Shift") {
+            rig.hold_modifiers({.shift = token[0] == '+'});
+        } else if (token.starts_with("wait:")) {
+            rig.frame(std::stod(token.substr(5)));
+            continue;
+        } else if (token == "play") {
+            rig.shared().playing.store(1);
+        } else if (token.starts_with("take:")) {
+            const auto frames = static_cast<std::uint64_t>(std::stod(token.substr(5)) * 48000);
+            auto take = std::make_unique<RecordBuffer>();
+            take->left.assign(frames, 0.25f);
+            take->right.assign(frames, -0.25f);
+            take->written = take->length = frames;
+            take->rate = 48000;
+            ASSERT_TRUE(rig.push_recording(std::move(take)));
+        } else if (token[0] == '+') {
+            rig.pc_down(token.substr(1));
+        } else if (token[0] == '-') {
+            rig.pc_up(token.substr(1));
+        } else {
+            rig.pc_down(token);
+            rig.pc_up(token);
+        }
+        rig.frame();
+    }
+}
+
 struct Claim {
-    std::string_view section;  // where the manual says it
+    std::string_view section;
+    std::string_view line;  // a part of the manual's line
+    std::size_t quote;      // which of its quoted texts the keys show
+    Start start;
     std::string_view keys;
-    std::optional<Screen> screen;
-    std::string_view message;  // the start of the status message; empty: not looked at
-    std::function<void(const App&)> check;
 };
 
-const Trig& trig_at(const App& app, std::size_t track, std::size_t step) { return app.project.tracks[track].steps[step]; }
+// clang-format off
+constexpr Claim CLAIMS[] = {
+    {"Grid recording (make patterns)", "2. Press REC [F1]", 0, Start::Empty, "F1"},
+    {"Grid recording (make patterns)", "5. Press REC [F1] again", 0, Start::Empty, "F1,F1"},
+    {"Grid recording (make patterns)", "|FUNC [Tab] + trig key on an empty step|", 0, Start::Empty, "F1,+Tab,1,-Tab"},
+    {"Grid recording (make patterns)", "|trig key on a lock trig|", 0, Start::Empty, "F1,+Tab,1,-Tab,1"},
+    {"Grid recording (make patterns)", "|PAGE [P]|released alone", 0, Start::Empty, "+Tab,P,-Tab,P,Backspace,P"},
+    {"Grid recording (make patterns)", "still places a trig", 0, Start::Empty, "+Tab,P,-Tab,R,Backspace,F1,T"},
+    {"Patterns", "1. Press PTN [O].", 0, Start::Empty, "O"},
+    {"Patterns", "2. LEFT [Left] or RIGHT [Right]", 0, Start::Empty, "O,Right"},
+    {"Patterns", "Stopped, the pattern changes at once", 0, Start::Empty, "O,2"},
+    {"Patterns", "Stopped, the pattern changes at once", 1, Start::Empty, "play,O,2"},
+    {"Patterns", "|FUNC [Tab] + PTN [O]|", 0, Start::Empty, "+Tab,O,-Tab"},
+    {"Patterns", "|FUNC [Tab] + YES [Enter]|", 0, Start::Empty, "+Tab,Enter,-Tab"},
+    {"Patterns", "|FUNC [Tab] + NO [Backspace]|", 0, Start::Empty, "+Tab,Backspace,-Tab"},
+    {"Patterns", "1. Press PTN [O], hold", 0, Start::Empty, "O,+1,F1,-1"},
+    {"Patterns", "2. Hold the trig key of the target", 0, Start::Empty, "O,+1,F1,-1,+2,Escape,-2"},
+    {"Chains", "2. Hold the trig key of the first", 0, Start::Empty, "O,+1,3,2"},
+    {"Chains", "3. Release the keys", 0, Start::Empty, "O,+1,3,2,-1"},
+    {"Chains", "4. YES [Enter] puts the chain", 0, Start::Empty, "O,+Tab,Enter,-Tab,Backspace"},
+    {"SONG mode", "1. Press SONG [F11].", 0, Start::Song, "F11"},
+    {"SONG mode", "2. Press the trig key of the song", 0, Start::Song, "F11,1"},
+    {"SONG mode", "|YES [Enter] on a row|", 0, Start::Song, "F11,1,play,+Tab,F11,-Tab,Down,Down,Enter"},
+    {"SONG mode", "|FUNC [Tab] + REC [F1]|", 0, Start::Song, "F11,1,+Tab,F11,-Tab,Down,Down,+Tab,F1,-Tab"},
+    {"SONG mode", "|CREATE ROWS FROM CHAIN|", 0, Start::Empty, "F11,1,+Tab,F11,-Tab,Down,Enter,1,2,3,4,Enter"},
+    {"SONG mode", "On the TEMPO screen of a row", 0, Start::Song, "F11,1,+Tab,F11,-Tab,F2,+Tab,X,-Tab"},
+    {"SONG mode", "On the TEMPO screen of a row", 1, Start::Song, "F11,1,+Tab,F11,-Tab,F2,+Tab,X,-Tab,+Tab,X,-Tab"},
+    {"SONG mode", "|SONG [F11] + LEFT [Left]|", 0, Start::Song, "F11,1,+F11,Left,-F11"},
+    {"SONG mode", "|SONG [F11] + LEFT [Left]|", 1, Start::Song, "F11,1,+F11,Left,Left,-F11"},
+    {"SONG mode", "Stopped, SONG [F11] + UP [Up]", 0, Start::Song, "F11,1,+F11,Down,-F11"},
+    {"Parameter pages", "FILL and COND belong to single trigs", 0, Start::Empty, "F6,F5,N"},
+    {"Parameter pages", "|A DEL|", 0, Start::Empty, "F7,+Tab,S,-Tab"},
+    {"Parameter pages", "A turn of SAMP or DEST", 0, Start::Demo, "F6,K,Enter"},
+    {"Parameter pages", "A turn of SAMP or DEST", 1, Start::Empty, "F10,K,Enter"},
+    {"Parameter pages", "A turn of SAMP or DEST", 2, Start::Demo, "F6,K,F5"},
+    {"Mixer: compressor, levels, master overdrive", "The audio input of the PC opens", 0, Start::Empty,
+     "+Tab,F10,-Tab,Down,Down,Down,Down,F"},
+    {"Samples", "The sample goes into the first free slot", 0, Start::Empty,
+     "1,+Tab,F3,-Tab,Enter,Down,Enter,Enter,Right,Down,Enter"},
+    {"Sampling", "> Without an audio device", 0, Start::NoAudio, "F3,Enter"},
+    {"Sampling", "4. The TRIM screen shows the take", 0, Start::Empty, "take:2"},
+    {"Sampling", "|FUNC [Tab] + NO [Backspace]|throws", 0, Start::Empty, "take:2,+Tab,Backspace,-Tab"},
+    {"Sampling", "3. SAMPLING [F3] + NO [Backspace]", 0, Start::Empty, "F3,+F3,Enter,Backspace,-F3"},
+    {"Sampling", "6. SAMPLE SAVED asks for a track", 0, Start::Empty, "take:2,Enter,Enter,3"},
+    {"Copy, paste and clear", "1. Hold the keys and press REC [F1]", 0, Start::Empty, "F1,1,+1,F1,-1"},
+    {"Copy, paste and clear", "1. Hold the keys and press REC [F1]", 1, Start::Empty, "+P,F1,-P"},
+    {"Copy, paste and clear", "1. Hold the keys and press REC [F1]", 2, Start::Empty, "+Tab,F1,-Tab"},
+    {"Copy, paste and clear", "A paste or a clear ends", 1, Start::Empty, "F1,1,+P,F1,Escape,Escape,-P"},
+    {"Copy, paste and clear", "A page pastes only while", 0, Start::Empty, "+F6,F1,-F6,+F7,Escape,-F7"},
+    {"Copy, paste and clear", "With nothing copied", 0, Start::Empty, "+P,Escape,-P"},
+    {"Parameter locks", "In GRID RECORDING hold the trig key and press PLAY", 0, Start::Empty, "F1,1,+1,S,Space,-1"},
+};
+// clang-format on
 
-TEST(ManualClaims, KeyCombinationsDoWhatTheManualSays) {
-    const Claim claims[] = {
-        {"Machines", "Tab+F6", Screen::Machine, "", [](const App& a) { EXPECT_EQ(a.machine_tab, 0u); }},
-        {"Machines", "F7 Tab+F6", Screen::Machine, "", [](const App& a) { EXPECT_EQ(a.machine_tab, 1u); }},
-        {"Machines", "Tab+F6 Down*7 Enter", Screen::Main, "SRC MACHINE: TRESKA",
-         [](const App& a) { EXPECT_EQ(a.project.tracks[0].machine, Machine::Treska); }},
-        {"Machines", "Tab+F6 Down*6 Enter", Screen::Main,
-         "SRC MACHINE: MIDI. Set CHAN (knob A) and a MIDI output (SETTINGS > MIDI CONFIG > PORT CONFIG)", {}},
-        {"Machines", "Tab+F6 Down*5 Enter", Screen::Main, "Load a sample with FUNC + SAMPLING (Tab+F3)", {}},
-        {"Machines", "Tab+F6 Down*5 Enter Enter", Screen::Allocate, "", {}},
-        {"Machines", "Tab+F6 Down*4 Enter Enter", Screen::SliceMenu, "", {}},
-        {"Machines", "F7 Tab+F6 Down Enter", Screen::Main, "FLTR MACHINE: LOWPASS 4", {}},
-        {"Trig conditions", "F1 Comma", std::nullopt,
-         "COND: hold a trig in GRID or STEP RECORDING to set it (a conditional lock)", {}},
-        {"Trig conditions", "F1 1 +1 Comma -1", std::nullopt, "",
-         [](const App& a) {
-             EXPECT_TRUE(trig_at(a, 0, 0).on);
-             EXPECT_EQ(trig_at(a, 0, 0).lock(81), std::int16_t{1});
-         }},
-        {"Trig conditions", "+Enter P -Enter", std::nullopt, "FILL: on for the next pattern cycle", {}},
-        {"Trig conditions", "+P +Enter -P -Enter", std::nullopt, "FILL latched: press PAGE to stop",
-         [](const App& a) { EXPECT_TRUE(a.fill); }},
-        {"Trig conditions", "+P +Enter -P -Enter P", std::nullopt, "FILL off", {}},
-        {"Micro timing", "F1 1 +1 Right -1", std::nullopt, "",
-         [](const App& a) {
-             EXPECT_TRUE(trig_at(a, 0, 0).on);
-             EXPECT_EQ(trig_at(a, 0, 0).micro, 1);
-         }},
-        {"Micro timing", "F1 1 5 +1 +Tab Left -Tab -1", std::nullopt, "",
-         [](const App& a) {
-             EXPECT_EQ(trig_at(a, 0, 0).micro, -1);
-             EXPECT_EQ(trig_at(a, 0, 4).micro, -1);
-         }},
-        {"Live recording", "+F1 Space -F1", std::nullopt, "LIVE RECORDING (NOT QUANTIZED): play the trig keys", {}},
-        {"Live recording", "+F1 Space Space -F1", std::nullopt,
-         "LIVE RECORDING: QUANTIZED (trigs go to the nearest step)", {}},
-        {"Quantize", "Tab+F5 3 X Comma", Screen::Quantize, "",
-         [](const App& a) {
-             EXPECT_EQ(a.track, 2u);
-             EXPECT_EQ(a.project.quant.trk[2], 1);
-             EXPECT_EQ(a.project.quant.ptn, 1);
-         }},
-        {"Euclidean mode", "Tab+F8 K", Screen::Sequencer,
-         "EUCLIDEAN mode on: the grid trigs of the track are hidden until you turn it off", {}},
-        {"Euclidean mode", "Tab+F8 K +Tab J -Tab", Screen::Sequencer,
-         "EUCLIDEAN mode off: the generated trigs are now grid trigs",
-         [](const App& a) {
-             for (std::size_t s = 0; s < 16; ++s) EXPECT_EQ(trig_at(a, 0, s).on, s % 4 == 0) << s;
-         }},
-        {"Step recording", "+F1 Escape -F1", std::nullopt,
-         "STEP RECORDING (STANDARD): trig key = active step, FUNC + trig key = trig on that track, NO = rest, REC = "
-         "exit",
-         {}},
-        {"Step recording", "+F1 Escape Escape -F1", std::nullopt, "STEP RECORDING (JUMP)", {}},
-        {"Step recording", "+F1 Escape -F1 Tab+3 Tab+3 Backspace", std::nullopt, "",
-         [](const App& a) {
-             EXPECT_TRUE(trig_at(a, 2, 0).on);
-             EXPECT_TRUE(trig_at(a, 2, 1).on);
-             EXPECT_EQ(a.step_cursor, 3u);
-         }},
-        {"Step recording", "+F1 Escape -F1 F1", std::nullopt, "STEP RECORDING off", {}},
-        {"Keyboard mode", "L", std::nullopt, "KEYBOARD mode: trig keys 9-16 = C D E F G A B C. UP/DOWN = octave", {}},
-        {"Keyboard mode", "L Up", std::nullopt, "KB OCTAVE +1", {}},
-        {"Keyboard mode", "Tab+L", Screen::KbSetup, "", [](const App& a) { EXPECT_TRUE(a.keyboard_mode); }},
-        {"Mute tracks", "Tab+Shift 3", std::nullopt, "MUTE mode: trig keys mute tracks",
-         [](const App& a) { EXPECT_TRUE(a.project.tracks[2].muted); }},
-        {"Mute tracks", "Tab+Shift Backspace", Screen::Main, "", [](const App& a) { EXPECT_FALSE(a.mute_mode); }},
-        {"Mute tracks", "Tab+3", std::nullopt, "", [](const App& a) { EXPECT_TRUE(a.project.tracks[2].muted); }},
-        {"Tempo and swing", "F2 A K", Screen::Tempo, "",
-         [](const App& a) {
-             EXPECT_FLOAT_EQ(a.project.bpm, 119.0f);
-             EXPECT_EQ(a.project.swing, 51);
-         }},
-        {"Tempo and swing", "F2 F2", Screen::Main, "", {}},
-        {"Tempo and swing", "F2 Tab+X", Screen::Tempo, "TEMPO: PATTERN (each pattern has its own tempo and swing)", {}},
-        {"Tempo and swing", "Tab+F2", std::nullopt, "TAP 1", {}},
-        {"Tempo and swing", "+F2 Enter -F2", std::nullopt, "METRONOME on", {}},
-        {"Tempo and swing", "+Left", Screen::Main, "", [](const App& a) { EXPECT_EQ(a.tempo_nudge, -1); }},
-        {"Tempo and swing", "Left", Screen::Main, "", [](const App& a) { EXPECT_EQ(a.tempo_nudge, 0); }},
-        {"Pattern length and speed", "Tab+P P", Screen::Length, "LENGTH 32 (2 pages)", {}},
-        {"Pattern length and speed", "Tab+P Tab+Up", Screen::Length, "LENGTH 32 (2 pages)", {}},
-        {"Pattern length and speed", "Tab+P Q", Screen::Length, "LENGTH 9 (1 page)", {}},
-        {"Pattern length and speed", "Tab+P Tab+Enter", Screen::Length,
-         "PAGE SETUP: PER TRACK mode (each track has its own length and speed)", {}},
-        {"Knobs", "Minus Shift+Minus F8 Tab+S", Screen::Main, "",
-         [](const App& a) {
-             const Project fresh = Project::create();
-             EXPECT_EQ(a.project.master, fresh.master - 1);
-             EXPECT_EQ(a.project.tracks[0].level, fresh.tracks[0].level - 1);
-             EXPECT_EQ(a.track, 0u);
-             EXPECT_EQ(a.project.tracks[0].values[20], 8);  // ATK
-         }},
-        {"Setup menu", "Tab+F7 Down*3 Enter", Screen::Setup, "",
-         [](const App& a) { EXPECT_EQ(a.project.tracks[0].values[95], 1); }},  // LEGATO ON
-        {"Settings menu", "F4", Screen::Settings, "", {}},
-        {"Settings menu", "Tab+F4", Screen::Settings, "The project has no slot yet: pick one (SAVE PROJECT AS)", {}},
-        {"Perform kit", "Tab+F12", std::nullopt,
-         "PERFORM KIT mode ON: kit changes are not saved, pattern changes keep the kit", {}},
-        {"Perform kit", "Tab+F12 F8 S +F12 Backspace -F12", Screen::Main, "KIT RELOADED",
-         [](const App& a) { EXPECT_EQ(a.project.tracks[0].values[20], 0); }},
-        {"Perform kit", "Tab+Enter", std::nullopt, "PATTERN A01 SAVED (TEMPORARY)", {}},
-        {"Perform kit", "F1 1 Tab+Enter 2 Tab+Backspace", std::nullopt, "PATTERN A01 RELOADED",
-         [](const App& a) {
-             EXPECT_TRUE(trig_at(a, 0, 0).on);
-             EXPECT_FALSE(trig_at(a, 0, 1).on);
-         }},
-    };
-    for (const Claim& c : claims) {
-        SCOPED_TRACE(testing::Message() << c.section << ": " << c.keys);
-        AppRig rig(empty_project());
-        type_keys(rig, c.keys);
-        if (c.screen) {
-            EXPECT_EQ(static_cast<int>(rig.app().screen), static_cast<int>(*c.screen));
-        }
-        if (!c.message.empty()) {
-            EXPECT_TRUE(rig.status().starts_with(c.message)) << rig.status();
-        }
-        if (c.check) c.check(rig.app());
+TEST(ManualClaims, KeysGiveTheMessagesTheManualQuotes) {
+    for (const Claim& c : CLAIMS) {
+        const std::string line = manual_line(c.section, c.line);
+        const std::vector<std::string> said = quotes(line);
+        ASSERT_LT(c.quote, said.size()) << line;
+        SCOPED_TRACE(testing::Message() << c.section << ": " << line << "\n  keys: " << c.keys);
+        AppRig rig(start_options(c.start));
+        play_keys(rig, c.keys);
+        EXPECT_EQ(rig.status(), said[c.quote]);
     }
 }
 
-// CONTROL ALL: TRK held with a knob changes the selected tracks too, and NO
-// before TRK is let go takes it back.
-TEST(ManualClaims, ControlAllChangesTheSelectedTracksAndNoTakesItBack) {
-    AppRig rig(empty_project());
-    rig.app().project.fx[53] = 1 << 4;  // CONTROL ALL CONFIG: track 5
-    type_keys(rig, "F8 +Shift S S");
-    EXPECT_EQ(rig.app().project.tracks[0].values[20], 2);
-    EXPECT_EQ(rig.app().project.tracks[4].values[20], 2);
-    EXPECT_EQ(rig.app().project.tracks[1].values[20], 0);
-    type_keys(rig, "Backspace -Shift");
-    EXPECT_EQ(rig.status(), "CONTROL ALL: changes reverted");
-    EXPECT_EQ(rig.app().project.tracks[4].values[20], 0);
-}
-
-// Escape and Delete while a control waits for its PC key.
-TEST(ManualClaims, EscapeCancelsAndDeleteClearsTheControlBeingMapped) {
-    AppRig rig;
-    const Action play = Action::press({PanelKind::Play, 0});
-    rig.app().map_mode = true;
-    rig.app().map_target = play;
-    type_keys(rig, "Escape");
-    EXPECT_EQ(rig.status(), "Mapping cancelled");
-    EXPECT_FALSE(rig.app().map_target);
-    rig.app().map_target = play;
-    type_keys(rig, "Delete");
-    EXPECT_EQ(rig.status(), "Cleared key of [PLAY]");
-    for (const KeyBinding& b : rig.app().keymap.entries) EXPECT_FALSE(b.action == play);
-}
-
-// Each name the screen shows for a machine, a synthesis model or a filter has
-// its own row in the section on machines.
-TEST(ManualClaims, MachinesSectionHasARowForEveryNameTheScreenShows) {
-    std::vector<std::string_view> names(SYNTH_MODEL_NAMES.begin(), SYNTH_MODEL_NAMES.end());
-    names.insert(names.end(), {"ONESHOT", "REPITCH", "STRETCH", "GRID", "SLICE", "WERP", "MIDI", "TRESKA",
-                               "MULTI-MODE", "LOWPASS 4", "EQ", "LEGACY"});
-    const HelpSection& machines = HELP_SECTIONS[13];
-    ASSERT_EQ(machines.title, "Machines");
-    for (const std::string_view name : names) {
-        bool found = false;
-        for (const std::string_view line : machines.lines)
-            found = found || line.starts_with("|" + std::string(name) + "|") || line == "## " + std::string(name);
-        EXPECT_TRUE(found) << name;
+// What the lines say the keys do where no message tells it.
+TEST(ManualClaims, KeysDoWhatTheLinesSay) {
+    {
+        // A short tap removes a trig; a longer hold, or a knob turned, keeps it.
+        manual_line("Grid recording (make patterns)", "shorter than 0.35 seconds");
+        AppRig rig(start_options(Start::Empty));
+        play_keys(rig, "F1,1,2,3,1,+2,wait:0.5,-2,+3,S,-3");
+        const auto& steps = rig.app().project.tracks[0].steps;
+        EXPECT_FALSE(steps[0].on);
+        EXPECT_TRUE(steps[1].on);
+        EXPECT_TRUE(steps[2].on);
+    }
+    {
+        // TRK + a trig key selects the track.
+        manual_line("Tracks", "2. Press the trig key of the track");
+        AppRig rig(start_options(Start::Empty));
+        play_keys(rig, "+Shift,3,-Shift");
+        EXPECT_EQ(rig.app().track, 2u);
+    }
+    {
+        // On SEND FX the LEVEL knob sets the shown effect's VOL; knob H sets nothing.
+        manual_line("Send FX: delay, reverb, chorus", "The LEVEL knob [Shift+Minus/Shift+Plus] sets VOL");
+        AppRig rig(start_options(Start::Empty));
+        const std::vector<std::int16_t> before = rig.app().project.fx;
+        play_keys(rig, "+Tab,F9,-Tab,Down,+Shift,Plus,Plus,-Shift,Comma,M");
+        std::vector<std::int16_t> expected = before;
+        expected[17] = static_cast<std::int16_t>(before[17] + 2);  // the reverb's VOL
+        EXPECT_EQ(rig.app().project.fx, expected);
     }
 }
 
-}  // namespace
+}  // namespace manual_claims
 }  // namespace quill
