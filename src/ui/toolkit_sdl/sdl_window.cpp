@@ -4,7 +4,6 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <malloc.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -190,33 +189,10 @@ bool display_named() {
 
 }  // namespace
 
-namespace {
-
-// While the display is asked, a write to a connection the server has already
-// hung up fails instead of ending the program with SIGPIPE.
-class IgnoreBrokenPipe {
-public:
-    IgnoreBrokenPipe() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGPIPE, &ignore, &old_);
-    }
-    ~IgnoreBrokenPipe() { ::sigaction(SIGPIPE, &old_, nullptr); }
-    IgnoreBrokenPipe(const IgnoreBrokenPipe&) = delete;
-    IgnoreBrokenPipe& operator=(const IgnoreBrokenPipe&) = delete;
-
-private:
-    struct sigaction old_ {};
-};
-
-}  // namespace
-
 Status SdlWindow::start_video() {
     // A display server that hangs up a new connection (one that resets as its
     // last client leaves, or is too busy to take it) is asked again, with
     // growing pauses, until DISPLAY_WAIT has passed.
-    const IgnoreBrokenPipe ignore_broken_pipe;
     const Clock::time_point give_up = Clock::now() + DISPLAY_WAIT;
     std::chrono::milliseconds pause{20};
     for (;;) {
