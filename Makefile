@@ -7,12 +7,15 @@ SANITIZE  := build/asan
 # only the tests of the threaded code.
 TSAN      := build/tsan
 TSAN_TESTS := threads
+# The plain-loops tree builds the wide loops in their one plain version and
+# runs the golden renders on them, which hold both versions to the same sound.
+PLAIN     := build/plain
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_COMMON := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test setup build build-asan build-tsan clean
+.PHONY: run test setup build build-asan build-tsan build-plain clean
 
 setup:
 	@bash scripts/setup.sh
@@ -26,6 +29,9 @@ $(SANITIZE)/CMakeCache.txt: Makefile
 $(TSAN)/CMakeCache.txt: Makefile
 	cmake -S . -B $(TSAN) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=thread -DQUILL_TESTS="$(TSAN_TESTS)" && touch $@
 
+$(PLAIN)/CMakeCache.txt: Makefile
+	cmake -S . -B $(PLAIN) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQUILL_PLAIN_LOOPS=ON -DQUILL_TESTS=golden_renders && touch $@
+
 build: setup $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 
@@ -35,11 +41,14 @@ build-asan: setup $(SANITIZE)/CMakeCache.txt
 build-tsan: setup $(TSAN)/CMakeCache.txt
 	cmake --build $(TSAN) -j $(JOBS) --target $(addprefix test_,$(TSAN_TESTS))
 
+build-plain: setup $(PLAIN)/CMakeCache.txt
+	cmake --build $(PLAIN) -j $(JOBS) --target quill_tests
+
 run: build
 	bash scripts/run.sh $(RELEASE)
 
-test: build build-asan build-tsan
-	bash scripts/test.sh $(RELEASE) $(SANITIZE) $(TSAN)
+test: build build-asan build-tsan build-plain
+	bash scripts/test.sh $(RELEASE) $(SANITIZE) $(TSAN) $(PLAIN)
 
 clean:
 	rm -rf build

@@ -14,44 +14,14 @@
 #include "dsp/deferred_svf.hpp"
 #include "dsp/filter_state.hpp"
 #include "dsp/lanes.hpp"
-#include "dsp/transpose8.hpp"
 
 namespace quill {
 
 namespace {
 
-// Vectors of W float lanes (W = 4 or 8) and their lane masks. Eight lanes
-// are two four-lane halves to the compiler: two groups of recurrences that
-// overlap. They never leave this file's inlined loops.
+// Eight lanes are two four-lane halves to the compiler: two groups of
+// recurrences that overlap. They never leave this file's inlined loops.
 #pragma GCC diagnostic ignored "-Wpsabi"
-template <std::size_t W>
-struct VecOf;
-template <>
-struct VecOf<4> {
-    using F = Lanes;
-    using M = int __attribute__((vector_size(16)));
-};
-template <>
-struct VecOf<8> {
-    using F = float __attribute__((vector_size(32)));
-    using M = int __attribute__((vector_size(32)));
-};
-template <std::size_t W>
-using Vec = typename VecOf<W>::F;
-template <std::size_t W>
-using MaskOf = typename VecOf<W>::M;
-using Mask = MaskOf<4>;
-
-template <std::size_t W>
-Vec<W> all(float x) noexcept {
-    return Vec<W>{} + x;
-}
-
-// Lane by lane: `when` set picks a, else b (bit for bit).
-template <class V, class M>
-V select(M when, V a, V b) noexcept {
-    return reinterpret_cast<V>((reinterpret_cast<M>(a) & when) | (reinterpret_cast<M>(b) & ~when));
-}
 
 // Up to W channels of one kind, lane by lane: a track's left and right in
 // lanes 0 and 1, a second track's in lanes 2 and 3, and so on. Lanes without
@@ -77,17 +47,17 @@ struct Chans {
     }
     bool kept(std::size_t i) const noexcept { return (keep >> i) & 1; }
 
-    Vec<W> get(float T::*m) const noexcept {
-        Vec<W> v;
+    LanesOf<W> get(float T::*m) const noexcept {
+        LanesOf<W> v;
         for (std::size_t i = 0; i < W; ++i) v[i] = c[i]->*m;
         return v;
     }
-    MaskOf<W> get(bool T::*m) const noexcept {
-        MaskOf<W> v;
+    IntsOf<LanesOf<W>> get(bool T::*m) const noexcept {
+        IntsOf<LanesOf<W>> v;
         for (std::size_t i = 0; i < W; ++i) v[i] = c[i]->*m ? -1 : 0;
         return v;
     }
-    void put(float T::*m, Vec<W> v) const noexcept {
+    void put(float T::*m, LanesOf<W> v) const noexcept {
         for (std::size_t i = 0; i < W; ++i)
             if (kept(i)) c[i]->*m = v[i];
     }
@@ -97,16 +67,16 @@ struct Chans {
 // bypass is set pass their input (a base-width stage never is).
 template <std::size_t W = 4, bool Bypass = true>
 struct SvfLanes {
-    using V = Vec<W>;
+    using V = LanesOf<W>;
     V s1, s2, a1, a2, a3, k, lp, bp, hp;
-    MaskOf<W> bypass{};
+    IntsOf<V> bypass{};
 
     V step(V x) noexcept {
         const V d = x - s2;
         const V band = a1 * s1 + a2 * d;
         const V low = s2 + a2 * s1 + a3 * d;
-        s1 = all<W>(2.0f) * band - s1;
-        s2 = all<W>(2.0f) * low - s2;
+        s1 = splat<V>(2.0f) * band - s1;
+        s2 = splat<V>(2.0f) * low - s2;
         const V kb = k * band;
         const V y = (x - kb - low) * hp + kb * bp + low * lp;
         if constexpr (Bypass) return select(bypass, x, y);
@@ -128,11 +98,11 @@ StageLanes<W> stage_lanes(const Chans<SvfStage, W>& s) noexcept {
                       offsetof(SvfStage, k) == 20 && offsetof(SvfStage, lp) == 24 && offsetof(SvfStage, bp) == 28 &&
                       offsetof(SvfStage, ic1) == 0);
         const auto row = [&s](std::size_t i) {
-            Vec<8> v;
+            Lanes8 v;
             std::memcpy(&v, reinterpret_cast<const unsigned char*>(s.c[i]), sizeof v);
             return v;
         };
-        Vec<8> r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3), r4 = row(4), r5 = row(5), r6 = row(6),
+        Lanes8 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3), r4 = row(4), r5 = row(5), r6 = row(6),
                r7 = row(7);
         transpose8(r0, r1, r2, r3, r4, r5, r6, r7);
         return {r0, r1, r2, r3, r4, r5, r6, r7, s.get(&SvfStage::hp)};
@@ -151,7 +121,7 @@ void store_stage(const StageLanes<W>& l, const Chans<SvfStage, W>& s) noexcept {
 // A stage that is off: the signal passes and nothing changes.
 template <std::size_t W = 4>
 struct NoStage {
-    Vec<W> step(Vec<W> x) noexcept { return x; }
+    LanesOf<W> step(LanesOf<W> x) noexcept { return x; }
     void store(const Chans<FilterState, W>&) const noexcept {}
 };
 
@@ -168,7 +138,6 @@ struct Buffers {
     std::array<float*, W> b;  // null for lanes without a track (four lanes)
 };
 
-using Ints = std::int32_t __attribute__((vector_size(16)));
 
 
 }  // namespace
@@ -190,10 +159,10 @@ Lanes comb_taps(const float* line, std::uint64_t write, float delay) noexcept {
     // The positions lie below 8192: their conversions are exact, as from
     // 64 bits.
     static_assert(COMB_N <= (1u << 24));
-    const Ints w = (Ints{0, 1, 2, 3} + std::int32_t(write)) & std::int32_t(COMB_N - 1);
+    const Ints4 w = (Ints4{0, 1, 2, 3} + std::int32_t(write)) & std::int32_t(COMB_N - 1);
     const Lanes p = __builtin_convertvector(w, Lanes) + splat(float(COMB_N)) - splat(delay);
     // p lies in 2 .. 16383: truncation is sat_cast's.
-    const Ints i = __builtin_convertvector(p, Ints);
+    const Ints4 i = __builtin_convertvector(p, Ints4);
     const Lanes frac = p - __builtin_convertvector(i, Lanes);
     const auto i0 = std::uint64_t(i[0]) % COMB_N;
     Lanes a, b;
@@ -264,9 +233,9 @@ void FilterState::CombRun::run_short(CombRun* const* runs, float* const* x, std:
     // Lanes without a channel read and write a short line of their own.
     std::array<float, 8> spare{};
     std::array<float*, 4 * G> line;
-    std::array<Ints, G> write{}, wrap{};
+    std::array<Ints4, G> write{}, wrap{};
     std::array<Lanes, G> delay{}, feedback{}, damp{}, coef{};
-    std::array<Mask, G> on{};
+    std::array<Ints4, G> on{};
     for (std::size_t c = 0; c < 4 * G; ++c) {
         const std::size_t g = c / 4, k = c % 4;
         if (c < count) {
@@ -286,9 +255,9 @@ void FilterState::CombRun::run_short(CombRun* const* runs, float* const* x, std:
     for (std::size_t n = 0; n < frames; ++n) {
         for (std::size_t g = 0; g < groups; ++g) {
             const Lanes p = __builtin_convertvector(write[g], Lanes) + line_frames - delay[g];
-            const Ints i = __builtin_convertvector(p, Ints);
+            const Ints4 i = __builtin_convertvector(p, Ints4);
             const Lanes frac = p - __builtin_convertvector(i, Lanes);
-            const Ints ia = i & wrap[g], ib = (i + 1) & wrap[g];
+            const Ints4 ia = i & wrap[g], ib = (i + 1) & wrap[g];
             float* const* l = line.data() + 4 * g;
             const Lanes a{l[0][ia[0]], l[1][ia[1]], l[2][ia[2]], l[3][ia[3]]};
             const Lanes b{l[0][ib[0]], l[1][ib[1]], l[2][ib[2]], l[3][ib[3]]};
@@ -319,7 +288,7 @@ void FilterState::CombRun::run_short(CombRun* const* runs, float* const* x, std:
 void FilterState::CombRun::run_long(CombRun* const* runs, float* const* x, std::size_t count,
                                     std::size_t frames) noexcept {
     Lanes damp{}, coef{};
-    Mask on{};
+    Ints4 on{};
     for (std::size_t k = 0; k < count; ++k) damp[k] = runs[k]->damp, coef[k] = runs[k]->damp_coef, on[k] = runs[k]->damp_on ? -1 : 0;
     const bool damped = (on[0] | on[1] | on[2] | on[3]) != 0;
     const std::size_t whole = frames - frames % 4;
@@ -409,9 +378,9 @@ struct FilterLanes {
     template <std::size_t W = 4>
     struct Ladder {
         static constexpr std::size_t LANES = W;
-        using V = Vec<W>;
+        using V = LanesOf<W>;
         V s0, s1, s2, s3, g, k, g3h, g2h, gh, h, g4, root, denom;
-        MaskOf<W> bypass;
+        IntsOf<V> bypass;
 
         explicit Ladder(const C<W>& f) noexcept
             : s0(stage(f, 0)),
@@ -421,13 +390,13 @@ struct FilterLanes {
               g(f.get(&FilterState::ladder_g)),
               k(f.get(&FilterState::ladder_k)),
               bypass(f.get(&FilterState::ladder_bypass)) {
-            h = all<W>(1.0f) - g;
+            h = splat<V>(1.0f) - g;
             const V g2 = g * g;
             const V g3 = g2 * g;
             g4 = g2 * g2;
             g3h = g3 * h, g2h = g2 * h, gh = g * h;
             for (std::size_t i = 0; i < W; ++i) root[i] = std::sqrt(1.0f + k[i]);
-            denom = all<W>(1.0f) + k * g4;
+            denom = splat<V>(1.0f) + k * g4;
         }
         static V stage(const C<W>& f, std::size_t n) noexcept {
             V v;
@@ -456,7 +425,7 @@ struct FilterLanes {
     template <std::size_t W = 4>
     struct Eq {
         static constexpr std::size_t LANES = W;
-        using V = Vec<W>;
+        using V = LanesOf<W>;
         V z1, z2, b0, b1, b2, a1, a2;
 
         explicit Eq(const C<W>& f) noexcept
@@ -489,7 +458,7 @@ struct FilterLanes {
         static constexpr std::size_t LANES = 8;
         A a;
         B b;
-        MaskOf<8> is_b{};
+        Ints8 is_b{};
         std::uint32_t b_lanes = 0;
 
         static bool of_b(std::uint64_t machine) noexcept {
@@ -503,9 +472,9 @@ struct FilterLanes {
                 if (in_b) b_lanes |= 1u << i;
             }
         }
-        Vec<8> step(Vec<8> x) noexcept {
-            const Vec<8> from_b = b.step(x);
-            const Vec<8> from_a = a.step(x);
+        Lanes8 step(Lanes8 x) noexcept {
+            const Lanes8 from_b = b.step(x);
+            const Lanes8 from_a = a.step(x);
             return select(is_b, from_b, from_a);
         }
         void store(const C<8>& f) const noexcept {
@@ -539,9 +508,9 @@ struct FilterLanes {
     static void run_by_frame(M& m, Hp& hp, Lp& lp, const Buffers<8>& io) noexcept {
         constexpr std::size_t N = DeferredSvf::FRAMES;
         static_assert(N % 8 == 0);
-        std::array<Vec<8>, N> x;
+        std::array<Lanes8, N> x;
         for (std::size_t j = 0; j < N; j += 8) {
-            Vec<8> r0 = load8(io.b[0] + j), r1 = load8(io.b[1] + j), r2 = load8(io.b[2] + j),
+            Lanes8 r0 = load8(io.b[0] + j), r1 = load8(io.b[1] + j), r2 = load8(io.b[2] + j),
                    r3 = load8(io.b[3] + j), r4 = load8(io.b[4] + j), r5 = load8(io.b[5] + j),
                    r6 = load8(io.b[6] + j), r7 = load8(io.b[7] + j);
             transpose8(r0, r1, r2, r3, r4, r5, r6, r7);
@@ -556,8 +525,8 @@ struct FilterLanes {
             }
         }
         for (std::size_t j = 0; j < N; j += 8) {
-            Vec<8> r0 = x[j], r1 = x[j + 1], r2 = x[j + 2], r3 = x[j + 3];
-            Vec<8> r4 = x[j + 4], r5 = x[j + 5], r6 = x[j + 6], r7 = x[j + 7];
+            Lanes8 r0 = x[j], r1 = x[j + 1], r2 = x[j + 2], r3 = x[j + 3];
+            Lanes8 r4 = x[j + 4], r5 = x[j + 5], r6 = x[j + 6], r7 = x[j + 7];
             transpose8(r0, r1, r2, r3, r4, r5, r6, r7);
             store8(io.b[0] + j, r0), store8(io.b[1] + j, r1), store8(io.b[2] + j, r2);
             store8(io.b[3] + j, r3), store8(io.b[4] + j, r4), store8(io.b[5] + j, r5);
@@ -578,7 +547,7 @@ struct FilterLanes {
         std::array<float*, Used> b;
         for (std::size_t k = 0; k < Used; ++k) b[k] = io.b[k];
         for (std::size_t i = 0; i < frames; ++i) {
-            Vec<M::LANES> x{};
+            LanesOf<M::LANES> x{};
             for (std::size_t k = 0; k < Used; ++k) x[k] = b[k][i];
             if constexpr (MachineFirst) {
                 x = lp.step(hp.step(m.step(x)));

@@ -1,7 +1,8 @@
-// std::tanh of four or eight floats at once, bit for bit the values of the C
-// library the engine is built against (x86-64 glibc's single-precision tanh
-// and the expm1 it calls), so that a block loop can take four or eight frames
-// at a time without changing a single output sample.
+// The engine's tanh: std::tanh of four or eight floats at once (or of one),
+// bit for bit the values of the C library the engine is built against
+// (x86-64 glibc's single-precision tanh and the expm1 it calls), so that a
+// block loop can take four or eight frames at a time without changing a
+// single output sample.
 //
 // Every lane goes through the same steps as the library's scalar code, the
 // branches of which become lane selections: the argument reduction by
@@ -22,42 +23,12 @@
 
 namespace quill {
 
-// Eight lanes: two four-lane halves to the compiler, or one 256-bit
-// register where the function that uses them is built for one.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-using Lanes8 = float __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline Lanes8 load8(const float* p) noexcept {
-    Lanes8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-[[gnu::always_inline]] inline void store8(float* p, Lanes8 v) noexcept { std::memcpy(p, &v, sizeof v); }
 
 #if defined(__x86_64__)
 
 namespace tanh_detail {
-
-// The integer vector of the float vector V's shape.
-template <class V>
-struct IntsFor;
-template <>
-struct IntsFor<Lanes> {
-    using type = std::int32_t __attribute__((vector_size(16)));
-    using unsigned_type = std::uint32_t __attribute__((vector_size(16)));
-};
-template <>
-struct IntsFor<Lanes8> {
-    using type = std::int32_t __attribute__((vector_size(32)));
-    using unsigned_type = std::uint32_t __attribute__((vector_size(32)));
-};
-template <class V>
-using IntsOf = typename IntsFor<V>::type;
-// Bit arithmetic (exponent shifts and sums) wraps: unsigned lanes.
-template <class V>
-using WordsOf = typename IntsFor<V>::unsigned_type;
 
 template <class V>
 [[gnu::always_inline]] inline IntsOf<V> bits(V x) noexcept {
@@ -76,22 +47,8 @@ template <class V>
     return reinterpret_cast<V>(w);
 }
 template <class V>
-[[gnu::always_inline]] inline V all(float v) noexcept {
-    return V{} + v;
-}
-template <class V>
 [[gnu::always_inline]] inline IntsOf<V> all_int(std::int32_t v) noexcept {
     return IntsOf<V>{} + v;
-}
-
-// `when` (all ones or zero per lane) picks a, else b.
-template <class V>
-[[gnu::always_inline]] inline V pick(IntsOf<V> when, V a, V b) noexcept {
-    return floats<V>((bits(a) & when) | (bits(b) & ~when));
-}
-template <class I>
-[[gnu::always_inline]] inline I pick_int(I when, I a, I b) noexcept {
-    return (a & when) | (b & ~when);
 }
 
 // expm1 of arguments in [2, 44) (positive) or (-2, -2^-54] (negative): the
@@ -99,48 +56,48 @@ template <class I>
 template <class V>
 [[gnu::always_inline]] inline V expm1_for_tanh(V x) noexcept {
     using I = IntsOf<V>;
-    const V one = all<V>(1.0f);
+    const V one = splat<V>(1.0f);
     const I hx_signed = bits(x);
     const I hx = hx_signed & all_int<V>(0x7fffffff);
     const I negative = hx_signed < all_int<V>(0);
 
     // Argument reduction: x = k ln2 + r, |r| <= ln2 / 2, r = hi - lo.
-    const V ln2_hi = all<V>(6.9313812256e-01f), ln2_lo = all<V>(9.0580006145e-06f);
-    const V invln2 = all<V>(1.4426950216e+00f);
+    const V ln2_hi = splat<V>(6.9313812256e-01f), ln2_lo = splat<V>(9.0580006145e-06f);
+    const V invln2 = splat<V>(1.4426950216e+00f);
     const I reduce = hx > all_int<V>(0x3eb17218);              // |x| > ln2 / 2
     const I near_one = reduce & (hx < all_int<V>(0x3F851592));  // and |x| < 1.5 ln2
     // k = +-1 near one ln2, else the rounded quotient.
-    const V half = pick(negative, all<V>(-0.5f), all<V>(0.5f));
+    const V half = select(negative, splat<V>(-0.5f), splat<V>(0.5f));
     const I k_far = __builtin_convertvector(invln2 * x + half, I);
-    const I k_near = pick_int(negative, all_int<V>(-1), all_int<V>(1));
-    const I k = pick_int(near_one, k_near, pick_int(reduce, k_far, all_int<V>(0)));
+    const I k_near = select(negative, all_int<V>(-1), all_int<V>(1));
+    const I k = select(near_one, k_near, select(reduce, k_far, all_int<V>(0)));
     const V t_far = __builtin_convertvector(k_far, V);
-    const V hi_near = pick(negative, x + ln2_hi, x - ln2_hi);
-    const V lo_near = pick(negative, -ln2_lo, ln2_lo);
+    const V hi_near = select(negative, x + ln2_hi, x - ln2_hi);
+    const V lo_near = select(negative, -ln2_lo, ln2_lo);
     const V hi_far = x - t_far * ln2_hi;
     const V lo_far = t_far * ln2_lo;
-    const V hi = pick(near_one, hi_near, hi_far);
-    const V lo = pick(near_one, lo_near, lo_far);
+    const V hi = select(near_one, hi_near, hi_far);
+    const V lo = select(near_one, lo_near, lo_far);
     const V reduced = hi - lo;
     const V c = (hi - reduced) - lo;
-    const V r = pick(reduce, reduced, x);
+    const V r = select(reduce, reduced, x);
     const I tiny = hx < all_int<V>(0x33000000);  // |x| < 2^-25: x itself
 
     // The approximation on the reduced argument.
-    const V q1 = all<V>(-3.3333335072e-02f), q2 = all<V>(1.5873016091e-03f), q3 = all<V>(-7.9365076090e-05f),
-            q4 = all<V>(4.0082177293e-06f), q5 = all<V>(-2.0109921195e-07f);
-    const V hfx = all<V>(0.5f) * r;
+    const V q1 = splat<V>(-3.3333335072e-02f), q2 = splat<V>(1.5873016091e-03f), q3 = splat<V>(-7.9365076090e-05f),
+            q4 = splat<V>(4.0082177293e-06f), q5 = splat<V>(-2.0109921195e-07f);
+    const V hfx = splat<V>(0.5f) * r;
     const V hxs = r * hfx;
     const V r1 = one + hxs * (q1 + hxs * (q2 + hxs * (q3 + hxs * (q4 + hxs * q5))));
-    const V t = all<V>(3.0f) - r1 * hfx;
-    V e = hxs * ((r1 - t) / (all<V>(6.0f) - r * t));
+    const V t = splat<V>(3.0f) - r1 * hfx;
+    V e = hxs * ((r1 - t) / (splat<V>(6.0f) - r * t));
     const V k_zero = r - (r * e - hxs);
 
     e = r * (e - c) - c;
     e -= hxs;
-    const V k_minus_one = all<V>(0.5f) * (r - e) - all<V>(0.5f);
+    const V k_minus_one = splat<V>(0.5f) * (r - e) - splat<V>(0.5f);
     const V k_one =
-        pick(r < all<V>(-0.25f), all<V>(-2.0f) * (e - (r + all<V>(0.5f))), one + all<V>(2.0f) * (r - e));
+        select(r < splat<V>(-0.25f), splat<V>(-2.0f) * (e - (r + splat<V>(0.5f))), one + splat<V>(2.0f) * (r - e));
     using W = WordsOf<V>;
     const W exponent = reinterpret_cast<W>(k) << 23;
     // k <= -2 or k > 56: 1 - (e - r) scaled by 2^k, less one.
@@ -151,17 +108,17 @@ template <class V>
     // 23 <= k <= 56: (r - (e + 2^-k)) + 1, scaled by 2^k.
     const V high = from_words<V>(words((r - (e + two_to_minus_k)) + one) + exponent);
 
-    V y = pick((k <= all_int<V>(-2)) | (k > all_int<V>(56)), wide, pick(k < all_int<V>(23), mid, high));
-    y = pick(k == all_int<V>(1), k_one, y);
-    y = pick(k == all_int<V>(-1), k_minus_one, y);
-    y = pick(k == all_int<V>(0), k_zero, y);
-    return pick(tiny, x, y);
+    V y = select((k <= all_int<V>(-2)) | (k > all_int<V>(56)), wide, select(k < all_int<V>(23), mid, high));
+    y = select(k == all_int<V>(1), k_one, y);
+    y = select(k == all_int<V>(-1), k_minus_one, y);
+    y = select(k == all_int<V>(0), k_zero, y);
+    return select(tiny, x, y);
 }
 
 template <class V>
 [[gnu::always_inline]] inline V tanh_lanes(V x) noexcept {
     using I = IntsOf<V>;
-    const V one = all<V>(1.0f), two = all<V>(2.0f);
+    const V one = splat<V>(1.0f), two = splat<V>(2.0f);
     const I jx = bits(x);
     const I ix = jx & all_int<V>(0x7fffffff);
     const I negative = jx < all_int<V>(0);
@@ -172,17 +129,17 @@ template <class V>
     // expm1 runs on 0, so that every conversion stays in range.
     const I large = ix >= all_int<V>(0x3f800000);
     const I finite = ix < all_int<V>(0x41b00000);
-    const V t = expm1_for_tanh(pick(finite, pick(large, two * ax, -two * ax), V{}));
-    const V z = pick(large, one - two / (t + two), -t / (t + two));
+    const V t = expm1_for_tanh(select(finite, select(large, two * ax, -two * ax), V{}));
+    const V z = select(large, one - two / (t + two), -t / (t + two));
     // |x| >= 22: one (1 - 1e-30 rounds to it).
-    const V z_sat = pick(finite, z, all<V>(1.0f - 1.0e-30f));
-    V y = pick(negative, -z_sat, z_sat);
+    const V z_sat = select(finite, z, splat<V>(1.0f - 1.0e-30f));
+    V y = select(negative, -z_sat, z_sat);
     // The smallest values: x (1 + x); zero keeps its sign.
-    y = pick(ix < all_int<V>(0x24000000), x * (one + x), y);
-    y = pick(ix == all_int<V>(0), x, y);
+    y = select(ix < all_int<V>(0x24000000), x * (one + x), y);
+    y = select(ix == all_int<V>(0), x, y);
     // Infinities give +-1, NaN stays NaN.
-    const V edge = pick(negative, one / x - one, one / x + one);
-    return pick(ix >= all_int<V>(0x7f800000), edge, y);
+    const V edge = select(negative, one / x - one, one / x + one);
+    return select(ix >= all_int<V>(0x7f800000), edge, y);
 }
 
 }  // namespace tanh_detail
@@ -203,6 +160,10 @@ inline Lanes8 tanh8(Lanes8 x) noexcept {
 }
 
 #endif
+
+// The same tanh of one value, for a loop that must take its frames one by one.
+[[gnu::always_inline]] inline float tanh1(float x) noexcept { return tanh4(splat(x))[0]; }
+
 #pragma GCC diagnostic pop
 
 }  // namespace quill

@@ -5,13 +5,12 @@
 #include "model/euclid.hpp"
 #include "model/preset.hpp"
 #include "params/fx_defs.hpp"
+#include "params/param_ids.hpp"
 #include "util/num.hpp"
 
 namespace quill {
 
 namespace {
-
-constexpr std::size_t SAMP = 6;
 
 SharedSample sample_of_slot(const DecodedSamples& decoded, std::int64_t slot) {
     if (slot < 1 || std::uint64_t(slot) > decoded.size()) return nullptr;
@@ -53,7 +52,7 @@ EngineTrack engine_track(const Project& project, const DecodedSamples& decoded, 
     EngineTrack out;
     const std::size_t n = std::min(track.values.size(), PARAM_COUNT);
     std::copy_n(track.values.begin(), n, out.values.begin());
-    out.sample = sample_of_slot(decoded, out.values[SAMP]);
+    out.sample = sample_of_slot(decoded, out.values[pid::SAMP]);
 
     const std::uint64_t raw = project.setup.per_track ? project.setup.tlen[t] : project.length;
     const std::uint64_t length = std::clamp<std::uint64_t>(raw, 1, STEP_COUNT);

@@ -1,5 +1,5 @@
-// Engine construction, retirement and the small helpers every Part of the
-// engine shares.
+// Engine construction, retirement and the small helpers that every source
+// file of the engine shares.
 #include "engine/engine.hpp"
 
 #include <cmath>

@@ -12,8 +12,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::size_t LEGATO = 95;
-constexpr std::size_t PITCH_BEND_DEPTH = 99;
 constexpr std::uint64_t PITCH_BEND_SOURCE = 3;
 
 bool valid_track(std::uint64_t t) noexcept { return t < TRACK_COUNT; }
@@ -248,7 +246,7 @@ void Engine::apply(cmd::NoteOff& c) noexcept {
         return;
     }
     if (c.note != round_sat<std::int32_t>(v.note)) return;
-    if (current->tracks[c.track].values[LEGATO] == 1) {
+    if (current->tracks[c.track].values[pid::LEGATO] == 1) {
         const auto held = held_note(c.track);
         trigger_voice(c.track, false, 0, held->note, held->velocity);
         v.gate_left = GATE_FOREVER;
@@ -262,7 +260,7 @@ void Engine::apply(cmd::SetPerformValue& c) noexcept {
     TrackVoice& v = *voices[c.track];
     v.perform[c.source] = c.value;
     if (c.source == PITCH_BEND_SOURCE)
-        v.pitch_bend = double(c.value) * double(current->tracks[c.track].values[PITCH_BEND_DEPTH]);
+        v.pitch_bend = double(c.value) * double(current->tracks[c.track].values[pid::PITCH_BEND_DEPTH]);
 }
 
 // ---- rings ------------------------------------------------------------------

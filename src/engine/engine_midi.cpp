@@ -11,19 +11,19 @@ namespace quill {
 
 namespace {
 
-constexpr std::size_t CHAN = 153;
-constexpr std::size_t SEL1 = 180;
-
 // The 23 controller slots of a MIDI-machine track: BANK, SBNK, PROG, PB, AT,
 // MW, BC, then VAL1..VAL16.
-constexpr std::array<std::size_t, MIDI_CONTROLLER_SLOTS> SLOT_PARAMS{
-    154, 155, 156, 157, 158, 159, 160, 164, 165, 166, 167, 168,
-    169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179,
-};
+constexpr std::size_t FIRST_VAL_SLOT = 7;
+static_assert(pid::BC - pid::BANK + 1 == FIRST_VAL_SLOT && FIRST_VAL_SLOT + 16 == MIDI_CONTROLLER_SLOTS);
+constexpr std::array<std::size_t, MIDI_CONTROLLER_SLOTS> SLOT_PARAMS = [] {
+    std::array<std::size_t, MIDI_CONTROLLER_SLOTS> ids{};
+    for (std::size_t slot = 0; slot < MIDI_CONTROLLER_SLOTS; ++slot)
+        ids[slot] = slot < FIRST_VAL_SLOT ? pid::BANK + slot : pid::VAL1 + (slot - FIRST_VAL_SLOT);
+    return ids;
+}();
 constexpr std::size_t SLOT_PROG = 2;
 constexpr std::size_t SLOT_PB = 3;
 constexpr std::size_t SLOT_AT = 4;
-constexpr std::size_t FIRST_VAL_SLOT = 7;
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void Engine::midi_clock() noexcept {
 }
 
 void Engine::midi_machine_output(std::size_t track, bool force) noexcept {
-    const std::int32_t ch = param_int(track, CHAN, 0, 16);
+    const std::int32_t ch = param_int(track, pid::CHAN, 0, 16);
     if (ch == 0) return;
     const auto status_ch = static_cast<std::uint8_t>(ch - 1);
     TrackVoice& v = *voices[track];
@@ -74,7 +74,7 @@ void Engine::midi_machine_output(std::size_t track, bool force) noexcept {
             default: {
                 // The CC number is the pattern track's SEL value: no lock, no LFO.
                 const std::int32_t cc = clamp_int<std::int32_t>(
-                    current->tracks[track].values[SEL1 + slot - FIRST_VAL_SLOT], 0, 127);
+                    current->tracks[track].values[pid::SEL1 + slot - FIRST_VAL_SLOT], 0, 127);
                 out[count++] = PackedMidi::three(0xB0 | status_ch, std::uint8_t(cc), data);
                 break;
             }

@@ -3,17 +3,11 @@
 #include <cstdint>
 
 #include "engine/engine.hpp"
+#include "params/param_ids.hpp"
 #include "params/value_tables.hpp"
 #include "util/num.hpp"
 
 namespace quill {
-
-namespace {
-
-constexpr std::size_t NOTE = 0, VEL = 1, LEN = 2, CHAN = 153, NOT2 = 161;
-constexpr std::size_t LEGATO = 95, NOTE_PRIORITY = 96;
-
-}  // namespace
 
 std::optional<HeldNote> Engine::held_note(std::size_t track) const noexcept {
     const TrackVoice& v = *voices[track];
@@ -22,12 +16,12 @@ std::optional<HeldNote> Engine::held_note(std::size_t track) const noexcept {
     const auto& values = current->tracks[track].values;
     const auto* begin = v.held_notes.data();
     const auto* end = begin + n;
-    if (values[LEGATO] == 1 && values[NOTE_PRIORITY] == 1) {
+    if (values[pid::LEGATO] == 1 && values[pid::NOTE_PRIORITY] == 1) {
         // Lowest note; the earliest of equal ones.
         return *std::min_element(begin, end,
                                  [](const HeldNote& a, const HeldNote& b) { return a.note < b.note; });
     }
-    if (values[LEGATO] == 1 && values[NOTE_PRIORITY] == 2) {
+    if (values[pid::LEGATO] == 1 && values[pid::NOTE_PRIORITY] == 2) {
         // Highest note; the latest of equal ones.
         const HeldNote* best = begin;
         for (const HeldNote* h = begin; h != end; ++h)
@@ -55,8 +49,8 @@ void Engine::trigger_voice(std::size_t track, bool from_step, std::size_t step,
     if (preview_values) {
         for (std::size_t p = 0; p < PARAM_COUNT; ++p) v.locks[p] = LockSlot{true, (*preview_values)[p]};
     }
-    if (note) v.locks[NOTE] = LockSlot{true, *note};
-    if (velocity) v.locks[VEL] = LockSlot{true, *velocity};
+    if (note) v.locks[pid::NOTE] = LockSlot{true, *note};
+    if (velocity) v.locks[pid::VEL] = LockSlot{true, *velocity};
 
     if (pattern_track.machine != Machine::Midi) {
         start_sound(track, from_step, step);  // trigger.cpp
@@ -65,19 +59,19 @@ void Engine::trigger_voice(std::size_t track, bool from_step, std::size_t step,
 
     // MIDI machine: controller values first, then the notes.
     midi_machine_output(track, true);
-    const std::int32_t ch = param_int(track, CHAN, 0, 16);
+    const std::int32_t ch = param_int(track, pid::CHAN, 0, 16);
     if (ch == 0) return;
     const auto channel = static_cast<std::uint8_t>(ch - 1);
-    const std::int32_t root = param_int(track, NOTE, 0, 127);
-    const std::int32_t vel = param_int(track, VEL, 1, 127);
-    const std::int32_t len = param_int(track, LEN, 0, 21);
+    const std::int32_t root = param_int(track, pid::NOTE, 0, 127);
+    const std::int32_t vel = param_int(track, pid::VEL, 1, 127);
+    const std::int32_t len = param_int(track, pid::LEN, 0, 21);
     const double duration = double(NOTE_LENGTHS[std::size_t(len)]) * frames_per_step();
 
     std::array<std::uint8_t, 4> notes{};
     std::size_t count = 0;
     notes[count++] = static_cast<std::uint8_t>(root);
     for (std::size_t k = 0; k < 3; ++k) {
-        const std::int32_t d = param_int(track, NOT2 + k, -24, 24);
+        const std::int32_t d = param_int(track, pid::NOT2 + k, -24, 24);
         if (d != 0) notes[count++] = static_cast<std::uint8_t>(clamp_int(root + d, 0, 127));
     }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "util/background_jobs.hpp"
 
 namespace quill {
 
@@ -84,11 +83,5 @@ struct RecordBuffer {
     std::uint64_t length = 0;       // frames to record; never above left.size()
     std::uint64_t rate = 0;         // the sample rate the buffer was sized for
 };
-
-// Has the kernel map a new buffer's pages before the engine writes them: the
-// first second here, the rest by `jobs` (far ahead of the engine, which
-// writes one second a second). The job stops when the buffer is freed.
-// Thread: UI
-void map_record_pages(const RecordBuffer& buffer, BackgroundJobs& jobs);
 
 }  // namespace quill

@@ -449,15 +449,8 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
     for (std::size_t i = 0; i < N; ++i) weight[i] = float(gain[i]);
     for (std::size_t i = 0; i < N; ++i) audible[i] = gain[i] > 0.0;
     // Every frame reads the next whole frame, audibly: four frames at a time.
-    using Doubles4 = double __attribute__((vector_size(32)));
-    using Mask4 = std::int64_t __attribute__((vector_size(32)));
-    const auto load_doubles4 = [](const double* x) {
-        Doubles4 d;
-        std::memcpy(&d, x, sizeof d);
-        return d;
-    };
     const Doubles4 pos0 = Doubles4{} + pos[0];
-    Mask4 all = ~Mask4{};
+    Longs4 all = ~Longs4{};
     for (std::size_t i = 0; i < N; i += 4) {
         const Doubles4 g = load_doubles4(gain.data() + i), at = load_doubles4(pos.data() + i);
         all &= (g > 0.0) & (at == pos0 + load_doubles4(FRAME_NUMBERS.data() + i));

@@ -13,12 +13,8 @@ namespace quill {
 
 namespace {
 
-constexpr std::size_t LFO_FIRST_ID = 33;
-constexpr std::size_t LFO_STRIDE = 8;
 constexpr int LFO_DEST_ROWS = 69;
 constexpr int LFO_FIELD_ROWS_PER_LFO = 7;  // rows 1..7 name LFO 1, 8..14 LFO 2
-constexpr std::size_t PERFORM_DEST_ID = 105;
-constexpr std::size_t PERFORM_DEP_ID = 109;
 
 [[gnu::always_inline]] inline float value_of(const TrackVoice& v, const EngineTrack& track, std::size_t id) noexcept {
     const LockSlot& lock = v.locks[id];
@@ -42,7 +38,7 @@ std::optional<std::uint8_t> destination(int d, const EngineTrack& track) noexcep
 }  // namespace
 
 LfoValues lfo_param_value(const TrackVoice& v, const EngineTrack& track, std::size_t n) noexcept {
-    const std::size_t first = LFO_FIRST_ID + LFO_STRIDE * n;
+    const std::size_t first = pid::LFO1_SPD + pid::LFO_STRIDE * n;
     return LfoValues{value_of(v, track, first + 0), value_of(v, track, first + 1),
                      value_of(v, track, first + 2), value_of(v, track, first + 3),
                      value_of(v, track, first + 4), value_of(v, track, first + 5),
@@ -70,14 +66,14 @@ bool same_bytes(const void* a, const void* b) noexcept {
 // The values of the three LFOs for a block, into the voice's memo; true when
 // they are the last block's. At this point no modulation has reached them:
 // the array was cleared, and only later LFOs and the performance matrix add
-// to LFO values. So they follow from the locks and the track values of ids
-// 33..56 alone, and stay as they were while those do.
+// to LFO values. So they follow from the locks and the track values of the
+// LFOs' ids alone, and stay as they were while those do.
 bool lfo_values_kept(TrackVoice& v, const EngineTrack& track) noexcept {
-    constexpr std::size_t N = LFO_COUNT * LFO_STRIDE;
+    constexpr std::size_t N = LFO_COUNT * pid::LFO_STRIDE;
     TrackVoice::Memos& m = v.memos;
     static_assert(std::tuple_size_v<decltype(m.lfo_locks)> == N && std::tuple_size_v<decltype(m.lfo_track_values)> == N);
-    const LockSlot* locks = v.locks.data() + LFO_FIRST_ID;
-    const std::int16_t* values = track.values.data() + LFO_FIRST_ID;
+    const LockSlot* locks = v.locks.data() + pid::LFO1_SPD;
+    const std::int16_t* values = track.values.data() + pid::LFO1_SPD;
     if (m.lfo_values_valid && same_bytes<sizeof(LockSlot) * N>(m.lfo_locks.data(), locks) &&
         same_bytes<sizeof(std::int16_t) * N>(m.lfo_track_values.data(), values))
         return true;
@@ -179,8 +175,8 @@ void step_lfos(TrackVoice& v, const EngineTrack& track, float rate, float tempo)
         const float source = j == 0 ? key : j == 1 ? v.velocity_mod : v.perform[j];
         if (source == 0.0f) continue;
         for (std::size_t s = 0; s < 4; ++s) {
-            const int dep = track.values[PERFORM_DEP_ID + LFO_STRIDE * j + s];
-            const int d = std::max<int>(track.values[PERFORM_DEST_ID + LFO_STRIDE * j + s], 0);
+            const int dep = track.values[pid::MOD_DEP + pid::MOD_STRIDE * j + s];
+            const int d = std::max<int>(track.values[pid::MOD_DEST + pid::MOD_STRIDE * j + s], 0);
             if (dep == 0 || d > 68) continue;
             const auto id = destination(d, track);
             if (!id) continue;

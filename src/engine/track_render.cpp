@@ -19,21 +19,12 @@
 #include "engine/sample_machines.hpp"
 #include "engine/track_chain.hpp"
 #include "engine/track_lfos.hpp"
+#include "params/param_ids.hpp"
 #include "util/num.hpp"
 
 namespace quill {
 
 namespace {
-
-// Parameter ids read here.
-constexpr std::size_t NOTE = 0, PLAY = 5, LEV = 9, MODL = 10, HARM = 11, TIMB = 12, MORP = 13,
-                      SYN_DEC = 14, LPG = 15, AUX = 16, FREQ = 17, RESO = 18, TYPE = 19, ATK = 20,
-                      HOLD = 21, DEC = 22, PAN = 23, VOL = 24, BR = 25, OVER = 26, SRR = 27,
-                      ROUT = 28, DEL = 29, REV = 30, CHR = 31, OD_RT = 32, SUS = 57, REL = 58,
-                      AMP_MODE = 60, F_ATK = 61, F_DEC = 62, F_SUS = 63, F_REL = 64, F_ENV = 65,
-                      KEY_T = 67, BASE = 68, WIDTH = 69, BW_RT = 70, MACH = 72, EQ_GAIN = 73,
-                      EQ_Q = 74, FDBK = 75, LPF = 76, LEGACY_TYPE = 77, LOOP = 88, BARS = 89,
-                      SEG = 93, WERP_MODE = 94, STYLE = 102, GATING = 104;
 
 constexpr float SQRT2 = std::numbers::sqrt2_v<float>;
 constexpr float OCTAVE_CUTOFF = 12.7436037f;  // cutoff units per octave
@@ -60,7 +51,7 @@ struct Reader {
 
 void note_end(TrackVoice& v, const Reader& p) noexcept {
     v.gate_on = false;
-    if (p.rounded(GATING, 0, 1) == 1) v.glide_step = 0.0;
+    if (p.rounded(pid::GATING, 0, 1) == 1) v.glide_step = 0.0;
     EnvelopeState& amp = v.amp_env;
     if (amp.adsr) {
         if (amp.stage != ENV_IDLE) amp.stage = ENV_RELEASE;
@@ -75,7 +66,7 @@ void note_end(TrackVoice& v, const Reader& p) noexcept {
 
 // The glide as heard: whole semitones in glissando style.
 double glide_used(const TrackVoice& v, const Reader& p) noexcept {
-    return p.rounded(STYLE, 0, 1) == 1 ? std::round(v.glide) : v.glide;
+    return p.rounded(pid::STYLE, 0, 1) == 1 ? std::round(v.glide) : v.glide;
 }
 
 double current_pitch(const TrackVoice& v, const Reader& p) noexcept {
@@ -99,36 +90,37 @@ void update_pitch(TrackVoice& v, const Reader& p) noexcept {
 }
 
 void set_filters(TrackVoice& v, const Engine& e, const Reader& p) noexcept {
-    run_filter_envelope(v.filter_env, v.memos.filter, v.filter_env_delay_left, v.filter_env_pending, p.raw(F_ATK),
-                        p.raw(F_DEC), p.raw(F_SUS), p.raw(F_REL), e.rate, BLOCK_FRAMES);
+    run_filter_envelope(v.filter_env, v.memos.filter, v.filter_env_delay_left, v.filter_env_pending,
+                        p.raw(pid::FLT_ATK), p.raw(pid::FLT_DEC), p.raw(pid::FLT_SUS), p.raw(pid::FLT_REL), e.rate,
+                        BLOCK_FRAMES);
 
-    const float env = p.get(F_ENV, -64.0f, 63.0f);
+    const float env = p.get(pid::FLT_ENV, -64.0f, 63.0f);
     auto& key = v.memos.keytrack;
-    const float note = p.raw(NOTE), key_t = p.raw(KEY_T);
+    const float note = p.raw(pid::NOTE), key_t = p.raw(pid::KEY_T);
     const auto note_bits = std::bit_cast<std::uint32_t>(note), key_t_bits = std::bit_cast<std::uint32_t>(key_t);
     if (!key.valid || key.note_bits != note_bits || key.key_t_bits != key_t_bits) {
         const float keytrack = (clamp_nan(note, 0.0f, 127.0f) - 60.0f) / 12.0f * OCTAVE_CUTOFF;
         key.value = keytrack * clamp_nan(key_t, 0.0f, 127.0f) / 127.0f;
         key.note_bits = note_bits, key.key_t_bits = key_t_bits, key.valid = true;
     }
-    const float cutoff =
-        clamp_nan(p.get(FREQ, 0.0f, 127.0f) + v.filter_env.level * (env / 64.0f) * 127.0f + key.value, 0.0f, 127.0f);
+    const float cutoff = clamp_nan(
+        p.get(pid::FREQ, 0.0f, 127.0f) + v.filter_env.level * (env / 64.0f) * 127.0f + key.value, 0.0f, 127.0f);
     // The machine is the pattern's: locks on MACH do nothing.
-    const int mach = clamp_int<int>(e.current->tracks[p.t].values[MACH], 0, 5);
+    const int mach = clamp_int<int>(e.current->tracks[p.t].values[pid::MACH], 0, 5);
     float f = 0.0f, g = 0.0f;
     switch (mach) {
-        case FILTER_LOWPASS_4: f = p.ranged(RESO); break;
-        case FILTER_EQ: f = p.ranged(EQ_GAIN), g = p.ranged(EQ_Q); break;
+        case FILTER_LOWPASS_4: f = p.ranged(pid::RESO); break;
+        case FILTER_EQ: f = p.ranged(pid::EQ_GAIN), g = p.ranged(pid::EQ_Q); break;
         case FILTER_COMB_MINUS:
-        case FILTER_COMB_PLUS: f = p.ranged(FDBK), g = p.ranged(LPF); break;
-        case FILTER_LEGACY: f = p.ranged(RESO), g = p.ranged(LEGACY_TYPE); break;
-        default: f = p.ranged(RESO), g = p.ranged(TYPE); break;
+        case FILTER_COMB_PLUS: f = p.ranged(pid::FDBK), g = p.ranged(pid::LPF); break;
+        case FILTER_LEGACY: f = p.ranged(pid::RESO), g = p.ranged(pid::LEGACY_TYPE); break;
+        default: f = p.ranged(pid::RESO), g = p.ranged(pid::TYPE); break;
     }
     // The right channel takes the left's coefficients when they changed.
     if (v.filter_l.set_coefficients(std::uint64_t(mach), cutoff, f, g, e.rate) ||
         v.filter_r.machine != v.filter_l.machine)
         v.filter_r.copy_coefficients(v.filter_l);
-    v.base_width.set(p.get(BASE, 0.0f, 127.0f), p.get(WIDTH, 0.0f, 127.0f), e.rate);
+    v.base_width.set(p.get(pid::BASE, 0.0f, 127.0f), p.get(pid::WIDTH, 0.0f, 127.0f), e.rate);
 }
 
 float squared_ratio(float v, float unit) noexcept {
@@ -143,11 +135,11 @@ float pan_angle(float pan) noexcept { return (pan + 64.0f) / 127.0f * std::numbe
 void mix_statics(TrackVoice& v, const Reader& p, std::int16_t level, bool sends) noexcept {
     auto& k = v.memos.mix;
     const std::array<std::uint32_t, 9> raw{
-        std::bit_cast<std::uint32_t>(p.raw(BR)),   std::bit_cast<std::uint32_t>(p.raw(OVER)),
-        std::bit_cast<std::uint32_t>(p.raw(SRR)),  std::bit_cast<std::uint32_t>(p.raw(ROUT)),
-        std::bit_cast<std::uint32_t>(p.raw(OD_RT)), std::bit_cast<std::uint32_t>(p.raw(BW_RT)),
-        std::bit_cast<std::uint32_t>(p.raw(DEL)),  std::bit_cast<std::uint32_t>(p.raw(REV)),
-        std::bit_cast<std::uint32_t>(p.raw(CHR))};
+        std::bit_cast<std::uint32_t>(p.raw(pid::BR)),    std::bit_cast<std::uint32_t>(p.raw(pid::OVER)),
+        std::bit_cast<std::uint32_t>(p.raw(pid::SRR)),   std::bit_cast<std::uint32_t>(p.raw(pid::ROUT)),
+        std::bit_cast<std::uint32_t>(p.raw(pid::OD_RT)), std::bit_cast<std::uint32_t>(p.raw(pid::BW_RT)),
+        std::bit_cast<std::uint32_t>(p.raw(pid::DEL)),   std::bit_cast<std::uint32_t>(p.raw(pid::REV)),
+        std::bit_cast<std::uint32_t>(p.raw(pid::CHR))};
     if (k.valid && k.level == level && k.sends == sends && k.inputs == raw) return;
     // As Reader::get and Reader::rounded read them.
     const auto get = [&raw](std::size_t i, float lo, float hi) {
@@ -185,7 +177,7 @@ void mix_statics(TrackVoice& v, const Reader& p, std::int16_t level, bool sends)
 // just after its parts were written, which the processor cannot forward.
 void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouting& r, TrackMix& m) noexcept {
     TrackVoice::Memos& memo = v.memos;
-    const float pan = p.get(PAN, -64.0f, 63.0f);
+    const float pan = p.get(pid::PAN, -64.0f, 63.0f);
     if (const auto key = std::bit_cast<std::uint32_t>(pan); !memo.pan_l.valid || memo.pan_l.key != key) {
         // Both from one angle: the compiler makes them one sincos call,
         // whose values are the two calls' own.
@@ -198,7 +190,7 @@ void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouti
     m.pan_r = memo.pan_r.value;
     mix_statics(v, p, e.current->tracks[p.t].level, r.mix.fx_trk(p.t));
     const auto& k = memo.mix;
-    const float vol = squared_ratio(p.get(VOL, 0.0f, 127.0f), 100.0f);
+    const float vol = squared_ratio(p.get(pid::VOL, 0.0f, 127.0f), 100.0f);
     m.gain = vol * k.level_gain;
     m.usb_gain = (r.io >> 10) & 1 ? vol : m.gain;
     m.quantum = k.quantum;
@@ -210,19 +202,19 @@ void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouti
 
 void render_treska(TrackVoice& v, const Reader& p, FxBuffer& l, FxBuffer& r) noexcept {
     SynthPatch& s = v.synth_patch;
-    s.model = std::uint64_t(p.rounded(MODL, 0, 23));
-    s.harmonics = float(p.rounded(HARM, 0, 127)) / 127.0f;
-    s.timbre = float(p.rounded(TIMB, 0, 127)) / 127.0f;
-    s.morph = float(p.rounded(MORP, 0, 127)) / 127.0f;
-    s.decay = float(p.rounded(SYN_DEC, 0, 127)) / 127.0f;
-    s.lpg_colour = float(p.rounded(LPG, 0, 127)) / 127.0f;
+    s.model = std::uint64_t(p.rounded(pid::MODL, 0, 23));
+    s.harmonics = float(p.rounded(pid::HARM, 0, 127)) / 127.0f;
+    s.timbre = float(p.rounded(pid::TIMB, 0, 127)) / 127.0f;
+    s.morph = float(p.rounded(pid::MORP, 0, 127)) / 127.0f;
+    s.decay = float(p.rounded(pid::SYN_DEC, 0, 127)) / 127.0f;
+    s.lpg_colour = float(p.rounded(pid::LPG, 0, 127)) / 127.0f;
     const Patch patch{unsigned(s.model), s.note, s.harmonics, s.timbre, s.morph, s.decay, s.lpg_colour};
     v.voice->render(patch, v.synth_mod.trigger, v.synth_mod.level, v.synth_out, v.synth_aux);
     if (v.retrigger) {
         v.retrigger = false;
         v.synth_mod.trigger = 1.0f;
     }
-    const float aux = float(p.rounded(AUX, 0, 127)) / 127.0f;
+    const float aux = float(p.rounded(pid::AUX, 0, 127)) / 127.0f;
     for (std::size_t i = 0; i < BLOCK_FRAMES; ++i) {
         l[i] = r[i] = v.synth_out[i] * (1.0f - aux) + v.synth_aux[i] * aux;
     }
@@ -239,13 +231,13 @@ void render_source(TrackVoice& v, const Engine& e, const Reader& p, float tempo,
     // Each machine reads only the values it uses.
     const Machine m = v.machine;
     SampleBlockValues s;
-    s.gain = p.get(LEV, 0.0f, 127.0f) / 100.0f * v.velocity_gain;
-    if (m == Machine::Repitch || m == Machine::Stretch || m == Machine::Werp) s.bars = p.rounded(BARS, 1, 16);
-    if (v.loop_from_param) s.loop = p.raw(LOOP);
+    s.gain = p.get(pid::LEV, 0.0f, 127.0f) / 100.0f * v.velocity_gain;
+    if (m == Machine::Repitch || m == Machine::Stretch || m == Machine::Werp) s.bars = p.rounded(pid::BARS, 1, 16);
+    if (v.loop_from_param) s.loop = p.raw(pid::LOOP);
     if (m == Machine::Werp) {
-        s.segment = p.rounded(SEG, 0, 6);
-        s.play = p.rounded(PLAY, 0, 3);
-        s.mode = p.rounded(WERP_MODE, 0, 3);
+        s.segment = p.rounded(pid::SEG, 0, 6);
+        s.play = p.rounded(pid::PLAY, 0, 3);
+        s.mode = p.rounded(pid::WERP_MODE, 0, 3);
     }
     if (m == Machine::Repitch) s.pitch = current_pitch(v, p);
     s.tempo = tempo;
@@ -269,8 +261,8 @@ bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBloc
     step_lfos(v, e.current->tracks[t], e.rate, routing.tempo);
     update_pitch(v, p);
     set_filters(v, e, p);
-    set_amp_envelope(v.amp_env, v.memos.amp, p.raw(ATK), p.raw(HOLD), p.raw(DEC), p.raw(SUS), p.raw(REL),
-                     p.raw(AMP_MODE), e.rate);
+    set_amp_envelope(v.amp_env, v.memos.amp, p.raw(pid::ATK), p.raw(pid::HOLD), p.raw(pid::DEC),
+                     p.raw(pid::AMP_SUS), p.raw(pid::AMP_REL), p.raw(pid::AMP_MODE), e.rate);
     track_mix(v, e, p, routing, b.mix);
 
     // Zeros four at a time from a register the compiler cannot see into: it

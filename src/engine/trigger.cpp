@@ -18,11 +18,6 @@ namespace quill {
 
 namespace {
 
-// Parameter ids read here beyond the named ones of PARAM_DEFS.
-constexpr int OCTAVE = 98, HOLD = 21, AMP_RSET = 59, AMP_MODE = 60, FLT_DEL = 66, FLT_RSET = 71,
-              LOOP = 88, BARS = 89, SLICE_LEN = 91, GRID = 92, LEGATO = 95, VEL_TO_VOL = 97,
-              SLOPE = 100, AMOUNT = 101, STYLE = 102, LEGATO_ONLY = 103;
-
 bool is_sample_machine(Machine m) noexcept { return m != Machine::Treska && m != Machine::Midi; }
 
 float velocity_curve(std::int32_t mode, float vel) noexcept {
@@ -46,7 +41,7 @@ double Engine::param_time(std::int32_t v) const noexcept {
 }
 
 double Engine::bars_factor(std::size_t track, double frames) const noexcept {
-    const double bars = param_int(track, BARS, 1, 16);
+    const double bars = param_int(track, pid::BARS, 1, 16);
     return frames / (bars * 4.0 * 60.0 / double(tempo()) * double(rate));
 }
 
@@ -58,22 +53,22 @@ void Engine::start_sound(std::size_t track, bool from_step, std::size_t step) no
     // Pitch in semitones from note 60.
     const std::int32_t note = param_int(track, pid::NOTE, 0, 127);
     const std::int32_t tune = machine == Machine::Repitch ? 0 : param_int(track, pid::TUNE, -60, 60);
-    const std::int32_t octave = param_int(track, OCTAVE, -5, 5);
+    const std::int32_t octave = param_int(track, pid::OCTAVE, -5, 5);
     double p = double(note - 60 + tune + 12 * octave);
     // On GRID and SLICE with SLICE 0 the note picks the slice, not the pitch.
     if ((machine == Machine::Grid || machine == Machine::Slice) && param_int(track, pid::SLICE, 0, 64) == 0)
         p = double(tune);
 
     const bool legato =
-        param_int(track, LEGATO, 0, 1) == 1 && v.gate_on && v.amp_env.stage != ENV_IDLE;
+        param_int(track, pid::LEGATO, 0, 1) == 1 && v.gate_on && v.amp_env.stage != ENV_IDLE;
 
     // Portamento starts from the pitch sounding so far.
     if (param_int(track, pid::PORT, 0, 1) == 1 && v.has_played) {
-        if (param_int(track, LEGATO_ONLY, 0, 1) == 1 && !v.gate_on) {
+        if (param_int(track, pid::LEGATO_ONLY, 0, 1) == 1 && !v.gate_on) {
             v.glide = 0.0;
         } else {
-            v.glide = double(param_int(track, AMOUNT, 0, 100)) * (v.base_pitch + v.glide - p) / 100.0;
-            const double g = param_int(track, SLOPE, 0, 1) == 1 ? std::fabs(v.glide) : 12.0;
+            v.glide = double(param_int(track, pid::AMOUNT, 0, 100)) * (v.base_pitch + v.glide - p) / 100.0;
+            const double g = param_int(track, pid::SLOPE, 0, 1) == 1 ? std::fabs(v.glide) : 12.0;
             v.glide_step = g / std::max(param_time(param_int(track, pid::PTIM, 0, 127)), 1.0);
         }
     } else {
@@ -85,11 +80,11 @@ void Engine::start_sound(std::size_t track, bool from_step, std::size_t step) no
     const float vel = float(param_int(track, pid::VEL, 1, 127)) / 127.0f;
     v.velocity_mod = vel;
     v.note = float(note);
-    v.velocity_gain = velocity_curve(param_int(track, VEL_TO_VOL, 0, 4), vel);
+    v.velocity_gain = velocity_curve(param_int(track, pid::VEL_TO_VOL, 0, 4), vel);
     v.gate_left = double(NOTE_LENGTHS[std::size_t(param_int(track, pid::LEN, 0, 21))]) * f;
     v.machine = machine;
 
-    const double glide = param_int(track, STYLE, 0, 1) == 1 ? std::round(v.glide) : v.glide;
+    const double glide = param_int(track, pid::STYLE, 0, 1) == 1 ? std::round(v.glide) : v.glide;
 
     if (legato) {
         // Only the pitch moves: envelopes, LFOs, retrig and sample go on.
@@ -109,21 +104,21 @@ void Engine::start_sound(std::size_t track, bool from_step, std::size_t step) no
     }
 
     // Amplitude envelope.
-    if (param_int(track, AMP_RSET, 0, 1) == 1) v.amp_env.level = 0.0f;
-    v.amp_env.adsr = param_int(track, AMP_MODE, 0, 1) == 1 ? 1 : 0;
+    if (param_int(track, pid::AMP_RSET, 0, 1) == 1) v.amp_env.level = 0.0f;
+    v.amp_env.adsr = param_int(track, pid::AMP_MODE, 0, 1) == 1 ? 1 : 0;
     v.amp_env.stage = ENV_ATTACK;
-    const std::int32_t hold = param_int(track, HOLD, 0, 127);
+    const std::int32_t hold = param_int(track, pid::HOLD, 0, 127);
     // Frames, by the same law and precision as the block render's envelopes.
     v.amp_env.hold_left = hold >= 1 && hold <= 126 ? envelope_time(float(hold)) * rate : 0.0f;
     v.amp_env.hold_forever = hold == 127 ? 1 : 0;
 
     // Filter envelope: starts after its delay.
     if (param_int(track, pid::FLT_T, 0, 1) == 1) {
-        if (param_int(track, FLT_RSET, 0, 1) == 1) {
+        if (param_int(track, pid::FLT_RSET, 0, 1) == 1) {
             v.filter_env.level = 0.0f;
             v.filter_env.stage = ENV_IDLE;
         }
-        const std::int32_t delay = param_int(track, FLT_DEL, 0, 127);
+        const std::int32_t delay = param_int(track, pid::FLT_DEL, 0, 127);
         v.filter_env_delay_left = delay == 0 ? 0.0f : envelope_time(float(delay)) * rate;
         v.filter_env_pending = true;
     }
@@ -185,8 +180,8 @@ void Engine::start_sample_source(std::size_t track, std::int32_t note, double pi
     double start = 0.0, end = 0.0, loop = 0.0;
     switch (machine) {
         case Machine::Grid: {
-            const std::int32_t cells = param_int(track, GRID, 1, 64);
-            const std::int32_t len = param_int(track, SLICE_LEN, 1, 64);
+            const std::int32_t cells = param_int(track, pid::GRID, 1, 64);
+            const std::int32_t len = param_int(track, pid::SLICE_LEN, 1, 64);
             const std::int32_t slice = param_int(track, pid::SLICE, 0, 64);
             // A SLICE beyond the cells plays nothing.
             const std::int32_t i = slice >= 1 ? slice - 1 : euclid_mod(note - 12, cells);
@@ -197,7 +192,7 @@ void Engine::start_sample_source(std::size_t track, std::int32_t note, double pi
         }
         case Machine::Slice: {
             const SliceRange r = slice_range(pattern_track.slices, param_int(track, pid::SLICE, 0, 64),
-                                             param_int(track, SLICE_LEN, 1, 64), note,
+                                             param_int(track, pid::SLICE_LEN, 1, 64), note,
                                              sat_cast<std::uint64_t>(n));
             start = double(r.start);
             end = double(r.end);
@@ -214,7 +209,7 @@ void Engine::start_sample_source(std::size_t track, std::int32_t note, double pi
             const std::int32_t len = param_int(track, pid::SLEN, 0, 127);
             start = std::floor(double(from) / 127.0 * n);
             end = std::min(std::floor(double(from + len) / 127.0 * n), n);
-            loop = machine == Machine::Oneshot ? std::floor(double(param_int(track, LOOP, 0, 127)) / 127.0 * n)
+            loop = machine == Machine::Oneshot ? std::floor(double(param_int(track, pid::LOOP, 0, 127)) / 127.0 * n)
                                                : start;
             break;
         }

@@ -11,7 +11,6 @@
 #include "dsp/freq_law.hpp"
 #include "dsp/lanes.hpp"
 #include "dsp/tanh_lanes.hpp"
-#include "dsp/transpose8.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -95,8 +94,6 @@ float high(float& state, float coef, float x) noexcept {
 
 bool is_zero(float x) noexcept { return x == 0.0f; }
 
-using ZeroMask = int __attribute__((vector_size(16)));
-using Mask8 = int __attribute__((vector_size(32)));
 
 bool silent(const FxBuffer& x) noexcept {
     bool all = true;
@@ -119,8 +116,8 @@ std::uint64_t advance(std::uint64_t index, std::size_t frames, std::size_t n) no
     return to < n ? to : (to - n < n ? to - n : to % n);
 }
 
-// std::tanh of a block in place, eight frames at a time (tanh8 gives its
-// values), in 256-bit registers where the processor has them.
+// The engine's tanh of a block in place, eight frames at a time, in 256-bit
+// registers where the processor has them.
 static_assert(FX_BLOCK_FRAMES % 8 == 0);
 QUILL_WIDE_LOOPS void tanh_block(FxBuffer& x) noexcept {
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 8) store8(x.data() + i, tanh8(load8(x.data() + i)));
@@ -164,7 +161,7 @@ struct CombLanes;
 template <>
 struct CombLanes<4> {
     using V = Lanes;
-    using M = ZeroMask;
+    using M = Ints4;
     static V load(const float* p) noexcept { return load4(p); }
     static void store(float* p, V v) noexcept { store4(p, v); }
     static void transpose(std::array<V, 4>& r) noexcept { transpose4(r[0], r[1], r[2], r[3]); }
@@ -172,7 +169,7 @@ struct CombLanes<4> {
 template <>
 struct CombLanes<8> {
     using V = Lanes8;
-    using M = Mask8;
+    using M = Ints8;
     static V load(const float* p) noexcept { return load8(p); }
     static void store(float* p, V v) noexcept { store8(p, v); }
     static void transpose(std::array<V, 8>& r) noexcept { transpose8(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]); }
@@ -246,7 +243,7 @@ bool run_four_combs(Comb* c, const FxBuffer& x, float feedback, float damp, floa
         store[k] = c[k].filter_store;
     }
     const Lanes d = splat(damp), kp = splat(keep), fb = splat(feedback);
-    ZeroMask sound{};
+    Ints4 sound{};
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
         const Lanes out{buf[0][index[0]], buf[1][index[1]], buf[2][index[2]], buf[3][index[3]]};
         store = store * d + out * kp;
@@ -291,7 +288,7 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] bool run_combs(std::vector<Comb>& combs, const
 // where the processor has them.
 QUILL_WIDE_LOOPS bool run_allpass_straight(float* buf, FxBuffer& x) noexcept {
     const Lanes8 feedback = Lanes8{} + ALLPASS_FEEDBACK;
-    Mask8 sound{};
+    Ints8 sound{};
     for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 8) {
         const Lanes8 b = load8(buf + i), in = load8(x.data() + i);
         const Lanes8 w = b * feedback + in;
@@ -466,7 +463,7 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] void delay_block(FxState& s, const FxValues& v
         // The block's writes lie side by side.
         std::copy(w_l.begin(), w_l.end(), line_l + write);
         std::copy(w_r.begin(), w_r.end(), line_r + write);
-        ZeroMask nonzero{};
+        Ints4 nonzero{};
         for (std::size_t i = 0; i < FX_BLOCK_FRAMES; i += 4)
             nonzero |= (load4(w_l.data() + i) != splat(0.0f)) | (load4(w_r.data() + i) != splat(0.0f));
         sound = (nonzero[0] | nonzero[1] | nonzero[2] | nonzero[3]) != 0;
@@ -476,8 +473,8 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] void delay_block(FxState& s, const FxValues& v
         for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i) {
             if (!far) {
                 const auto [a_l, a_r] = tap(i, double(write) + double(n) - double(times[i]));
-                w_l[i] = std::tanh(a_l);
-                w_r[i] = ping_pong ? std::tanh(a_r) : w_l[i];
+                w_l[i] = tanh1(a_l);
+                w_r[i] = ping_pong ? tanh1(a_r) : w_l[i];
             }
             line_l[write] = w_l[i];
             line_r[write] = w_r[i];

@@ -331,7 +331,6 @@ std::vector<fs::path> project_slot_paths() {
 void learn_project_slot_summaries(const std::vector<fs::path>& paths, const std::atomic<bool>& stopping,
                                   SummaryProgress* progress) {
     for (std::size_t slot = 0; slot < paths.size() && !stopping.load(); ++slot) {
-        if (progress) progress->reading.store(slot);
         (void)ran_out_of_memory([&] { (void)summary_of_file(paths[slot], &stopping); });
         if (progress) progress->files_done.fetch_add(1);
     }

@@ -60,8 +60,7 @@ KnownSlotSummaries known_project_slot_summaries();
 
 // How far a learn_project_slot_summaries has come, for another thread.
 struct SummaryProgress {
-    std::atomic<std::size_t> reading{0};        // the slot being read
-    std::atomic<std::uint64_t> files_done{0};   // slots done, counted on
+    std::atomic<std::uint64_t> files_done{0};  // slots done, counted on
 };
 
 // The paths of the slot files, slot 0 first (project_slot_path of each).

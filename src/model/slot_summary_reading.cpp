@@ -22,6 +22,4 @@ bool SlotSummaryReading::running() const noexcept { return state_->running.load(
 
 std::uint64_t SlotSummaryReading::files_done() const noexcept { return state_->progress.files_done.load(); }
 
-std::size_t SlotSummaryReading::reading_slot() const noexcept { return state_->progress.reading.load(); }
-
 }  // namespace quill

@@ -30,8 +30,6 @@ public:
     bool running() const noexcept;
     // Files the readings have gone through, counted on from one to the next.
     std::uint64_t files_done() const noexcept;
-    // The slot a reading reads, or read last.
-    std::size_t reading_slot() const noexcept;
 
 private:
     struct State {

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "params/counts.hpp"
+#include "params/param_ids.hpp"
 
 namespace quill {
 
@@ -59,17 +60,6 @@ inline constexpr std::array<const char*, 3> kNotePriority{"LAST", "LOW", "HIGH"}
 inline constexpr std::array<const char*, 5> kVelocityToVol{"OFF", "LOG", "LIN", "EXP", "EXP 2"};
 inline constexpr std::array<const char*, 2> kSlope{"CONST RATE", "CONST TIME"};
 inline constexpr std::array<const char*, 2> kStyle{"GLIDE", "GLISSANDO"};
-
-// Well-known parameter ids.
-namespace pid {
-inline constexpr int NOTE = 0, VEL = 1, LEN = 2, PROB = 3, TUNE = 4, PLAY = 5, SAMP = 6,
-                     STRT = 7, SLEN = 8, LEV = 9, MODL = 10, FREQ = 17, RESO = 18,
-                     PAN = 23, VOL = 24, OVER = 26, DEL = 29, REV = 30, LFO1_DEST = 36,
-                     LFO2_DEST = 44, LFO3_DEST = 52,
-                     MACH = 72, LFO_T = 78, FLT_T = 79, FILL = 80, COND = 81, RTRG = 82,
-                     VFAD = 83, RLEN = 84, RATE = 85, PTIM = 86, PORT = 87, SLICE = 90,
-                     CHAN = 153, PB = 157, VAL1 = 164, SEL1 = 180;
-}  // namespace pid
 
 inline constexpr std::array<ParamDef, PARAM_COUNT> PARAM_DEFS{{
     ParamDef{ParamFmt::Note, "NOTE", 0, 127, 60, {}},  // 0
@@ -280,12 +270,12 @@ constexpr const ParamDef* param_def(int id) noexcept {
 
 // Trig parameters are set per trig as locks rather than as track sound.
 constexpr bool is_trig_param(int id) noexcept {
-    return (id >= 0 && id <= 3) || (id >= 78 && id <= 87);
+    return (id >= pid::NOTE && id <= pid::PROB) || (id >= pid::LFO_T && id <= pid::PORT);
 }
 
 // The sound parameters of a preset: ids 4..195 except the trig parameters.
 constexpr bool is_sound_param(int id) noexcept {
-    return id >= 4 && id < static_cast<int>(PARAM_COUNT) && !is_trig_param(id);
+    return id >= pid::TUNE && id < static_cast<int>(PARAM_COUNT) && !is_trig_param(id);
 }
 
 }  // namespace quill

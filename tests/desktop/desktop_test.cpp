@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 #include "support/temp_dir.hpp"
@@ -18,6 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Outcome = FileDialogResult::Outcome;
+
+// The fake dialogs answer at once; this only bounds a broken one.
+constexpr std::chrono::milliseconds DIALOG_LIMIT{20000};
 
 TEST(ZenityArguments, OneArgumentPerOptionAndFiltersInBothCases) {
     FileDialogRequest open{"Load samples (the first one goes to the active track)", {{"Audio", {"wav", "flac"}}}};
@@ -99,7 +104,7 @@ TEST_F(FakePrograms, TheDialogPassesTextsAsTheyAreAndReadsTheChoice) {
     fake("zenity", "printf '%s\\n' '/music/kick $(one).wav' '/music/snare.wav'");
     FileDialogRequest r{"Pick `this` $HOME; rm -rf x", {{"Audio", {"wav"}}}};
     r.multiple = true;
-    const auto result = show_file_dialog(r);
+    const auto result = show_file_dialog(r, DIALOG_LIMIT);
     ASSERT_EQ(result.outcome, Outcome::Chosen) << result.error;
     EXPECT_EQ(result.paths, (std::vector<fs::path>{"/music/kick $(one).wav", "/music/snare.wav"}));
     EXPECT_EQ(args_written(),
@@ -109,16 +114,41 @@ TEST_F(FakePrograms, TheDialogPassesTextsAsTheyAreAndReadsTheChoice) {
 
 TEST_F(FakePrograms, ExitOneCancelsAndOtherCodesFail) {
     fake("zenity", "exit 1");
-    EXPECT_EQ(show_file_dialog({"Open…"}).outcome, Outcome::Cancelled);
+    EXPECT_EQ(show_file_dialog({"Open…"}, DIALOG_LIMIT).outcome, Outcome::Cancelled);
     fake("zenity", "echo 'cannot open display' >&2; exit 3");
-    const auto failed = show_file_dialog({"Open…"});
+    const auto failed = show_file_dialog({"Open…"}, DIALOG_LIMIT);
     EXPECT_EQ(failed.outcome, Outcome::Failed);
     EXPECT_EQ(failed.error, "The file dialog failed (zenity exit 3): cannot open display");
 }
 
+// The dialog runs beside the caller: polls answer nothing while it is open,
+// and closing it ends the program (reaped: no process of that id is left).
+TEST_F(FakePrograms, ADialogThatNeverAnswersIsPolledAndClosed) {
+    fake("zenity", "echo $$ > '" + (dir_ / "pid").string() + "'; exec sleep 1000");
+    FileDialogRequest request;
+    request.title = "Open…";
+    FileDialogProcess dialog(request);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string pid_text;
+    while (pid_text.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fs::exists(dir_ / "pid")) pid_text = test_support::read_whole_file(dir_ / "pid");
+    }
+    ASSERT_FALSE(pid_text.empty()) << "the dialog did not start";
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(dialog.poll());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
+    ASSERT_EQ(::kill(pid, 0), 0);
+    dialog.close(std::chrono::milliseconds(500));
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_FALSE(dialog.poll());
+}
+
 TEST_F(FakePrograms, AZenityThatCannotStartGivesAStatusText) {
     only_fakes_on_path();  // and there is no zenity among them
-    const auto r = show_file_dialog({"Open…"});
+    const auto r = show_file_dialog({"Open…"}, DIALOG_LIMIT);
     EXPECT_EQ(r.outcome, Outcome::Failed);
     EXPECT_EQ(r.error, "Cannot show the file dialog: zenity could not be started (No such file or directory)");
 }

@@ -1,4 +1,4 @@
-// tanh4 and tanh8 give std::tanh's bits for every kind of float: a sweep
+// tanh1, tanh4 and tanh8 give std::tanh's bits for every kind of float: a sweep
 // through the whole range of bit patterns (both signs, subnormals,
 // infinities, NaNs) and the edges of its branches, with and without
 // flush-to-zero. (Every one of the 2^32 patterns was compared once when it
@@ -18,7 +18,7 @@
 namespace quill {
 namespace {
 
-// The patterns of the first group of eight in which tanh4 or tanh8 differs
+// The patterns of the first group of eight in which tanh1, tanh4 or tanh8 differs
 // from std::tanh, or none.
 std::vector<std::uint32_t> mismatches(const std::vector<std::uint32_t>& patterns) {
     std::vector<std::uint32_t> bad;
@@ -29,7 +29,9 @@ std::vector<std::uint32_t> mismatches(const std::vector<std::uint32_t>& patterns
         const Lanes lo = tanh4(Lanes{x[0], x[1], x[2], x[3]}), hi = tanh4(Lanes{x[4], x[5], x[6], x[7]});
         for (std::size_t k = 0; k < 8; ++k) {
             const auto want = std::bit_cast<std::uint32_t>(std::tanh(x[k]));
-            if (std::bit_cast<std::uint32_t>(y[k]) != want || std::bit_cast<std::uint32_t>(k < 4 ? lo[k] : hi[k - 4]) != want)
+            const auto four = std::bit_cast<std::uint32_t>(k < 4 ? lo[k] : hi[k - 4]);
+            if (std::bit_cast<std::uint32_t>(y[k]) != want || four != want ||
+                std::bit_cast<std::uint32_t>(tanh1(x[k])) != want)
                 bad.push_back(patterns[i + k]);
         }
     }

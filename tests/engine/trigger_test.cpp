@@ -18,8 +18,6 @@ using test::Harness;
 using test::probe_pattern;
 using test::sample_of;
 
-constexpr std::size_t OCTAVE = 98, HOLD = 21, LEGATO = 95, VEL_TO_VOL = 97, SLOPE = 100,
-                      AMOUNT = 101, LEGATO_ONLY = 103, BARS = 89, SLICE_LEN = 91, GRID = 92;
 constexpr double RATE = 48000.0;
 
 // Track 0 plays `machine` with a sample of `frames` frames in slot 1.
@@ -54,7 +52,7 @@ TEST(TriggerVoice, GateLengthFollowsLenAtTheTempo) {
 TEST(TriggerVoice, RepitchPlaysTheSampleInItsBarsAndIgnoresTune) {
     // Four seconds are two bars at 120 BPM.
     auto s = sound_pattern(Machine::Repitch, std::size_t(4 * RATE));
-    s->tracks[0].values[BARS] = 2;
+    s->tracks[0].values[pid::BARS] = 2;
     s->tracks[0].values[pid::TUNE] = 7;
     Harness h(std::move(s));
     TrackVoice& v = h.voice(0);
@@ -86,12 +84,12 @@ TEST(TriggerVoice, SampleMachineRanges) {
         {"slice by note 20", Machine::Slice, {{pid::SLICE, 0}}, 20, 0, 1000, 10, true},
         {"slice by note 13", Machine::Slice, {{pid::SLICE, 0}}, 13, 1000, 2000, 1010, true},
         {"slice by note 11", Machine::Slice, {{pid::SLICE, 0}}, 11, 7000, 8000, 7010, true},
-        {"slice 3 over 2", Machine::Slice, {{pid::SLICE, 3}, {SLICE_LEN, 2}}, 60, 2000, 4000, 2010, true},
-        {"span stops at the last", Machine::Slice, {{pid::SLICE, 8}, {SLICE_LEN, 4}}, 60, 7000, 8000, 7010, true},
+        {"slice 3 over 2", Machine::Slice, {{pid::SLICE, 3}, {pid::SLICE_LEN, 2}}, 60, 2000, 4000, 2010, true},
+        {"span stops at the last", Machine::Slice, {{pid::SLICE, 8}, {pid::SLICE_LEN, 4}}, 60, 7000, 8000, 7010, true},
         {"slice beyond the count wraps", Machine::Slice, {{pid::SLICE, 10}}, 60, 1000, 2000, 1010, true},
-        {"grid cell by note", Machine::Grid, {{pid::SLICE, 0}, {GRID, 16}, {SLICE_LEN, 4}}, 60, 0, 2000, 0, true},
-        {"grid cell 3", Machine::Grid, {{pid::SLICE, 3}, {GRID, 16}}, 60, 1000, 1500, 1000, true},
-        {"grid cell beyond the cells", Machine::Grid, {{pid::SLICE, 20}, {GRID, 16}}, 60, 9500, 8000, 9500, false},
+        {"grid cell by note", Machine::Grid, {{pid::SLICE, 0}, {pid::GRID, 16}, {pid::SLICE_LEN, 4}}, 60, 0, 2000, 0, true},
+        {"grid cell 3", Machine::Grid, {{pid::SLICE, 3}, {pid::GRID, 16}}, 60, 1000, 1500, 1000, true},
+        {"grid cell beyond the cells", Machine::Grid, {{pid::SLICE, 20}, {pid::GRID, 16}}, 60, 9500, 8000, 9500, false},
         {"oneshot start and length", Machine::Oneshot, {{pid::STRT, 127}, {pid::SLEN, 127}}, 60, 8000, 8000, 0, false},
         {"oneshot half", Machine::Oneshot, {{pid::STRT, 0}, {pid::SLEN, 64}, {88, 127}}, 60, 0, 4031, 8000, true},
         {"werp plays it all", Machine::Werp, {{pid::STRT, 64}}, 60, 0, 8000, 0, true},
@@ -145,7 +143,7 @@ TEST(TriggerVoice, ReverseLoopStartsAtTheLastFrame) {
 TEST(TriggerVoice, PitchAddsTuneAndOctave) {
     auto s = sound_pattern(Machine::Oneshot);
     s->tracks[0].values[pid::TUNE] = -5;
-    s->tracks[0].values[OCTAVE] = 1;
+    s->tracks[0].values[pid::OCTAVE] = 1;
     Harness h(std::move(s));
     trigger(h, 0, 65);
     EXPECT_DOUBLE_EQ(h.voice(0).base_pitch, 12.0);
@@ -154,7 +152,7 @@ TEST(TriggerVoice, PitchAddsTuneAndOctave) {
 
 TEST(TriggerVoice, LegatoMovesOnlyThePitchAndKeepsTheLoop) {
     auto s = sound_pattern(Machine::Oneshot);
-    s->tracks[0].values[LEGATO] = 1;
+    s->tracks[0].values[pid::LEGATO] = 1;
     s->tracks[0].values[pid::PLAY] = 2;
     Harness h(std::move(s));
     TrackVoice& v = h.voice(0);
@@ -179,8 +177,8 @@ TEST(TriggerVoice, LegatoMovesOnlyThePitchAndKeepsTheLoop) {
 TEST(TriggerVoice, PortamentoGlidesFromTheSoundingPitch) {
     auto s = sound_pattern(Machine::Oneshot);
     s->tracks[0].values[pid::PORT] = 1;
-    s->tracks[0].values[AMOUNT] = 100;
-    s->tracks[0].values[SLOPE] = 1;  // CONST TIME
+    s->tracks[0].values[pid::AMOUNT] = 100;
+    s->tracks[0].values[pid::SLOPE] = 1;  // CONST TIME
     s->tracks[0].values[pid::PTIM] = 0;
     Harness h(std::move(s));
     TrackVoice& v = h.voice(0);
@@ -191,12 +189,12 @@ TEST(TriggerVoice, PortamentoGlidesFromTheSoundingPitch) {
     EXPECT_DOUBLE_EQ(v.glide_step, 7.0 / 24.0);  // 0.5 ms at 48 kHz
     EXPECT_DOUBLE_EQ(v.rate_ratio, std::exp2(0.0));  // starts at the old pitch
 
-    h.engine().current->tracks[0].values[SLOPE] = 0;  // CONST RATE: 12 semitones per time
+    h.engine().current->tracks[0].values[pid::SLOPE] = 0;  // CONST RATE: 12 semitones per time
     trigger(h, 0, 55);
     EXPECT_DOUBLE_EQ(v.glide, 5.0);  // from the sounding pitch (0: no block has glided) to -5
     EXPECT_DOUBLE_EQ(v.glide_step, 12.0 / 24.0);
 
-    h.engine().current->tracks[0].values[LEGATO_ONLY] = 1;
+    h.engine().current->tracks[0].values[pid::LEGATO_ONLY] = 1;
     v.gate_on = false;  // a detached note
     trigger(h, 0, 60);
     EXPECT_EQ(v.glide, 0.0);
@@ -218,7 +216,7 @@ TEST(TriggerVoice, VelocityToVolumeCurves) {
     };
     for (const Case& c : cases) {
         auto s = sound_pattern(Machine::Oneshot);
-        s->tracks[0].values[VEL_TO_VOL] = c.curve;
+        s->tracks[0].values[pid::VEL_TO_VOL] = c.curve;
         Harness h(std::move(s));
         trigger(h, 0, std::nullopt, c.vel);
         EXPECT_FLOAT_EQ(h.voice(0).velocity_gain, c.gain) << "curve " << c.curve;
@@ -228,7 +226,7 @@ TEST(TriggerVoice, VelocityToVolumeCurves) {
 
 TEST(TriggerVoice, EnvelopeHoldAndFilterEnvelopeStart) {
     auto s = sound_pattern(Machine::Oneshot);
-    s->tracks[0].values[HOLD] = 127;
+    s->tracks[0].values[pid::HOLD] = 127;
     s->tracks[0].values[66] = 127;  // filter envelope delay: 10 s
     Harness h(std::move(s));
     TrackVoice& v = h.voice(0);
@@ -239,12 +237,12 @@ TEST(TriggerVoice, EnvelopeHoldAndFilterEnvelopeStart) {
     EXPECT_TRUE(v.filter_env_pending);
     EXPECT_EQ(v.filter_env.stage, ENV_IDLE);
     EXPECT_NEAR(v.filter_env_delay_left, 10.0 * RATE, 1.0);
-    h.engine().current->tracks[0].values[HOLD] = 0;
+    h.engine().current->tracks[0].values[pid::HOLD] = 0;
     trigger(h, 0);
     EXPECT_EQ(v.amp_env.hold_forever, 0);
 
     // A timed hold is the one the block render gives an idle envelope.
-    h.engine().current->tracks[0].values[HOLD] = 64;
+    h.engine().current->tracks[0].values[pid::HOLD] = 64;
     trigger(h, 0);
     EnvelopeState idle;
     set_amp_envelope(idle, 0.0f, 64.0f, 64.0f, 0.0f, 64.0f, 0.0f, float(RATE));
@@ -255,14 +253,13 @@ TEST(TriggerVoice, EnvelopeHoldAndFilterEnvelopeStart) {
 // LFO 1 restarts at its start phase, LFO 2 holds the wave's value where it
 // stands, LFO 3 runs freely; only the fades start again. LFO.T off leaves them.
 TEST(TriggerVoice, LfosRestartWithTheTrigWhenLfoTIsOn) {
-    constexpr std::size_t L1_SPH = 38, L1_MODE = 39, L2_WAVE = 45, L2_MODE = 47, L3_MODE = 55;
     auto s = sound_pattern(Machine::Oneshot);
     auto& values = s->tracks[0].values;
-    values[L1_SPH] = 64;
-    values[L1_MODE] = 1;  // TRG
-    values[L2_WAVE] = 1;  // SIN
-    values[L2_MODE] = 2;  // HLD
-    values[L3_MODE] = 0;  // FRE
+    values[pid::LFO1_SPH] = 64;
+    values[pid::LFO1_MODE] = 1;  // TRG
+    values[pid::LFO2_WAVE] = 1;  // SIN
+    values[pid::LFO2_MODE] = 2;  // HLD
+    values[pid::LFO3_MODE] = 0;  // FRE
     Harness h(std::move(s));
     TrackVoice& v = h.voice(0);
     auto scramble = [&] {
@@ -381,7 +378,7 @@ TEST(TriggerVoice, TreskaRetriggersThroughOneLowBlock) {
 
 TEST(TriggerVoice, HeldNotesOnASoundTrackFollowLegatoAndPriority) {
     auto s = sound_pattern(Machine::Oneshot);
-    s->tracks[0].values[LEGATO] = 1;
+    s->tracks[0].values[pid::LEGATO] = 1;
     Harness h(std::move(s));
     TrackVoice& v = h.voice(0);
     for (std::int16_t n : {60, 64, 67}) h.apply(cmd::NoteOn{n, 100, 0});

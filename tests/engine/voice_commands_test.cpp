@@ -17,8 +17,6 @@ using test::note_on;
 using test::sample_of;
 using test::snapshot;
 
-constexpr std::size_t LEGATO_ID = 95, NOTE_PRIORITY_ID = 96, PITCH_BEND_DEPTH_ID = 99;
-
 TEST(EngineHeldNotes, PriorityPicksLastLowestOrHighest) {
     struct Case {
         std::int16_t legato, priority;
@@ -33,8 +31,8 @@ TEST(EngineHeldNotes, PriorityPicksLastLowestOrHighest) {
     };
     for (const auto& c : cases) {
         auto s = snapshot(0);
-        s->tracks[0].values[LEGATO_ID] = c.legato;
-        s->tracks[0].values[NOTE_PRIORITY_ID] = c.priority;
+        s->tracks[0].values[pid::LEGATO] = c.legato;
+        s->tracks[0].values[pid::NOTE_PRIORITY] = c.priority;
         Harness h(std::move(s));
         TrackVoice& v = h.voice(0);
         const HeldNote held[] = {{64, 1}, {60, 2}, {67, 3}, {60, 4}, {67, 5}};
@@ -67,7 +65,7 @@ TEST(EngineNotes, HeldListDropsRepeatsAndTheOldestBeyondSixteen) {
 TEST(EngineNotes, MidiTrackPlaysKeyboardNotesAndLegatoFallsBack) {
     auto s = snapshot(0);
     make_midi_track(*s, 2, 1);
-    s->tracks[2].values[LEGATO_ID] = 1;
+    s->tracks[2].values[pid::LEGATO] = 1;
     Harness h(std::move(s));
 
     h.apply(cmd::NoteOn{64, 100, 2});
@@ -160,7 +158,7 @@ TEST(EngineTriggerWithLocks, TreskaHandsTheSampleBackAndLocksEveryValue) {
 
 TEST(EnginePerform, PitchBendFollowsTheDepthAndBadSourcesAreIgnored) {
     auto s = snapshot(0);
-    s->tracks[6].values[PITCH_BEND_DEPTH_ID] = 2;
+    s->tracks[6].values[pid::PITCH_BEND_DEPTH] = 2;
     Harness h(std::move(s));
     h.apply(cmd::SetPerformValue{0.5f, 6, 3});
     EXPECT_EQ(h.voice(6).perform[3], 0.5f);

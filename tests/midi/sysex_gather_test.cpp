@@ -54,7 +54,7 @@ TEST_P(Gathering, DeliveriesBecomeMessages) {
     const auto before = std::chrono::steady_clock::now();
     for (const Bytes& d : c.deliveries) {
         if (d == LOSS) midi_input_lost(state);
-        else midi_input_callback(state, 12.5, d);
+        else midi_input_callback(state, d);
     }
     const auto after = std::chrono::steady_clock::now();
 
@@ -146,7 +146,7 @@ TEST(GatheringChannel, MessagesAfterTheReceiverIsGoneAreDropped) {
     int repaints = 0;
     MidiInputState state{std::move(tx), [&] { ++repaints; }, {}, false, SYSEX_GATHER_LIMIT};
     { MidiInReceiver gone = std::move(rx); }
-    midi_input_callback(state, 0.0, NOTE);
+    midi_input_callback(state, NOTE);
     EXPECT_EQ(repaints, 1);
     EXPECT_FALSE(state.sender.send(IncomingMidi{}));
 }

@@ -43,6 +43,45 @@ TEST(ParamDefs, SpotRowsAcrossTheTable) {
     }
 }
 
+TEST(ParamIds, NameTheRowsOfTheirParameters) {
+    using namespace pid;
+    struct Row { int id; const char* name; };
+    const Row rows[] = {
+        {NOTE, "NOTE"}, {VEL, "VEL"}, {LEN, "LEN"}, {PROB, "PROB"}, {TUNE, "TUNE"}, {PLAY, "PLAY"},
+        {SAMP, "SAMP"}, {STRT, "STRT"}, {SLEN, "LEN"}, {LEV, "LEV"}, {MODL, "MODL"}, {HARM, "HARM"},
+        {TIMB, "TIMB"}, {MORP, "MORP"}, {SYN_DEC, "DEC"}, {LPG, "LPG"}, {AUX, "AUX"}, {FREQ, "FREQ"},
+        {RESO, "RESO"}, {TYPE, "TYPE"}, {ATK, "ATK"}, {HOLD, "HOLD"}, {DEC, "DEC"}, {PAN, "PAN"},
+        {VOL, "VOL"}, {BR, "BR"}, {OVER, "OVER"}, {SRR, "SRR"}, {ROUT, "ROUT"}, {DEL, "DEL"}, {REV, "REV"},
+        {CHR, "CHR"}, {OD_RT, "OD.RT"}, {AMP_SUS, "SUS"}, {AMP_REL, "REL"}, {AMP_RSET, "RSET"},
+        {AMP_MODE, "MODE"}, {FLT_ATK, "ATK"}, {FLT_DEC, "DEC"}, {FLT_SUS, "SUS"}, {FLT_REL, "REL"},
+        {FLT_ENV, "ENV"}, {FLT_DEL, "DEL"}, {KEY_T, "KEY.T"}, {BASE, "BASE"}, {WIDTH, "WIDTH"},
+        {BW_RT, "BW.RT"}, {FLT_RSET, "RSET"}, {MACH, "MACH"}, {EQ_GAIN, "GAIN"}, {EQ_Q, "Q"},
+        {FDBK, "FDBK"}, {LPF, "LPF"}, {LEGACY_TYPE, "TYPE"}, {LFO_T, "LFO.T"}, {FLT_T, "FLT.T"},
+        {FILL, "FILL"}, {COND, "COND"}, {RTRG, "RTRG"}, {VFAD, "VFAD"}, {RLEN, "LEN"}, {RATE, "RATE"},
+        {PTIM, "PTIM"}, {PORT, "PORT"}, {LOOP, "LOOP"}, {BARS, "BARS"}, {SLICE, "SLICE"},
+        {SLICE_LEN, "LEN"}, {GRID, "GRID"}, {SEG, "SEG"}, {WERP_MODE, "MODE"}, {LEGATO, "LEGATO"},
+        {NOTE_PRIORITY, "NOTE PRIORITY"}, {VEL_TO_VOL, "VELOCITY TO VOL"}, {OCTAVE, "OCTAVE"},
+        {PITCH_BEND_DEPTH, "PITCH BEND DEPTH"}, {SLOPE, "SLOPE"}, {AMOUNT, "AMOUNT"}, {STYLE, "STYLE"},
+        {LEGATO_ONLY, "LEGATO ONLY"}, {GATING, "GATING"}, {CHAN, "CHAN"}, {BANK, "BANK"}, {SBNK, "SBNK"},
+        {PROG, "PROG"}, {PB, "PB"}, {AT, "AT"}, {MW, "MW"}, {BC, "BC"}, {NOT2, "NOT2"}, {NOT3, "NOT3"},
+        {NOT4, "NOT4"}, {VAL1, "VAL1"}, {VAL1 + 15, "VAL16"}, {SEL1, "SEL1"}, {SEL1 + 15, "SEL16"},
+    };
+    for (const auto& r : rows) EXPECT_STREQ(PARAM_DEFS[r.id].name, r.name) << r.id;
+    // The LFOs' and the modulation sources' blocks.
+    const char* const lfo[] = {"SPD", "MULT", "FADE", "DEST", "WAVE", "SPH", "MODE", "DEP"};
+    for (int n = 0; n < 3; ++n)
+        for (int k = 0; k < 8; ++k) EXPECT_STREQ(PARAM_DEFS[LFO1_SPD + LFO_STRIDE * n + k].name, lfo[k]) << n << k;
+    EXPECT_EQ(LFO2_DEST, LFO1_DEST + LFO_STRIDE);
+    EXPECT_EQ(LFO3_MODE, LFO1_MODE + 2 * LFO_STRIDE);
+    for (int s = 0; s < 6; ++s) {
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(PARAM_DEFS[MOD_DEST + MOD_STRIDE * s + k].fmt, ParamFmt::LfoDest) << s << k;
+            EXPECT_EQ(PARAM_DEFS[MOD_DEP + MOD_STRIDE * s + k].fmt, ParamFmt::Depth) << s << k;
+        }
+    }
+    EXPECT_EQ(MOD_DEP + MOD_STRIDE * 5 + 3, CHAN - 1);
+}
+
 TEST(ParamDefs, EveryRowIsConsistentAndChoicesHaveTheirLists) {
     static_assert(PARAM_DEFS.size() == 196);
     for (std::size_t i = 0; i < PARAM_DEFS.size(); ++i) {

@@ -3,6 +3,7 @@
 // jobs' thread and taken over by the newest request only, and an owner that
 // goes while a job runs.
 #include "engine/record_buffer.hpp"
+#include "ui/controller/record_pages.hpp"
 #include "support/sanitized.hpp"
 #include "util/background_jobs.hpp"
 #include "util/newest_job.hpp"

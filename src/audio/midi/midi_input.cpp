@@ -42,8 +42,7 @@ bool ends_sysex(std::uint8_t byte) {
 
 }  // namespace
 
-void midi_input_callback(MidiInputState& state, double /*stamp*/,
-                         std::span<const std::uint8_t> bytes) {
+void midi_input_callback(MidiInputState& state, std::span<const std::uint8_t> bytes) {
     const auto now = std::chrono::steady_clock::now();
     if (bytes.empty()) {
         if (state.sysex.empty() && !state.skipping) deliver(state, IncomingMidi{{}, now, SysexFault::None});

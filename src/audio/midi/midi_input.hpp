@@ -51,11 +51,9 @@ struct MidiInputState {
 // then a repaint is requested. A SysEx message that would grow past
 // `sysex_limit` bytes is dropped with a `SysexFault::TooLong` notice as soon
 // as the bytes arrive, and its remaining chunks are skipped.
-// `stamp` is the layer's own time stamp and is not used: the moment of
-// arrival is read from the steady clock.
+// The moment of arrival is read from the steady clock.
 // Thread: the MIDI input thread
-void midi_input_callback(MidiInputState& state, double stamp,
-                         std::span<const std::uint8_t> bytes);
+void midi_input_callback(MidiInputState& state, std::span<const std::uint8_t> bytes);
 
 // Handles the layer's notice that input was lost at this point (its reader
 // fell behind). A SysEx message being gathered is dropped with a

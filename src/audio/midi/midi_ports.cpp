@@ -77,9 +77,9 @@ MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
             auto state = std::make_shared<MidiInputState>(
                 MidiInputState{std::move(sender), std::move(request_repaint), {}, false, sysex_limit});
             auto connected = layer.connect_input(
-                *index, [state](double stamp, std::span<const std::uint8_t> bytes, std::uint64_t lost) {
+                *index, [state](double, std::span<const std::uint8_t> bytes, std::uint64_t lost) {
                     if (lost > 0) midi_input_lost(*state);
-                    else midi_input_callback(*state, stamp, bytes);
+                    else midi_input_callback(*state, bytes);
                 });
             if (connected) {
                 ports.input = std::move(*connected);

@@ -8,6 +8,7 @@
 
 #include "ui/controller/arrange_messages.hpp"
 #include "ui/controller/key_routes.hpp"
+#include "ui/controller/record_pages.hpp"
 #include "ui/controller/sampler_buffer.hpp"
 #include "util/num.hpp"
 

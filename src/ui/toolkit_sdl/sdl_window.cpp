@@ -6,9 +6,11 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ui/toolkit_sdl/gl_programs.hpp"
 #include "ui/toolkit_sdl/sdl_keys.hpp"
@@ -118,17 +120,50 @@ Result<std::unique_ptr<Window>> SdlWindow::open(const WindowOptions& options) {
     return std::unique_ptr<Window>(std::move(w));
 }
 
+namespace {
+
+// Whether the environment names a display server to connect to.
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = SDL_getenv(name); v && *v) return true;
+    return false;
+}
+
+}  // namespace
+
+Status SdlWindow::start_video() {
+    // A display server that hangs up a new connection (one that resets as its
+    // last client leaves, or is too busy to take it) is asked again, with
+    // growing pauses, until DISPLAY_WAIT has passed.
+    const Clock::time_point give_up = Clock::now() + DISPLAY_WAIT;
+    std::chrono::milliseconds pause{20};
+    for (;;) {
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a click on the unfocused window acts at once
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // a desktop program: the screensaver stays on
+        std::string failure;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            failure = sdl_error("cannot start the video system");
+        } else {
+            // Without a display SDL falls back to drivers that show nothing;
+            // use them only when asked for by name.
+            const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+            const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+            if (!((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))) {
+                sdl_started_ = true;
+                return {};
+            }
+            SDL_Quit();
+            failure = "no display to open the window on (DISPLAY is not set or cannot be reached)";
+        }
+        if (!display_named() || Clock::now() + pause > give_up) return Error{std::move(failure)};
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds{500});
+    }
+}
+
 Status SdlWindow::init() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return Error{"a window is already open"};
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a click on the unfocused window acts at once
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // a desktop program: the screensaver stays on
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{sdl_error("cannot start the video system")};
-    sdl_started_ = true;
-    // Without a display SDL falls back to drivers that show nothing; use them only when asked for by name.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
-        return Error{"no display to open the window on (DISPLAY is not set or cannot be reached)"};
+    if (Status s = start_video(); !s) return s;
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);

@@ -2,6 +2,7 @@
 // program that includes their headers.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "ui/toolkit/window.hpp"
@@ -17,8 +18,16 @@ namespace quill::toolkit {
 // open_sdl_window calls it too.
 void prepare_window_process();
 
+// How long opening the window keeps asking a display that DISPLAY (or
+// WAYLAND_DISPLAY) names when it does not take the connection: a server hangs
+// up a new client while it resets after its last one left, and a busy one may
+// refuse it.
+inline constexpr std::chrono::milliseconds DISPLAY_WAIT{5000};
+
 // Opens the window. One window at a time per process. Fails with SDL's or
-// OpenGL's description (no display, no OpenGL 3 context, ...).
+// OpenGL's description (no display, no OpenGL 3 context, ...); "no display to
+// open the window on" at once when no display is named, after DISPLAY_WAIT
+// when the named one never answers.
 Result<std::unique_ptr<Window>> open_sdl_window(const WindowOptions& options);
 
 }  // namespace quill::toolkit

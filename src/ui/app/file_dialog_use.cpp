@@ -1,0 +1,25 @@
+// The file dialogs of the toolbar, shown beside the window: the frame polls
+// for the answer and hands the chosen paths on; the window keeps drawing.
+#include <utility>
+
+#include "ui/app/app.hpp"
+
+namespace quill {
+
+void App::ask_for_files(const FileDialogRequest& request, FileDialogThen then) {
+    if (!dialogs || closing || file_dialog_shown()) return;
+    dialogs->show(request);
+    file_dialog_then = std::move(then);
+}
+
+void App::follow_file_dialog() {
+    if (!file_dialog_shown() || !dialogs) return;
+    std::optional<FileDialogAnswer> answer = dialogs->poll();
+    if (!answer) return;
+    FileDialogThen then = std::move(file_dialog_then);
+    file_dialog_then = nullptr;
+    if (answer->error) set_status_message_owned(std::move(*answer->error));
+    else if (!answer->paths.empty()) then(*this, std::move(answer->paths));
+}
+
+}  // namespace quill
