@@ -168,9 +168,37 @@ TEST_F(FakePrograms, ARelativePathStartingWithADashIsNoOption) {
 
 TEST_F(FakePrograms, AnXdgOpenThatCannotStartIsReportedWithItsErrorNumber) {
     only_fakes_on_path();
-    const Status s = open_with_shell("/data/help.html");
+    const auto s = open_with_shell("/data/help.html");
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error(), "Cannot open /data/help.html (error 2)");
+}
+
+// The window's process ignores SIGPIPE; the programs it starts get the default
+// back (a pipe they write to that closes ends them, as anywhere else).
+TEST_F(FakePrograms, StartedProgramsGetTheDefaultSigpipe) {
+    const auto old = std::signal(SIGPIPE, SIG_IGN);
+    ChildProgram child({"sh", "-c", "grep SigIgn /proc/self/status"});
+    std::optional<ProgramOutput> out;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(out = child.poll()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::signal(SIGPIPE, old);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->out.starts_with("SigIgn:")) << out->out;
+    const unsigned long long ignored = std::stoull(out->out.substr(7), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << out->out;
+}
+
+// The opener runs on by itself; its exit code is there once it has ended.
+TEST_F(FakePrograms, TheOpenersExitCodeIsKnownOnceItEnds) {
+    fake("xdg-open", "sleep 0.2; exit 3");
+    const auto started = open_with_shell("/data/help.html");
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(started->exit_code());  // still running
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!started->exit_code() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(started->exit_code(), std::optional<int>(3));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the toolbar's buttons do to the App: sample files into slots, opening
 // project files, the demo and empty projects, the switches.
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -231,6 +232,31 @@ TEST(Toolbar, NewEmptyAndTheSwitches) {
     toolbar_help(app);
     ::setenv("PATH", old_path.c_str(), 1);
     EXPECT_EQ(rig.status(), "The help opens in your web browser");
+    // Frames until the opener has ended; one that worked changes nothing.
+    const auto frames_while = [&](const auto& go_on) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (go_on() && std::chrono::steady_clock::now() < until) {
+            rig.frame(0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    frames_while([&] { return bool(app.help_opener); });
+    EXPECT_FALSE(app.help_opener);
+    EXPECT_EQ(rig.status(), "The help opens in your web browser");
+
+    // An opener that finds no web browser ends with a failure soon after: the
+    // status bar says so and names the page, so that it can be opened by hand.
+    {
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n";
+    }
+    ::setenv("PATH", bin.c_str(), 1);
+    toolbar_help(app);
+    ::setenv("PATH", old_path.c_str(), 1);
+    const std::string no_browser = "No web browser opened the help (xdg-open ended with 3). The page is " +
+                                   (rig.data_dir() / "Quillbeat" / "tutorial" / "help.html").string();
+    frames_while([&] { return rig.status() != no_browser; });
+    EXPECT_EQ(rig.status(), no_browser);
+    EXPECT_FALSE(app.help_opener);
 }
 
 // Empty and New (demo) replace the project at once when it holds no unsaved

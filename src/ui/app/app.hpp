@@ -368,6 +368,14 @@ struct App {
     using FileDialogThen = std::function<void(App&, std::vector<std::filesystem::path>)>;
     FileDialogThen file_dialog_then;
     bool closing = false;                     // the window closes: no dialog is shown any more
+    // The program that opens the help page in the web browser, watched while
+    // it may still fail: it gives the status bar's text once it has failed,
+    // and nothing while it runs or once it succeeded. Empty when there is none.
+    struct OpenerState {
+        bool settled = false;  // needs no more watching
+        std::string failure;   // settled and failed: what the status bar says
+    };
+    std::function<OpenerState()> help_opener;
     LibraryState library;
     TagEditState tag_editor;
     SamplesBrowser samples_browser;
@@ -665,6 +673,8 @@ struct App {
     void ask_for_files(const FileDialogRequest& request, FileDialogThen then);
     // Each frame: the shown dialog's answer, once there.
     void follow_file_dialog();
+    // Each frame: whether the help's opener has failed meanwhile.
+    void follow_help_opener();
     // Runs `act` now, or puts it behind the input that waits.
     void act_in_order(std::function<void(App&)> act);
     // True when `act` was put behind the waiting input (it acts later).

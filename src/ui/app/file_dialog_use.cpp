@@ -1,5 +1,6 @@
 // The file dialogs of the toolbar, shown beside the window: the frame polls
-// for the answer and hands the chosen paths on; the window keeps drawing.
+// for the answer and hands the chosen paths on; the window keeps drawing. The
+// help's opener is watched the same way.
 #include <utility>
 
 #include "ui/app/app.hpp"
@@ -20,6 +21,14 @@ void App::follow_file_dialog() {
     file_dialog_then = nullptr;
     if (answer->error) set_status_message_owned(std::move(*answer->error));
     else if (!answer->paths.empty()) then(*this, std::move(answer->paths));
+}
+
+void App::follow_help_opener() {
+    if (!help_opener) return;
+    OpenerState state = help_opener();
+    if (!state.settled) return;
+    help_opener = nullptr;
+    if (!state.failure.empty()) set_status_message_owned(std::move(state.failure));
 }
 
 }  // namespace quill

@@ -39,6 +39,7 @@ void App::update(const FrameInput& input) {
     take_decoded_preview();
     time_samples_no_hold();
     follow_file_dialog();
+    follow_help_opener();
     follow_file_work();
     follow_slot_summaries();
     let_waiting_input_act();

@@ -46,9 +46,9 @@ std::size_t App::set_project(Project p) {
     if (screen == Screen::Chain || screen == Screen::Song) screen = Screen::Main;
     dirty = true;
 
-    if (loaded.failed > 0 && !factory_library_present())
+    if (loaded.failed() > 0 && !factory_library_present())
         set_status_message("No factory samples on this PC: the folder FACTORY of the +Rivur is empty");
-    return loaded.failed;
+    return loaded.failed();
 }
 
 SharedSample App::set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSample sample) {

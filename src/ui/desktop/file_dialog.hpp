@@ -21,10 +21,10 @@ struct FileFilter {
 
 struct FileDialogRequest {
     std::string title;
-    std::vector<FileFilter> filters;
+    std::vector<FileFilter> filters{};
     bool save = false;       // a save dialog (asks before replacing a file)
     bool multiple = false;   // an open dialog that takes several files
-    std::filesystem::path initial;  // the file or folder to start at (may be empty)
+    std::filesystem::path initial{};  // the file or folder to start at (may be empty)
 };
 
 struct FileDialogResult {

@@ -29,6 +29,22 @@ std::vector<char*> argv_of(const std::vector<std::string>& args) {
     return v;
 }
 
+// Starts argv[0] with `actions`. The program gets the default handling of
+// SIGPIPE, which this process ignores (see prepare_window_process).
+int spawn(pid_t& pid, const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    auto args = argv_of(argv);
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return rc;
+}
+
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -105,9 +121,8 @@ ChildProgram::ChildProgram(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-    auto args = argv_of(argv);
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = spawn(pid, argv, actions);
     posix_spawn_file_actions_destroy(&actions);
     close_fd(out_pipe[1]);
     close_fd(err_pipe[1]);
@@ -176,18 +191,24 @@ void ChildProgram::stop(std::chrono::milliseconds grace) {
     pid_ = -1;
 }
 
-int start_program(const std::vector<std::string>& argv) {
-    if (argv.empty()) return EINVAL;
+std::optional<int> StartedProgram::exit_code() const noexcept {
+    const int code = code_->load(std::memory_order_acquire);
+    if (code == RUNNING) return std::nullopt;
+    return code;
+}
+
+Result<StartedProgram> start_program(const std::vector<std::string>& argv) {
+    if (argv.empty()) return Error{std::to_string(EINVAL)};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    auto args = argv_of(argv);
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = spawn(pid, argv, actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return rc;
-    std::thread([pid] { wait_child(pid); }).detach();
-    return 0;
+    if (rc != 0) return Error{std::to_string(rc)};
+    StartedProgram started;
+    std::thread([pid, code = started.code_] { code->store(wait_child(pid), std::memory_order_release); }).detach();
+    return started;
 }
 
 }  // namespace quill::desktop

@@ -2,7 +2,10 @@
 // never through a shell, so no argument is ever read as shell syntax.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,9 +53,23 @@ private:
     ProgramOutput output_;
 };
 
-// Starts argv[0] and returns at once; a thread of its own waits for the child,
-// so it never lingers as a zombie. Returns 0, or the error number when the
-// program could not be started.
-int start_program(const std::vector<std::string>& argv);
+// A program started by start_program, which runs on by itself: never stopped
+// by us, reaped by a thread of its own so that it never lingers as a zombie.
+class StartedProgram {
+public:
+    // Its exit code once it has ended (-1 after a signal); nothing while it runs.
+    // Thread: any
+    std::optional<int> exit_code() const noexcept;
+
+private:
+    friend Result<StartedProgram> start_program(const std::vector<std::string>& argv);
+    static constexpr int RUNNING = INT_MIN;
+    std::shared_ptr<std::atomic<int>> code_ = std::make_shared<std::atomic<int>>(RUNNING);
+};
+
+// Starts argv[0] (standard input empty, its output where ours goes) and
+// returns at once. Fails with the error number, in decimal, when the program
+// could not be started.
+Result<StartedProgram> start_program(const std::vector<std::string>& argv);
 
 }  // namespace quill::desktop

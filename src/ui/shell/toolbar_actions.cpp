@@ -35,8 +35,19 @@ std::optional<std::uint64_t> slot_for_path(const Project& project, const std::st
 }  // namespace
 
 void toolbar_help(App& app) {
-    const Status opened = open_help_page();
-    app.set_status_message(opened ? std::string("The help opens in your web browser") : opened.error());
+    Result<HelpOpening> opened = open_help_page();
+    if (!opened) {
+        app.set_status_message(opened.error());
+        return;
+    }
+    app.set_status_message("The help opens in your web browser");
+    // An opener that finds no browser ends soon with a failure; one that ran a
+    // browser may run as long as the browser does.
+    app.help_opener = [opening = std::move(*opened), until = app.clock_now() + HelpOpening::FAILURE_WINDOW,
+                       &app]() -> App::OpenerState {
+        if (std::optional<std::string> failure = opening.failure()) return {true, std::move(*failure)};
+        return {opening.opener.exit_code().has_value() || app.clock_now() > until, {}};
+    };
 }
 
 namespace {

@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,6 +26,11 @@
 namespace quill::toolkit {
 
 void prepare_window_process() {
+    // A display server that hangs up while the X library writes to it would end
+    // the process with SIGPIPE; ignored, the write fails with EPIPE instead and
+    // the opening is tried again (the sound server's sockets gain the same).
+    // The programs we start get the default back.
+    std::signal(SIGPIPE, SIG_IGN);
     // Read by Mesa when the first OpenGL context's screen is made.
     if (!std::getenv("LP_NUM_THREADS")) ::setenv("LP_NUM_THREADS", "0", 0);
     // A software OpenGL allocates and frees its vertex and scene memory every
@@ -32,8 +41,57 @@ void prepare_window_process() {
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
 }
 
+namespace {
+
+std::chrono::milliseconds window_open_limit() {
+    if (const char* v = std::getenv("QUILL_WINDOW_OPEN_LIMIT_MS"); v && *v) {
+        char* end = nullptr;
+        const long ms = std::strtol(v, &end, 10);
+        if (*end == '\0' && ms > 0) return std::chrono::milliseconds(ms);
+    }
+    return WINDOW_OPEN_LIMIT;
+}
+
+// Watches one opening of the window from a thread of its own, and ends the
+// process when the opening has not come back within its limit.
+class OpenWatch {
+public:
+    OpenWatch() : limit_(window_open_limit()), thread_([this] { watch(); }) {}
+    ~OpenWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_changed_.notify_one();
+        thread_.join();
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        if (done_changed_.wait_for(lock, limit_, [this] { return done_; })) return;
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "Error: the display %s does not answer (the window did not open within %lld s)\n",
+                     display && *display ? display : "(none)",
+                     static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(limit_).count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    const std::chrono::milliseconds limit_;
+    std::mutex mutex_;
+    std::condition_variable done_changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
 Result<std::unique_ptr<Window>> open_sdl_window(const WindowOptions& options) {
     prepare_window_process();
+    OpenWatch watch;
     return sdl::SdlWindow::open(options);
 }
 
