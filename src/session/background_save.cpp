@@ -32,9 +32,10 @@ bool BackgroundSave::wait_for(std::chrono::milliseconds bound) const {
     return shared_->finished.wait_for(lock, bound, [&] { return shared_->done.load(); });
 }
 
-void BackgroundSave::abandon() {
+std::optional<BackgroundSave::MovedAside> BackgroundSave::abandon() {
     std::lock_guard lock(shared_->mutex);
     shared_->abandoned = true;
+    return shared_->moved_aside;
 }
 
 BackgroundSave::Outcome BackgroundSave::take() {
@@ -80,6 +81,7 @@ void BackgroundSave::run(const std::shared_ptr<Shared>& shared, Session session,
         } else {
             outcome.aside_made = true;
             outcome.set_aside = file.set_aside();
+            shared->moved_aside = MovedAside{outcome.set_aside};
         }
     }
     if (outcome.formatted && !outcome.abandoned && outcome.written) {

@@ -59,12 +59,20 @@ public:
     BackgroundSave(const BackgroundSave&) = delete;
     BackgroundSave& operator=(const BackgroundSave&) = delete;
 
+    // A damaged storage file the save moved aside: where it went, nothing when
+    // it was gone already.
+    struct MovedAside {
+        std::optional<std::filesystem::path> to;
+    };
+
     bool done() const;
     // Waits until done, at most `bound`; true when done.
     bool wait_for(std::chrono::milliseconds bound) const;
     // From now on the file is not replaced by this save. Waits only while the
-    // file is being renamed.
-    void abandon();
+    // file is being renamed. Returns the move of a damaged file that the save
+    // made before (the storage the copy was made from must learn of it, or
+    // its next write moves the file again).
+    std::optional<MovedAside> abandon();
     // The outcome, once done (an empty one before).
     Outcome take();
 
@@ -76,6 +84,7 @@ private:
         // for the rename.
         std::atomic<bool> done{false};
         bool abandoned = false;
+        std::optional<MovedAside> moved_aside;
         Outcome outcome;
     };
     static void run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file, std::string buffer);

@@ -73,7 +73,9 @@ TEST_F(BackgroundSaveThreads, ADamagedFileIsMovedAsideOnceByTheSaveThatWrites) {
         BackgroundSave save(session_on_track(1), storage.copy_without("session"));
         if (round % 3 == 0) std::this_thread::yield();
         if (round % 2 == 0) {
-            save.abandon();
+            // Abandoned at any point: a move the save made already is the
+            // storage's too.
+            if (std::optional<BackgroundSave::MovedAside> moved = save.abandon()) storage.aside_made(moved->to);
             storage.set("session", *write_session(session_on_track(2)));
             ASSERT_TRUE(storage.write());
             ASSERT_TRUE(save.wait_for(std::chrono::seconds(60)));

@@ -25,7 +25,14 @@ void SessionSaver::close() {
     // Project files written beside the interface are complete first, and
     // what they change (the project's file) is in the session.
     (void)app_.finish_file_work_now(CLOSE_WAIT);
-    if (!finish(CLOSE_WAIT)) under_way_.reset();  // abandoned: the save below replaces the file
+    if (!finish(CLOSE_WAIT)) {
+        // Abandoned: the save below replaces the file. A damaged file the
+        // abandoned save moved aside already is not moved again.
+        auto* storage = dynamic_cast<FileStorage*>(app_.storage.get());
+        if (std::optional<BackgroundSave::MovedAside> moved = under_way_->abandon(); moved && storage)
+            storage->aside_made(std::move(moved->to));
+        under_way_.reset();
+    }
     save();
 }
 

@@ -136,10 +136,10 @@ Deck.episode({
   {
    "title": "Its sample",
    "steps": [
-    "Hold SRC [F6]: the source of the CHORD in numbers. SAMP reads MINOR-CHORD: a whole chord in one sample, so one trig plays three notes."
+    "Hold SRC [F6]: the source of the CHORD in numbers. SAMP shows the start of the sample's name, MINOR-CHORD: a whole chord in one sample, so one trig plays the chord."
    ],
    "picture": "chord-src.webp",
-   "alt": "SRC held on the CHORD track: TUNE +0, PLAY FWD and SAMP MINOR-CHORD as numbers"
+   "alt": "SRC held on the CHORD track: TUNE +0, PLAY FWD and the start of the sample name MINOR-CHORD as numbers"
   },
   {
    "title": "The first chord",
