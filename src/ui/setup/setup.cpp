@@ -19,7 +19,6 @@ namespace {
 
 constexpr int LEGATO = 95, NOTE_PRIORITY = 96, PORTAMENTO_FIRST = 100, MOD_FIRST = 105;
 constexpr std::int16_t DEST_MAX = 68, DEPTH_MIN = -64, DEPTH_MAX = 63;
-constexpr std::size_t CTRL_ALL_FX = 53;
 // FUNC + knob A on the first FLTR page: the filter envelope's delay.
 constexpr std::uint8_t FILTER_ENV_DELAY = 66;
 constexpr std::uint64_t LAST_ROW = SETUP_ROW_COUNT - 1;
@@ -236,7 +235,7 @@ void App::setup_trig_key(std::uint8_t key) {
     if (key >= TRIG_KEY_COUNT) return;
     clear_on_release[key] = false;
     if (setup_page == ControlAll) {
-        toggle_fx_bit(*this, CTRL_ALL_FX, key);
+        toggle_fx_bit(*this, fxid::CTRL_ALL, key);
     } else if (setup_page == CompRouting) {
         if (setup_item == 0) toggle_fx_bit(*this, fxid::COMP_TRK, key);
         else if (key < 3) toggle_fx_bit(*this, fxid::COMP_OTH, key);
@@ -263,7 +262,7 @@ void App::control_all_param(int id, std::int32_t delta) {
         for (const Track& t : project.tracks) saved.push_back(t.values);
         control_all_undo = std::move(saved);
     }
-    const auto mask = static_cast<std::uint16_t>(CTRL_ALL_FX < project.fx.size() ? project.fx[CTRL_ALL_FX] : 0);
+    const auto mask = static_cast<std::uint16_t>(fxid::CTRL_ALL < project.fx.size() ? project.fx[fxid::CTRL_ALL] : 0);
     for (std::size_t t = 0; t < project.tracks.size() && t < TRACK_COUNT; ++t) {
         Track& track = project.tracks[t];
         if (t != active_track() && !(mask & (1u << t))) continue;
