@@ -30,8 +30,6 @@ constexpr Color LABEL_DARK = Color::rgb(120, 120, 126);
 constexpr Color ICON_RECORD = Color::rgb(210, 60, 60);
 constexpr Color ICON_PLAY = Color::rgb(60, 190, 85);
 constexpr Color ICON_OTHER = Color::rgb(200, 200, 206);
-constexpr Color LEARN_PULSE = Color::rgb(235, 205, 50);
-constexpr double TOOLTIP_DELAY = 0.7;
 constexpr int GLOW_RINGS = 7;
 constexpr float GLOW_STEP = 1.6f;   // between rings, times the scale
 constexpr float GLOW_WIDTH = 1.8f;  // of a ring, times the scale
@@ -171,7 +169,7 @@ void paint_key(App& app, Painter& p, const KeyWidget& w, bool held) {
 }
 
 // The map tip under the key and the pulse around the key being learned.
-void paint_map_overlays(App& app, toolkit::Ui& ui, const KeyWidget& w, Vec2 anchor) {
+void paint_key_map_overlays(App& app, toolkit::Ui& ui, const KeyWidget& w, Vec2 anchor) {
     const float s = w.s;
     const Action press = Action::press(w.key);
     const TipText tip = key_cell_label(first_key_display_text(app.keymap, press), s);
@@ -246,7 +244,7 @@ void key_widget(App& app, toolkit::Ui& ui, const KeyWidget& w) {
     const bool held = app.is_key_down(w.key.kind, w.key.index);
     paint_key(app, ui.painter(), w, held);
     const Vec2 anchor{w.rect.center().x, w.rect.max.y + (held ? 1.5f * w.s : 0.0f) + 4.0f * w.s};
-    if (app.map_mode) paint_map_overlays(app, ui, w, anchor);
+    if (app.map_mode) paint_key_map_overlays(app, ui, w, anchor);
     key_tooltip(app, ui, w, id, r.hovered, anchor);
 }
 
