@@ -117,13 +117,8 @@ void paint_key(App& app, Painter& p, const KeyWidget& w, bool held) {
     const Rect F = w.rect.expand(-2.0f * s).translate(drop);
     const Vec2 c = F.center();
 
-    // The shadow and the body leave out what the body and the face cover.
     const std::uint8_t body_radius = corner_radius(8.0f * s), face_radius = corner_radius(7.0f * s);
-    const Rect shadow = w.rect.translate({3.0f * s, 5.0f * s});
-    const Rect body_solid = toolkit::solid_inside(R, body_radius);
-    const Rect under_body[] = {body_solid.intersect(toolkit::solid_inside(shadow, body_radius))};
-    const Rect under_face[] = {toolkit::solid_inside(F, face_radius)};
-    p.rect_filled_except(shadow, body_radius, Color::black_alpha(120), under_body);
+    p.rect_filled(w.rect.translate({3.0f * s, 5.0f * s}), body_radius, Color::black_alpha(120));
     if (w.led.on) {
         // The glow: rings fading outwards.
         std::array<toolkit::RectStroke, GLOW_RINGS> rings;
@@ -135,7 +130,7 @@ void paint_key(App& app, Painter& p, const KeyWidget& w, bool held) {
         }
         p.stroke_stack(rings);
     }
-    p.rect_filled_except(R, body_radius, KEY_BODY, under_face);
+    p.rect_filled(R, body_radius, KEY_BODY);
     const Color face = func ? (held ? FUNC_FACE_HELD : FUNC_FACE) : (held ? KEY_FACE_HELD : KEY_FACE);
     p.rect_filled(F, face_radius, face);
     const float top = F.min.y + 1.5f * s;
