@@ -23,7 +23,6 @@ namespace quill {
 
 namespace {
 
-constexpr int FLTR_DEL = 66;
 constexpr std::int32_t MAX_LEVEL = 127;
 
 bool trig_entry(const App& app) { return (app.grid_recording || app.step_recording) && !app.keyboard_mode; }
@@ -97,7 +96,7 @@ void main_data_knob(App& app, std::uint8_t knob, std::int32_t s, std::int32_t e,
     int id = 0;
     const bool fltr_del = func && knob == 0 && app.page == Page::Fltr && app.subpage == 0;
     if (fltr_del) {
-        id = FLTR_DEL;
+        id = pid::FLT_DEL;
     } else {
         const std::optional<std::uint8_t> shown = app.page_knob_values()[knob];
         if (!shown) return;
@@ -144,7 +143,7 @@ void main_data_knob(App& app, std::uint8_t knob, std::int32_t s, std::int32_t e,
         if (id == pid::SAMP) update_pending(app, t, id, old, track.values[id]);
     }
     app.dirty = true;
-    if (fltr_del) routes::say(app, knob_msg::FLTR_DEL, app.effective_param(FLTR_DEL).value);
+    if (fltr_del) routes::say(app, knob_msg::FLTR_DEL, app.effective_param(pid::FLT_DEL).value);
     AppMidiSink sink(app);
     send_track_param_midi(sink, app.settings(), app.project, t, id);
 }

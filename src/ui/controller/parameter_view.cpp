@@ -210,7 +210,7 @@ KnobMap App::page_knob_values() const {
     const Track& t = project.tracks[active_track()];
     std::array<std::int16_t, PARAM_COUNT> values{};
     std::copy_n(t.values.begin(), std::min(t.values.size(), values.size()), values.begin());
-    values[60] = effective_param(60).value;
+    values[pid::AMP_MODE] = effective_param(pid::AMP_MODE).value;
     return page_knobs(page, t.machine, static_cast<std::size_t>(subpage), values);
 }
 

@@ -62,7 +62,8 @@ PlayState play_state(const App& app) noexcept;
 
 LedState function_key_led(const App& app, PanelKey key, const BlinkClocks& clocks);
 
-// Trig key i (0..15): the first of the Part's sixteen rules that applies.
+// Trig key i (0..15): the first of sixteen rules that applies, in their order
+// (numbered in leds.cpp).
 LedState trig_key_led(const App& app, std::size_t i, const BlinkClocks& clocks);
 
 // Page LED j (0..7): its brightness, 0 for a page the track does not have.
