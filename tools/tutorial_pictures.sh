@@ -30,9 +30,9 @@ command -v cwebp >/dev/null || { echo "cwebp is missing: apt-get install webp" >
 [ -x "$program" ] || { echo "no program at $program (make build)" >&2; exit 1; }
 tutorial="$root/src/help/tutorial"
 
-display="$(bash "$root/scripts/xvfb.sh" start tutorial-pictures)"
+display="$(bash "$root/scripts/xvfb.sh" start "tutorial-pictures-$$")"
 work="$(mktemp -d)"
-trap 'bash "$root/scripts/xvfb.sh" stop tutorial-pictures >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+trap 'bash "$root/scripts/xvfb.sh" stop "tutorial-pictures-$$" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 taken=()
 while read -r target view options; do
@@ -48,7 +48,8 @@ while read -r target view options; do
     *) echo "$target: the view is \"panel\" or \"window\", not \"$view\"" >&2; exit 1 ;;
   esac
   name="$(basename "$target" .webp)"
-  run="$work/$name"
+  # Each picture runs in a folder of its own: two tutorials may name pictures alike.
+  run="$work/${target//\//_}"
   mkdir -p "$run/appdata" "$run/tmp"
   # The options are words of the recipe, split on blanks on purpose.
   # shellcheck disable=SC2086

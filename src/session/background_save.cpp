@@ -69,7 +69,20 @@ void BackgroundSave::run(const std::shared_ptr<Shared>& shared, Session session,
     outcome.formatted = static_cast<bool>(write_session(session, outcome.text));
     { Session dropped = std::move(session); }  // the copy is freed here, not on the interface thread
     if (!outcome.formatted) outcome.text = {};
-    if (outcome.formatted) {
+    if (outcome.formatted && file.aside_pending()) {
+        // The damaged file is moved only while the save may still replace
+        // it: a save made in its place after an abandon moves it itself.
+        std::lock_guard lock(shared->mutex);
+        if (shared->abandoned) {
+            outcome.abandoned = true;
+        } else if (Status aside = file.set_aside_if_pending(); !aside) {
+            outcome.written = std::move(aside);  // nothing is written over it
+        } else {
+            outcome.aside_made = true;
+            outcome.set_aside = file.set_aside();
+        }
+    }
+    if (outcome.formatted && !outcome.abandoned && outcome.written) {
         file.set("session", outcome.text);
         Result<AtomicFileWriter> out = write_unnamed(file);
         if (!out) outcome.written = Error{out.error()};

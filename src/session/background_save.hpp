@@ -11,9 +11,11 @@
 //   ... later frames: if (save.done()) { auto out = save.take(); ... }
 //   ... at exit:      if (!save.wait_for(bound)) save.abandon();
 //
-// An abandoned save never replaces the file afterwards (a save made later on
-// the interface thread is not overwritten by it); a save dropped unfinished is
-// abandoned. A process that ends while the file is written leaves the old file
+// A storage file that did not read is moved aside before anything is written,
+// as StorageFile::write moves it; the outcome says so, for the storage the
+// copy was made from. An abandoned save never replaces the file afterwards, nor
+// moves it aside (a save made later on the interface thread is not overwritten
+// by it, and its file is not moved); a save dropped unfinished is abandoned. A process that ends while the file is written leaves the old file
 // whole.
 // Thread: made, polled, waited for and dropped on one thread (UI); the work
 // runs on a thread of its own.
@@ -22,8 +24,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,6 +45,10 @@ public:
         std::string text;        // the session text, when formatted
         Status written;          // the file's write, when formatted
         bool abandoned = false;  // abandoned before the file took its name
+        // The storage's damaged file was moved aside (StorageFile::aside_made):
+        // set_aside is where it went, nothing when it was gone already.
+        bool aside_made = false;
+        std::optional<std::filesystem::path> set_aside;
     };
 
     // Starts the save of `session` under "session" among the keys of `others`.

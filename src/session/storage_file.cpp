@@ -137,6 +137,7 @@ std::string StorageFile::take(std::string_view key, std::string text) {
 
 StorageFile StorageFile::copy_without(std::string_view key) const {
     StorageFile copy(path_);
+    copy.aside_pending_ = aside_pending_;
     for (const auto& [k, text] : values_)
         if (k != key) copy.values_.emplace_hint(copy.values_.end(), k, text);
     return copy;
@@ -170,18 +171,28 @@ std::string StorageFile::to_json() const {
 
 std::optional<StorageFile::Values> StorageFile::parse(std::string_view text) { return object_of_texts(text, false); }
 
+Status StorageFile::set_aside_if_pending() {
+    if (!aside_pending_) return {};
+    // Kept for the user, never written over.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) {
+        Result<std::filesystem::path> aside = set_file_aside(path_);
+        if (!aside) return Error{aside.error()};
+        set_aside_ = std::move(*aside);
+    }
+    aside_pending_ = false;
+    return {};
+}
+
+void StorageFile::aside_made(std::optional<std::filesystem::path> where) {
+    if (!aside_pending_) return;
+    aside_pending_ = false;
+    if (where) set_aside_ = std::move(where);
+}
+
 Status StorageFile::write() {
     if (Status st = create_folders(path_.parent_path()); !st) return st;
-    if (aside_pending_) {
-        // Kept for the user, never written over.
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) {
-            Result<std::filesystem::path> aside = set_file_aside(path_);
-            if (!aside) return Error{aside.error()};
-            set_aside_ = std::move(*aside);
-        }
-        aside_pending_ = false;
-    }
+    if (Status st = set_aside_if_pending(); !st) return st;
     file_text_.clear();
     append_json(file_text_);
     return write_file_atomic(path_, file_text_);

@@ -68,8 +68,22 @@ public:
     // error text is returned; the keys stay in memory.
     Status write();
 
+    // Whether the file that did not read is still to be moved aside before
+    // the next write.
+    bool aside_pending() const noexcept { return aside_pending_; }
+    // Moves the file that did not read aside now, when that is still to be
+    // done and the file is still there; the system's error text when it could
+    // not be moved (it is then still to be done).
+    Status set_aside_if_pending();
+    // Takes over the move made by a copy of this storage (copy_without): the
+    // file is no longer to be moved; `where` is where it went (nothing when
+    // it was gone already).
+    void aside_made(std::optional<std::filesystem::path> where);
+
     // A storage for the same file with every key but `key`, for a write made
-    // elsewhere (the large session text is not copied).
+    // elsewhere (the large session text is not copied). It carries the move
+    // aside still to be made: the copy's write moves the file, and
+    // aside_made() tells this storage so.
     StorageFile copy_without(std::string_view key) const;
 
     // The file's text for the keys held now.

@@ -54,16 +54,36 @@ std::error_code detail::rename_no_replace_by_link(const std::filesystem::path& f
     return check_then_rename(from.c_str(), to.c_str());
 }
 
+namespace {
+
+constexpr int ASIDE_NAMES = 999;
+
+// "{path}.unreadable" for n = 1, else "{path}.unreadable-{n}".
+std::filesystem::path aside_name(const std::filesystem::path& path, int n) {
+    std::filesystem::path aside = path;
+    aside += n == 1 ? std::string(".unreadable") : ".unreadable-" + std::to_string(n);
+    return aside;
+}
+
+}  // namespace
+
 Result<std::filesystem::path> set_file_aside(const std::filesystem::path& path) {
-    constexpr int tries = 999;
-    for (int n = 1; n <= tries; ++n) {
-        std::filesystem::path aside = path;
-        aside += n == 1 ? std::string(".unreadable") : ".unreadable-" + std::to_string(n);
+    for (int n = 1; n <= ASIDE_NAMES; ++n) {
+        std::filesystem::path aside = aside_name(path, n);
         const std::error_code moved = rename_no_replace(path, aside);
         if (!moved) return aside;
         if (moved != std::errc::file_exists) return Error{os_error_text(moved)};
     }
     return Error{"no free name to keep the unreadable file"};
+}
+
+std::filesystem::path file_aside_name(const std::filesystem::path& path) {
+    for (int n = 1; n < ASIDE_NAMES; ++n) {
+        std::filesystem::path aside = aside_name(path, n);
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) return aside;
+    }
+    return aside_name(path, ASIDE_NAMES);
 }
 
 }  // namespace quill

@@ -20,6 +20,9 @@ std::error_code rename_no_replace(const std::filesystem::path& from, const std::
 // "{path}.unreadable" (or ".unreadable-2", ... ".unreadable-999"), never over
 // anything. The name it has now, or the system's error text.
 Result<std::filesystem::path> set_file_aside(const std::filesystem::path& path);
+// The name set_file_aside would give the file now: the first of those names
+// that nothing takes (the last one when all are taken).
+std::filesystem::path file_aside_name(const std::filesystem::path& path);
 
 namespace detail {
 // The fallback for file systems without the flag; public for its tests.

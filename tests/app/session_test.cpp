@@ -513,3 +513,55 @@ TEST(AppSession, TheSaveAtCloseComesAfterTheSaveUnderWay) {
 
 }  // namespace
 }  // namespace quill
+
+namespace quill {
+namespace {
+
+// A damaged storage file (a stray byte, or the file cut in half) is kept byte
+// for byte aside through a run past the first save beside the frames and the
+// save at close, however the saves fall: the first one finished and taken
+// over before the close, or still under way when the window closes.
+TEST(AppSession, ADamagedStorageFileIsKeptThroughTheSavesBesideTheFrames) {
+    const std::string stored = session_text([](Session& s) { s.track = 5; });
+    StorageFile whole_file("unused");
+    whole_file.set("session", stored);
+    whole_file.set("tooltips", "false");
+    const std::string whole = whole_file.to_json();
+    const struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a stray byte", std::string(whole).insert(whole.find("track:5"), "\x01")},
+        {"cut in half", whole.substr(0, whole.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        for (const bool taken_over : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (taken_over ? ", save taken over" : ", save under way at close"));
+            RigOptions o = saving_beside();
+            o.prepare = [&](const fs::path& data) {
+                std::ofstream(data / "storage.json", std::ios::binary) << c.bytes;
+            };
+            AppRig rig(o);
+            EXPECT_EQ(rig.status(), "storage.json was damaged: what could be read is restored, the file is kept "
+                                    "as storage.json.unreadable");
+            rig.app().track = 9;
+            rig.frame(31.0);
+            if (taken_over) {
+                ASSERT_TRUE(rig.saver().finish(std::chrono::seconds(60)));
+                rig.frame(31.0);
+                ASSERT_TRUE(rig.saver().finish(std::chrono::seconds(60)));
+            }
+            rig.close();
+            const fs::path aside = storage_path().string() + ".unreadable";
+            EXPECT_TRUE(test_support::read_whole_file(aside) == c.bytes) << "kept as it was";
+            EXPECT_FALSE(fs::exists(storage_path().string() + ".unreadable-2")) << "moved aside once";
+            const StorageFile saved = StorageFile::load(storage_path());
+            EXPECT_FALSE(saved.unread());
+            ASSERT_TRUE(saved.get("session"));
+            EXPECT_EQ(read_session(*saved.get("session")).value->track, 9u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quill

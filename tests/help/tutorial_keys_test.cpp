@@ -60,9 +60,16 @@ struct Episode {
 };
 
 constexpr Episode ONE_PATTERN[] = {
-    {2, "+func,play,-func,rec,+trk,t1,-trk,t1,t5,t9,t13,+trk,t2,-trk,t5,t13,+trk,t6,-trk,t3,t7,t11,t15,stop,rec"},
-    {3, "+trk,t9,-trk,fltr,E-57,F+50"},
-    {4, "rec,+trk,t9,-trk,t1,t4,t7,t11,+t7,A+3,-t7,+trk,t11,-trk,t1,t7"},
+    {2, "t1,+func,play,-func,rec,+trk,t1,-trk,t1,t5,t9,t13,t3,t3,+trk,t2,-trk,t5,t13,+trk,t6,-trk,t3,t7,t11,t15,"
+        "+func,play,-func,+func,play,-func,rec,+func,trk,-func,t1,t1,+func,trk,-func,tempo,tempo,stop"},
+    // Tutorial 3 tries other samples and a synthesiser on a kept copy of the
+    // pattern, brings it back, shapes the BASS and saves it as a preset.
+    {3, "t9,+func,yes,-func,trig,src,src,+src,-src,D+1,yes,+func,sampling,-func,yes,yes,down,down,yes,yes,src,"
+        "+func,src,-func,down,down,down,down,down,down,down,yes,B+2,+func,no,-func,"
+        "fltr,E-57,F+50,fltr,+fltr,-fltr,+func,src,-func,no,amp,+amp,-amp,fx,mod,"
+        "presetkit,up,up,up,yes,yes,yes,up,up,up,right,yes,down,down,down,yes,presetkit,up,yes,t9,no,no,trig"},
+    {4, "t9,kb,+t3,-t3,+func,kb,-func,no,kb,rec,t1,t4,t7,t11,+t7,A+3,-t7,A+2,A-2,+trk,t11,-trk,+src,-src,trig,t1,t7,"
+        "rec,+func,trk,-func,t1,t2,t6,t1,t2,t6,+func,trk,-func,t9,rec,rec,stop"},
     {5, "+func,page,-func,page,no,rec,+trk,t1,-trk,+page,rec,t2,stop,-page,"
         "+trk,t2,-trk,+page,t1,rec,t2,stop,-page,+trk,t6,-trk,+page,t1,rec,t2,stop,-page,"
         "+trk,t9,-trk,+page,t1,rec,t2,stop,-page,+trk,t11,-trk,+page,t1,rec,t2,stop,-page,"

@@ -72,7 +72,7 @@ TEST(FileWork, LoadTakesTheProjectOverInALaterFrame) {
     EXPECT_EQ(app.screen, Screen::Settings);
     EXPECT_EQ(rig.prompt(), "(none)");
     EXPECT_EQ(rig.top_id(), menu_id::SLOT_LIST);
-    app.settings_knob(1);  // held, then dropped: the load leaves the menu
+    rig.turn(LEVEL_KNOB, 1);  // waits, then acts on the MAIN screen
 
     held.release();
     ASSERT_TRUE(rig.settle_files());
@@ -110,7 +110,7 @@ TEST(FileWork, SaveWritesTheProjectAsTheKeyFoundIt) {
     EXPECT_FALSE(app.project_path);
     // An edit after the key is not in the file; NO waits for the save.
     app.project.pname = "AFTER THE KEY";
-    app.settings_key(PanelKind::No, false);
+    rig.tap(PanelKind::No);
     EXPECT_EQ(rig.top_id(), menu_id::SLOT_OPERATIONS);
 
     held.release();

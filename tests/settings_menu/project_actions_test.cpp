@@ -112,9 +112,10 @@ TEST(ProjectSlots, LargeFilesNotReadYetAreReadBesideTheInterface) {
 
     rig.walk({0, 0});
     rig.yes();  // LOAD
-    rig.knob(1);
-    rig.key(PanelKind::Down);
-    rig.yes();
+    // The panel's input waits for the list.
+    rig.turn(LEVEL_KNOB, 1);
+    rig.tap(PanelKind::Down);
+    rig.tap(PanelKind::Yes);
     EXPECT_EQ(rig.top_id(), menu_id::PROJECT);
     EXPECT_EQ(rig.top().cursor, 0u);
     EXPECT_EQ(rig.prompt(), "(none)");

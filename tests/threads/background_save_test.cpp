@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -53,6 +55,42 @@ TEST_F(BackgroundSaveThreads, AnAbandonedSaveNeverReplacesANewerFile) {
     others.set("session", *write_session(session_on_track(5)));
     EXPECT_EQ(out.text, *others.get("session"));
     EXPECT_EQ(test_support::read_whole_file(path), others.to_json());
+}
+
+// A storage file that did not read is moved aside once, byte for byte, by
+// whichever save writes first: the save beside the interface, or, when that
+// one was abandoned at any point, the save in place after it.
+TEST_F(BackgroundSaveThreads, ADamagedFileIsMovedAsideOnceByTheSaveThatWrites) {
+    const auto path = dir_ / "storage.json";
+    const std::string damaged = "{\"tooltips\": \"false\",\n  \"session\": \"(proj";
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        { std::ofstream(path, std::ios::binary) << damaged; }
+        StorageFile storage = StorageFile::load(path);
+        ASSERT_TRUE(storage.aside_pending());
+        BackgroundSave save(session_on_track(1), storage.copy_without("session"));
+        if (round % 3 == 0) std::this_thread::yield();
+        if (round % 2 == 0) {
+            save.abandon();
+            storage.set("session", *write_session(session_on_track(2)));
+            ASSERT_TRUE(storage.write());
+            ASSERT_TRUE(save.wait_for(std::chrono::seconds(60)));
+            EXPECT_EQ(test_support::read_whole_file(path), storage.to_json());
+        } else {
+            ASSERT_TRUE(save.wait_for(std::chrono::seconds(60)));
+            BackgroundSave::Outcome out = save.take();
+            ASSERT_TRUE(out.written);
+            ASSERT_TRUE(out.aside_made);
+            EXPECT_EQ(out.set_aside, std::optional<std::filesystem::path>(path.string() + ".unreadable"));
+            storage.aside_made(out.set_aside);
+            ASSERT_TRUE(storage.write());
+        }
+        EXPECT_EQ(test_support::read_whole_file(path.string() + ".unreadable"), damaged);
+        EXPECT_FALSE(std::filesystem::exists(path.string() + ".unreadable-2"));
+        EXPECT_FALSE(StorageFile::load(path).unread());
+    }
 }
 
 // A save runs on a copy of the session that shares the stored patterns with

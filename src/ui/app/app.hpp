@@ -137,6 +137,9 @@ struct App {
     DecodedSamples sample_buffers;            // slot n at index n - 1
     std::optional<std::filesystem::path> project_path;
     PatternList saved_patterns;               // every pattern as last saved or loaded
+    // Counts the projects installed (set_project): work started on one
+    // project tells by it whether that project is still the open one.
+    std::uint64_t project_serial = 0;
     std::map<std::uint64_t, Pattern> temp_patterns;  // temporary saves by pattern number
     bool dirty = true;                        // the engine must get the working pattern
 
@@ -313,20 +316,12 @@ struct App {
     // What waits for the project slots' summaries to be read beside the
     // interface (slot_list_wait.cpp): the slot list's refresh, and the
     // opening of the slot list, STORAGE or SYSEX RECEIVE. Meanwhile the
-    // screen stays as it is and the SETTINGS keys and knob turns are held
-    // back, to act in order once it is done.
+    // screen stays as it is and the input waits (`waiting_input`).
     struct SlotListWait {
-        struct HeldInput {
-            PanelKind key = PanelKind::Yes;
-            bool func = false;
-            std::optional<std::int32_t> knob;  // a knob turn, else the key
-            bool settings_panel = false;       // the SETTINGS key (settings_panel_key), not a menu key
-        };
         bool refresh = false;                 // the slot list (`slots`) is read afresh
         std::optional<MenuPos> enter;         // the menu that opens
         std::vector<MenuPos> path;            // the menu path it opens on
         std::optional<std::string> message;   // the status message that follows the opening
-        std::vector<HeldInput> held;
         std::uint64_t files_done = 0;         // the reading's progress last seen
         SteadyTime moved{};                   // when it was last seen to move
         int passes = 1;                       // readings started for it
@@ -334,15 +329,33 @@ struct App {
     std::optional<SlotListWait> slot_list_wait;
     SlotSummaryReading slot_reading;
     // Project files read and written beside the interface (file_work.cpp):
-    // the work of a menu key or a SysEx dump runs on a thread of its own,
-    // and the frame that takes its result over does what touches the App
-    // (the project, the messages, the screen), in the order the work was
-    // started. Meanwhile the screen stays as it is and the SETTINGS keys
-    // and knob turns are held back (in `file_work_held`), to act in order
-    // once the last result is taken over.
+    // the work of a menu key, a toolbar button or a SysEx dump runs on a
+    // thread of its own, and the frame that takes its result over does what
+    // touches the App (the project, the messages, the screen), in the order
+    // the work was started. Meanwhile the screen stays as it is and the input
+    // waits (`waiting_input`).
     using FileFinish = std::function<void(App&)>;
     WorkBeside<FileFinish> file_work;
-    std::vector<SlotListWait::HeldInput> file_work_held;
+    // The project serial of the file work whose finish runs now.
+    std::optional<std::uint64_t> finishing_serial;
+
+    // ================================================================ the order of input (input_order.cpp)
+    // While a file operation the user started is in flight (file work, the
+    // slot summaries read for a menu), every input that would act after it
+    // (panel keys, knob turns, toolbar buttons, dialog answers, MIDI that
+    // edits the project or moves the screen, script steps) waits here in
+    // arrival order, and acts once the operation's result is taken over, as
+    // if the operation had finished in its own frame.
+    struct WaitingInput {
+        SteadyTime at;                        // when it came
+        std::function<void(App&)> act;
+    };
+    std::deque<WaitingInput> waiting_input;
+    // While a waiting input acts: when it came (App::now reads it), and where
+    // inputs it gives rise to wait (before the rest, in their order).
+    std::optional<SteadyTime> acting_input_time;
+    std::size_t nested_input_at = 0;
+    bool focus_release_waits = false;         // a focus loss's letting go waits
     LibraryState library;
     TagEditState tag_editor;
     SamplesBrowser samples_browser;
@@ -367,6 +380,7 @@ struct App {
 
     void frame_pc_keys(const FrameInput& input);
     void release_all_keys_on_focus_loss();
+    void finish_focus_loss();  // the PC keys' own state
     void advance_patterns();
     void time_track_swap();
     void swap_tracks(std::uint8_t a, std::uint8_t b);
@@ -374,6 +388,7 @@ struct App {
     // Taken by value: a SysEx dump's bytes move on to the work beside the
     // interface that reads them.
     void handle_midi_message(IncomingMidi message);
+    void handle_midi_message_now(IncomingMidi message);
     void handle_sysex(std::vector<std::uint8_t> message);
     void receive_project_dump(std::vector<std::uint8_t> message);
     void handle_short_midi(std::span<const std::uint8_t> message, SteadyTime time);
@@ -386,7 +401,12 @@ struct App {
 
     // ================================================================ helpers (app_helpers.cpp)
 
+    // The time of the input acting now: the clock's, or when a waiting
+    // input came while it acts (key hold times, tap tempo).
     SteadyTime now() const;
+    // The clock's reading, for what measures the program's own time (the
+    // status message's age, time limits).
+    SteadyTime clock_now() const;
     bool screenshot_run() const noexcept { return screenshot_state.has_value(); }
     bool engine_playing() const noexcept;
     const Settings& settings() const noexcept { return settings_menu.settings; }
@@ -602,13 +622,30 @@ struct App {
     // What file work that only tells does in the frame that takes it over:
     // the status message.
     static FileFinish status_finish(std::string text);
-    // Each frame: takes the finished file work over, then the inputs held
-    // back meanwhile once none runs.
+    // Each frame: takes the finished file work over.
     void follow_file_work();
-    // Waits for the file work at most `bound` and takes over what finished,
-    // dropping the inputs held (at close, before the session's last save);
-    // true when all of it finished.
+    // At close, before the session's last save: waits for the file work and
+    // the slot summaries at most `bound` in all, taking each result over and
+    // letting the input that waited for it act (the work it starts too);
+    // true when all of it finished. Input still waiting then is dropped.
     bool finish_file_work_now(std::chrono::milliseconds bound);
+    // Whether the finish running now (or the work in a screenshot run) was
+    // started on the project that is open: a finish that finds another
+    // project installed changes nothing of it and only reports what it did
+    // to the file.
+    bool finish_on_own_project() const noexcept;
+
+    // ---- the order of input (input_order.cpp)
+    // Whether input must wait now: a file operation is in flight, or
+    // earlier input still waits.
+    bool input_must_wait() const noexcept;
+    // Runs `act` now, or puts it behind the input that waits.
+    void act_in_order(std::function<void(App&)> act);
+    // True when `act` was put behind the waiting input (it acts later).
+    bool wait_in_order(std::function<void(App&)>& act);
+    // Lets the waiting input act, oldest first, until an input starts a file
+    // operation again. The frame calls it after taking the results over.
+    void let_waiting_input_act();
     // While STORAGE or SYSEX RECEIVE shows: takes the figures of a finished
     // gathering and starts a new one once a second.
     // Thread: UI (the gathering runs on its own thread)

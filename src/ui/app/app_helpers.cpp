@@ -19,7 +19,9 @@ App::~App() {
     midi_ports.reset();
 }
 
-SteadyTime App::now() const { return clock ? clock->now() : std::chrono::steady_clock::now(); }
+SteadyTime App::now() const { return acting_input_time ? *acting_input_time : clock_now(); }
+
+SteadyTime App::clock_now() const { return clock ? clock->now() : std::chrono::steady_clock::now(); }
 
 bool App::engine_playing() const noexcept {
     return audio && audio->shared && load(audio->shared->playing) != 0;
@@ -36,7 +38,7 @@ void App::set_status_message(std::string_view text) { set_status_message_owned(s
 
 void App::set_status_message_owned(std::string text) {
     status_message = std::move(text);
-    status_time = now();
+    status_time = clock_now();
 }
 
 void App::ask_confirm(std::string_view prompt, ConfirmAction action) {

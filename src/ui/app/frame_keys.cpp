@@ -101,14 +101,27 @@ void App::frame_pc_keys(const FrameInput& input) {
 
 void App::release_all_keys_on_focus_loss() {
     if (!screenshot_run()) {
-        std::vector<PanelKey> held;
-        for (const auto& [key, count] : held_keys)
-            if (count > 0 && is_key_down(key.kind, key.index)) held.push_back(key);
-        for (const PanelKey& key : held) {
-            held_keys[key] = 0;
-            key_up(key.kind, key.index);
-        }
+        // The keys pressed before the focus went, also those still waiting
+        // to act, are let go after them.
+        // Once for the keys that wait: the frames without focus repeat it.
+        if (focus_release_waits) return finish_focus_loss();
+        std::function<void(App&)> release = [](App& app) {
+            app.focus_release_waits = false;
+            std::vector<PanelKey> held;
+            for (const auto& [key, count] : app.held_keys)
+                if (count > 0 && app.is_key_down(key.kind, key.index)) held.push_back(key);
+            for (const PanelKey& key : held) {
+                app.held_keys[key] = 0;
+                app.key_up(key.kind, key.index);
+            }
+        };
+        if (wait_in_order(release)) focus_release_waits = true;
+        else release(*this);
     }
+    finish_focus_loss();
+}
+
+void App::finish_focus_loss() {
     pc_key_presses.clear();
     map_pending_modifier.reset();
     modifier_states = ModifierStates{};

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "audio/midi/midi_sysex_dump.hpp"
+#include "engine/packed_midi.hpp"
 #include "midimap/apply_control.hpp"
 #include "midimap/cc_lookup.hpp"
 #include "midimap/cc_map.hpp"
@@ -21,6 +22,7 @@
 #include "model/project_slots.hpp"
 #include "params/fx_defs.hpp"
 #include "params/tempo_range.hpp"
+#include "sds/sds_messages.hpp"
 #include "ui/app/app.hpp"
 #include "util/out_of_memory.hpp"
 
@@ -41,7 +43,45 @@ void App::handle_midi_input() {
     while (auto message = midi_ports->receiver->try_recv()) handle_midi_message(std::move(*message));
 }
 
+namespace {
+
+constexpr std::uint8_t CC_MOD_WHEEL = 1;
+constexpr std::uint8_t CC_BREATH = 2;
+
+// Whether a message edits the project or moves the screen, and so waits
+// with the panel's input while a file operation is in flight. Sample dumps
+// (their packets want an answer at once), transport, notes that only play
+// and the performance controls act at once.
+bool edits_the_project(const App& app, const IncomingMidi& message) {
+    if (message.sysex_fault != SysexFault::None) return true;  // its message, in order
+    if (message.bytes.empty()) return false;
+    const std::uint8_t status = message.bytes[0];
+    if (status == SDS_START) return message.bytes.size() < 2 || message.bytes[1] != SDS_NON_REAL_TIME;
+    if (status == MIDI_CLOCK) return true;  // the clock sets the tempo
+    if (status >= 0xF0) return false;
+    const std::uint8_t data1 = message.bytes.size() > 1 ? message.bytes[1] : 0;
+    switch (status & 0xF0) {
+    case 0xC0: return true;
+    case 0xB0: return data1 != CC_MOD_WHEEL && data1 != CC_BREATH;
+    case 0x80:
+    case 0x90: return app.live_recording;
+    default: return false;
+    }
+}
+
+}  // namespace
+
 void App::handle_midi_message(IncomingMidi message) {
+    if (edits_the_project(*this, message)) {
+        auto kept = std::make_shared<IncomingMidi>(std::move(message));
+        std::function<void(App&)> later = [kept](App& app) { app.handle_midi_message_now(std::move(*kept)); };
+        if (wait_in_order(later)) return;
+        message = std::move(*kept);
+    }
+    handle_midi_message_now(std::move(message));
+}
+
+void App::handle_midi_message_now(IncomingMidi message) {
     // A dump that arrived broken is said so, not lost in silence.
     switch (message.sysex_fault) {
     case SysexFault::None: break;

@@ -12,6 +12,7 @@
 //   9  SAMPLES screen NO hold                        (frame_patterns.cpp)
 //      project files read and written beside it       (file_work.cpp)
 //      the project slots' summaries read beside it    (slot_list_wait.cpp)
+//      the input that waited for them acts            (input_order.cpp)
 //  10  audio devices, record source, recordings      (frame_devices.cpp)
 //  11  pattern hand-over to the engine               (frame_patterns.cpp)
 //  12  retired engine objects freed                  (frame_patterns.cpp)
@@ -38,6 +39,7 @@ void App::update(const FrameInput& input) {
     time_samples_no_hold();
     follow_file_work();
     follow_slot_summaries();
+    let_waiting_input_act();
     follow_storage_figures();
     follow_audio_devices();
     hand_over_pattern();

@@ -27,6 +27,7 @@ std::size_t App::set_project(Project p) {
     sample_buffers = std::move(loaded.samples);
     keep_picture_peaks(sample_buffers);
     project = std::move(p);
+    ++project_serial;
 
     track = std::min<std::uint64_t>(track, TRACK_COUNT - 1);
     step_page = 0;

@@ -29,7 +29,8 @@ void App::save_project(bool save_as) {
                 return;
             }
             app.set_status_message("Saved " + target.string());
-            app.project_path = target;
+            // Another project opened meanwhile keeps its own path.
+            if (app.finish_on_own_project()) app.project_path = target;
         };
     });
 }

@@ -18,6 +18,7 @@
 #include "session/storage_file.hpp"
 #include "ui/app/app.hpp"
 #include "util/out_of_memory.hpp"
+#include "util/rename_no_replace.hpp"
 
 namespace quill {
 
@@ -123,12 +124,13 @@ void App::report_unread_storage() {
     if (!storage || screenshot_run()) return;
     const std::optional<std::string> why = storage->unread();
     if (!why) return;
+    // The name the first write moves the file to, as things are now.
+    const std::string kept = file_aside_name(storage_path()).filename().string();
     if (*why == STORAGE_DAMAGED)
-        set_status_message(
-            "storage.json was damaged: what could be read is restored, the file is kept as storage.json.unreadable");
-    else
         set_status_message_owned(
-            fmt::format("storage.json could not be read ({}): it is kept as storage.json.unreadable", *why));
+            fmt::format("storage.json was damaged: what could be read is restored, the file is kept as {}", kept));
+    else
+        set_status_message_owned(fmt::format("storage.json could not be read ({}): it is kept as {}", *why, kept));
 }
 
 }  // namespace quill

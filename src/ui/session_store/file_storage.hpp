@@ -32,6 +32,9 @@ public:
     // Writes every key; on failure the file on disk keeps its old content.
     bool flush() override;
     std::optional<std::string> unread() const override { return file_.unread(); }
+    // A save made beside the interface moved the damaged file aside
+    // (StorageFile::aside_made).
+    void aside_made(std::optional<std::filesystem::path> where) { file_.aside_made(std::move(where)); }
 
     const StorageFile& file() const noexcept { return file_; }
 

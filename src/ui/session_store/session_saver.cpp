@@ -57,6 +57,7 @@ void SessionSaver::take_over() {
     under_way_.reset();
     auto* storage = dynamic_cast<FileStorage*>(app_.storage.get());
     if (!storage) return;
+    if (outcome.aside_made) storage->aside_made(std::move(outcome.set_aside));
     // A session that cannot be written as text keeps its old text; the save
     // in place writes the file with it and the flags.
     if (!outcome.formatted) save();

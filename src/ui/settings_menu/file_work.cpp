@@ -1,9 +1,10 @@
 // Project files read and written beside the interface: a worst-case project
 // file is hundreds of megabytes, seconds of reading or writing. The work runs
 // on a thread of its own, one piece after another in the order started; the
-// frame that takes a piece over does what touches the App. The SETTINGS keys
-// and knob turns pressed meanwhile are held back and act in order after the
-// last piece.
+// frame that takes a piece over does what touches the App. The input that
+// comes meanwhile waits (input_order.cpp) and acts after it.
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "ui/app/app.hpp"
@@ -11,16 +12,18 @@
 
 namespace quill {
 
-void App::start_file_work(std::function<FileFinish()> work) {
-    if (screenshot_run()) {
-        // A screenshot shows the result of its command line at once.
-        if (FileFinish finish = work()) finish(*this);
-        return;
-    }
-    file_work.post(std::move(work));
-}
-
 namespace {
+
+// The finish of work started on the project of serial `serial`: it runs
+// knowing which project it was started on.
+App::FileFinish on_project(std::uint64_t serial, App::FileFinish finish) {
+    if (!finish) return {};
+    return [serial, finish = std::move(finish)](App& app) {
+        app.finishing_serial = serial;
+        finish(app);
+        app.finishing_serial.reset();
+    };
+}
 
 void take_finished(App& app) {
     for (App::FileFinish& finish : app.file_work.take_done())
@@ -29,21 +32,37 @@ void take_finished(App& app) {
 
 }  // namespace
 
+void App::start_file_work(std::function<FileFinish()> work) {
+    const std::uint64_t serial = project_serial;
+    if (screenshot_run()) {
+        // A screenshot shows the result of its command line at once.
+        if (FileFinish finish = on_project(serial, work())) finish(*this);
+        return;
+    }
+    file_work.post([serial, work = std::move(work)]() -> FileFinish { return on_project(serial, work()); });
+}
+
+bool App::finish_on_own_project() const noexcept { return !finishing_serial || *finishing_serial == project_serial; }
+
 void App::follow_file_work() {
-    if (!file_work.busy()) return;
-    take_finished(*this);
-    if (file_work.busy()) return;
-    // Inputs that start work of their own are held again, after it.
-    std::vector<SlotListWait::HeldInput> held = std::move(file_work_held);
-    file_work_held.clear();
-    settings_detail::replay_held(*this, held);
+    if (file_work.busy()) take_finished(*this);
 }
 
 bool App::finish_file_work_now(std::chrono::milliseconds bound) {
-    const bool done = file_work.wait_idle(bound);
-    take_finished(*this);
-    file_work_held.clear();  // nothing new starts at close
-    return done;
+    // Real time: the bound holds whatever the App's clock says.
+    const auto end = std::chrono::steady_clock::now() + bound;
+    bool done = true;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (file_work.busy() && !file_work.wait_idle(std::max(left, std::chrono::milliseconds(0)))) done = false;
+        take_finished(*this);
+        finish_slot_list_wait_now();
+        if (!done || file_work.busy()) break;
+        if (waiting_input.empty()) break;
+        let_waiting_input_act();
+    }
+    waiting_input.clear();  // what could not act before the bound
+    return done && !file_work.busy();
 }
 
 App::FileFinish App::status_finish(std::string text) {

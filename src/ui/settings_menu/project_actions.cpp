@@ -75,7 +75,7 @@ void slot_operation(App& app, std::size_t s, std::string_view op) {
             Result<bool> flag = read ? toggle_slot_protection(path, std::move(*read)) : Result<bool>(Error{read.error()});
             return [s, flag = std::move(flag)](App& app) {
                 if (flag) {
-                    if (is_open_project_slot(app, s)) app.project.protected_ = *flag;
+                    if (is_open_project_slot(app, s) && app.finish_on_own_project()) app.project.protected_ = *flag;
                     app.set_status_message(*flag ? "Write protection ON" : "Write protection OFF");
                 } else {
                     app.set_status_message_owned(fmt::format("TOGGLE failed: {}", flag.error()));
@@ -91,6 +91,8 @@ void install_slot_project(App& app, std::size_t s) {
         Result<Project> read = load_project_file(path);
         if (!read) return App::status_finish(fmt::format("Load failed: {}", read.error()));
         return [s, path, read = std::make_shared<Project>(std::move(*read))](App& app) {
+            // A project opened meanwhile stays.
+            if (!app.finish_on_own_project()) return;
             const std::size_t missing = app.set_project(std::move(*read));
             app.project_path = path;
             app.mark_patterns_saved();
@@ -189,7 +191,8 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
             const Status written = save_project_file(path, file);
             if (!written) return App::status_finish(fmt::format("Save failed: {}", written.error()));
             return [i, label, merged = std::make_shared<Pattern>(std::move(merged))](App& app) {
-                if (i < app.saved_patterns.size()) app.saved_patterns.set(i, std::move(*merged));
+                if (i < app.saved_patterns.size() && app.finish_on_own_project())
+                    app.saved_patterns.set(i, std::move(*merged));
                 app.set_status_message_owned(fmt::format("{} saved to the project", label));
             };
         }
@@ -198,6 +201,7 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
                            : action.part == PART_KIT ? working.with_kit_of(stored)
                                                      : working.with_sequence_of(stored);
         return [label, reloaded = std::make_shared<Pattern>(std::move(reloaded))](App& app) {
+            if (!app.finish_on_own_project()) return;  // another project opened meanwhile
             app.project.load_pattern(std::move(*reloaded));
             app.dirty = true;
             app.set_status_message_owned(fmt::format("{} reloaded from the project", label));

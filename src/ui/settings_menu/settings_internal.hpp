@@ -27,14 +27,6 @@ void refresh_slots(App& app);
 // summaries, as they open.
 void take_slot_summaries(App& app, const MenuPos& pos, const std::vector<std::optional<ProjectSlotSummary>>& summaries);
 
-// A SETTINGS key or knob turn while the slots' summaries are read beside the
-// interface, or while project files are read or written beside it
-// (file_work.cpp): held back (true) to act once they are taken over.
-bool hold_for_files(App& app, App::SlotListWait::HeldInput input);
-// Held inputs act in order; menu keys and knob turns only while the settings
-// screen shows.
-void replay_held(App& app, const std::vector<App::SlotListWait::HeldInput>& held);
-
 // Back one level; an empty path closes the screen.
 void go_back(App& app);
 

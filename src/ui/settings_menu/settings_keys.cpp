@@ -40,7 +40,6 @@ void App::open_save_project_as() {
 
 void App::settings_panel_key(bool func_held) {
     if (screen == Screen::Naming) return;  // a random name: name entry's
-    if (settings_detail::hold_for_files(*this, {PanelKind::Yes, func_held, std::nullopt, true})) return;
     if (!func_held) {
         if (screen == Screen::Settings) {
             settings_menu.path.clear();
@@ -71,7 +70,6 @@ void App::settings_panel_key(bool func_held) {
 }
 
 void App::settings_key(PanelKind key, bool func_held) {
-    if (settings_detail::hold_for_files(*this, {key, func_held, std::nullopt})) return;
     SettingsMenu& m = settings_menu;
     if (key == PanelKind::No && sysex_listen) {
         sysex_listen.reset();
@@ -148,7 +146,6 @@ void App::settings_key(PanelKind key, bool func_held) {
 }
 
 void App::settings_knob(std::int32_t delta) {
-    if (settings_detail::hold_for_files(*this, {PanelKind::Yes, false, delta})) return;
     SettingsMenu& m = settings_menu;
     if (m.confirm || m.path.empty()) return;
     const std::uint64_t n = settings_row_count(m.path.back());
@@ -194,7 +191,8 @@ void App::enter_settings_menu(MenuPos pos) {
             std::vector<Song> songs;
             if (file) songs = std::move(file->songs);
             return [pos, on, songs = std::make_shared<std::vector<Song>>(std::move(songs))](App& app) {
-                if (app.screen != Screen::Settings || app.settings_menu.path != on) return;
+                if (app.screen != Screen::Settings || app.settings_menu.path != on || !app.finish_on_own_project())
+                    return;
                 app.settings_menu.file_songs = std::move(*songs);
                 MenuPos opened = pos;
                 opened.cursor = 0;

@@ -40,7 +40,8 @@ void rename_slot_file(App& app, std::uint64_t slot, const std::string& name) {
         }
         return [slot, name, written](App& app) {
             if (written) {
-                if (settings_detail::is_open_project_slot(app, slot)) app.project.name = name;
+                if (settings_detail::is_open_project_slot(app, slot) && app.finish_on_own_project())
+                    app.project.name = name;
                 app.set_status_message_owned(fmt::format("Renamed to {}", name));
             } else {
                 app.set_status_message_owned(fmt::format("Rename failed: {}", written.error()));

@@ -2,7 +2,7 @@
 // summaries are not all known: a worst-case project file is hundreds of
 // megabytes, and its "name" comes last. Small files are read in the frame;
 // larger ones beside the interface, and the frame that finds them all known
-// completes what waited, with the keys held back meanwhile after it.
+// completes what waited; the input that came meanwhile acts after it.
 #include <chrono>
 #include <utility>
 
@@ -26,8 +26,6 @@ constexpr std::uint64_t READ_IN_FRAME_BYTES = std::uint64_t{1} << 20;
 constexpr auto SLOT_READ_LIMIT = std::chrono::seconds(20);
 // Readings started anew for files that changed while they were read.
 constexpr int MAX_PASSES = 3;
-// Keys and knob turns held back while a reading runs.
-constexpr std::size_t MAX_HELD_INPUTS = 64;
 
 // Completes what waited, with the summaries read; `unread`: the first slot
 // whose file was not read in time.
@@ -46,7 +44,6 @@ void complete(App& app, App::SlotListWait wait, const Summaries& summaries, std:
     if (unread)
         app.set_status_message_owned(fmt::format(
             "Project slot {:03} could not be read in time: slots not read yet are listed as empty", *unread + 1));
-    settings_detail::replay_held(app, wait.held);
 }
 
 }  // namespace
@@ -68,15 +65,12 @@ std::optional<Summaries> App::slot_summaries_or_wait(SlotListWait then) {
         if (known.unread_bytes <= READ_IN_FRAME_BYTES || screenshot_run()) return project_slot_summaries();
         slot_list_wait.emplace();
         slot_list_wait->files_done = slot_reading.files_done();
-        slot_list_wait->moved = now();
+        slot_list_wait->moved = clock_now();
         slot_reading.start();
     }
     SlotListWait& wait = *slot_list_wait;
     wait.refresh = wait.refresh || then.refresh;
     if (then.enter) {
-        // A new opening replaces one asked for on another menu, and the keys
-        // meant for that one.
-        if (wait.enter) wait.held.clear();
         wait.enter = then.enter;
         wait.path = settings_menu.path;
         wait.message.reset();
@@ -92,10 +86,10 @@ void App::follow_slot_summaries() {
         const std::uint64_t done = slot_reading.files_done();
         if (done != wait.files_done) {
             wait.files_done = done;
-            wait.moved = now();
+            wait.moved = clock_now();
             return;
         }
-        if (now() - wait.moved < SLOT_READ_LIMIT) return;
+        if (clock_now() - wait.moved < SLOT_READ_LIMIT) return;
         late = true;
     }
     KnownSlotSummaries known = known_project_slot_summaries();
@@ -103,7 +97,7 @@ void App::follow_slot_summaries() {
         if (wait.passes < MAX_PASSES) {
             // Files changed after they were read: once more.
             ++wait.passes;
-            wait.moved = now();
+            wait.moved = clock_now();
             slot_reading.start();
             return;
         }
@@ -126,27 +120,6 @@ void App::finish_slot_list_wait_now() {
 void settings_detail::take_slot_summaries(App& app, const MenuPos& pos, const Summaries& summaries) {
     if (pos.id == menu_id::SLOT_LIST) app.settings_menu.slots = slot_list_of(summaries);
     else app.take_storage_figures(summaries);
-}
-
-// Called by settings_key, settings_knob and settings_panel_key first: true
-// when the input is held back for later. The SETTINGS key waits only for
-// file work.
-bool settings_detail::hold_for_files(App& app, App::SlotListWait::HeldInput input) {
-    std::vector<App::SlotListWait::HeldInput>* held = nullptr;
-    if (app.slot_list_wait && !input.settings_panel) held = &app.slot_list_wait->held;
-    else if (app.file_work.busy()) held = &app.file_work_held;
-    if (!held) return false;
-    if (held->size() < MAX_HELD_INPUTS) held->push_back(input);
-    return true;
-}
-
-void settings_detail::replay_held(App& app, const std::vector<App::SlotListWait::HeldInput>& held) {
-    for (const App::SlotListWait::HeldInput& input : held) {
-        if (input.settings_panel) app.settings_panel_key(input.func);
-        else if (app.screen != Screen::Settings) continue;
-        else if (input.knob) app.settings_knob(*input.knob);
-        else app.settings_key(input.key, input.func);
-    }
 }
 
 void settings_detail::refresh_slots(App& app) {

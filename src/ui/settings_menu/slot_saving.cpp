@@ -42,7 +42,7 @@ void App::save_project_to_slot(std::size_t slot, bool set_aside_first) {
         const Status saved = save_project_file(path, written);
         return [path = std::move(path), slot, saved, written = std::move(written),
                 stored_before = std::move(stored_before)](App& app) {
-            if (saved) {
+            if (saved && app.finish_on_own_project()) {
                 // The project takes the stored patterns written, but for
                 // those changed meanwhile.
                 PatternList& patterns = app.project.patterns;
@@ -56,6 +56,9 @@ void App::save_project_to_slot(std::size_t slot, bool set_aside_first) {
                 app.project.protected_ = false;
                 app.project_path = path;
                 app.saved_patterns = written.patterns;
+                app.set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
+            } else if (saved) {
+                // Another project opened meanwhile is not the one saved.
                 app.set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
             } else {
                 app.set_status_message_owned(fmt::format("Save failed: {}", saved.error()));

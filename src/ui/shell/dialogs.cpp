@@ -215,8 +215,23 @@ void dialog_step(App& app, DialogSurface& surface, std::span<const KeyEvent> key
         answer_key_conflict(app, read_answer(surface.key_conflict(*app.key_conflict), keys, guard));
         return;
     }
-    if (const auto texts = pending_confirmation(app))
-        answer_confirmation(app, read_answer(surface.confirmation(*texts), keys, false));
+    if (const auto texts = pending_confirmation(app)) {
+        const DialogAnswer answer = read_answer(surface.confirmation(*texts), keys, false);
+        if (answer == DialogAnswer::Open) return;
+        // The answer closes the dialog now and acts in order with the input
+        // that waits for a file operation.
+        std::function<void(App&)> act = [answer, load = app.load_dialog, keys_reset = app.reset_keys_dialog,
+                                         factory = app.factory_reset_dialog](App& a) {
+            a.load_dialog = load;
+            a.reset_keys_dialog = keys_reset;
+            a.factory_reset_dialog = factory;
+            answer_confirmation(a, answer);
+        };
+        if (!app.wait_in_order(act)) return act(app);
+        app.load_dialog.reset();
+        app.reset_keys_dialog = false;
+        app.factory_reset_dialog = false;
+    }
 }
 
 namespace {

@@ -131,8 +131,10 @@ void examples_menu(App& app, Ui& ui, const Bar& bar, const Rect& cell, const Res
         std::optional<std::uint8_t> chosen;
         tutorial_example_list(ui, bar.text, width, 26.0f * bar.u, chosen);
         if (!chosen) return;
-        app.load_dialog = *chosen;
-        app.map_target.reset();
+        app.act_in_order([example = *chosen](App& a) {
+            a.load_dialog = example;
+            a.map_target.reset();
+        });
         ui.close_popup();
     });
 }
@@ -153,6 +155,8 @@ toolkit::Color level_colour(float level) noexcept {
     return level > 0.95f ? Color::rgb(255, 70, 75) : Color::rgb(70, 230, 100);
 }
 
+// Every button acts in order with the panel's input (App::act_in_order): after
+// a file operation in flight when it is clicked.
 void toolbar(App& app, Ui& ui, const Rect& rect) {
     Bar bar{rect, toolbar_unit(rect.width()), toolbar_text_size(rect.width())};
     app.toolbar_height = rect.height();
@@ -161,43 +165,43 @@ void toolbar(App& app, Ui& ui, const Rect& rect) {
     p.rect_filled(rect, 0, TOOLBAR_FILL);
 
     using panel::with_tooltip;
-    if (const Response r = tool_button(ui, bar, bar.cell(0, 0), "new", "New (demo)"); r.clicked) toolbar_new_demo(app);
+    if (const Response r = tool_button(ui, bar, bar.cell(0, 0), "new", "New (demo)"); r.clicked) app.act_in_order(toolbar_new_demo);
     else with_tooltip(ui, r, "The demo song, in SONG mode");
-    if (const Response r = tool_button(ui, bar, bar.cell(0, 1), "empty", "Empty"); r.clicked) toolbar_empty(app);
+    if (const Response r = tool_button(ui, bar, bar.cell(0, 1), "empty", "Empty"); r.clicked) app.act_in_order(toolbar_empty);
     else with_tooltip(ui, r, "Empty project, 16 Oneshot tracks");
-    if (tool_button(ui, bar, bar.cell(0, 2), "open", "Open\u2026").clicked) toolbar_open(app);
-    if (tool_button(ui, bar, bar.cell(0, 3), "save", "Save").clicked) app.save_project(false);
-    if (tool_button(ui, bar, bar.cell(0, 4), "save_as", "Save as\u2026").clicked) app.save_project(true);
-    if (const Response r = tool_button(ui, bar, bar.cell(0, 5), "help", "Help"); r.clicked) toolbar_help(app);
+    if (tool_button(ui, bar, bar.cell(0, 2), "open", "Open\u2026").clicked) app.act_in_order(toolbar_open);
+    if (tool_button(ui, bar, bar.cell(0, 3), "save", "Save").clicked) app.act_in_order([](App& a) { a.save_project(false); });
+    if (tool_button(ui, bar, bar.cell(0, 4), "save_as", "Save as\u2026").clicked) app.act_in_order([](App& a) { a.save_project(true); });
+    if (const Response r = tool_button(ui, bar, bar.cell(0, 5), "help", "Help"); r.clicked) app.act_in_order(toolbar_help);
     else with_tooltip(ui, r, "Open the help in your web browser: tutorial and instructions");
     const Response examples = tool_button(ui, bar, bar.cell(0, 6), "examples", "Load example\u2026");
     with_tooltip(ui, examples, "Load the example project of a beginner tutorial");
     examples_menu(app, ui, bar, bar.cell(0, 6), examples);
 
-    if (tool_button(ui, bar, bar.cell(1, 0), "load_sample", "Load sample\u2026").clicked) toolbar_load_samples(app);
+    if (tool_button(ui, bar, bar.cell(1, 0), "load_sample", "Load sample\u2026").clicked) app.act_in_order(toolbar_load_samples);
     const bool mapping = app.map_mode;
     if (const Response r = tool_button(ui, bar, bar.cell(1, 1), "map_keys", mapping ? "Map keys: ON" : "Map keys",
                                        mapping ? &MAP_KEYS_ON : nullptr);
         r.clicked)
-        toolbar_map_keys(app);
+        app.act_in_order(toolbar_map_keys);
     else
         with_tooltip(ui, r,
                      "Click a control, then press a key. Knobs ask for two keys (- and +). Esc = cancel, Del = clear.");
-    if (tool_button(ui, bar, bar.cell(1, 2), "reset_keys", "Reset keys").clicked) toolbar_reset_keys(app);
+    if (tool_button(ui, bar, bar.cell(1, 2), "reset_keys", "Reset keys").clicked) app.act_in_order(toolbar_reset_keys);
     if (const Response r = tool_button(ui, bar, bar.cell(1, 3), "factory_reset", "Factory reset"); r.clicked)
-        toolbar_factory_reset(app);
+        app.act_in_order(toolbar_factory_reset);
     else
         with_tooltip(ui, r,
                      "Everything back to the defaults: demo project, key map, volume, tooltips, mouse focus, window size");
     audio_status(app, ui, bar, bar.cell(1, 4));
     if (const Response r = toolbar_check_box(ui, bar, bar.cell(1, 5), "tooltips_box", TOOLTIPS_ON, "Tooltips");
         r.clicked)
-        toolbar_toggle_tooltips(app);
+        app.act_in_order(toolbar_toggle_tooltips);
     else
         with_tooltip(ui, r, "On: a short text shows when the mouse stays on a button");
     if (const Response r = toolbar_check_box(ui, bar, bar.cell(1, 6), "mouse_focus_box", app.mouse_focus, "Focus");
         r.clicked)
-        toolbar_toggle_focus(app);
+        app.act_in_order(toolbar_toggle_focus);
     else
         with_tooltip(ui, r, "Mouse focus. On: the window takes the PC keyboard when the mouse moves over it");
 }
