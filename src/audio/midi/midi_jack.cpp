@@ -21,8 +21,6 @@ namespace quill {
 
 namespace {
 
-constexpr const char* OUT_PORT_NAME = "MIDI OUT";
-constexpr const char* IN_PORT_NAME = "MIDI IN";
 
 // Output: room for many pieces, so that a long dump waits for the process
 // cycle only now and then.
@@ -97,7 +95,7 @@ public:
                                                            const std::string& destination) {
         auto out = std::unique_ptr<JackOut>(new JackOut());
         if (!out->ring_) return Error{"out of memory"};
-        if (Status s = out->client_.open(client_name, OUT_PORT_NAME, JackPortIsOutput, process, out.get()); !s)
+        if (Status s = out->client_.open(client_name, MIDI_OUT_PORT_NAME, JackPortIsOutput, process, out.get()); !s)
             return Error{s.error()};
         if (Status s = out->client_.connect(out->client_.port_name(), destination.c_str()); !s)
             return Error{s.error()};
@@ -182,7 +180,7 @@ public:
                                                              MidiInHandler handler) {
         auto in = std::unique_ptr<JackIn>(new JackIn(std::move(handler)));
         if (!in->ring_) return Error{"out of memory"};
-        if (Status s = in->client_.open(client_name, IN_PORT_NAME, JackPortIsInput, process, in.get()); !s)
+        if (Status s = in->client_.open(client_name, MIDI_IN_PORT_NAME, JackPortIsInput, process, in.get()); !s)
             return Error{s.error()};
         if (Status s = in->client_.connect(source.c_str(), in->client_.port_name()); !s)
             return Error{s.error()};

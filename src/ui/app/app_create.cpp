@@ -16,8 +16,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::uint8_t DEFAULT_DEMO_SONG = 4;
-
 // The engine, started on the demo project; nothing when no output device opens.
 void start_engine(App& app) {
     const Project demo = Project::demo();

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "util/own_environment.hpp"
 
 namespace quill::desktop {
 
@@ -82,7 +82,8 @@ Result<ProgramOutput> run_program(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
     auto args = argv_of(argv);
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<char*> environment = environment_for_children();
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close_fd(out_pipe[1]);
     close_fd(err_pipe[1]);
@@ -106,7 +107,8 @@ int start_program(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     auto args = argv_of(argv);
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<char*> environment = environment_for_children();
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return rc;
     std::thread([pid] { wait_child(pid); }).detach();

@@ -13,8 +13,9 @@ namespace quill::toolkit {
 // environment does not make them already: Mesa's software OpenGL rasterises on
 // the thread that draws (LP_NUM_THREADS=0). A frame draws a few small parts,
 // and handing those to helper threads costs more CPU than it saves. Changes
-// the environment, so it is called before the process starts other threads;
-// open_sdl_window calls it too.
+// the environment (for this process only: not for the programs it starts),
+// so it is called before the process starts other threads; open_sdl_window
+// calls it too.
 void prepare_window_process();
 
 // Opens the window. One window at a time per process. Fails with SDL's or
