@@ -15,7 +15,7 @@ CMAKE_COMMON := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test setup build build-asan build-tsan build-plain clean
+.PHONY: run test setup program build build-asan build-tsan build-plain clean
 
 setup:
 	@bash scripts/setup.sh
@@ -32,6 +32,11 @@ $(TSAN)/CMakeCache.txt: Makefile
 $(PLAIN)/CMakeCache.txt: Makefile
 	cmake -S . -B $(PLAIN) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQUILL_PLAIN_LOOPS=ON -DQUILL_TESTS=golden_renders && touch $@
 
+# The program and what it runs (the factory sample library beside it), nothing else.
+program: setup $(RELEASE)/CMakeCache.txt
+	cmake --build $(RELEASE) -j $(JOBS) --target quillbeat
+
+# Everything of the optimised tree: the program, the tests, the benchmarks and the tools.
 build: setup $(RELEASE)/CMakeCache.txt
 	cmake --build $(RELEASE) -j $(JOBS)
 
@@ -44,7 +49,7 @@ build-tsan: setup $(TSAN)/CMakeCache.txt
 build-plain: setup $(PLAIN)/CMakeCache.txt
 	cmake --build $(PLAIN) -j $(JOBS) --target quill_tests
 
-run: build
+run: program
 	bash scripts/run.sh $(RELEASE)
 
 test: build build-asan build-tsan build-plain

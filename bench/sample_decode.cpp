@@ -1,9 +1,11 @@
 // Decoding speed of whole sample files, in times real time: a one-minute stereo
 // FLAC and a one-minute MP3 at 44100 Hz, loaded at their own rate (decoding only)
 // and at 48000 Hz (decoding and resampling). The files are made with ffmpeg first.
-// And the refusal of a file whose header asks for more than a slot loads: 88 KB
-// of float samples said to be at 1 Hz (goal: well under a second).
+// And the refusal of files whose header asks for more than a slot loads: 88 KB
+// of float samples said to be at 1 Hz, and an hour and a second of FLAC (goal:
+// well under a second each).
 #include "sample/load_sample.hpp"
+#include "support/flac_silence.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +62,18 @@ void BM_DecodeMp3Minute(benchmark::State& state) { decode(state, "minute.mp3"); 
 BENCHMARK(BM_DecodeFlacMinute)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeMp3Minute)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Loads a file that must be refused, at 48000 Hz.
+void refuse(benchmark::State& state, const fs::path& path) {
+    for (auto _ : state) {
+        auto sample = load_sample_file(path, 48000);
+        if (sample) {
+            state.SkipWithError("the file was not refused");
+            return;
+        }
+        benchmark::DoNotOptimize(sample.error().data());
+    }
+}
+
 // 22000 mono float frames at 1 Hz: 1.06 billion frames at 48000 Hz.
 void BM_RefuseOneHertzFile(benchmark::State& state) {
     const fs::path path = bench_files() / "one-hertz.wav";
@@ -78,15 +92,17 @@ void BM_RefuseOneHertzFile(benchmark::State& state) {
         bytes.append(data_bytes, '\0');
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    for (auto _ : state) {
-        auto sample = load_sample_file(path, 48000);
-        if (sample) {
-            state.SkipWithError("the file was not refused");
-            return;
-        }
-        benchmark::DoNotOptimize(sample.error().data());
-    }
+    refuse(state, path);
 }
 BENCHMARK(BM_RefuseOneHertzFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 3601 s of silence as FLAC (37 KB): refused from its header at the first
+// block (goal: well under a second; before, the whole hour was decoded).
+void BM_RefuseHourLongFlac(benchmark::State& state) {
+    const fs::path path = bench_files() / "hour.flac";
+    std::ofstream(path, std::ios::binary) << quill::test_support::flac_silence(48000, 3601ull * 48000);
+    refuse(state, path);
+}
+BENCHMARK(BM_RefuseHourLongFlac)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

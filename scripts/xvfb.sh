@@ -5,7 +5,11 @@
 #   xvfb.sh start NAME   -> starts it, waits until it serves, prints the display (":N")
 #   xvfb.sh stop NAME
 # A display that does not come up within QUILL_XVFB_START_LIMIT seconds (10 by
-# default) is stopped again and its log shown.
+# default) is stopped again and its log shown. It keeps running as clients come
+# and go (-noreset); QUILL_XVFB_RESET=1 lets it reset whenever its last client
+# leaves, as a display started without that option does.
+reset_option="-noreset"
+[ "${QUILL_XVFB_RESET:-0}" = 1 ] && reset_option=
 set -euo pipefail
 cmd="$1"
 name="$2"
@@ -14,7 +18,7 @@ numfile="/tmp/quill-xvfb-$name.display"
 case "$cmd" in
   start)
     rm -f "$numfile"
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp $reset_option \
       3>"$numfile" >"/tmp/quill-xvfb-$name.log" 2>&1 &
     echo $! >"$pidfile"
     end=$((SECONDS + ${QUILL_XVFB_START_LIMIT:-10}))

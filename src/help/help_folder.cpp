@@ -23,8 +23,7 @@ bool same_bytes(const fs::path& path, std::string_view bytes) {
 }
 
 Status write_or_report(const fs::path& path, std::string_view bytes) {
-    if (Status st = write_file_atomic(path, bytes); !st)
-        return Error{fmt::format("Cannot write {}: {}", path.string(), st.error())};
+    if (Status st = write_file_atomic(path, bytes); !st) return cannot_write(path, st.error());
     return {};
 }
 
@@ -70,18 +69,27 @@ Result<fs::path> prepare_help_folder() {
     return folder;
 }
 
-Status open_help_page(std::optional<std::size_t> section) {
+std::optional<std::string> HelpOpening::failure() const {
+    const std::optional<int> code = opener.exit_code();
+    if (!code || *code == 0) return std::nullopt;
+    return fmt::format("No web browser opened the help (xdg-open ended with {}). The page is {}", *code,
+                       page.string());
+}
+
+Result<HelpOpening> open_help_page(std::optional<std::size_t> section) {
     Result<fs::path> folder = prepare_help_folder();
     if (!folder) return Error{folder.error()};
-    if (Status st = write_help_html(*folder); !st) return st;
+    if (Status st = write_help_html(*folder); !st) return Error{st.error()};
     const std::string anchor = section ? fmt::format("#s{}", *section + 1) : std::string();
     const std::string redirect = fmt::format(
         "<!doctype html><meta charset=\"utf-8\"><title>Quillbeat Help</title><meta http-equiv=\"refresh\" "
         "content=\"0; url=help.html{0}\"><script>location.replace('help.html{0}')</script>",
         anchor);
     const fs::path opener = *folder / "help-open.html";
-    if (Status st = write_or_report(opener, redirect); !st) return st;
-    return desktop::open_with_shell(opener);
+    if (Status st = write_or_report(opener, redirect); !st) return Error{st.error()};
+    Result<desktop::StartedProgram> started = desktop::open_with_shell(opener);
+    if (!started) return Error{started.error()};
+    return HelpOpening{std::move(*started), *folder / "help.html"};
 }
 
 }  // namespace quill

@@ -3,9 +3,12 @@
 // Thread: UI (blocking file I/O), or the start-up thread for write_help_file.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 
+#include "ui/desktop/spawn.hpp"
 #include "util/result.hpp"
 
 namespace quill {
@@ -25,10 +28,26 @@ Status write_help_file(const std::filesystem::path& path);
 // call, finding no matching stamp, writes again.
 Result<std::filesystem::path> prepare_help_folder();
 
+// The help page handed to the desktop's opener, which may still fail.
+struct HelpOpening {
+    desktop::StartedProgram opener;
+    std::filesystem::path page;  // help.html
+
+    // How long a failure of the opener is told: later it has ended for another
+    // reason (the browser it ran was closed).
+    static constexpr std::chrono::seconds FAILURE_WINDOW{10};
+
+    // Once the opener has ended with a failure: "No web browser opened the
+    // help (xdg-open ended with {code}). The page is {page}". Nothing while it
+    // runs, or after it succeeded.
+    std::optional<std::string> failure() const;
+};
+
 // Prepares the folder, writes help-open.html (which goes on to help.html, at
 // section `section` + 1 when one is given) and opens it in the web browser.
 // The toolbar's Help button calls it with no section and shows "The help opens
-// in your web browser" on success, the error text otherwise.
-Status open_help_page(std::optional<std::size_t> section = std::nullopt);
+// in your web browser" when the opener starts, the error text otherwise, and
+// the opening's failure() when the opener fails within FAILURE_WINDOW.
+Result<HelpOpening> open_help_page(std::optional<std::size_t> section = std::nullopt);
 
 }  // namespace quill

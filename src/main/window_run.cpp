@@ -13,7 +13,9 @@
 #include "cli/parse_command_line.hpp"
 #include "png/png.hpp"
 #include "ui/app/app.hpp"
+#include "session/storage_file.hpp"
 #include "ui/session_store/file_storage.hpp"
+#include "ui/session_store/instance_lock.hpp"
 #include "ui/session_store/session_saver.hpp"
 #include "ui/shell/window_shell.hpp"
 #include "ui/toolkit/fonts.hpp"
@@ -89,6 +91,9 @@ std::string window_place_text(const WindowPlace& place) {
 int run_window(const CliOptions& options, std::string argument_text) {
     toolkit::prepare_window_process();  // before the sound server's thread starts
     std::shared_ptr<FileStorage> storage = FileStorage::open();
+    // A second program on this data folder reads the session but never
+    // writes it (nor the storage file) over the first one's.
+    const InstanceLock instance(storage_path().parent_path());
     // Every call into the sound server has a time limit (one that never answers
     // would hold the window for good). The server is asked while the window
     // opens; the main output is open, or given up, by the limit from here.
@@ -118,20 +123,25 @@ int run_window(const CliOptions& options, std::string argument_text) {
     std::unique_ptr<App> app = App::create(std::move(context), options);
     audio_host->answer_by(std::nullopt);
     view->set_app(app.get());
-    dialogs->set_error_sink([&app](std::string error) { app->set_status_message_owned(std::move(error)); });
+
+    if (!instance.held() && !app->screenshot_run()) app->set_status_message(ANOTHER_INSTANCE_MESSAGE);
 
     SessionSaver saver(*app, SaveWay::Beside);
     while (!window.close_requested() && !view->closing()) {
         window.wait_for_frame();
         if (window.close_requested()) break;
         shell::run_frame(window, *app, *view);
-        saver.tick(app->now());
+        if (instance.held()) saver.tick(app->clock_now());
     }
 
-    // The window's place goes into the storage before the closing save writes it.
-    if (!app->screenshot_run()) remember_window(window, *storage);
-    saver.close();
-    dialogs->set_error_sink({});
+    if (instance.held()) {
+        // The window's place goes into the storage before the closing save writes it.
+        if (!app->screenshot_run()) remember_window(window, *storage);
+        saver.close();
+    } else {
+        // Nothing is saved; the work under way still ends in order.
+        (void)app->finish_file_work_now(CLOSE_WAIT);
+    }
     app.reset();  // the audio streams and MIDI ports close before the window
     return 0;
 }

@@ -7,11 +7,19 @@
 
 namespace quill {
 
-SharedSample load_sample_ref(const SampleRef& ref, std::uint32_t rate, SampleLoader& loader) {
-    if (ref.is_factory()) return loader.load_factory(ref.path, rate);
+Result<SharedSample> decode_sample_ref(const SampleRef& ref, std::uint32_t rate, SampleLoader& loader) {
+    if (ref.is_factory()) {
+        if (SharedSample sample = loader.load_factory(ref.path, rate)) return sample;
+        return Error{"not in the factory library"};
+    }
     auto decoded = loader.load_file(ref.path, rate);
-    if (auto* data = std::get_if<SampleData>(&decoded)) return std::make_shared<const SampleData>(std::move(*data));
-    return nullptr;
+    if (auto* data = std::get_if<SampleData>(&decoded)) return SharedSample(std::make_shared<const SampleData>(std::move(*data)));
+    return Error{std::get<std::string>(std::move(decoded))};
+}
+
+SharedSample load_sample_ref(const SampleRef& ref, std::uint32_t rate, SampleLoader& loader) {
+    Result<SharedSample> sample = decode_sample_ref(ref, rate, loader);
+    return sample ? std::move(*sample) : nullptr;
 }
 
 void Project::set_sample(std::uint64_t slot, std::optional<SampleRef> ref) {

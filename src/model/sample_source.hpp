@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/sample_ref.hpp"
+#include "util/result.hpp"
 
 namespace quill {
 
@@ -52,7 +53,11 @@ public:
 namespace quill {
 
 // The decoded audio of a reference at the given rate: "factory:" references through
-// the factory cache, anything else decoded from its file; null when it cannot be had.
+// the factory cache, anything else decoded from its file; or why it cannot be had
+// (the decoder's text, or "not in the factory library").
+Result<SharedSample> decode_sample_ref(const SampleRef& ref, std::uint32_t rate, SampleLoader& loader);
+
+// decode_sample_ref without the reason: null when the sample cannot be had.
 SharedSample load_sample_ref(const SampleRef& ref, std::uint32_t rate, SampleLoader& loader);
 
 }  // namespace quill

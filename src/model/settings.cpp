@@ -8,6 +8,7 @@
 #include "util/atomic_file.hpp"
 #include "util/out_of_memory.hpp"
 #include "util/text_file.hpp"
+#include "util/unreadable_file.hpp"
 
 namespace quill {
 
@@ -25,6 +26,10 @@ Result<Settings> settings_from_json(std::string_view text) {
     return std::move(*read.value);
 }
 
+namespace {
+bool reads_as_settings(std::string_view text) { return static_cast<bool>(settings_from_json(text)); }
+}  // namespace
+
 Settings Settings::load() {
     Settings settings;
     (void)ran_out_of_memory([&] {
@@ -35,9 +40,15 @@ Settings Settings::load() {
     return settings;  // the defaults unless the file read
 }
 
+std::optional<std::string> Settings::unread() {
+    return why_file_does_not_read(settings_path(), MAX_RECORD_FILE_BYTES, reads_as_settings);
+}
+
 Status Settings::save() const {
     const std::filesystem::path path = settings_path();
     if (Status st = create_folders(path.parent_path()); !st) return st;
+    // A file that does not read holds the user's settings all the same.
+    if (Status st = set_aside_if_unreadable(path, MAX_RECORD_FILE_BYTES, reads_as_settings); !st) return st;
     return write_file_atomic(path, settings_to_json_pretty(*this));
 }
 

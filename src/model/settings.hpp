@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -89,8 +90,14 @@ struct Settings {
     // be read or holds anything that does not read. Never fails, reports nothing.
     static Settings load();
 
+    // Why settings_path() is there but does not read, so that load() gives
+    // the defaults; nothing when it reads or is missing.
+    static std::optional<std::string> unread();
+
     // Writes settings_path() as pretty JSON with all keys, creating the data
-    // folder first; the file is replaced whole or not at all.
+    // folder first; the file is replaced whole or not at all. A file there
+    // that does not read is moved aside first, to "settings.json.unreadable"
+    // (".unreadable-2", ...); when that fails nothing is written.
     Status save() const;
 
     // The routing word for the engine: main_trk | main_oth << 16 | fx_trk << 24 | fx_oth << 40.

@@ -1,12 +1,10 @@
 #include "render/project_samples.hpp"
 
-#include "sample/referenced_samples.hpp"
-
 namespace quill {
 
-DecodedSamples load_project_samples(const std::vector<std::optional<SampleRef>>& slots, std::uint32_t rate,
+ReferencedSamples load_project_samples(const std::vector<std::optional<SampleRef>>& slots, std::uint32_t rate,
                                     SampleLoader& loader) {
-    return load_referenced_samples(slots, rate, loader).samples;
+    return load_referenced_samples(slots, rate, loader);
 }
 
 }  // namespace quill

@@ -10,6 +10,7 @@
 #include "render/song_snapshots.hpp"
 #include "series/demo_song.hpp"
 #include "series/series_project.hpp"
+#include "util/atomic_file.hpp"
 #include "util/num.hpp"
 #include "wav/wav_writer.hpp"
 
@@ -94,8 +95,12 @@ Result<RenderJob> prepare_render(const CliOptions& options, SampleLoader& loader
 }
 
 Result<RenderJob> plan_render(Project project, const CliOptions& options, SampleLoader& loader) {
-    const DecodedSamples decoded = load_project_samples(project.samples, RENDER_RATE, loader);
+    const ReferencedSamples loaded = load_project_samples(project.samples, RENDER_RATE, loader);
+    const DecodedSamples& decoded = loaded.samples;
     RenderJob job;
+    for (const SampleLoadFailure& failure : loaded.failures)
+        job.warnings.push_back(fmt::format("Warning: sample slot {} stays silent: cannot load {}: {}", failure.slot,
+                                           failure.path, failure.reason));
     job.mono = options.hit.has_value();
     job.tail = options.tail && *options.tail > 0.0f ? *options.tail : 0.0f;
 
@@ -126,9 +131,10 @@ Result<RenderJob> plan_render(Project project, const CliOptions& options, Sample
 Status render_wav_main(const CliOptions& options, const std::filesystem::path& path, SampleLoader& loader) {
     auto job = prepare_render(options, loader);
     if (!job) return Error{job.error()};
+    for (const std::string& warning : job->warnings) fmt::print(stderr, "{}\n", warning);
 
     Result<WavFileWriter> wav = WavFileWriter::replacing(path, job->mono ? 1 : 2);
-    if (!wav) return Error{wav.error()};
+    if (!wav) return cannot_write(path, wav.error());
 
     // Each chunk goes to the file at once: (left + right) / 2 for --hit's mono file.
     std::vector<float> left, right;
@@ -146,8 +152,9 @@ Status render_wav_main(const CliOptions& options, const std::filesystem::path& p
     };
     if (job->song) stream_song_offline(job->snapshots, RENDER_RATE, job->tail, to_file);
     else stream_pattern_offline(job->snapshots.front(), RENDER_RATE, job->seconds, to_file);
-    if (!written) return written;
-    return wav->commit();
+    if (!written) return cannot_write(path, written.error());
+    if (Status committed = wav->commit(); !committed) return cannot_write(path, committed.error());
+    return {};
 }
 
 }  // namespace quill

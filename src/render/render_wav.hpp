@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "cli/cli_options.hpp"
@@ -33,10 +34,13 @@ struct RenderJob {
     float tail = 0.0f;     // song render: seconds after the song ends
     bool mono = false;     // --hit: one channel, (left + right) / 2
     std::uint64_t max_frames = 0;  // the most frames the render can produce
+    std::vector<std::string> warnings;  // one per sample slot that could not be loaded
 };
 
 // Everything up to the render itself for the project `build_render_project` gave:
-// its samples through `loader`, --chain's song, the snapshots and the length. Fails with "song {} has no rows" for a song render
+// its samples through `loader` (a slot that does not load stays silent and gives
+// a warning that names its file and the reason), --chain's song, the snapshots
+// and the length. Fails with "song {} has no rows" for a song render
 // of a song without rows, and with "render too long" when the render could make
 // more frames than its WAV file can hold (wav_max_frames; huge or infinite
 // --seconds, --tail or --loops), so that nothing is rendered for it.
@@ -46,8 +50,9 @@ Result<RenderJob> plan_render(Project project, const CliOptions& options, Sample
 // build_render_project, then plan_render.
 Result<RenderJob> prepare_render(const CliOptions& options, SampleLoader& loader);
 
-// The whole batch mode: prepare, render, and write the WAV file at `path` (the
-// write error's text on failure). The file is started before the render, so
+// The whole batch mode: prepare, render, and write the WAV file at `path`
+// ("Cannot write {path}: {reason}" on failure). The job's warnings go to standard
+// error before the render starts; they do not fail it. The file is started before the render, so
 // that a path that cannot be written fails at once, and the render streams into
 // it chunk by chunk: its memory does not grow with its length. The file takes
 // its name only once complete.

@@ -270,10 +270,18 @@ bool interleave(const AVFrame& frame, int channels, std::vector<float>& out) {
 
 // --- the decoding loop -------------------------------------------------------
 
+// The track's length in frames at `rate` as the container gives it, or 0.
+// The rate is the stream's own, as its first decoded frame tells it: for some
+// containers (raw FLAC) the stream's parameters hold no rate before that.
+std::int64_t announced_frames(const AVStream& stream, int rate) {
+    if (stream.duration == AV_NOPTS_VALUE || stream.duration <= 0 || rate <= 0) return 0;
+    return av_rescale_q(stream.duration, stream.time_base, AVRational{1, rate});
+}
+
 class TrackDecoder {
 public:
-    TrackDecoder(AVCodecContext& codec, const AudioBlockSink& sink, AVFrame& frame, std::int64_t announced_frames)
-        : codec_(codec), sink_(sink), frame_(frame), announced_frames_(announced_frames) {}
+    TrackDecoder(AVCodecContext& codec, const AudioBlockSink& sink, AVFrame& frame, const AVStream& stream)
+        : codec_(codec), sink_(sink), frame_(frame), stream_(stream) {}
 
     // Decodes one packet (nullptr: the end of the stream, to drain the decoder).
     // Packets with corrupt data are skipped.
@@ -305,6 +313,10 @@ private:
     Status hand_on() {
         const int channels = frame_.ch_layout.nb_channels > 0 ? frame_.ch_layout.nb_channels : 1;
         if (frame_.nb_samples <= 0) return {};
+        if (frame_.sample_rate != announced_rate_) {
+            announced_rate_ = frame_.sample_rate;
+            announced_frames_ = announced_frames(stream_, announced_rate_);
+        }
         if (!interleave(frame_, channels, scratch_)) return Error{"decode: unsupported sample format"};
         return sink_(AudioBlock{scratch_, channels, frame_.sample_rate, announced_frames_});
     }
@@ -312,16 +324,11 @@ private:
     AVCodecContext& codec_;
     const AudioBlockSink& sink_;
     AVFrame& frame_;
-    std::int64_t announced_frames_;
+    const AVStream& stream_;
+    int announced_rate_ = 0;
+    std::int64_t announced_frames_ = 0;
     std::vector<float> scratch_;
 };
-
-// The track's length in frames at its rate as the container gives it, or 0.
-std::int64_t announced_frames(const AVStream& stream) {
-    const int rate = stream.codecpar->sample_rate;
-    if (stream.duration == AV_NOPTS_VALUE || stream.duration <= 0 || rate <= 0) return 0;
-    return av_rescale_q(stream.duration, stream.time_base, AVRational{1, rate});
-}
 
 }  // namespace
 
@@ -344,7 +351,7 @@ Status decode_audio_file(int fd, std::string_view extension, const AudioBlockSin
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     if (!packet || !frame) return Error{"decode: " + library_error_text(AVERROR(ENOMEM))};
-    TrackDecoder decoder(**codec, sink, *frame, announced_frames(*format.streams[track]));
+    TrackDecoder decoder(**codec, sink, *frame, *format.streams[track]);
 
     // Any read error, the end of the file included, ends the reading without an error.
     while (av_read_frame(&format, packet.get()) >= 0) {

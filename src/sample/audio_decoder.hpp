@@ -16,7 +16,8 @@ namespace quill {
 // One decoded block: `interleaved` holds frames × `channels` samples (channels >= 1)
 // at `rate` Hz. The span is valid only during the call that receives it.
 // `announced_frames` is the length the container gives the whole track, in
-// frames at the track's rate (0 when it gives none); a file may lie about it.
+// frames at the block's `rate` (0 when it gives none), known from the first
+// block on; a file may lie about it.
 struct AudioBlock {
     std::span<const float> interleaved;
     int channels = 1;

@@ -18,9 +18,13 @@ ReferencedSamples load_referenced_samples(std::span<const std::optional<SampleRe
                                           std::uint32_t rate, SampleLoader& loader) {
     ReferencedSamples out;
     out.samples.reserve(slots.size());
-    for (const std::optional<SampleRef>& slot : slots) {
-        SharedSample sample = slot ? load_sample_ref(*slot, rate, loader) : nullptr;
-        if (slot && !sample) ++out.failed;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        SharedSample sample;
+        if (const std::optional<SampleRef>& slot = slots[i]) {
+            Result<SharedSample> decoded = decode_sample_ref(*slot, rate, loader);
+            if (decoded) sample = std::move(*decoded);
+            else out.failures.push_back({i + 1, slot->path, decoded.error()});
+        }
         out.samples.push_back(std::move(sample));
     }
     return out;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quill {
 
@@ -32,15 +33,25 @@ private:
     FactorySampleSource factory_;
 };
 
-struct ReferencedSamples {
-    DecodedSamples samples;  // one per slot, in slot order; null when empty or failed
-    std::size_t failed = 0;  // references that did not load
+// A slot whose reference did not load: its number (1-based), the reference's path
+// and why.
+struct SampleLoadFailure {
+    std::size_t slot = 0;
+    std::string path;
+    std::string reason;
 };
 
-// Loads the sample of each slot at `rate` (load_sample_ref: "factory:" references
+struct ReferencedSamples {
+    DecodedSamples samples;                  // one per slot, in slot order; null when empty or failed
+    std::vector<SampleLoadFailure> failures;  // the references that did not load, in slot order
+
+    std::size_t failed() const noexcept { return failures.size(); }
+};
+
+// Loads the sample of each slot at `rate` (decode_sample_ref: "factory:" references
 // from the factory library, other paths decoded from their files). An empty slot
-// stays empty; a reference that fails leaves its slot empty and counts once, its
-// error text dropped.
+// stays empty; a reference that fails leaves its slot empty and is listed with
+// its reason.
 // Thread: UI (blocking I/O)
 ReferencedSamples load_referenced_samples(std::span<const std::optional<SampleRef>> slots,
                                           std::uint32_t rate, SampleLoader& loader);

@@ -166,6 +166,12 @@ std::string temporary_name(const fs::path& target, long pid, unsigned n) {
 
 }  // namespace detail
 
+Error cannot_write(const fs::path& path, const std::string& reason) {
+    const std::string named = path.string() + ": ";
+    if (reason.starts_with(named)) return Error{"Cannot write " + reason};
+    return Error{"Cannot write " + named + reason};
+}
+
 Result<AtomicFileWriter> AtomicFileWriter::replacing(const fs::path& path) {
     Result<fs::path> target = resolve_links(path);
     if (!target) return Error{target.error()};

@@ -82,6 +82,10 @@ private:
 Status write_file_atomic(const std::filesystem::path& path, std::span<const std::byte> bytes);
 Status write_file_atomic(const std::filesystem::path& path, std::string_view text);
 
+// "Cannot write {path}: {reason}", the error of a write of `path` that failed
+// with `reason`; a reason that already begins with "{path}: " names it once.
+Error cannot_write(const std::filesystem::path& path, const std::string& reason);
+
 namespace detail {
 // Whether temporary files are created without a name where the file system
 // allows it (the default); false makes them named, for the tests of that way.

@@ -134,7 +134,9 @@ Outcome run(const Case& c, bool late) {
         }
         for (int i = 0; i < 3; ++i) rig.frame();
     }
-    if (late) EXPECT_TRUE(app.file_work.busy() || !app.waiting_input.empty()) << "nothing waited";
+    if (late) {
+        EXPECT_TRUE(app.file_work.busy() || !app.waiting_input.empty()) << "nothing waited";
+    }
     gate->release();
     EXPECT_TRUE(rig.settle_files());
     for (int i = 0; i < 3; ++i) rig.frame();
@@ -152,7 +154,9 @@ Outcome run(const Case& c, bool late) {
         // What the window run stored at its close is that session.
         const auto stored = rig.storage().get("session");
         EXPECT_TRUE(stored);
-        if (stored) EXPECT_EQ(replaced(*stored, data, "<data>"), out.session);
+        if (stored) {
+            EXPECT_EQ(replaced(*stored, data, "<data>"), out.session);
+        }
     }
     for (const auto& e : fs::directory_iterator(projects_dir()))
         out.files[e.path().filename().string()] = read_file(e.path());
@@ -210,6 +214,46 @@ TEST(InputOrder, ASaveUnderWayNeverLendsItsSlotToTheNextProject) {
     EXPECT_EQ(out.session.find("001.quillbeat.json"), std::string::npos) << out.session;
     EXPECT_EQ(out.screen, Screen::Settings);
     EXPECT_EQ(out.message, "The project has no slot yet: pick one (SAVE PROJECT AS)");
+}
+
+// A file dialog shown beside the window: the frames go on, the panel takes
+// no input (the dialog is modal), MIDI that edits the project waits for the
+// answer, and closing the window closes the dialog.
+TEST(InputOrder, AFileDialogIsModalWhileTheFramesGoOn) {
+    RigOptions o;
+    o.cli.empty = true;
+    AppRig rig(o);
+    App& app = rig.app();
+    rig.dialogs().held = true;
+    app.act_in_order(shell::toolbar_open);
+    ASSERT_TRUE(rig.dialogs().shown());
+    rig.app().status_message.reset();
+    const Screen before = app.screen;
+    int frames = 0;
+    for (; frames < 20; ++frames) {
+        rig.frame();
+        if (frames == 5) {
+            rig.tap(PanelKind::Tempo);
+            rig.midi(dump_message(SysexDumpType::Pattern, 0, Pattern{}.to_json_compact()));
+        }
+    }
+    EXPECT_EQ(frames, 20);
+    EXPECT_EQ(app.screen, before);
+    EXPECT_EQ(rig.status(), "");
+    EXPECT_TRUE(app.file_dialog_shown());
+
+    rig.dialogs().held = false;  // cancelled
+    rig.frame();
+    EXPECT_FALSE(app.file_dialog_shown());
+    EXPECT_EQ(app.screen, before);  // the press went nowhere
+    EXPECT_EQ(rig.status(), "A pattern came in by SysEx: open SYSEX RECEIVE > PATTERN to store it");
+
+    rig.dialogs().held = true;
+    app.act_in_order(shell::toolbar_load_samples);
+    ASSERT_TRUE(app.file_dialog_shown());
+    rig.close();
+    EXPECT_EQ(rig.dialogs().closes, 1);
+    EXPECT_FALSE(app.file_dialog_shown());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "audio/midi/midi_ports.hpp"
 #include "model/project_files.hpp"
+#include "model/folders.hpp"
 #include "support/app_rig.hpp"
 #include "support/temp_dir.hpp"
 
@@ -77,6 +78,7 @@ TEST(AppProject, SaveAsWritesTheEditedPatternAndSaveFailsKeepThePath) {
     rig.dialogs().answers.push_back(std::nullopt);  // cancelled
     rig.app().status_message.reset();
     app.save_project(true);
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_FALSE(app.project_path);
     EXPECT_FALSE(app.status_message);
 
@@ -87,6 +89,8 @@ TEST(AppProject, SaveAsWritesTheEditedPatternAndSaveFailsKeepThePath) {
     EXPECT_EQ(app.project_path, target);
     ASSERT_EQ(rig.dialogs().requests.size(), 2u);
     EXPECT_EQ(rig.dialogs().requests[1].file_name, "project.quillbeat.json");
+    EXPECT_EQ(rig.dialogs().requests[1].title, "Save the project as");
+    EXPECT_EQ(rig.dialogs().requests[1].folder, projects_dir());  // not the working folder
     auto read = load_project_file(target);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->patterns[read->current].name, "EDITED");

@@ -20,6 +20,7 @@
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 #include "support/worst_case_project.hpp"
+#include "ui/session_store/instance_lock.hpp"
 
 namespace quill {
 namespace {
@@ -509,6 +510,23 @@ TEST(AppSession, TheSaveAtCloseComesAfterTheSaveUnderWay) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read.value->track, 11u);
     EXPECT_EQ(rig.storage().get("session"), file.get("session"));
+}
+
+// One program at a time holds a data folder; the system lets the lock go
+// when its holder goes, and no file is left behind for it.
+using InstanceLockTest = test_support::TempDirTest;
+
+TEST_F(InstanceLockTest, ASecondHolderIsRefusedUntilTheFirstGoes) {
+    const fs::path folder = dir_ / "data";
+    {
+        InstanceLock first(folder);
+        EXPECT_TRUE(first.held());
+        InstanceLock second(folder);
+        EXPECT_FALSE(second.held());
+    }
+    InstanceLock again(folder);
+    EXPECT_TRUE(again.held());
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 }  // namespace

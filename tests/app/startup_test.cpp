@@ -39,8 +39,8 @@ TEST(AppStartup, CommandLineChoosesTheProject) {
     const StartCase cases[] = {
         {"none", CliOptions{}, normalized(build_demo_song(4)), true, demo_song.c_str()},
         {"--demo", demo, normalized(Project::demo()), false, "Press PLAY (Space) to hear the demo beat"},
-        {"--empty", empty, Project::create(), false, demo_song.c_str()},
-        {"--stage 3 --empty", stage_and_empty, Project::create(), false, demo_song.c_str()},
+        {"--empty", empty, Project::create(), false, ""},  // no demo song to hear
+        {"--stage 3 --empty", stage_and_empty, Project::create(), false, ""},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);

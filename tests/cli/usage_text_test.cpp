@@ -28,10 +28,8 @@ TEST(CliUsage, FixedFirstAndLastEntries) {
     EXPECT_EQ(lines[0], "Usage: quillbeat [options]");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "  --screenshot[=NAME]   Take a screenshot after start-up, save it as PNG in");
-    EXPECT_EQ(lines[3], std::string(24, ' ') +
-                            "$TMPDIR/quillbeat-shots, add a line to shots.log there, then quit.");
-    EXPECT_EQ(lines[4], std::string(24, ' ') +
-                            "Screenshot runs never save the session or the window position.");
+    EXPECT_EQ(lines[3], "                        $TMPDIR/quillbeat-shots, add a line to shots.log there, then quit.");
+    EXPECT_EQ(lines[4], "                        Screenshot runs never save the session or the window position.");
     EXPECT_EQ(lines.back(), "  -h, --help            Show this text");
     EXPECT_NE(USAGE_TEXT.back(), '\n');
     EXPECT_NE(USAGE_TEXT.find("\u2026"), std::string_view::npos);

@@ -179,7 +179,9 @@ TEST(EuclidKnobs, FuncOffBakesTheHitsIntoGridTrigs) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const bool hit = i < 16 && i % 4 == 0;
         EXPECT_EQ(steps[i].on, hit) << i;
-        if (!hit) EXPECT_TRUE(steps[i].is_empty()) << i;
+        if (!hit) {
+            EXPECT_TRUE(steps[i].is_empty()) << i;
+        }
     }
     EXPECT_EQ(steps[0].lock(pid::FREQ), std::optional<std::int16_t>(20));
     EXPECT_FALSE(steps[4].lock_trig);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 #include "support/temp_dir.hpp"
@@ -19,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Outcome = FileDialogResult::Outcome;
+
+// The fake dialogs answer at once; this only bounds a broken one.
+constexpr std::chrono::milliseconds DIALOG_LIMIT{20000};
 
 TEST(ZenityArguments, OneArgumentPerOptionAndFiltersInBothCases) {
     FileDialogRequest open{"Load samples (the first one goes to the active track)", {{"Audio", {"wav", "flac"}}}};
@@ -100,7 +105,7 @@ TEST_F(FakePrograms, TheDialogPassesTextsAsTheyAreAndReadsTheChoice) {
     fake("zenity", "printf '%s\\n' '/music/kick $(one).wav' '/music/snare.wav'");
     FileDialogRequest r{"Pick `this` $HOME; rm -rf x", {{"Audio", {"wav"}}}};
     r.multiple = true;
-    const auto result = show_file_dialog(r);
+    const auto result = show_file_dialog(r, DIALOG_LIMIT);
     ASSERT_EQ(result.outcome, Outcome::Chosen) << result.error;
     EXPECT_EQ(result.paths, (std::vector<fs::path>{"/music/kick $(one).wav", "/music/snare.wav"}));
     EXPECT_EQ(args_written(),
@@ -110,16 +115,41 @@ TEST_F(FakePrograms, TheDialogPassesTextsAsTheyAreAndReadsTheChoice) {
 
 TEST_F(FakePrograms, ExitOneCancelsAndOtherCodesFail) {
     fake("zenity", "exit 1");
-    EXPECT_EQ(show_file_dialog({"Open…"}).outcome, Outcome::Cancelled);
+    EXPECT_EQ(show_file_dialog({"Open…"}, DIALOG_LIMIT).outcome, Outcome::Cancelled);
     fake("zenity", "echo 'cannot open display' >&2; exit 3");
-    const auto failed = show_file_dialog({"Open…"});
+    const auto failed = show_file_dialog({"Open…"}, DIALOG_LIMIT);
     EXPECT_EQ(failed.outcome, Outcome::Failed);
     EXPECT_EQ(failed.error, "The file dialog failed (zenity exit 3): cannot open display");
 }
 
+// The dialog runs beside the caller: polls answer nothing while it is open,
+// and closing it ends the program (reaped: no process of that id is left).
+TEST_F(FakePrograms, ADialogThatNeverAnswersIsPolledAndClosed) {
+    fake("zenity", "echo $$ > '" + (dir_ / "pid").string() + "'; exec sleep 1000");
+    FileDialogRequest request;
+    request.title = "Open…";
+    FileDialogProcess dialog(request);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string pid_text;
+    while (pid_text.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fs::exists(dir_ / "pid")) pid_text = test_support::read_whole_file(dir_ / "pid");
+    }
+    ASSERT_FALSE(pid_text.empty()) << "the dialog did not start";
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(dialog.poll());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
+    ASSERT_EQ(::kill(pid, 0), 0);
+    dialog.close(std::chrono::milliseconds(500));
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_FALSE(dialog.poll());
+}
+
 TEST_F(FakePrograms, AZenityThatCannotStartGivesAStatusText) {
     only_fakes_on_path();  // and there is no zenity among them
-    const auto r = show_file_dialog({"Open…"});
+    const auto r = show_file_dialog({"Open…"}, DIALOG_LIMIT);
     EXPECT_EQ(r.outcome, Outcome::Failed);
     EXPECT_EQ(r.error, "Cannot show the file dialog: zenity could not be started (No such file or directory)");
 }
@@ -141,7 +171,7 @@ TEST_F(FakePrograms, StartedProgramsGetNoSettingMadeForThisProcessOnly) {
     EXPECT_STREQ(std::getenv("QUILL_GIVEN_TEST"), "given");
     const std::string shown = R"("${QUILL_OWN_TEST-none} ${QUILL_GIVEN_TEST-none}")";
     fake("zenity", "printf '%s\\n' " + shown);
-    EXPECT_EQ(show_file_dialog({"Open…"}).paths, (std::vector<fs::path>{"none given"}));
+    EXPECT_EQ(show_file_dialog({"Open…"}, DIALOG_LIMIT).paths, (std::vector<fs::path>{"none given"}));
     const fs::path seen = dir_ / "seen.txt";
     fake("xdg-open", "printf '%s' " + shown + " > '" + seen.string() + ".tmp'; mv '" + seen.string() + ".tmp' '" +
                          seen.string() + "'");
@@ -161,9 +191,37 @@ TEST_F(FakePrograms, ARelativePathStartingWithADashIsNoOption) {
 
 TEST_F(FakePrograms, AnXdgOpenThatCannotStartIsReportedWithItsErrorNumber) {
     only_fakes_on_path();
-    const Status s = open_with_shell("/data/help.html");
+    const auto s = open_with_shell("/data/help.html");
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error(), "Cannot open /data/help.html (error 2)");
+}
+
+// The window's process ignores SIGPIPE; the programs it starts get the default
+// back (a pipe they write to that closes ends them, as anywhere else).
+TEST_F(FakePrograms, StartedProgramsGetTheDefaultSigpipe) {
+    const auto old = std::signal(SIGPIPE, SIG_IGN);
+    ChildProgram child({"sh", "-c", "grep SigIgn /proc/self/status"});
+    std::optional<ProgramOutput> out;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(out = child.poll()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::signal(SIGPIPE, old);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->out.starts_with("SigIgn:")) << out->out;
+    const unsigned long long ignored = std::stoull(out->out.substr(7), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << out->out;
+}
+
+// The opener runs on by itself; its exit code is there once it has ended.
+TEST_F(FakePrograms, TheOpenersExitCodeIsKnownOnceItEnds) {
+    fake("xdg-open", "sleep 0.2; exit 3");
+    const auto started = open_with_shell("/data/help.html");
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(started->exit_code());  // still running
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!started->exit_code() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(started->exit_code(), std::optional<int>(3));
 }
 
 }  // namespace

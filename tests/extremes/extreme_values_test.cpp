@@ -407,6 +407,7 @@ TEST_P(ExtremeValues, AProjectFile) {
     const std::filesystem::path path = rig.data_dir() / "edge.json";
     ASSERT_TRUE(save_project_file(path, extreme_project(v())));
     shell::open_project_file(rig.app(), path);
+    ASSERT_TRUE(rig.settle_files());  // read beside the interface
     const Project& p = rig.app().project;
     ASSERT_EQ(p.tracks[3].values[pid::LEN], v());  // kept as it came
     ASSERT_EQ(p.tracks[3].steps[5].lock(pid::LEN), v());

@@ -75,14 +75,20 @@ TEST_F(ProgramInstall, InstallsAtStartAndPlaysFactorySamples) {
 
     const fs::path out = dir_ / "hit.wav";
     RunResult render = run(appdata, {"--render-wav", out.string(), "--hit", "1", "--seconds", "0.25"});
+    // The test's library holds only the KICK: the other demo samples are named
+    // as missing, the KICK is not.
+    const std::string kick_warning = "Warning: sample slot 1 stays silent: cannot load factory:" +
+                                     std::string(DEMO_KIT[0].path) + ": not in the factory library\n";
     EXPECT_EQ(render.exit_code, 0);
-    EXPECT_EQ(render.err, "");
+    EXPECT_EQ(render.err.find("sample slot 1 "), std::string::npos) << render.err;
+    EXPECT_NE(render.err.find("Warning: sample slot 2 stays silent"), std::string::npos) << render.err;
     EXPECT_GT(peak_of(out), 1000);
 
     // Same stamp: the missing sample is not copied again, and the slot stays silent.
     fs::remove(drive / "FACTORY" / (std::string(DEMO_KIT[0].path) + ".wav"));
     render = run(appdata, {"--render-wav", out.string(), "--hit", "1", "--seconds", "0.25"});
     EXPECT_EQ(render.exit_code, 0);
+    EXPECT_TRUE(render.err.starts_with(kick_warning)) << render.err;
     EXPECT_EQ(peak_of(out), 0);
 }
 

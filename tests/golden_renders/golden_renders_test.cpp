@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -82,7 +83,7 @@ SharedSample built_factory_sample(const std::string& reference, std::uint32_t) {
 
 DecodedSamples decoded_samples_of(const Project& p) {
     DecodingSampleLoader loader(built_factory_sample);
-    return load_project_samples(p.samples, RATE, loader);
+    return load_project_samples(p.samples, RATE, loader).samples;
 }
 
 Fingerprint pattern_render(const Project& p, float seconds) {
@@ -276,7 +277,7 @@ std::map<std::string, Fingerprint> all_renders() {
 
 std::map<std::string, std::string> recorded() {
     std::map<std::string, std::string> out;
-    std::ifstream in(std::string(QUILL_TEST_DATA) + "/golden/renders.txt");
+    std::ifstream in(std::filesystem::path(QUILL_TEST_DATA) / "golden" / "renders.txt");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;

@@ -96,6 +96,8 @@ void play_keys(AppRig& rig, std::string_view script) {
         }
         rig.frame();
     }
+    // What a key started beside the interface (a sample decoded) is taken over.
+    EXPECT_TRUE(rig.settle_files());
 }
 
 struct Claim {

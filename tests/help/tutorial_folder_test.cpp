@@ -235,7 +235,8 @@ TEST_F(HelpFolder, FailuresNameWhatCouldNotBeWrittenAndTheNextCallRebuilds) {
 TEST_F(HelpFolder, NoOpenerOnThePathIsReported) {
     ::setenv("PATH", bin_.c_str(), 1);
     fs::remove(bin_ / "xdg-open");
-    const Status st = open_help_page();
+    const auto st = open_help_page();
+    ASSERT_FALSE(st);
     EXPECT_EQ(st.error(), "Cannot open " + (folder_ / "help-open.html").string() + " (error 2)");
     EXPECT_TRUE(fs::exists(folder_ / "help-open.html"));
 }

@@ -18,6 +18,7 @@
 #include "sample/resample.hpp"
 #include "sds/sds_receive.hpp"
 #include "sds/sds_sender.hpp"
+#include "support/flac_silence.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quill {
@@ -86,6 +87,38 @@ TEST_F(SampleBounds, AOneHertzFileIsRefusedBeforeItIsResampled) {
     const Loaded ok = load(p, 100);
     ASSERT_TRUE(ok.sample) << ok.sample.error();
     EXPECT_EQ(ok.sample->left.size(), 4400000u);
+}
+
+// A FLAC file whose header asks for more than an hour is refused from the
+// header, at its first block, whether it holds that hour (37 KB of silence)
+// or only a second: before, the header's length was read at a rate the
+// stream does not give before its first frame, so the whole hour was decoded
+// (1.4 GB) before the refusal. An hour at 8000 Hz is refused for what it
+// becomes at 48000 Hz.
+TEST_F(SampleBounds, AFlacHeaderAskingForMoreThanAnHourIsRefusedAtOnce) {
+    using test_support::flac_silence;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;  // nullptr: loads
+    } cases[] = {
+        {"3601 s at 48000 Hz", flac_silence(48000, 3601ull * 48000), "decode: sample too long"},
+        {"1 s said to be 3601 s", flac_silence(48000, 48000, 3601ull * 48000), "decode: sample too long"},
+        {"3601 s at 8000 Hz", flac_silence(8000, 3601ull * 8000), "decode: sample too long"},
+        {"1 s", flac_silence(48000, 48000), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded l = load(write("long.flac", c.bytes));
+        if (c.error) {
+            ASSERT_FALSE(l.sample);
+            EXPECT_EQ(l.sample.error(), c.error);
+        } else {
+            ASSERT_TRUE(l.sample) << l.sample.error();
+            EXPECT_EQ(l.sample->left.size(), 48000u);
+        }
+        EXPECT_LT(l.peak_bytes, 100'000'000);
+    }
 }
 
 // A small file whose header asks for hours of audio: 88 KB of float samples at

@@ -1,5 +1,8 @@
 // What the toolbar's buttons do to the App: sample files into slots, opening
 // project files, the demo and empty projects, the switches.
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <memory>
 
 #include "support/app_rig.hpp"
+#include "support/gate.hpp"
 #include "ui/shell/toolbar.hpp"
 
 namespace quill::shell {
@@ -52,6 +56,7 @@ TEST_F(LoadSample, NewFilesTakeTheFirstEmptySlotsAndAKnownPathItsOwn) {
     p.set_sample(5, SampleRef{"B", "/s/b b.wav"});
     rig.dialogs().many_answers.push_back({"/s/a.wav", "/s/b b.wav", "/s/c.wav"});
     toolbar_load_samples(app());
+    ASSERT_TRUE(rig.settle_files());
 
     ASSERT_EQ(rig.dialogs().requests.size(), 1u);
     EXPECT_EQ(rig.dialogs().requests[0].title, "Load samples (the first one goes to the active track)");
@@ -65,19 +70,59 @@ TEST_F(LoadSample, NewFilesTakeTheFirstEmptySlotsAndAKnownPathItsOwn) {
     EXPECT_EQ(p.tracks[2].values[6], 3);
     EXPECT_EQ(app().page, Page::Src);
     EXPECT_EQ(app().screen, Screen::Main);
-    EXPECT_TRUE(app().dirty);
+    const std::vector<CommandKind> sent = rig.kinds();  // the frame after the answer sent the edit
+    EXPECT_NE(std::find(sent.begin(), sent.end(), CommandKind::RefreshPattern), sent.end());
     EXPECT_EQ(rig.status(), "Sample on track 3: a");
+}
+
+// A file that takes long to decode (one that decodes to an hour) is decoded
+// beside the interface: the frames go on meanwhile, a key pressed then acts
+// after the sample is in its slot.
+class GatedLoader final : public SampleLoader {
+public:
+    SampleFileResult load_file(const std::string&, std::uint32_t) override {
+        thread = std::this_thread::get_id();
+        gate.wait();
+        return SampleData{{0.5f}, {0.5f}, "long"};
+    }
+    SharedSample load_factory(const std::string&, std::uint32_t) override { return nullptr; }
+    test_support::Gate gate;
+    std::thread::id thread;
+};
+
+TEST(LoadSampleBeside, TheFramesGoOnWhileAFileDecodes) {
+    auto loader = std::make_shared<GatedLoader>();
+    RigOptions o;
+    o.cli.empty = true;
+    o.samples = loader;
+    AppRig rig(o);
+    App& app = rig.app();
+    load_sample_files(app, {"/s/hour.flac"});
+    int frames = 0;
+    for (; frames < 10; ++frames) rig.frame();
+    rig.tap(PanelKind::Tempo);
+    EXPECT_EQ(frames, 10);
+    EXPECT_TRUE(app.project.samples.empty());
+    EXPECT_EQ(app.screen, Screen::Main);
+    loader->gate.release();
+    ASSERT_TRUE(rig.settle_files());
+    EXPECT_NE(loader->thread, std::this_thread::get_id());
+    ASSERT_EQ(app.project.samples.size(), 1u);
+    EXPECT_EQ(app.project.samples[0]->path, "/s/hour.flac");
+    EXPECT_EQ(app.screen, Screen::Tempo);  // the key, after the sample's own screen change
 }
 
 TEST_F(LoadSample, UndecodableFilesAreListedAndChangeNothing) {
     const Project before = app().project;
     load_sample_files(app(), {"/s/bad one.wav", "/s/none.flac"});
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(app().project, before);
     EXPECT_EQ(rig.status(),
               "/s/bad one.wav: open: No such file or directory; /s/none.flac: open: No such file or directory");
 
     // One good file among them: it loads, and the errors replace the message.
     load_sample_files(app(), {"/s/bad one.wav", "/s/c.wav"});
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(slot_path(1), "/s/c.wav");
     EXPECT_EQ(app().project.tracks[2].values[6], 1);
     EXPECT_EQ(rig.status(), "/s/bad one.wav: open: No such file or directory");
@@ -88,6 +133,7 @@ TEST_F(LoadSample, FullSlotsRefuseEveryNewFile) {
     for (std::uint64_t n = 1; n <= MAX_SAMPLE_SLOT; ++n)
         p.set_sample(n, SampleRef{"x", "/full/" + std::to_string(n) + ".wav"});
     load_sample_files(app(), {"/s/a.wav", "/s/c.wav"});
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "the 1016 sample slots are full; the 1016 sample slots are full");
     EXPECT_EQ(p.samples.size(), MAX_SAMPLE_SLOT);
     EXPECT_NE(p.tracks[2].values[6], 1016);
@@ -105,12 +151,14 @@ TEST(Toolbar, OpenReportsFilesThatAreNoProjectsAndMissingSamples) {
 
     rig.dialogs().answers.push_back(write("notes.json", "{\n  \"version\": 3,\n  oops\n}"));
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_TRUE(rig.status().starts_with("Open failed: ")) << rig.status();
     EXPECT_NE(rig.status().find(" at line 3 column "), std::string::npos) << rig.status();
     EXPECT_EQ(rig.app().project, before);
 
     rig.dialogs().answers.push_back(folder / "missing file.json");
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_TRUE(rig.status().starts_with("Open failed: No such file or directory")) << rig.status();
 
     Project p = Project::create();
@@ -121,6 +169,7 @@ TEST(Toolbar, OpenReportsFilesThatAreNoProjectsAndMissingSamples) {
     const auto file = write("two missing.json", p.to_json_pretty());
     rig.dialogs().answers.push_back(file);
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "Opened, but 2 sample file(s) are missing");
     EXPECT_EQ(rig.app().project_path, file);
 
@@ -128,10 +177,12 @@ TEST(Toolbar, OpenReportsFilesThatAreNoProjectsAndMissingSamples) {
     const auto good = write("fine.json", Project::create().to_json_pretty());
     rig.dialogs().answers.push_back(good);
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.status(), "Opened " + good.string());
 
     rig.dialogs().answers.push_back(std::nullopt);  // cancelled: nothing changes
     toolbar_open(rig.app());
+    ASSERT_TRUE(rig.settle_files());
     EXPECT_EQ(rig.app().project_path, good);
 }
 
@@ -181,6 +232,73 @@ TEST(Toolbar, NewEmptyAndTheSwitches) {
     toolbar_help(app);
     ::setenv("PATH", old_path.c_str(), 1);
     EXPECT_EQ(rig.status(), "The help opens in your web browser");
+    // Frames until the opener has ended; one that worked changes nothing.
+    const auto frames_while = [&](const auto& go_on) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (go_on() && std::chrono::steady_clock::now() < until) {
+            rig.frame(0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    frames_while([&] { return bool(app.help_opener); });
+    EXPECT_FALSE(app.help_opener);
+    EXPECT_EQ(rig.status(), "The help opens in your web browser");
+
+    // An opener that finds no web browser ends with a failure soon after: the
+    // status bar says so and names the page, so that it can be opened by hand.
+    {
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n";
+    }
+    ::setenv("PATH", bin.c_str(), 1);
+    toolbar_help(app);
+    ::setenv("PATH", old_path.c_str(), 1);
+    const std::string no_browser = "No web browser opened the help (xdg-open ended with 3). The page is " +
+                                   (rig.data_dir() / "Quillbeat" / "tutorial" / "help.html").string();
+    frames_while([&] { return rig.status() != no_browser; });
+    EXPECT_EQ(rig.status(), no_browser);
+    EXPECT_FALSE(app.help_opener);
+}
+
+// Empty and New (demo) replace the project at once when it holds no unsaved
+// work, and otherwise ask the question Load example… asks.
+TEST(Toolbar, EmptyAndNewAskFirstWhenWorkIsUnsaved) {
+    AppRig rig;
+    App& app = rig.app();
+    const std::string replaced = "The open project will be replaced. Unsaved changes will be lost.";
+
+    toolbar_empty(app);  // the demo song as it started: no question
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_EQ(app.project.tracks, Project::create().tracks);
+    app.project.switch_pattern(5);  // another pattern shown is no work
+    toolbar_new_demo(app);
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_TRUE(app.song_mode);
+
+    app.project.tracks[0].steps[4].on = true;
+    const Project edited = app.project;
+    toolbar_empty(app);
+    ASSERT_EQ(app.replace_dialog, App::ReplaceWith::Empty);
+    EXPECT_EQ(pending_confirmation(app), (Confirmation{"This loads an empty project.", replaced, "Load"}));
+    answer_confirmation(app, DialogAnswer::Cancelled);
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_EQ(app.project, edited);
+    EXPECT_EQ(rig.status(), "Nothing changed");
+
+    toolbar_new_demo(app);
+    EXPECT_EQ(pending_confirmation(app), (Confirmation{"This loads the demo song.", replaced, "Load"}));
+    app.project_path = rig.data_dir() / "kept.quillbeat.json";
+    answer_confirmation(app, DialogAnswer::Confirmed);
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_FALSE(app.project_path);
+    EXPECT_EQ(rig.status(), "The demo song is loaded. Press PLAY (Space) to hear it");
+
+    // Saved work is no unsaved work.
+    app.project.tracks[1].steps[2].on = true;
+    app.write_project_file(rig.data_dir() / "beat.quillbeat.json");
+    ASSERT_TRUE(rig.settle_files());
+    toolbar_empty(app);
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_EQ(app.project.tracks, Project::create().tracks);
 }
 
 }  // namespace

@@ -99,7 +99,6 @@ TEST_F(Program, RendersWavFiles) {
         {{"--empty", "--loops", "2"}, 2, 192000},          // 2 x 16 steps at 120 BPM
         {{"--hit", "3"}, 1, 384000},                       // one hit, mono
         {{"--seconds", "1", "--tail", "0.5"}, 2, 72000},
-        {{"--samp", "1=missing.wav", "--seconds", "0.5"}, 2, 24000},  // the slot stays silent
         {{"--stage", "5", "--loops", "1"}, 2, 192000},     // 32 steps at 120 BPM
         // The demo song: 17 passes of 32 steps at 120 BPM end at frame 3264000, the
         // first frame of a 256-frame chunk. The engine stops in that chunk, and the
@@ -147,12 +146,49 @@ TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
         EXPECT_FALSE(std::filesystem::exists(dir_ / "out.wav"));
     }
 
-    // A file where the folder should be: the write error's text, and exit code 1.
+    // Files that cannot be written: the error names the file and gives the
+    // system's reason, and the exit code is 1.
     { std::ofstream(dir_ / "blocker") << "x"; }
-    const RunResult r = run({"--render-wav", (dir_ / "blocker" / "out.wav").string(), "--seconds", "0.1"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_FALSE(r.err.empty());
-    EXPECT_TRUE(r.err.ends_with("\n"));
+    const std::pair<std::string, std::string> unwritable[] = {
+        {(dir_ / "blocker" / "out.wav").string(), "Not a directory"},
+        {"/proc/quill-test.wav", "No such file or directory"},
+    };
+    for (const auto& [file, reason] : unwritable) {
+        SCOPED_TRACE(file);
+        const RunResult r = run({"--render-wav", file, "--seconds", "0.1"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(r.err.starts_with("Cannot write " + file + ": ")) << r.err;
+        EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\n"));
+    }
+}
+
+// A sample that cannot be loaded leaves its slot silent and the render goes on
+// (exit code 0, the whole file), but standard error names the file and the reason.
+TEST_F(Program, SamplesThatDoNotLoadAreNamedOnStandardError) {
+    { std::ofstream(dir_ / "text.wav") << "this is no audio file\n"; }
+    std::filesystem::create_directory(dir_ / "folder.wav");
+    const auto file = dir_ / "out.wav";
+    const RunResult r = run({"--render-wav", file.string(), "--empty", "--seconds", "0.5", "--samp",
+                             "1=/nonexistent/missing.wav", "--samp", "2=text.wav", "--samp", "3=folder.wav",
+                             "--samp", "4=factory:no/such/sample.wav"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto wav = read_wav(file);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->frames, 24000u);
+    const std::string expected_lines[] = {
+        "Warning: sample slot 1 stays silent: cannot load /nonexistent/missing.wav: open: No such file or directory\n",
+        "Warning: sample slot 2 stays silent: cannot load text.wav: format: ",
+        "Warning: sample slot 3 stays silent: cannot load folder.wav: open: not a regular file\n",
+        "Warning: sample slot 4 stays silent: cannot load factory:no/such/sample.wav: not in the factory library\n",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : expected_lines) {
+        const std::size_t found = r.err.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "missing: " << line << "\nin:\n" << r.err;
+        if (found != std::string::npos) at = found + line.size();
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
 }
 
 // A sample file of 32-bit floats at 48000 Hz, mono.
@@ -256,7 +292,7 @@ TEST_F(Program, RendersOntoWhatIsNoWritableFileFailAndLeaveItAsItWas) {
     for (const auto& [target, text] : cases) {
         const RunResult r = run({"--render-wav", target.string(), "--seconds", "0.1"});
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_EQ(r.err, target.string() + text + "\n");
+        EXPECT_EQ(r.err, "Cannot write " + target.string() + text + "\n");
     }
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));

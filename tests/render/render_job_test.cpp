@@ -339,7 +339,8 @@ TEST(ProjectSamples, EachSlotThroughTheLoader) {
     const std::vector<std::optional<SampleRef>> slots = {
         SampleRef{"a", "/s/a.wav"}, std::nullopt, SampleRef{"m", "/s/missing.wav"},
         SampleRef{"f", "factory:drums/kick"}, SampleRef{"g", "factory:missing"}};
-    const DecodedSamples decoded = load_project_samples(slots, 48000, loader);
+    const ReferencedSamples loaded = load_project_samples(slots, 48000, loader);
+    const DecodedSamples& decoded = loaded.samples;
     ASSERT_EQ(decoded.size(), 5u);
     EXPECT_TRUE(decoded[0]);
     EXPECT_FALSE(decoded[1]);
@@ -348,6 +349,11 @@ TEST(ProjectSamples, EachSlotThroughTheLoader) {
     EXPECT_FALSE(decoded[4]);
     EXPECT_EQ(loader.file_calls, (std::vector<std::string>{"/s/a.wav", "/s/missing.wav"}));
     EXPECT_EQ(loader.factory_calls, (std::vector<std::string>{"factory:drums/kick", "factory:missing"}));
+    ASSERT_EQ(loaded.failed(), 2u);
+    EXPECT_EQ(loaded.failures[0].slot, 3u);
+    EXPECT_EQ(loaded.failures[0].reason, "open: no such file");
+    EXPECT_EQ(loaded.failures[1].slot, 5u);
+    EXPECT_EQ(loaded.failures[1].path, "factory:missing");
 }
 
 // The file of --render-wav, whose frames go out as they are rendered, is the

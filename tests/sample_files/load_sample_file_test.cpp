@@ -194,7 +194,13 @@ TEST(LoadReferencedSamples, LoadsEachSlotAndCountsFailures) {
     DecodingSampleLoader loader(factory);
     const ReferencedSamples r = load_referenced_samples(slots, 44100, loader);
     ASSERT_EQ(r.samples.size(), slots.size());
-    EXPECT_EQ(r.failed, 3u);
+    ASSERT_EQ(r.failed(), 3u);
+    EXPECT_EQ(r.failures[0].slot, 4u);
+    EXPECT_EQ(r.failures[0].path, slots[3]->path);
+    EXPECT_NE(r.failures[0].reason.find("No such file"), std::string::npos) << r.failures[0].reason;
+    EXPECT_EQ(r.failures[1].slot, 5u);
+    EXPECT_EQ(r.failures[1].reason, "not in the factory library");
+    EXPECT_EQ(r.failures[2].slot, 6u);
     EXPECT_EQ(factory_calls, 2);
     ASSERT_TRUE(r.samples[0]);
     EXPECT_EQ(r.samples[0]->left.size(), 11025u);

@@ -84,7 +84,10 @@ TEST_F(Actions, LoadToProjectCountsLoadedAlreadyLoadedAndUnreadable) {
     EXPECT_EQ(slot_path(3), "");
     EXPECT_TRUE(browser().drive_selection.empty());
     EXPECT_FALSE(browser().popup_open);
-    EXPECT_TRUE(app().dirty);
+    // Decoded beside the interface: the frame that took the samples over
+    // sent the changed project on.
+    const std::vector<CommandKind> sent = rig_.kinds();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), CommandKind::RefreshPattern), sent.end());
 }
 
 TEST_F(Actions, LoadToProjectTakesTicksOfOtherFoldersWhenNoneIsListedHere) {

@@ -144,7 +144,9 @@ TEST_F(Keys, EveryRuleOfTheScreen) {
              EXPECT_FALSE(b.quick_assign);
              EXPECT_EQ(app().project.tracks[app().track].values[pid::SAMP], 1);
              EXPECT_FALSE(app().preview_track);
-             EXPECT_EQ(kinds(), std::vector<CommandKind>{CommandKind::StopPreview});
+             // The sample is decoded beside the interface; the frame that
+             // takes it over sends the changed pattern.
+             EXPECT_EQ(kinds(), (std::vector<CommandKind>{CommandKind::StopPreview, CommandKind::RefreshPattern}));
          }},
         {"NO in a folder goes up onto the folder left",
          [&] { open_drive({"Drums", "Hats"}); }, PanelKind::No, false,

@@ -70,12 +70,13 @@ protected:
         browser().refresh();
     }
 
-    // A key of Screen Samples as the dispatcher hands it on; a preview
-    // decoded beside the interface is waited for and taken over, as the
-    // next frames do.
+    // A key of Screen Samples as the dispatcher hands it on; a preview or
+    // a load decoded beside the interface is waited for and taken over, as
+    // the next frames do.
     void key(PanelKind kind, bool func = false) {
         app().samples_key(kind, 0, func);
         take_decoded_preview();
+        EXPECT_TRUE(rig_.settle_files());
     }
     void take_decoded_preview() {
         for (int i = 0; i < 10000 && app().preview_decoding(); ++i) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/sample_source.hpp"
@@ -70,34 +71,43 @@ public:
     int closes = 0;
 };
 
-// Answers each dialog with the next queued answer (none: cancel), and keeps
-// every request.
+// Answers each dialog with the next queued answer (none: cancel) at the first
+// poll after it is shown, or never while `held` (a dialog the user leaves
+// open); keeps every request and counts the closes.
 class ScriptedDialogs final : public FileDialogs {
 public:
-    std::optional<std::filesystem::path> save_file(const FileDialogRequest& r) override { return next(r); }
-    std::optional<std::filesystem::path> open_file(const FileDialogRequest& r) override { return next(r); }
-    std::vector<std::filesystem::path> open_files(const FileDialogRequest& r) override {
+    void show(const FileDialogRequest& r) override {
         requests.push_back(r);
-        std::vector<std::filesystem::path> out;
-        if (!many_answers.empty()) {
-            out = std::move(many_answers.front());
-            many_answers.pop_front();
+        FileDialogAnswer a;
+        if (r.kind == FileDialogRequest::Kind::OpenMany) {
+            if (!many_answers.empty()) {
+                a.paths = std::move(many_answers.front());
+                many_answers.pop_front();
+            }
+        } else if (!answers.empty()) {
+            if (answers.front()) a.paths = {std::move(*answers.front())};
+            answers.pop_front();
         }
-        return out;
+        shown_ = std::move(a);
     }
+    std::optional<FileDialogAnswer> poll() override {
+        if (held) return std::nullopt;
+        return std::exchange(shown_, std::nullopt);
+    }
+    void close() override {
+        shown_.reset();
+        ++closes;
+    }
+    bool shown() const { return shown_.has_value(); }
 
     std::deque<std::optional<std::filesystem::path>> answers;
     std::deque<std::vector<std::filesystem::path>> many_answers;
     std::vector<FileDialogRequest> requests;
+    bool held = false;
+    int closes = 0;
 
 private:
-    std::optional<std::filesystem::path> next(const FileDialogRequest& r) {
-        requests.push_back(r);
-        if (answers.empty()) return std::nullopt;
-        auto a = std::move(answers.front());
-        answers.pop_front();
-        return a;
-    }
+    std::optional<FileDialogAnswer> shown_;
 };
 
 // Decodes nothing: "files" and "factory:" references are looked up in maps;

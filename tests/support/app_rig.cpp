@@ -178,11 +178,11 @@ void AppRig::frame(double dt) {
 }
 
 bool AppRig::settle_files() {
-    for (int i = 0; i < 3000 && app_->file_work.busy(); ++i) {
+    for (int i = 0; i < 3000 && (app_->file_work.busy() || app_->file_dialog_shown()); ++i) {
         if (!app_->file_work.wait_idle(std::chrono::milliseconds(10))) continue;
         frame();
     }
-    return !app_->file_work.busy();
+    return !app_->file_work.busy() && !app_->file_dialog_shown();
 }
 
 void AppRig::close() {

@@ -137,8 +137,9 @@ public:
 
     // ---- frames
     void frame(double dt = 1.0 / 60.0);
-    // Frames until the project files read or written beside the interface
-    // are taken over (at most 30 s); false when some are still not.
+    // Frames until the file dialog's answer and the project files read or
+    // written beside the interface are taken over (at most 30 s); false
+    // when some are still not.
     [[nodiscard]] bool settle_files();
     void close();
     ManualClock& clock() { return *clock_; }

@@ -273,7 +273,9 @@ TEST_F(Drawing, ASizeTakenDuringAFrameIsDrawnWholeAfterIt) {
         EXPECT_TRUE(near(after.pixel(10, 10), 236, 190, 40));
         EXPECT_TRUE(near(after.pixel(10, 200), 0, 0, 90));
         EXPECT_TRUE(near(after.pixel(10, 340), 70, 120, 255));
-        if (shown) EXPECT_TRUE(shown->rgba == after.rgba);
+        if (shown) {
+            EXPECT_TRUE(shown->rgba == after.rgba);
+        }
     }
 }
 

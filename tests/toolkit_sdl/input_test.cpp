@@ -107,7 +107,9 @@ TEST_F(WindowInput, RepeatsReleasesAndModifiersKeepTheirOrder) {
         EXPECT_TRUE(in.keys[3].modifiers.ctrl && in.keys[3].modifiers.alt && in.keys[3].modifiers.command);
         EXPECT_FALSE(in.keys[3].modifiers.shift);
         // As the last key left them (unless another test's window took the keyboard meanwhile).
-        if (!in.focus_changed) EXPECT_EQ(in.modifiers, in.keys[3].modifiers);
+        if (!in.focus_changed) {
+            EXPECT_EQ(in.modifiers, in.keys[3].modifiers);
+        }
     });
     // Losing the keyboard lets go of the modifiers. (Windows of other tests on the
     // same display may move the keyboard too: only what follows a loss is checked.)

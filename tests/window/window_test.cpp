@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -198,6 +200,60 @@ TEST_F(AppWindow, ToolbarCellsAndDialogsAnswerTheMouse) {
     click({20, 400});
     EXPECT_FALSE(app().factory_reset_dialog);
     EXPECT_EQ(rig_->status(), "Nothing changed");
+}
+
+// Save as… with a dialog program that never answers: the dialog runs beside
+// the window, whose frames go on; SIGTERM (a logout) is a close request, and
+// the close ends the dialog and saves the session.
+TEST_F(AppWindow, ADialogThatNeverAnswersLeavesTheFramesGoingAndSigtermEndsIt) {
+    namespace fs = std::filesystem;
+    const fs::path bin = rig_->data_dir() / "bin";
+    const fs::path pid_file = rig_->data_dir() / "dialog.pid";
+    fs::create_directories(bin);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec sleep 1000\n";
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+    app().dialogs = std::make_shared<shell::DesktopFileDialogs>();
+
+    const Vec2 save_as{(574 + 68) * 1.06f, (6 + 13) * 1.06f};
+    ASSERT_TRUE(toolkit::testing::inject_pointer_motion(window(), static_cast<int>(save_as.x), static_cast<int>(save_as.y)));
+    step();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), static_cast<int>(save_as.x),
+                                                      static_cast<int>(save_as.y), PointerButton::Primary, true));
+    step();
+    ASSERT_TRUE(toolkit::testing::inject_pointer_button(window(), static_cast<int>(save_as.x),
+                                                      static_cast<int>(save_as.y), PointerButton::Primary, false));
+    step();
+    ::setenv("PATH", old_path.c_str(), 1);
+    ASSERT_TRUE(app().file_dialog_shown());
+
+    std::string pid_text;
+    for (int i = 0; i < 1000 && pid_text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fs::exists(pid_file)) pid_text = test_support::read_whole_file(pid_file);
+    }
+    ASSERT_FALSE(pid_text.empty()) << "the dialog program did not start";
+    const pid_t dialog = static_cast<pid_t>(std::stol(pid_text));
+    int frames = 0;
+    for (; frames < 30; ++frames) step();
+    EXPECT_EQ(frames, 30);
+    EXPECT_TRUE(app().file_dialog_shown());
+    EXPECT_EQ(::kill(dialog, 0), 0);
+
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::raise(SIGTERM), 0);  // SDL makes it a close request
+    for (int i = 0; i < 100 && !window().close_requested(); ++i) {
+        window().request_repaint();
+        window().wait_for_frame();
+    }
+    ASSERT_TRUE(window().close_requested());
+    rig_->close();  // what the window run does once its loop ends
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    RecordProperty("close_seconds", std::to_string(seconds));
+    EXPECT_EQ(::kill(dialog, 0), -1);  // ended and reaped
+    EXPECT_FALSE(app().file_dialog_shown());
+    EXPECT_TRUE(rig_->storage().get("session"));
 }
 
 // On this 1920 x 1200 display the window opened at 1060 x 900 is snapped to

@@ -18,9 +18,8 @@ constexpr std::size_t FRAME_BYTES = 9;
 
 std::vector<std::uint8_t> build_sysex_dump(std::uint8_t type, std::uint32_t index,
                                            std::span<const std::uint8_t> payload) {
-    std::vector<std::uint8_t> message;
+    std::vector<std::uint8_t> message(HEADER.begin(), HEADER.end());
     message.reserve(FRAME_BYTES + 2 * payload.size());
-    message.insert(message.end(), HEADER.begin(), HEADER.end());
     message.push_back(type);
     message.push_back(static_cast<std::uint8_t>((index >> 7) & 0x7F));
     message.push_back(static_cast<std::uint8_t>(index & 0x7F));

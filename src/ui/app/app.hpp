@@ -137,6 +137,9 @@ struct App {
     DecodedSamples sample_buffers;            // slot n at index n - 1
     std::optional<std::filesystem::path> project_path;
     PatternList saved_patterns;               // every pattern as last saved or loaded
+    // The project as last installed, loaded or saved; none when that is not
+    // known (a session restored without its file).
+    std::optional<Project> saved_project;
     // Counts the projects installed (set_project): work started on one
     // project tells by it whether that project is still the open one.
     std::uint64_t project_serial = 0;
@@ -169,6 +172,10 @@ struct App {
     bool reset_keys_dialog = false;
     bool factory_reset_dialog = false;
     std::optional<std::uint8_t> load_dialog;
+    // The toolbar's Empty or New (demo) asks first when the project has
+    // unsaved changes.
+    enum class ReplaceWith : std::uint8_t { Empty, DemoSong };
+    std::optional<ReplaceWith> replace_dialog;
     bool episode_menu = false;
     float toolbar_height = 0.0f;
     std::deque<DoAction> script;
@@ -356,6 +363,23 @@ struct App {
     std::optional<SteadyTime> acting_input_time;
     std::size_t nested_input_at = 0;
     bool focus_release_waits = false;         // a focus loss's letting go waits
+
+    // ================================================================ file dialogs (file_dialog_use.cpp)
+    // What the answer of the file dialog shown beside the window does (the
+    // toolbar's Open…, Save as… and Load sample…); empty while none is
+    // shown. Meanwhile the panel and the toolbar take no input (the dialog
+    // is modal), and MIDI that edits the project waits for the answer.
+    using FileDialogThen = std::function<void(App&, std::vector<std::filesystem::path>)>;
+    FileDialogThen file_dialog_then;
+    bool closing = false;                     // the window closes: no dialog is shown any more
+    // The program that opens the help page in the web browser, watched while
+    // it may still fail: it gives the status bar's text once it has failed,
+    // and nothing while it runs or once it succeeded. Empty when there is none.
+    struct OpenerState {
+        bool settled = false;  // needs no more watching
+        std::string failure;   // settled and failed: what the status bar says
+    };
+    std::function<OpenerState()> help_opener;
     LibraryState library;
     TagEditState tag_editor;
     SamplesBrowser samples_browser;
@@ -499,7 +523,14 @@ struct App {
     std::size_t set_project(Project p);
     SharedSample set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSample sample);
     void mark_patterns_saved();
+    // Whether the project holds work that is in no file: it differs from
+    // what was last installed, loaded or saved, in anything but the pattern
+    // shown, the song chosen and the volume.
+    bool has_unsaved_changes() const;
     void save_project(bool save_as);
+    // Writes the project (with its working pattern) to `target` beside the
+    // interface; the path becomes the project's once it is written.
+    void write_project_file(std::filesystem::path target);
 
     // ================================================================ settings (settings_apply.cpp)
 
@@ -639,6 +670,15 @@ struct App {
     // Whether input must wait now: a file operation is in flight, or
     // earlier input still waits.
     bool input_must_wait() const noexcept;
+    bool file_dialog_shown() const noexcept { return static_cast<bool>(file_dialog_then); }
+    // Shows the file dialog beside the window; `then` takes the chosen paths
+    // in the frame that polls them (cancelling does nothing, a dialog that
+    // cannot be shown says why in the status bar).
+    void ask_for_files(const FileDialogRequest& request, FileDialogThen then);
+    // Each frame: the shown dialog's answer, once there.
+    void follow_file_dialog();
+    // Each frame: whether the help's opener has failed meanwhile.
+    void follow_help_opener();
     // Runs `act` now, or puts it behind the input that waits.
     void act_in_order(std::function<void(App&)> act);
     // True when `act` was put behind the waiting input (it acts later).
@@ -693,6 +733,13 @@ struct App {
     // The decoded sample of a +Rivur path or "factory:" reference: the one a
     // slot with that path holds, else decoded now; none when it cannot be read.
     SharedSample sample_for_path(const std::string& path);
+    // The decoded samples of +Rivur paths, as sample_for_path gives them,
+    // decoded beside the interface: `then` takes them (by path; none when a
+    // file cannot be read) in the frame that takes the decoding over, and
+    // the input that comes meanwhile acts after it.
+    using SamplesByPath = std::map<std::string, SharedSample>;
+    void with_samples_for_paths(const std::vector<std::string>& paths,
+                                std::function<void(App&, const SamplesByPath&)> then);
     // Stops a playing preview; a preview still being decoded never plays.
     void stop_preview();
     // A preview decoded beside the interface (previews of +Rivur files and
@@ -830,8 +877,9 @@ struct App {
 
     // Restores the session the storage keeps ("session"), at start-up.
     void restore_session();
-    // Tells in the status bar that the storage's file did not read whole and
-    // will be kept aside; nothing in screenshot runs, which write nothing.
+    // Tells in the status bar that the storage's file, settings.json or
+    // keymap.json did not read (whole) and will be kept aside; nothing in
+    // screenshot runs, which write nothing.
     void report_unread_storage();
     // Stores the session and the two panel flags and writes the storage;
     // nothing in screenshot runs. SessionSaver (session_saver.hpp) times the calls.

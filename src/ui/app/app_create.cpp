@@ -49,6 +49,7 @@ void choose_project(App& app, const CliOptions& options) {
         app.select_song(0);
         app.set_status_message("Press PLAY (Space) to hear the demo song");
     }
+    const std::optional<std::string> demo_message = app.status_message;
     if (app.storage && !options.stage && !options.empty && !options.demo && !options.demo_song)
         app.restore_session();
     app.report_unread_storage();
@@ -56,6 +57,8 @@ void choose_project(App& app, const CliOptions& options) {
     if (options.empty) {
         app.set_project(Project::create());
         app.project_path.reset();
+        // An empty start has no demo song to hear.
+        if (app.status_message == demo_message) app.status_message.reset();
     } else if (options.stage) {
         app.set_project(build_series_project(*options.stage));
         app.project_path.reset();
@@ -87,6 +90,7 @@ void take_saved_patterns(App& app) {
     Result<Project> file = load_project_file(*app.project_path);
     if (!file) return;
     Project& p = *file;
+    app.saved_project = p;
     if (p.current < p.patterns.size()) p.patterns.set(p.current, p.working_pattern());
     app.saved_patterns = std::move(p.patterns);
 }

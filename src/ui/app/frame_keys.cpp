@@ -42,7 +42,7 @@ void App::frame_pc_keys(const FrameInput& input) {
         return;
     }
     map_pending_modifier.reset();
-    const bool dialog_open = key_conflict || reset_keys_dialog || factory_reset_dialog || load_dialog;
+    const bool dialog_open = key_conflict || reset_keys_dialog || factory_reset_dialog || load_dialog || replace_dialog;
     if (dialog_open) {
         modifier_states = input.modifiers;
         return;

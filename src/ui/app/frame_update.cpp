@@ -10,6 +10,7 @@
 //   8  MIDI, SysEx and sample-dump input             (frame_midi.cpp)
 //      a preview decoded beside the interface         (samples_preview.cpp)
 //   9  SAMPLES screen NO hold                        (frame_patterns.cpp)
+//      the answer of a file dialog shown beside it    (file_dialog_use.cpp)
 //      project files read and written beside it       (file_work.cpp)
 //      the project slots' summaries read beside it    (slot_list_wait.cpp)
 //      the input that waited for them acts            (input_order.cpp)
@@ -37,6 +38,8 @@ void App::update(const FrameInput& input) {
     handle_midi_input();
     take_decoded_preview();
     time_samples_no_hold();
+    follow_file_dialog();
+    follow_help_opener();
     follow_file_work();
     follow_slot_summaries();
     let_waiting_input_act();

@@ -20,7 +20,7 @@ constexpr std::size_t MAX_WAITING_INPUTS = 1u << 16;
 }  // namespace
 
 bool App::input_must_wait() const noexcept {
-    if (file_work.busy() || slot_list_wait) return true;
+    if (file_work.busy() || slot_list_wait || file_dialog_shown()) return true;
     // While a waiting input acts, what it gives rise to acts with it.
     return !waiting_input.empty() && !acting_input_time;
 }
@@ -48,7 +48,7 @@ void App::act_in_order(std::function<void(App&)> act) {
 }
 
 void App::let_waiting_input_act() {
-    while (!waiting_input.empty() && !file_work.busy() && !slot_list_wait) {
+    while (!waiting_input.empty() && !file_work.busy() && !slot_list_wait && !file_dialog_shown()) {
         WaitingInput input = std::move(waiting_input.front());
         waiting_input.pop_front();
         acting_input_time = input.at;

@@ -8,6 +8,7 @@ namespace quill {
 
 void App::key_down(PanelKind kind, std::uint8_t index) {
     if (!panel_key_exists(kind, index)) return;
+    if (file_dialog_shown() && !acting_input_time) return;  // the dialog is modal
     if (std::function<void(App&)> later = [kind, index](App& app) { app.key_down(kind, index); };
         wait_in_order(later))
         return;
@@ -40,6 +41,7 @@ void App::key_up(PanelKind kind, std::uint8_t index) {
 
 void App::turn_knob(std::uint8_t knob, std::int32_t detents) {
     if (knob >= KNOB_COUNT) return;
+    if (file_dialog_shown() && !acting_input_time) return;  // the dialog is modal
     if (std::function<void(App&)> later = [knob, detents](App& app) { app.turn_knob(knob, detents); };
         wait_in_order(later))
         return;

@@ -64,21 +64,33 @@ struct FileFilter {
 };
 
 struct FileDialogRequest {
+    enum class Kind { Open, OpenMany, Save };
+    Kind kind = Kind::Open;
     std::string title;                    // empty: the system's own
     std::vector<FileFilter> filters;
     std::string file_name;                // proposed name (save dialogs)
     std::optional<std::filesystem::path> folder;
 };
 
-// The system's file dialogs. Each answers with the chosen path(s), or nothing
-// (an empty list) when the user cancels.
+// A dialog's answer: the chosen path(s), none when the user cancelled, or why
+// the dialog could not be shown.
+struct FileDialogAnswer {
+    std::vector<std::filesystem::path> paths;
+    std::optional<std::string> error;     // for the status bar
+};
+
+// The system's file dialogs, shown beside the window: the frame polls for
+// the answer while the window goes on. One dialog at a time.
 // Thread: UI
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    virtual std::optional<std::filesystem::path> save_file(const FileDialogRequest& request) = 0;
-    virtual std::optional<std::filesystem::path> open_file(const FileDialogRequest& request) = 0;
-    virtual std::vector<std::filesystem::path> open_files(const FileDialogRequest& request) = 0;
+    virtual void show(const FileDialogRequest& request) = 0;
+    // The shown dialog's answer once the user has chosen or cancelled.
+    virtual std::optional<FileDialogAnswer> poll() = 0;
+    // Closes the shown dialog without an answer (the program ends), within
+    // a short bound.
+    virtual void close() = 0;
 };
 
 // --- Key-value storage ---

@@ -28,6 +28,7 @@ std::size_t App::set_project(Project p) {
     keep_picture_peaks(sample_buffers);
     project = std::move(p);
     ++project_serial;
+    saved_project = project;
 
     track = std::min<std::uint64_t>(track, TRACK_COUNT - 1);
     step_page = 0;
@@ -45,9 +46,9 @@ std::size_t App::set_project(Project p) {
     if (screen == Screen::Chain || screen == Screen::Song) screen = Screen::Main;
     dirty = true;
 
-    if (loaded.failed > 0 && !factory_library_present())
+    if (loaded.failed() > 0 && !factory_library_present())
         set_status_message("No factory samples on this PC: the folder FACTORY of the +Rivur is empty");
-    return loaded.failed;
+    return loaded.failed();
 }
 
 SharedSample App::set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSample sample) {
@@ -58,6 +59,26 @@ SharedSample App::set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSampl
     keep_picture_peaks({sample});
     dirty = true;
     return sample;
+}
+
+namespace {
+
+// What a project holds of the user's work: the stored patterns with the one
+// shown stored in place, without which pattern shows, which song is chosen
+// and the volume.
+Project work_of(Project p) {
+    p.store_pattern();
+    p.current = 0;
+    p.song = 0;
+    p.master = 0;
+    p.load_pattern(Pattern{});  // the pattern shown is in `patterns` now
+    return p;
+}
+
+}  // namespace
+
+bool App::has_unsaved_changes() const {
+    return !saved_project || !(work_of(project) == work_of(*saved_project));
 }
 
 void App::mark_patterns_saved() {

@@ -1,8 +1,8 @@
 #include "ui/desktop/file_dialog.hpp"
 
 #include <cctype>
-
-#include "ui/desktop/spawn.hpp"
+#include <thread>
+#include <utility>
 
 namespace quill::desktop {
 
@@ -70,15 +70,43 @@ FileDialogResult read_zenity_result(int exit_code, std::string_view out, std::st
     return r;
 }
 
-FileDialogResult show_file_dialog(const FileDialogRequest& request) {
-    const auto run = run_program(zenity_arguments(request));
-    if (!run) {
-        FileDialogResult r;
-        r.outcome = FileDialogResult::Outcome::Failed;
-        r.error = "Cannot show the file dialog: zenity could not be started (" + run.error() + ")";
-        return r;
+FileDialogProcess::FileDialogProcess(const FileDialogRequest& request) : child_(zenity_arguments(request)) {
+    if (child_->running()) return;
+    FileDialogResult r;
+    r.outcome = FileDialogResult::Outcome::Failed;
+    r.error = "Cannot show the file dialog: zenity could not be started (" + child_->start_error() + ")";
+    failed_ = std::move(r);
+    child_.reset();
+}
+
+std::optional<FileDialogResult> FileDialogProcess::poll() {
+    if (failed_) return std::exchange(failed_, std::nullopt);
+    if (!child_) return std::nullopt;
+    const std::optional<ProgramOutput> ended = child_->poll();
+    if (!ended) return std::nullopt;
+    child_.reset();
+    return read_zenity_result(ended->exit_code, ended->out, ended->err);
+}
+
+void FileDialogProcess::close(std::chrono::milliseconds grace) {
+    failed_.reset();
+    if (child_) child_->stop(grace);
+    child_.reset();
+}
+
+FileDialogResult show_file_dialog(const FileDialogRequest& request, std::chrono::milliseconds limit) {
+    FileDialogProcess dialog(request);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (std::optional<FileDialogResult> answer = dialog.poll()) return std::move(*answer);
+        if (std::chrono::steady_clock::now() >= until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return read_zenity_result(run->exit_code, run->out, run->err);
+    dialog.close(std::chrono::milliseconds(0));
+    FileDialogResult r;
+    r.outcome = FileDialogResult::Outcome::Failed;
+    r.error = "The file dialog did not answer in time";
+    return r;
 }
 
 }  // namespace quill::desktop

@@ -1,12 +1,12 @@
 #include "ui/desktop/spawn.hpp"
 
-#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +17,10 @@ namespace quill::desktop {
 
 namespace {
 
+// After SIGKILL the system ends the child at once; this bounds the wait for
+// it to be reaped all the same.
+constexpr std::chrono::milliseconds KILL_REAP_LIMIT{500};
+
 std::vector<char*> argv_of(const std::vector<std::string>& args) {
     std::vector<char*> v;
     v.reserve(args.size() + 1);
@@ -25,94 +29,188 @@ std::vector<char*> argv_of(const std::vector<std::string>& args) {
     return v;
 }
 
+// Starts argv[0] with `actions`. The program gets the default handling of
+// SIGPIPE, which this process ignores (see prepare_window_process), and the
+// environment without what this process set for itself alone.
+int spawn(pid_t& pid, const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    auto args = argv_of(argv);
+    std::vector<char*> environment = environment_for_children();
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environment.data());
+    posix_spawnattr_destroy(&attributes);
+    return rc;
+}
+
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
 }
+
+// The exit code of a status from waitpid: -1 when it did not end normally.
+int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 int wait_child(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exit_code_of(status);
 }
 
-// Reads both pipes to their ends without letting either fill up.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-    std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
-    std::array<std::string*, 2> sinks{&out, &err};
+// Reaps the child when it has ended, without waiting.
+std::optional<int> reap_now(pid_t pid) {
+    int status = 0;
+    pid_t r = 0;
+    do {
+        r = ::waitpid(pid, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid) return exit_code_of(status);
+    if (r < 0) return -1;  // nothing of ours to wait for any more
+    return std::nullopt;
+}
+
+// Reaps the child within `bound`, polling; nothing when it runs on.
+std::optional<int> reap_within(pid_t pid, std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (const auto code = reap_now(pid)) return code;
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Reads what `fd` holds now into `sink`; false once it has ended (or failed).
+bool read_available(int fd, std::string& sink) {
     char buf[4096];
-    int open = 2;
-    while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            sink.append(buf, static_cast<std::size_t>(n));
+            continue;
         }
-        for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                fds[i].fd = -1;  // ended (or failed): stop watching it
-                --open;
-            }
-        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
 }
 
 }  // namespace
 
-Result<ProgramOutput> run_program(const std::vector<std::string>& argv) {
-    if (argv.empty()) return Error{"no program given"};
+ChildProgram::ChildProgram(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        start_error_ = "no program given";
+        return;
+    }
     int out_pipe[2] = {-1, -1};
     int err_pipe[2] = {-1, -1};
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0) return Error{std::strerror(errno)};
-    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-        const int e = errno;
+    if (::pipe2(out_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        start_error_ = std::strerror(errno);
+        return;
+    }
+    if (::pipe2(err_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        start_error_ = std::strerror(errno);
         close_fd(out_pipe[0]);
         close_fd(out_pipe[1]);
-        return Error{std::strerror(e)};
+        return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-    auto args = argv_of(argv);
     pid_t pid = 0;
-    std::vector<char*> environment = environment_for_children();
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment.data());
+    const int rc = spawn(pid, argv, actions);
     posix_spawn_file_actions_destroy(&actions);
     close_fd(out_pipe[1]);
     close_fd(err_pipe[1]);
     if (rc != 0) {
         close_fd(out_pipe[0]);
         close_fd(err_pipe[0]);
-        return Error{std::strerror(rc)};
+        start_error_ = std::strerror(rc);
+        return;
     }
-    ProgramOutput result;
-    drain(out_pipe[0], err_pipe[0], result.out, result.err);
-    close_fd(out_pipe[0]);
-    close_fd(err_pipe[0]);
-    result.exit_code = wait_child(pid);
-    return result;
+    pid_ = pid;
+    out_ = out_pipe[0];
+    err_ = err_pipe[0];
 }
 
-int start_program(const std::vector<std::string>& argv) {
-    if (argv.empty()) return EINVAL;
+ChildProgram::ChildProgram(ChildProgram&& other) noexcept
+    : start_error_(std::move(other.start_error_)),
+      pid_(std::exchange(other.pid_, -1)),
+      out_(std::exchange(other.out_, -1)),
+      err_(std::exchange(other.err_, -1)),
+      output_(std::move(other.output_)) {}
+
+ChildProgram& ChildProgram::operator=(ChildProgram&& other) noexcept {
+    if (this != &other) {
+        stop(std::chrono::milliseconds(0));
+        start_error_ = std::move(other.start_error_);
+        pid_ = std::exchange(other.pid_, -1);
+        out_ = std::exchange(other.out_, -1);
+        err_ = std::exchange(other.err_, -1);
+        output_ = std::move(other.output_);
+    }
+    return *this;
+}
+
+ChildProgram::~ChildProgram() { stop(std::chrono::milliseconds(0)); }
+
+void ChildProgram::close_pipes() noexcept {
+    close_fd(out_);
+    close_fd(err_);
+}
+
+std::optional<ProgramOutput> ChildProgram::poll() {
+    if (pid_ <= 0) return std::nullopt;
+    if (out_ >= 0 && !read_available(out_, output_.out)) close_fd(out_);
+    if (err_ >= 0 && !read_available(err_, output_.err)) close_fd(err_);
+    const std::optional<int> code = reap_now(pid_);
+    if (!code) return std::nullopt;
+    // Ended: what it wrote before is in the pipes still.
+    if (out_ >= 0) read_available(out_, output_.out);
+    if (err_ >= 0) read_available(err_, output_.err);
+    close_pipes();
+    pid_ = -1;
+    ProgramOutput done = std::move(output_);
+    done.exit_code = *code;
+    output_ = {};
+    return done;
+}
+
+void ChildProgram::stop(std::chrono::milliseconds grace) {
+    close_pipes();
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    if (!reap_within(pid_, grace)) {
+        ::kill(pid_, SIGKILL);
+        (void)reap_within(pid_, KILL_REAP_LIMIT);
+    }
+    pid_ = -1;
+}
+
+std::optional<int> StartedProgram::exit_code() const noexcept {
+    const int code = code_->load(std::memory_order_acquire);
+    if (code == RUNNING) return std::nullopt;
+    return code;
+}
+
+Result<StartedProgram> start_program(const std::vector<std::string>& argv) {
+    if (argv.empty()) return Error{std::to_string(EINVAL)};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    auto args = argv_of(argv);
     pid_t pid = 0;
-    std::vector<char*> environment = environment_for_children();
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environment.data());
+    const int rc = spawn(pid, argv, actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return rc;
-    std::thread([pid] { wait_child(pid); }).detach();
-    return 0;
+    if (rc != 0) return Error{std::to_string(rc)};
+    StartedProgram started;
+    std::thread([pid, code = started.code_] { code->store(wait_child(pid), std::memory_order_release); }).detach();
+    return started;
 }
 
 }  // namespace quill::desktop

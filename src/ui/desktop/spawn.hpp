@@ -2,6 +2,11 @@
 // never through a shell, so no argument is ever read as shell syntax.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +20,56 @@ struct ProgramOutput {
     std::string err;     // its standard error
 };
 
-// Runs argv[0] with the arguments argv[1..], standard input empty, and waits
-// for it. Fails, with the system's text, when the program cannot be started.
-Result<ProgramOutput> run_program(const std::vector<std::string>& argv);
+// A program started beside the caller (standard input empty), whose end the
+// caller polls: its output is read as it comes, so a full pipe never stops it.
+// Dropped while it runs, it is stopped as by stop().
+// Thread: its owner's
+class ChildProgram {
+public:
+    // Starts the program; start_error() holds the system's text when it
+    // cannot be started.
+    explicit ChildProgram(const std::vector<std::string>& argv);
+    const std::string& start_error() const noexcept { return start_error_; }
+    ChildProgram(ChildProgram&& other) noexcept;
+    ChildProgram& operator=(ChildProgram&& other) noexcept;
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+    ~ChildProgram();
 
-// Starts argv[0] and returns at once; a thread of its own waits for the child,
-// so it never lingers as a zombie. Returns 0, or the error number when the
-// program could not be started.
-int start_program(const std::vector<std::string>& argv);
+    // Reads the output there is, without waiting; the program's output and
+    // exit code once it has ended and closed its output.
+    std::optional<ProgramOutput> poll();
+    // SIGTERM, then SIGKILL when it has not ended after `grace`; reaped
+    // within `grace` and a short bound after the kill.
+    void stop(std::chrono::milliseconds grace);
+    bool running() const noexcept { return pid_ > 0; }
+
+private:
+    void close_pipes() noexcept;
+    std::string start_error_;
+    int pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    ProgramOutput output_;
+};
+
+// A program started by start_program, which runs on by itself: never stopped
+// by us, reaped by a thread of its own so that it never lingers as a zombie.
+class StartedProgram {
+public:
+    // Its exit code once it has ended (-1 after a signal); nothing while it runs.
+    // Thread: any
+    std::optional<int> exit_code() const noexcept;
+
+private:
+    friend Result<StartedProgram> start_program(const std::vector<std::string>& argv);
+    static constexpr int RUNNING = INT_MIN;
+    std::shared_ptr<std::atomic<int>> code_ = std::make_shared<std::atomic<int>>(RUNNING);
+};
+
+// Starts argv[0] (standard input empty, its output where ours goes) and
+// returns at once. Fails with the error number, in decimal, when the program
+// could not be started.
+Result<StartedProgram> start_program(const std::vector<std::string>& argv);
 
 }  // namespace quill::desktop

@@ -8,6 +8,7 @@
 #include "util/atomic_file.hpp"
 #include "util/out_of_memory.hpp"
 #include "util/text_file.hpp"
+#include "util/unreadable_file.hpp"
 
 namespace quill {
 namespace {
@@ -142,6 +143,14 @@ std::filesystem::path keymap_path(const std::filesystem::path& data_folder) { re
 
 Keymap Keymap::load() { return load(settings_dir()); }
 
+namespace {
+bool reads_as_keymap(std::string_view text) { return static_cast<bool>(keymap_from_json(text)); }
+}  // namespace
+
+std::optional<std::string> Keymap::unread(const std::filesystem::path& data_folder) {
+    return why_file_does_not_read(keymap_path(data_folder), MAX_RECORD_FILE_BYTES, reads_as_keymap);
+}
+
 Keymap Keymap::load(const std::filesystem::path& data_folder) {
     Keymap map = Keymap::defaults();
     const bool failed = ran_out_of_memory([&] {
@@ -167,6 +176,9 @@ Status Keymap::save() const { return save(settings_dir()); }
 
 Status Keymap::save(const std::filesystem::path& data_folder) const {
     if (Status st = create_folders(data_folder); !st) return st;
+    // A file that does not read holds the user's keys all the same.
+    if (Status st = set_aside_if_unreadable(keymap_path(data_folder), MAX_RECORD_FILE_BYTES, reads_as_keymap); !st)
+        return st;
     return write_file_atomic(keymap_path(data_folder), keymap_to_json_pretty(*this));
 }
 

@@ -152,9 +152,14 @@ struct Keymap {
     static Keymap load();
     static Keymap load(const std::filesystem::path& data_folder);
 
+    // Why keymap.json of the data folder is there but does not read, so that
+    // load() gives the defaults; nothing when it reads or is missing.
+    static std::optional<std::string> unread(const std::filesystem::path& data_folder);
+
     // Writes keymap.json whole (temporary file, then rename), creating the data
-    // folder first. A failure gives the system's error text; the file then
-    // keeps its old content.
+    // folder first. A file there that does not read is moved aside first, to
+    // "keymap.json.unreadable" (".unreadable-2", ...). A failure gives the
+    // system's error text; the file then keeps its old content.
     Status save() const;
     Status save(const std::filesystem::path& data_folder) const;
 

@@ -60,6 +60,11 @@ void add_track_slots(std::set<std::uint64_t>& used, const std::vector<Track>& tr
 
 // ---- the actions, one function each
 
+constexpr std::string_view NOT_LOADED_TO_TRACK = "The sample was not loaded (no free slot, or the file cannot be read)";
+
+// The sample of `slot` on the active track (LOAD TO TRACK's end).
+void put_on_track(App& app, std::uint64_t slot);
+
 void load_to_project(App& app) {
     SamplesBrowser& b = app.samples_browser;
     std::vector<std::string> paths;
@@ -68,51 +73,71 @@ void load_to_project(App& app) {
             paths.push_back(f->path);
     if (paths.empty()) paths.assign(b.drive_selection.begin(), b.drive_selection.end());
 
-    std::size_t loaded = 0, already = 0, unreadable = 0;
-    for (const std::string& path : paths) {
-        if (slot_of_path(app.project, path)) {
-            ++already;
-            continue;
+    // Decoded beside the interface; the slots are filled in the frame that
+    // takes the samples over.
+    app.with_samples_for_paths(paths, [paths](App& app, const App::SamplesByPath& samples) {
+        SamplesBrowser& b = app.samples_browser;
+        std::size_t loaded = 0, already = 0, unreadable = 0;
+        for (const std::string& path : paths) {
+            if (slot_of_path(app.project, path)) {
+                ++already;
+                continue;
+            }
+            const std::optional<std::uint64_t> slot = free_sample_slot(app.project, b.dest_bank);
+            if (!slot) break;
+            const auto it = samples.find(path);
+            SharedSample sample = it == samples.end() ? nullptr : it->second;
+            if (!sample) {
+                ++unreadable;
+                continue;
+            }
+            app.set_pool_sample(*slot, SampleRef{sample->name, path}, sample);
+            ++loaded;
         }
-        const std::optional<std::uint64_t> slot = free_sample_slot(app.project, b.dest_bank);
-        if (!slot) break;
-        SharedSample sample = app.sample_for_path(path);
-        if (!sample) {
-            ++unreadable;
-            continue;
-        }
-        app.set_pool_sample(*slot, SampleRef{sample->name, path}, sample);
-        ++loaded;
-    }
-    b.drive_selection.clear();
-    b.popup_open = false;
-    std::string text = fmt::format("{} SAMPLE(S) LOADED TO THE PROJECT", loaded);
-    if (already > 0) text += fmt::format("; {} already loaded", already);
-    if (unreadable > 0) text += fmt::format("; {} not readable", unreadable);
-    app.set_status_message_owned(std::move(text));
+        b.drive_selection.clear();
+        b.popup_open = false;
+        std::string text = fmt::format("{} SAMPLE(S) LOADED TO THE PROJECT", loaded);
+        if (already > 0) text += fmt::format("; {} already loaded", already);
+        if (unreadable > 0) text += fmt::format("; {} not readable", unreadable);
+        app.set_status_message_owned(std::move(text));
+    });
 }
 
 void load_to_track(App& app) {
     SamplesBrowser& b = app.samples_browser;
     if (b.drive_selection.empty()) return;
     const std::string path = *b.drive_selection.begin();
-    std::optional<std::uint64_t> slot = slot_of_path(app.project, path);
+    if (const std::optional<std::uint64_t> slot = slot_of_path(app.project, path)) {
+        put_on_track(app, *slot);
+        return;
+    }
+    const std::optional<std::uint64_t> slot = free_sample_slot(app.project, b.dest_bank);
     if (!slot) {
-        slot = free_sample_slot(app.project, b.dest_bank);
-        SharedSample sample = slot ? app.sample_for_path(path) : nullptr;
-        if (!sample) {
-            app.set_status_message("The sample was not loaded (no free slot, or the file cannot be read)");
+        app.set_status_message(NOT_LOADED_TO_TRACK);
+        return;
+    }
+    // Decoded beside the interface; the slot and the track take it in the
+    // frame that takes it over.
+    app.with_samples_for_paths({path}, [path, slot = *slot](App& app, const App::SamplesByPath& samples) {
+        const auto it = samples.find(path);
+        if (it == samples.end() || !it->second) {
+            app.set_status_message(NOT_LOADED_TO_TRACK);
             return;
         }
-        app.set_pool_sample(*slot, SampleRef{sample->name, path}, sample);
-    }
+        app.set_pool_sample(slot, SampleRef{it->second->name, path}, it->second);
+        put_on_track(app, slot);
+    });
+}
+
+void put_on_track(App& app, std::uint64_t slot) {
+    SamplesBrowser& b = app.samples_browser;
     Track& t = app.project.tracks[std::min<std::uint64_t>(app.track, app.project.tracks.size() - 1)];
     if (t.machine == Machine::Midi || t.machine == Machine::Treska) t.machine = Machine::Oneshot;
-    if (static_cast<std::size_t>(pid::SAMP) < t.values.size()) t.values[pid::SAMP] = static_cast<std::int16_t>(*slot);
+    if (static_cast<std::size_t>(pid::SAMP) < t.values.size()) t.values[pid::SAMP] = static_cast<std::int16_t>(slot);
     app.dirty = true;
     b.drive_selection.clear();
     b.popup_open = false;
-    app.set_status_message_owned(fmt::format("Sample {} on track {}", sample_slot_label(*slot), app.track + 1));
+    app.set_status_message_owned(fmt::format("Sample {} on track {}", sample_slot_label(slot), app.track + 1));
 }
 
 void select_all(App& app) {
@@ -362,17 +387,21 @@ void run_samples_confirmation(App& app, SamplesConfirm::Kind kind) {
 }
 
 void App::load_sample_to_slot(std::uint64_t slot, const std::string& name, const std::string& path) {
-    SharedSample sample = sample_for_path(path);
-    if (!sample) {
-        set_status_message("This sample cannot be read");
-        return;
-    }
-    set_pool_sample(slot, SampleRef{sample->name, path}, sample);
-    SamplesBrowser& b = samples_browser;
-    b.replace_slot.reset();
-    b.view = SamplesView::Ram;
-    b.ram_cursor = slot;
-    set_status_message_owned(fmt::format("{} is now in slot {}", name, sample_slot_label(slot)));
+    // Decoded beside the interface; the slot takes it in the frame that takes it over.
+    with_samples_for_paths({path}, [slot, name, path](App& app, const SamplesByPath& samples) {
+        const auto it = samples.find(path);
+        SharedSample sample = it == samples.end() ? nullptr : it->second;
+        if (!sample) {
+            app.set_status_message("This sample cannot be read");
+            return;
+        }
+        app.set_pool_sample(slot, SampleRef{sample->name, path}, sample);
+        SamplesBrowser& b = app.samples_browser;
+        b.replace_slot.reset();
+        b.view = SamplesView::Ram;
+        b.ram_cursor = slot;
+        app.set_status_message_owned(fmt::format("{} is now in slot {}", name, sample_slot_label(slot)));
+    });
 }
 
 void App::repoint_pool_samples(const std::string& old_path, const std::string& new_path,

@@ -47,6 +47,24 @@ std::function<SharedSample()> decode_for_preview(const App& app, SampleRef ref) 
     };
 }
 
+void App::with_samples_for_paths(const std::vector<std::string>& paths,
+                                 std::function<void(App&, const SamplesByPath&)> then) {
+    auto found = std::make_shared<SamplesByPath>();
+    std::vector<std::pair<std::string, std::function<SharedSample()>>> decodings;
+    for (const std::string& path : paths) {
+        if (found->contains(path)) continue;
+        SharedSample held = slot_sample_for_path(*this, path);
+        (*found)[path] = held;
+        if (!held) decodings.emplace_back(path, decode_for_preview(*this, SampleRef{"", path}));
+    }
+    start_file_work([found, decodings = std::move(decodings), then = std::move(then)]() -> FileFinish {
+        for (const auto& [path, decode] : decodings) (*found)[path] = decode();
+        return [found, then](App& app) {
+            if (app.finish_on_own_project()) then(app, *found);  // another project opened meanwhile stays
+        };
+    });
+}
+
 SharedSample App::sample_for_path(const std::string& path) {
     if (SharedSample held = slot_sample_for_path(*this, path)) return held;
     return decode_for_preview(*this, SampleRef{"", path})();

@@ -8,10 +8,12 @@
 // not lose it. Nothing reads that key.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "factory/refs/factory_refs.hpp"
+#include "model/folders.hpp"
 #include "model/project_files.hpp"
 #include "model/project_slots.hpp"
 #include "session/session.hpp"
@@ -112,6 +114,7 @@ void App::restore_session() {
 
     const std::size_t missing = set_project(std::move(stored.project));
     project_path = std::move(stored.path);
+    saved_project.reset();  // the work may be in no file; its file, if any, tells at start-up's end
     track = std::min<std::uint64_t>(stored.track, TRACK_COUNT - 1);
     page = stored.page;
     if (missing > 0)
@@ -121,16 +124,31 @@ void App::restore_session() {
 }
 
 void App::report_unread_storage() {
-    if (!storage || screenshot_run()) return;
-    const std::optional<std::string> why = storage->unread();
-    if (!why) return;
-    // The name the first write moves the file to, as things are now.
-    const std::string kept = file_aside_name(storage_path()).filename().string();
-    if (*why == STORAGE_DAMAGED)
-        set_status_message_owned(
-            fmt::format("storage.json was damaged: what could be read is restored, the file is kept as {}", kept));
-    else
-        set_status_message_owned(fmt::format("storage.json could not be read ({}): it is kept as {}", *why, kept));
+    if (screenshot_run()) return;
+    // Each file under the name its first replacement moves it to, as things
+    // are now.
+    const auto kept_as = [](const std::filesystem::path& path) {
+        return file_aside_name(path).filename().string();
+    };
+    std::vector<std::string> told;
+    if (const std::optional<std::string> why = storage ? storage->unread() : std::nullopt) {
+        if (*why == STORAGE_DAMAGED)
+            told.push_back(fmt::format("storage.json was damaged: what could be read is restored, the file is kept as {}",
+                                       kept_as(storage_path())));
+        else
+            told.push_back(fmt::format("storage.json could not be read ({}): it is kept as {}", *why,
+                                       kept_as(storage_path())));
+    }
+    if (Settings::unread())
+        told.push_back(fmt::format("settings.json does not read: the defaults are used, and the file will be kept as {}",
+                                   kept_as(settings_path())));
+    if (Keymap::unread(settings_dir()))
+        told.push_back(fmt::format("keymap.json does not read: the default keys are used, and the file will be kept as {}",
+                                   kept_as(keymap_path(settings_dir()))));
+    if (told.empty()) return;
+    std::string text = std::move(told.front());
+    for (std::size_t i = 1; i < told.size(); ++i) text += "; " + told[i];
+    set_status_message_owned(std::move(text));
 }
 
 }  // namespace quill

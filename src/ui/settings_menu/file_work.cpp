@@ -49,6 +49,12 @@ void App::follow_file_work() {
 }
 
 bool App::finish_file_work_now(std::chrono::milliseconds bound) {
+    // Nothing waits for the user any more: a dialog still shown is closed.
+    closing = true;
+    if (file_dialog_shown()) {
+        file_dialog_then = nullptr;
+        if (dialogs) dialogs->close();
+    }
     // Real time: the bound holds whatever the App's clock says.
     const auto end = std::chrono::steady_clock::now() + bound;
     bool done = true;

@@ -56,6 +56,7 @@ void App::save_project_to_slot(std::size_t slot, bool set_aside_first) {
                 app.project.protected_ = false;
                 app.project_path = path;
                 app.saved_patterns = written.patterns;
+                app.saved_project = written;
                 app.set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
             } else if (saved) {
                 // Another project opened meanwhile is not the one saved.

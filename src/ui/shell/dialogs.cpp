@@ -1,12 +1,14 @@
 #include "ui/shell/dialogs.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include <fmt/format.h>
 
 #include "series/demo_song.hpp"
 #include "series/series_project.hpp"
 #include "ui/keymap_model/keymap_text.hpp"
+#include "ui/shell/toolbar.hpp"
 
 namespace quill::shell {
 
@@ -157,6 +159,10 @@ std::optional<Confirmation> pending_confirmation(const App& app) {
     if (app.load_dialog)
         return Confirmation{fmt::format("This loads the example project of {}.", example_name(*app.load_dialog)),
                             "The open project will be replaced. Unsaved changes will be lost.", "Load"};
+    if (app.replace_dialog)
+        return Confirmation{*app.replace_dialog == App::ReplaceWith::Empty ? "This loads an empty project."
+                                                                            : "This loads the demo song.",
+                            "The open project will be replaced. Unsaved changes will be lost.", "Load"};
     if (app.factory_reset_dialog)
         return Confirmation{"Factory reset loads the demo project and sets the key map, volume, tooltips, mouse focus "
                             "and window size back to the defaults.",
@@ -190,6 +196,7 @@ void answer_key_conflict(App& app, DialogAnswer answer) {
 void answer_confirmation(App& app, DialogAnswer answer) {
     if (answer == DialogAnswer::Cancelled) {
         app.load_dialog.reset();
+        app.replace_dialog.reset();
         app.reset_keys_dialog = false;
         app.factory_reset_dialog = false;
         app.set_status_message("Nothing changed");
@@ -198,6 +205,8 @@ void answer_confirmation(App& app, DialogAnswer answer) {
     if (answer != DialogAnswer::Confirmed) return;
     if (app.load_dialog) {
         load_example(app, *app.load_dialog);
+    } else if (app.replace_dialog) {
+        install_replacement(app, *app.replace_dialog);
     } else if (app.factory_reset_dialog) {
         factory_reset(app);
     } else if (app.reset_keys_dialog) {
@@ -220,15 +229,18 @@ void dialog_step(App& app, DialogSurface& surface, std::span<const KeyEvent> key
         if (answer == DialogAnswer::Open) return;
         // The answer closes the dialog now and acts in order with the input
         // that waits for a file operation.
-        std::function<void(App&)> act = [answer, load = app.load_dialog, keys_reset = app.reset_keys_dialog,
+        std::function<void(App&)> act = [answer, load = app.load_dialog, replace = app.replace_dialog,
+                                         keys_reset = app.reset_keys_dialog,
                                          factory = app.factory_reset_dialog](App& a) {
             a.load_dialog = load;
+            a.replace_dialog = replace;
             a.reset_keys_dialog = keys_reset;
             a.factory_reset_dialog = factory;
             answer_confirmation(a, answer);
         };
         if (!app.wait_in_order(act)) return act(app);
         app.load_dialog.reset();
+        app.replace_dialog.reset();
         app.reset_keys_dialog = false;
         app.factory_reset_dialog = false;
     }

@@ -38,6 +38,13 @@ constexpr Look MAP_KEYS_ON{Color::rgb(80, 210, 230), Color::rgb(80, 80, 80), Col
 
 const Look& look_of(const Response& r) noexcept { return r.held ? PRESSED : r.hovered ? HOVERED : IDLE; }
 
+// A click acts in order with the panel's input (App::act_in_order): after a
+// file operation in flight. A file dialog shown beside the window is modal:
+// the toolbar takes no click then.
+void press(App& app, std::function<void(App&)> act) {
+    if (!app.file_dialog_shown()) app.act_in_order(std::move(act));
+}
+
 // The frame's toolbar geometry.
 struct Bar {
     Rect rect;
@@ -131,7 +138,7 @@ void examples_menu(App& app, Ui& ui, const Bar& bar, const Rect& cell, const Res
         std::optional<std::uint8_t> chosen;
         tutorial_example_list(ui, bar.text, width, 26.0f * bar.u, chosen);
         if (!chosen) return;
-        app.act_in_order([example = *chosen](App& a) {
+        press(app, [example = *chosen](App& a) {
             a.load_dialog = example;
             a.map_target.reset();
         });
@@ -155,8 +162,6 @@ toolkit::Color level_colour(float level) noexcept {
     return level > 0.95f ? Color::rgb(255, 70, 75) : Color::rgb(70, 230, 100);
 }
 
-// Every button acts in order with the panel's input (App::act_in_order): after
-// a file operation in flight when it is clicked.
 void toolbar(App& app, Ui& ui, const Rect& rect) {
     Bar bar{rect, toolbar_unit(rect.width()), toolbar_text_size(rect.width())};
     app.toolbar_height = rect.height();
@@ -165,43 +170,43 @@ void toolbar(App& app, Ui& ui, const Rect& rect) {
     p.rect_filled(rect, 0, TOOLBAR_FILL);
 
     using panel::with_tooltip;
-    if (const Response r = tool_button(ui, bar, bar.cell(0, 0), "new", "New (demo)"); r.clicked) app.act_in_order(toolbar_new_demo);
+    if (const Response r = tool_button(ui, bar, bar.cell(0, 0), "new", "New (demo)"); r.clicked) press(app, toolbar_new_demo);
     else with_tooltip(ui, r, "The demo song, in SONG mode");
-    if (const Response r = tool_button(ui, bar, bar.cell(0, 1), "empty", "Empty"); r.clicked) app.act_in_order(toolbar_empty);
+    if (const Response r = tool_button(ui, bar, bar.cell(0, 1), "empty", "Empty"); r.clicked) press(app, toolbar_empty);
     else with_tooltip(ui, r, "Empty project, 16 Oneshot tracks");
-    if (tool_button(ui, bar, bar.cell(0, 2), "open", "Open\u2026").clicked) app.act_in_order(toolbar_open);
-    if (tool_button(ui, bar, bar.cell(0, 3), "save", "Save").clicked) app.act_in_order([](App& a) { a.save_project(false); });
-    if (tool_button(ui, bar, bar.cell(0, 4), "save_as", "Save as\u2026").clicked) app.act_in_order([](App& a) { a.save_project(true); });
-    if (const Response r = tool_button(ui, bar, bar.cell(0, 5), "help", "Help"); r.clicked) app.act_in_order(toolbar_help);
+    if (tool_button(ui, bar, bar.cell(0, 2), "open", "Open\u2026").clicked) press(app, toolbar_open);
+    if (tool_button(ui, bar, bar.cell(0, 3), "save", "Save").clicked) press(app, [](App& a) { a.save_project(false); });
+    if (tool_button(ui, bar, bar.cell(0, 4), "save_as", "Save as\u2026").clicked) press(app, [](App& a) { a.save_project(true); });
+    if (const Response r = tool_button(ui, bar, bar.cell(0, 5), "help", "Help"); r.clicked) press(app, toolbar_help);
     else with_tooltip(ui, r, "Open the help in your web browser: tutorial and instructions");
     const Response examples = tool_button(ui, bar, bar.cell(0, 6), "examples", "Load example\u2026");
     with_tooltip(ui, examples, "Load the example project of a beginner tutorial");
     examples_menu(app, ui, bar, bar.cell(0, 6), examples);
 
-    if (tool_button(ui, bar, bar.cell(1, 0), "load_sample", "Load sample\u2026").clicked) app.act_in_order(toolbar_load_samples);
+    if (tool_button(ui, bar, bar.cell(1, 0), "load_sample", "Load sample\u2026").clicked) press(app, toolbar_load_samples);
     const bool mapping = app.map_mode;
     if (const Response r = tool_button(ui, bar, bar.cell(1, 1), "map_keys", mapping ? "Map keys: ON" : "Map keys",
                                        mapping ? &MAP_KEYS_ON : nullptr);
         r.clicked)
-        app.act_in_order(toolbar_map_keys);
+        press(app, toolbar_map_keys);
     else
         with_tooltip(ui, r,
                      "Click a control, then press a key. Knobs ask for two keys (- and +). Esc = cancel, Del = clear.");
-    if (tool_button(ui, bar, bar.cell(1, 2), "reset_keys", "Reset keys").clicked) app.act_in_order(toolbar_reset_keys);
+    if (tool_button(ui, bar, bar.cell(1, 2), "reset_keys", "Reset keys").clicked) press(app, toolbar_reset_keys);
     if (const Response r = tool_button(ui, bar, bar.cell(1, 3), "factory_reset", "Factory reset"); r.clicked)
-        app.act_in_order(toolbar_factory_reset);
+        press(app, toolbar_factory_reset);
     else
         with_tooltip(ui, r,
                      "Everything back to the defaults: demo project, key map, volume, tooltips, mouse focus, window size");
     audio_status(app, ui, bar, bar.cell(1, 4));
     if (const Response r = toolbar_check_box(ui, bar, bar.cell(1, 5), "tooltips_box", TOOLTIPS_ON, "Tooltips");
         r.clicked)
-        app.act_in_order(toolbar_toggle_tooltips);
+        press(app, toolbar_toggle_tooltips);
     else
         with_tooltip(ui, r, "On: a short text shows when the mouse stays on a button");
     if (const Response r = toolbar_check_box(ui, bar, bar.cell(1, 6), "mouse_focus_box", app.mouse_focus, "Focus");
         r.clicked)
-        app.act_in_order(toolbar_toggle_focus);
+        press(app, toolbar_toggle_focus);
     else
         with_tooltip(ui, r, "Mouse focus. On: the window takes the PC keyboard when the mouse moves over it");
 }

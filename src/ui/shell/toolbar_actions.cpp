@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "help/help_folder.hpp"
+#include "model/folders.hpp"
 #include "params/counts.hpp"
 #include "params/param_ids.hpp"
 #include "series/demo_song.hpp"
@@ -32,11 +33,43 @@ std::optional<std::uint64_t> slot_for_path(const Project& project, const std::st
 }  // namespace
 
 void toolbar_help(App& app) {
-    const Status opened = open_help_page();
-    app.set_status_message(opened ? std::string("The help opens in your web browser") : opened.error());
+    Result<HelpOpening> opened = open_help_page();
+    if (!opened) {
+        app.set_status_message(opened.error());
+        return;
+    }
+    app.set_status_message("The help opens in your web browser");
+    // An opener that finds no browser ends soon with a failure; one that ran a
+    // browser may run as long as the browser does.
+    app.help_opener = [opening = std::move(*opened), until = app.clock_now() + HelpOpening::FAILURE_WINDOW,
+                       &app]() -> App::OpenerState {
+        if (std::optional<std::string> failure = opening.failure()) return {true, std::move(*failure)};
+        return {opening.opener.exit_code().has_value() || app.clock_now() > until, {}};
+    };
 }
 
-void toolbar_new_demo(App& app) {
+namespace {
+
+// Replaces the project at once, or asks first when it holds unsaved work.
+void replace_or_ask(App& app, App::ReplaceWith with) {
+    if (!app.has_unsaved_changes()) return install_replacement(app, with);
+    app.replace_dialog = with;
+    app.map_target.reset();
+}
+
+}  // namespace
+
+void toolbar_new_demo(App& app) { replace_or_ask(app, App::ReplaceWith::DemoSong); }
+
+void toolbar_empty(App& app) { replace_or_ask(app, App::ReplaceWith::Empty); }
+
+void install_replacement(App& app, App::ReplaceWith with) {
+    if (with == App::ReplaceWith::Empty) install_empty_project(app);
+    else install_demo_song(app);
+}
+
+void install_demo_song(App& app) {
+    app.replace_dialog.reset();
     app.send_command(cmd::StopPlayback{});
     app.set_project(build_demo_song(DEFAULT_DEMO_SONG));
     app.select_song(0);
@@ -44,7 +77,8 @@ void toolbar_new_demo(App& app) {
     app.set_status_message("The demo song is loaded. Press PLAY (Space) to hear it");
 }
 
-void toolbar_empty(App& app) {
+void install_empty_project(App& app) {
+    app.replace_dialog.reset();
     app.send_command(cmd::StopPlayback{});
     app.set_project(Project::create());
     app.sample_buffers.clear();
@@ -53,44 +87,57 @@ void toolbar_empty(App& app) {
 }
 
 void toolbar_open(App& app) {
-    if (!app.dialogs) return;
     FileDialogRequest request;
+    request.title = "Open a project";
     request.filters = {FileFilter{"Quillbeat project", {"json"}}};
-    if (const auto chosen = app.dialogs->open_file(request)) open_project_file(app, *chosen);
+    request.folder = projects_dir();
+    app.ask_for_files(request, [](App& a, std::vector<std::filesystem::path> chosen) {
+        open_project_file(a, chosen.front());
+    });
 }
 
 void open_project_file(App& app, const std::filesystem::path& path) {
-    Result<Project> project = or_out_of_memory("", [&]() -> Result<Project> {
-        Result<std::string> text = read_text_file(path);
-        if (!text) return Error{text.error()};
-        return Project::from_json(*text);
+    // Read beside the interface (a project file may be hundreds of
+    // megabytes); installed in the frame that takes it over.
+    app.start_file_work([path]() -> App::FileFinish {
+        auto project = std::make_shared<Result<Project>>(or_out_of_memory("", [&]() -> Result<Project> {
+            Result<std::string> text = read_text_file(path);
+            if (!text) return Error{text.error()};
+            return Project::from_json(*text);
+        }));
+        return [path, project](App& app) {
+            if (!*project) {
+                app.set_status_message("Open failed: " + project->error());
+                return;
+            }
+            if (!app.finish_on_own_project()) return;  // another project opened meanwhile stays
+            const std::size_t missing = app.set_project(std::move(**project));
+            app.project_path = path;
+            if (missing > 0) app.set_status_message(fmt::format("Opened, but {} sample file(s) are missing", missing));
+            else app.set_status_message("Opened " + path.string());
+        };
     });
-    if (!project) {
-        app.set_status_message("Open failed: " + project.error());
-        return;
-    }
-    const std::size_t missing = app.set_project(std::move(*project));
-    app.project_path = path;
-    if (missing > 0) app.set_status_message(fmt::format("Opened, but {} sample file(s) are missing", missing));
-    else app.set_status_message("Opened " + path.string());
 }
 
 void toolbar_load_samples(App& app) {
-    if (!app.dialogs) return;
     FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::OpenMany;
     request.title = "Load samples (the first one goes to the active track)";
     request.filters = {FileFilter{"Audio", {"wav", "aif", "aiff", "flac", "mp3", "ogg"}}};
-    const std::vector<std::filesystem::path> chosen = app.dialogs->open_files(request);
-    if (!chosen.empty()) load_sample_files(app, chosen);
+    request.folder = drive_root();
+    app.ask_for_files(request, [](App& a, std::vector<std::filesystem::path> chosen) { load_sample_files(a, chosen); });
 }
 
-void load_sample_files(App& app, const std::vector<std::filesystem::path>& paths) {
+namespace {
+
+// Puts the decoded files into slots, in the order chosen, and the first one on
+// the active track; the frame that takes the decoding over does this.
+void place_samples(App& app, const std::vector<std::filesystem::path>& paths, std::vector<SampleFileResult>& decoded) {
     std::vector<std::string> errors;
     std::optional<std::uint64_t> first;
-    for (const std::filesystem::path& path : paths) {
-        const std::string text = path.string();
-        SampleFileResult decoded = app.sample_loader->load_file(text, app.sample_rate);
-        if (const std::string* error = std::get_if<std::string>(&decoded)) {
+    for (std::size_t i = 0; i < paths.size() && i < decoded.size(); ++i) {
+        const std::string text = paths[i].string();
+        if (const std::string* error = std::get_if<std::string>(&decoded[i])) {
             errors.push_back(text + ": " + *error);
             continue;
         }
@@ -99,7 +146,7 @@ void load_sample_files(App& app, const std::vector<std::filesystem::path>& paths
             errors.push_back(fmt::format("the {} sample slots are full", MAX_SAMPLE_SLOT));
             continue;
         }
-        SampleData& data = std::get<SampleData>(decoded);
+        SampleData& data = std::get<SampleData>(decoded[i]);
         SampleRef ref{data.name, text};
         app.set_pool_sample(*slot, std::move(ref), std::make_shared<const SampleData>(std::move(data)));
         if (!first) first = slot;
@@ -120,6 +167,23 @@ void load_sample_files(App& app, const std::vector<std::filesystem::path>& paths
         for (const std::string& e : errors) message += (message.empty() ? "" : "; ") + e;
         app.set_status_message_owned(std::move(message));
     }
+}
+
+}  // namespace
+
+void load_sample_files(App& app, const std::vector<std::filesystem::path>& paths) {
+    // Decoded beside the interface (a file may decode to an hour of sound):
+    // the frames go on, and the input that comes meanwhile acts after the
+    // samples are in their slots.
+    app.start_file_work([paths, loader = app.sample_loader, rate = app.sample_rate]() -> App::FileFinish {
+        auto decoded = std::make_shared<std::vector<SampleFileResult>>();
+        for (const std::filesystem::path& path : paths)
+            decoded->push_back(loader ? loader->load_file(path.string(), rate)
+                                      : SampleFileResult(std::string("no sample loader")));
+        return [paths, decoded](App& a) {
+            if (a.finish_on_own_project()) place_samples(a, paths, *decoded);  // another project opened meanwhile stays
+        };
+    });
 }
 
 void toolbar_map_keys(App& app) {

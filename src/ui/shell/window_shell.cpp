@@ -13,6 +13,14 @@
 
 namespace quill::shell {
 
+namespace {
+
+// A dialog closed by the program (a second dialog, the program's end) has
+// this long to end on SIGTERM before it is killed.
+constexpr std::chrono::milliseconds DIALOG_CLOSE_GRACE{300};
+
+}  // namespace
+
 WindowLayout window_layout(Vec2 size) noexcept {
     const float w = std::max(size.x, 0.0f);
     const float h = std::max(size.y, 0.0f);
@@ -114,35 +122,32 @@ void WindowRepaint::request_repaint_after(std::chrono::milliseconds delay) {
     window_.request_repaint_after(static_cast<double>(delay.count()) / 1000.0);
 }
 
-std::optional<std::filesystem::path> DesktopFileDialogs::save_file(const FileDialogRequest& request) {
-    auto paths = show(request, true, false);
-    if (paths.empty()) return std::nullopt;
-    return std::move(paths.front());
-}
-
-std::optional<std::filesystem::path> DesktopFileDialogs::open_file(const FileDialogRequest& request) {
-    auto paths = show(request, false, false);
-    if (paths.empty()) return std::nullopt;
-    return std::move(paths.front());
-}
-
-std::vector<std::filesystem::path> DesktopFileDialogs::open_files(const FileDialogRequest& request) {
-    return show(request, false, true);
-}
-
-std::vector<std::filesystem::path> DesktopFileDialogs::show(const FileDialogRequest& request, bool save,
-                                                            bool multiple) {
+void DesktopFileDialogs::show(const FileDialogRequest& request) {
     desktop::FileDialogRequest r;
     r.title = request.title;
     for (const FileFilter& f : request.filters) r.filters.push_back({f.name, f.extensions});
-    r.save = save;
-    r.multiple = multiple;
+    r.save = request.kind == FileDialogRequest::Kind::Save;
+    r.multiple = request.kind == FileDialogRequest::Kind::OpenMany;
     if (request.folder) r.initial = *request.folder / request.file_name;
     else r.initial = request.file_name;
-    desktop::FileDialogResult result = desktop::show_file_dialog(r);
-    if (result.outcome == desktop::FileDialogResult::Outcome::Failed && on_error_) on_error_(result.error);
-    if (result.outcome != desktop::FileDialogResult::Outcome::Chosen) return {};
-    return std::move(result.paths);
+    if (shown_) shown_->close(DIALOG_CLOSE_GRACE);
+    shown_.emplace(r);
+}
+
+std::optional<FileDialogAnswer> DesktopFileDialogs::poll() {
+    if (!shown_) return std::nullopt;
+    std::optional<desktop::FileDialogResult> result = shown_->poll();
+    if (!result) return std::nullopt;
+    shown_.reset();
+    FileDialogAnswer answer;
+    if (result->outcome == desktop::FileDialogResult::Outcome::Failed) answer.error = std::move(result->error);
+    else if (result->outcome == desktop::FileDialogResult::Outcome::Chosen) answer.paths = std::move(result->paths);
+    return answer;
+}
+
+void DesktopFileDialogs::close() {
+    if (shown_) shown_->close(DIALOG_CLOSE_GRACE);
+    shown_.reset();
 }
 
 }  // namespace quill::shell

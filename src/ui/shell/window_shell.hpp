@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ui/app/app.hpp"
+#include "ui/desktop/file_dialog.hpp"
 #include "ui/shell/geometry.hpp"
 #include "ui/toolkit/window.hpp"
 
@@ -87,19 +88,16 @@ private:
     std::thread::id ui_thread_;
 };
 
-// The desktop's open and save dialogs. A dialog that cannot be shown is
-// reported through `on_error` (the status bar) and counts as cancelled.
+// The desktop's open and save dialogs, each a program beside the window
+// (desktop::FileDialogProcess) that the frame polls.
 class DesktopFileDialogs final : public FileDialogs {
 public:
-    void set_error_sink(std::function<void(std::string)> on_error) { on_error_ = std::move(on_error); }
-
-    std::optional<std::filesystem::path> save_file(const FileDialogRequest& request) override;
-    std::optional<std::filesystem::path> open_file(const FileDialogRequest& request) override;
-    std::vector<std::filesystem::path> open_files(const FileDialogRequest& request) override;
+    void show(const FileDialogRequest& request) override;
+    std::optional<FileDialogAnswer> poll() override;
+    void close() override;
 
 private:
-    std::vector<std::filesystem::path> show(const FileDialogRequest& request, bool save, bool multiple);
-    std::function<void(std::string)> on_error_;
+    std::optional<desktop::FileDialogProcess> shown_;
 };
 
 }  // namespace quill::shell

@@ -6,9 +6,15 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "ui/toolkit_sdl/gl_programs.hpp"
 #include "ui/toolkit_sdl/sdl_keys.hpp"
@@ -21,6 +27,11 @@
 namespace quill::toolkit {
 
 void prepare_window_process() {
+    // A display server that hangs up while the X library writes to it would end
+    // the process with SIGPIPE; ignored, the write fails with EPIPE instead and
+    // the opening is tried again (the sound server's sockets gain the same).
+    // The programs we start get the default back.
+    std::signal(SIGPIPE, SIG_IGN);
     // Read by Mesa when the first OpenGL context's screen is made.
     // Kept out of the programs the window starts (the file dialog, the
     // browser), which draw with their own OpenGL.
@@ -33,8 +44,57 @@ void prepare_window_process() {
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
 }
 
+namespace {
+
+std::chrono::milliseconds window_open_limit() {
+    if (const char* v = std::getenv("QUILL_WINDOW_OPEN_LIMIT_MS"); v && *v) {
+        char* end = nullptr;
+        const long ms = std::strtol(v, &end, 10);
+        if (*end == '\0' && ms > 0) return std::chrono::milliseconds(ms);
+    }
+    return WINDOW_OPEN_LIMIT;
+}
+
+// Watches one opening of the window from a thread of its own, and ends the
+// process when the opening has not come back within its limit.
+class OpenWatch {
+public:
+    OpenWatch() : limit_(window_open_limit()), thread_([this] { watch(); }) {}
+    ~OpenWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_changed_.notify_one();
+        thread_.join();
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        if (done_changed_.wait_for(lock, limit_, [this] { return done_; })) return;
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "Error: the display %s does not answer (the window did not open within %lld s)\n",
+                     display && *display ? display : "(none)",
+                     static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(limit_).count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    const std::chrono::milliseconds limit_;
+    std::mutex mutex_;
+    std::condition_variable done_changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
 Result<std::unique_ptr<Window>> open_sdl_window(const WindowOptions& options) {
     prepare_window_process();
+    OpenWatch watch;
     return sdl::SdlWindow::open(options);
 }
 
@@ -121,17 +181,50 @@ Result<std::unique_ptr<Window>> SdlWindow::open(const WindowOptions& options) {
     return std::unique_ptr<Window>(std::move(w));
 }
 
+namespace {
+
+// Whether the environment names a display server to connect to.
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = SDL_getenv(name); v && *v) return true;
+    return false;
+}
+
+}  // namespace
+
+Status SdlWindow::start_video() {
+    // A display server that hangs up a new connection (one that resets as its
+    // last client leaves, or is too busy to take it) is asked again, with
+    // growing pauses, until DISPLAY_WAIT has passed.
+    const Clock::time_point give_up = Clock::now() + DISPLAY_WAIT;
+    std::chrono::milliseconds pause{20};
+    for (;;) {
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a click on the unfocused window acts at once
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // a desktop program: the screensaver stays on
+        std::string failure;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            failure = sdl_error("cannot start the video system");
+        } else {
+            // Without a display SDL falls back to drivers that show nothing;
+            // use them only when asked for by name.
+            const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+            const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+            if (!((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))) {
+                sdl_started_ = true;
+                return {};
+            }
+            SDL_Quit();
+            failure = "no display to open the window on (DISPLAY is not set or cannot be reached)";
+        }
+        if (!display_named() || Clock::now() + pause > give_up) return Error{std::move(failure)};
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds{500});
+    }
+}
+
 Status SdlWindow::init() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return Error{"a window is already open"};
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a click on the unfocused window acts at once
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // a desktop program: the screensaver stays on
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{sdl_error("cannot start the video system")};
-    sdl_started_ = true;
-    // Without a display SDL falls back to drivers that show nothing; use them only when asked for by name.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
-        return Error{"no display to open the window on (DISPLAY is not set or cannot be reached)"};
+    if (Status s = start_video(); !s) return s;
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);

@@ -79,6 +79,9 @@ public:
 
 private:
     explicit SdlWindow(const WindowOptions& options);
+    // SDL's video on the display the environment names, asked again within
+    // DISPLAY_WAIT when it does not answer.
+    Status start_video();
     Status init();
     Status create_gl_context();
     void collect(const SDL_Event& e);

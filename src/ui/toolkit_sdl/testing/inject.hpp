@@ -20,7 +20,7 @@ struct InjectedKey {
     std::string scancode;  // SDL's scan code name (the position), or "#N" for scan code N; empty: the key's own
     bool pressed = true;
     bool repeat = false;
-    Modifiers modifiers;
+    Modifiers modifiers{};
 };
 
 // False when SDL knows no such name or the event could not be queued.
