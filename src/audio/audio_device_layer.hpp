@@ -128,9 +128,19 @@ public:
     // Every query and build below runs on the user-interface thread.
     // Thread: UI
 
-    // Why no call can succeed now, when the layer knows: a layer that stopped
-    // answering says so here, where a missing device would be reported.
+    // Why no call can succeed now, when the layer knows: a layer that is late
+    // to answer says so here, where a missing device would be reported.
     virtual std::optional<std::string> unavailable() { return std::nullopt; }
+
+    // Runs `work` where waiting on the audio system holds no caller, and
+    // returns at once: `work` gets the host to make its calls on (a whole
+    // opening, say) and owns what it touches. A host whose calls never wait
+    // runs it at once, on the caller's thread.
+    virtual void beside(std::function<void(AudioHost& host)> work) { work(*this); }
+
+    // Looks for the audio system anew: one that started since the host was
+    // made (a sound server) is used from now on.
+    virtual void rescan() {}
 
     virtual std::optional<AudioDevice> default_output_device() = 0;
     virtual std::optional<AudioDevice> default_input_device() = 0;

@@ -2,12 +2,16 @@
 #include "audio/cancel_hold.hpp"
 
 #include <RtAudio.h>
+#include <alsa/asoundlib.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -58,11 +62,14 @@ struct DeviceProbe {
     std::vector<unsigned> sampleRates;
     unsigned preferredSampleRate = 0;
     RtAudioFormat nativeFormats = 0;
+    bool isDefaultOutput = false;
+    bool isDefaultInput = false;
 };
 
 DeviceProbe probe_of(const RtAudio::DeviceInfo& info) {
-    return DeviceProbe{info.name,        info.outputChannels,        info.inputChannels,
-                       info.sampleRates, info.preferredSampleRate, info.nativeFormats};
+    return DeviceProbe{info.name,          info.outputChannels,      info.inputChannels,
+                       info.sampleRates,   info.preferredSampleRate, info.nativeFormats,
+                       info.isDefaultOutput, info.isDefaultInput};
 }
 
 Result<std::uint32_t> default_rate(const DeviceProbe& info) {
@@ -127,10 +134,9 @@ public:
         if (slot_) error_sinks[*slot_].store(nullptr, std::memory_order_release);
     }
 
-    // Opens the stream on the device named `device_name` (at `hint` in the
-    // host's list, looked up again by name when the list has changed).
-    Status open(RtAudio::Api api, const std::string& device_name, unsigned hint,
-                std::uint32_t rate) {
+    // Opens the stream on the device at `index` of the host's device list
+    // (as of its last look-up of devices).
+    Status open(RtAudio::Api api, unsigned index, std::uint32_t rate) {
         const auto bits = rtaudio_format(format_);
         if (!bits) {
             return Error{
@@ -143,10 +149,8 @@ public:
         try {
             rt_ = std::make_unique<RtAudio>(api);
             rt_->showWarnings(false);
-            const auto index = find_device(device_name, hint);
-            if (!index) return Error{fmt::format("the audio device \"{}\" is gone", device_name)};
             RtAudio::StreamParameters params;
-            params.deviceId = *index;
+            params.deviceId = index;
             params.nChannels = channels_;
             params.firstChannel = 0;
             RtAudio::StreamOptions options;
@@ -195,22 +199,6 @@ public:
     }
 
 private:
-    std::optional<unsigned> find_device(const std::string& name, unsigned hint) {
-        const unsigned count = rt_->getDeviceCount();
-        const auto name_at = [&](unsigned i) -> std::string {
-            try {
-                return rt_->getDeviceInfo(i).name;
-            } catch (const std::exception&) {
-                return {};
-            }
-        };
-        if (hint < count && name_at(hint) == name) return hint;
-        for (unsigned i = 0; i < count; ++i) {
-            if (name_at(i) == name) return i;
-        }
-        return std::nullopt;
-    }
-
     // RtAudio's data callbacks: one interleaved buffer of `frames` frames.
     // Thread: audio
     static int on_output(void* out, void*, unsigned frames, double, RtAudioStreamStatus status,
@@ -279,7 +267,60 @@ void forward_error(RtAudioError::Type type, const std::string& text) {
         stream->report_error(type, text);
 }
 
+// ---- ALSA's own messages ------------------------------------------------------
+//
+// The ALSA library prints what it finds wrong while it is probed (no sound
+// card, a configuration it cannot read) straight to standard error. While the
+// host looks for an audio system those lines are held; they are printed only
+// when no system has a device (once per process), and dropped when another
+// system serves.
+
+std::mutex held_alsa_mutex;
+std::vector<std::string>* held_alsa_lines = nullptr;  // under held_alsa_mutex; none: not holding
+std::atomic<bool> alsa_lines_shown{false};
+
+void hold_alsa_line(const char* file, int line, const char* function, int err, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::string out = fmt::format("ALSA lib {}:{}:({}) {}", file ? file : "", line, function ? function : "", text);
+    if (err != 0) out += fmt::format(": {}", snd_strerror(err));
+    std::lock_guard lock(held_alsa_mutex);
+    if (held_alsa_lines && held_alsa_lines->size() < 256) held_alsa_lines->push_back(std::move(out));
+}
+
+// Holds ALSA's messages for its lifetime; release() gives them out.
+class HeldAlsaLines {
+public:
+    HeldAlsaLines() {
+        std::lock_guard lock(held_alsa_mutex);
+        held_alsa_lines = &lines_;
+        snd_lib_error_set_handler(&hold_alsa_line);
+    }
+    ~HeldAlsaLines() { release(); }
+    HeldAlsaLines(const HeldAlsaLines&) = delete;
+    HeldAlsaLines& operator=(const HeldAlsaLines&) = delete;
+
+    std::vector<std::string> release() {
+        std::lock_guard lock(held_alsa_mutex);
+        if (held_alsa_lines == &lines_) {
+            snd_lib_error_set_handler(nullptr);  // ALSA's own again
+            held_alsa_lines = nullptr;
+        }
+        return std::move(lines_);
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
 // ---- the host ---------------------------------------------------------------
+
+// The systems the host tries, in order: a sound server first, so that when
+// one serves the others are never probed.
+constexpr std::array<RtAudio::Api, 3> SYSTEMS = {RtAudio::UNIX_JACK, RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA};
 
 RtAudio::Api rtaudio_api(AudioBackend backend) {
     switch (backend) {
@@ -291,34 +332,25 @@ RtAudio::Api rtaudio_api(AudioBackend backend) {
     return RtAudio::UNSPECIFIED;
 }
 
+bool compiled(RtAudio::Api api) {
+    std::vector<RtAudio::Api> apis;
+    RtAudio::getCompiledApi(apis);
+    return std::find(apis.begin(), apis.end(), api) != apis.end();
+}
+
+// Each look-up of devices (the list, or a default device once the host's
+// first look-up is used) counts the devices anew; a device is probed when it
+// is first asked about and its answer kept until the next look-up. With a
+// sound server every count and every probe is a connection to it, so opening
+// the main output at start-up costs one count and one probe.
 class RtAudioHost final : public AudioHost {
 public:
-    explicit RtAudioHost(AudioBackend backend) {
-        try {
-            const auto api = rtaudio_api(backend);
-            if (api != RtAudio::UNSPECIFIED) {
-                std::vector<RtAudio::Api> compiled;
-                RtAudio::getCompiledApi(compiled);
-                if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) {
-                    failure_ = fmt::format("no {} support", RtAudio::getApiDisplayName(api));
-                    return;
-                }
-            }
-            query_ = std::make_unique<RtAudio>(api);
-            query_->showWarnings(false);
-            api_ = query_->getCurrentApi();
-        } catch (const std::exception& e) {
-            query_.reset();
-            failure_ = e.what();
-        }
-    }
+    explicit RtAudioHost(AudioBackend backend) : backend_(backend) { choose(); }
 
-    std::optional<AudioDevice> default_output_device() override {
-        return default_device(&RtAudio::getDefaultOutputDevice);
-    }
-    std::optional<AudioDevice> default_input_device() override {
-        return default_device(&RtAudio::getDefaultInputDevice);
-    }
+    void rescan() override { choose(); }
+
+    std::optional<AudioDevice> default_output_device() override { return default_device(&DeviceProbe::isDefaultOutput); }
+    std::optional<AudioDevice> default_input_device() override { return default_device(&DeviceProbe::isDefaultInput); }
 
     Result<std::vector<AudioDevice>> devices() override {
         if (!query_) return Error{failure_};
@@ -369,6 +401,41 @@ public:
     }
 
 private:
+    // Takes the first system (of SYSTEMS, or the backend asked for) that has
+    // a device; without any, the last one tried, with no devices.
+    void choose() {
+        query_.reset();
+        probes_.clear();
+        fresh_ = false;
+        failure_ = "no audio system is available";
+        const auto api = rtaudio_api(backend_);
+        if (api != RtAudio::UNSPECIFIED && !compiled(api)) {
+            failure_ = fmt::format("no {} support", RtAudio::getApiDisplayName(api));
+            return;
+        }
+        HeldAlsaLines alsa;
+        for (const RtAudio::Api a : SYSTEMS) {
+            if ((api != RtAudio::UNSPECIFIED && a != api) || !compiled(a)) continue;
+            try {
+                auto rt = std::make_unique<RtAudio>(a);
+                rt->showWarnings(false);
+                const unsigned n = rt->getDeviceCount();
+                query_ = std::move(rt);
+                api_ = a;
+                probes_.assign(n, std::nullopt);
+                if (n > 0) break;
+            } catch (const std::exception& e) {
+                failure_ = e.what();
+            }
+        }
+        fresh_ = true;
+        std::vector<std::string> lines = alsa.release();
+        // No system has a device: ALSA's reasons are worth reading, once.
+        if (probes_.empty() && !lines.empty() && !alsa_lines_shown.exchange(true)) {
+            for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
+
     unsigned count() {
         try {
             return query_ ? query_->getDeviceCount() : 0;
@@ -377,43 +444,43 @@ private:
         }
     }
 
-    // Probes every device anew. Each look-up of devices (the list or a default
-    // device) starts with this; the queries about one device then read what
-    // it found, so that opening a stream asks the system only a few times.
+    // Counts the devices anew; each is probed again when asked about.
     void refresh() {
-        probes_.clear();
-        probed_ = true;
-        const unsigned n = count();
-        for (unsigned i = 0; i < n; ++i) {
-            try {
-                const auto info = query_->getDeviceInfo(i);
-                if (info.probed)
-                    probes_.push_back(probe_of(info));
-                else
-                    probes_.push_back(Error{"the audio device cannot be probed"});
-            } catch (const std::exception& e) {
-                probes_.push_back(Error{e.what()});
-            }
-        }
+        probes_.assign(count(), std::nullopt);
+        fresh_ = false;
     }
 
-    std::optional<AudioDevice> default_device(unsigned (RtAudio::*which)()) {
+    // The first device that says it is the default, else the first device,
+    // as RtAudio finds it, but from the probes kept: each device is probed
+    // only until the default is found (with JACK, the first device).
+    std::optional<AudioDevice> default_device(bool DeviceProbe::*is_default) {
         if (!query_) return std::nullopt;
-        refresh();
+        // The count made when the host chose its system serves the first
+        // look-up; later ones count again.
+        if (fresh_) fresh_ = false;
+        else refresh();
         if (probes_.empty()) return std::nullopt;
-        try {
-            const unsigned i = (query_.get()->*which)();
-            if (i < probes_.size()) return AudioDevice{i};
-        } catch (const std::exception&) {
+        for (std::size_t i = 0; i < probes_.size(); ++i) {
+            auto probe = info(AudioDevice{i});
+            if (probe && (*probe).*is_default) return AudioDevice{i};
         }
-        return std::nullopt;
+        return AudioDevice{0};
     }
 
     Result<DeviceProbe> info(AudioDevice device) {
         if (!query_) return Error{failure_};
-        if (!probed_) refresh();
         if (device.id >= probes_.size()) return Error{"the audio device is gone"};
-        return probes_[device.id];
+        auto& kept = probes_[device.id];
+        if (!kept) {
+            try {
+                const auto found = query_->getDeviceInfo(static_cast<unsigned>(device.id));
+                if (found.probed) kept.emplace(probe_of(found));
+                else kept.emplace(Error{"the audio device cannot be probed"});
+            } catch (const std::exception& e) {
+                kept.emplace(Error{e.what()});
+            }
+        }
+        return *kept;
     }
 
     Result<DeviceConfig> default_config(AudioDevice device, bool output) {
@@ -455,16 +522,18 @@ private:
         auto stream = std::make_unique<RtAudioStream>(
             format, std::max<std::uint32_t>(config.channels, 1), std::move(error),
             std::move(output), std::move(input));
-        if (auto opened = stream->open(api_, i->name, unsigned(device.id), config.rate); !opened)
+        if (auto opened = stream->open(api_, unsigned(device.id), config.rate); !opened)
             return Error{opened.error()};
         std::unique_ptr<AudioStream> out = std::move(stream);
         return out;
     }
 
+    AudioBackend backend_;
     std::unique_ptr<RtAudio> query_;
     RtAudio::Api api_ = RtAudio::UNSPECIFIED;
-    std::vector<Result<DeviceProbe>> probes_;  // by device id, from the last refresh
-    bool probed_ = false;
+    // By device id, as of the last look-up of devices; each probed when first asked about.
+    std::vector<std::optional<Result<DeviceProbe>>> probes_;
+    bool fresh_ = false;  // the count made by choose() is not used yet
     std::string failure_ = "no audio system is available";
 };
 

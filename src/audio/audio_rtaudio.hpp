@@ -1,5 +1,9 @@
 // The audio device layer on the system's audio service, through RtAudio.
 //
+// The host uses the first system that has a device, in the order JACK,
+// PulseAudio, ALSA: with a sound server serving, the others are not probed
+// (and print nothing). rescan() looks again, for a server started since.
+//
 // How RtAudio's device information maps onto the layer:
 // - a device is an output (input) endpoint when it has output (input) channels;
 // - its name is RtAudio's device name, when the device could be probed;
@@ -12,7 +16,8 @@
 // - its ranges are one [r, r] per listed rate and offered format, with the
 //   same capped channel count;
 // - streams request a buffer of 512 frames (a JACK server uses its own period)
-//   and are connected to the device's ports.
+//   and are connected to the device's ports; a stream opens the device at its
+//   place in the host's last look-up of devices.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,6 +22,7 @@
 
 #include "audio/audio_device_layer.hpp"
 #include "audio/audio_samples.hpp"
+#include "util/held_work.hpp"
 
 namespace quill {
 
@@ -96,6 +98,14 @@ public:
     std::optional<std::size_t> default_input;
     std::optional<std::string> list_error;  // the device list fails with it
     std::vector<TestAudioStream*> streams;  // built and not yet dropped, oldest first
+    // Work given to beside() waits while `held.hold` is set, until
+    // run_beside(), as on a host whose server answers late.
+    HeldWork<AudioHost> held;
+    int rescans = 0;  // rescan() calls
+
+    void beside(std::function<void(AudioHost& host)> work) override { held.give(std::move(work), *this); }
+    void rescan() override { ++rescans; }
+    std::size_t run_beside() { return held.run(*this); }
 
     std::optional<AudioDevice> default_output_device() override;
     std::optional<AudioDevice> default_input_device() override;

@@ -1,99 +1,105 @@
 #include "audio/bounded_audio_host.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "util/call_runner.hpp"
 
 namespace quill {
 
-struct BoundedAudioHost::Inner {
-    explicit Inner(Factory f) : make(std::move(f)) {}
+struct BoundedAudioHost::Parts {
+    Parts(Factory f, std::chrono::milliseconds l) : make(std::move(f)), limit(l) {}
     // Thread: the runner's
-    AudioHost& get() {
-        if (!host) host = make();
-        return *host;
+    AudioHost& host() {
+        if (!inner) inner = make();
+        return *inner;
     }
     Factory make;
-    std::unique_ptr<AudioHost> host;
-};
-
-// The time a call may take now: the host's and its streams'.
-struct BoundedAudioHost::Limits {
-    std::chrono::milliseconds per_call;
-    std::optional<Clock::time_point> deadline;
-
-    std::chrono::milliseconds now() const {
-        if (!deadline) return per_call;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-        return std::clamp(left, std::chrono::milliseconds{0}, per_call);
-    }
+    std::unique_ptr<AudioHost> inner;
+    std::chrono::milliseconds limit;
 };
 
 namespace {
 
-using Limits = BoundedAudioHost::Limits;
+using Parts = BoundedAudioHost::Parts;
 
-// A stream of the wrapped host: started and dropped on the runner's thread.
+// A stream of the wrapped host: started on the runner's thread, closed there.
 class BoundedStream final : public AudioStream {
 public:
-    BoundedStream(std::shared_ptr<CallRunner> runner, std::unique_ptr<AudioStream> inner,
-                  std::shared_ptr<const Limits> limits)
-        : runner_(std::move(runner)), inner_(std::move(inner)), limits_(std::move(limits)) {}
+    BoundedStream(std::shared_ptr<CallRunner> runner, std::chrono::milliseconds limit,
+                  std::unique_ptr<AudioStream> inner)
+        : runner_(std::move(runner)), limit_(limit), inner_(std::move(inner)) {}
 
     ~BoundedStream() override {
-        // Closing waits on the server too. A stream that cannot be closed in
-        // time stays with the runner's thread (or is kept when the runner is
-        // stuck already); its callbacks own what they use.
-        // The call holds the only reference, so the stream goes there.
-        static_cast<void>(
-            runner_->run([inner = std::move(inner_)]() mutable { inner.reset(); }, limits_->per_call));
+        // Closing waits on the server too: the runner does it once it gets
+        // there, and nobody waits for it. The work holds the only reference.
+        runner_->post([inner = std::move(inner_)]() mutable { inner.reset(); });
     }
 
     Status play() override {
-        auto played = runner_->call([inner = inner_] { return inner->play(); }, limits_->now());
+        auto played = runner_->call([inner = inner_] { return inner->play(); }, limit_);
         if (!played) return Error{AUDIO_NOT_ANSWERING};
         return std::move(*played);
     }
 
-    std::uint64_t underflows() const noexcept override { return inner_->underflows(); }
+    std::uint64_t underflows() const noexcept override { return inner_ ? inner_->underflows() : 0; }
 
 private:
     std::shared_ptr<CallRunner> runner_;
+    std::chrono::milliseconds limit_;
     std::shared_ptr<AudioStream> inner_;
-    std::shared_ptr<const Limits> limits_;
 };
 
 }  // namespace
 
 BoundedAudioHost::BoundedAudioHost(Factory make, std::chrono::milliseconds limit)
-    : runner_(std::make_shared<CallRunner>()),
-      inner_(std::make_shared<Inner>(std::move(make))),
-      limits_(std::make_shared<Limits>(Limits{limit, std::nullopt})) {}
+    : runner_(std::make_shared<CallRunner>()), parts_(std::make_shared<Parts>(std::move(make), limit)) {}
+
+BoundedAudioHost::BoundedAudioHost(std::shared_ptr<CallRunner> runner, std::shared_ptr<Parts> parts)
+    : runner_(std::move(runner)), parts_(std::move(parts)), owner_(false) {}
 
 BoundedAudioHost::~BoundedAudioHost() {
-    // The call holds the only reference, so the host goes there.
-    static_cast<void>(runner_->run([inner = std::move(inner_)]() mutable { inner.reset(); }, limits_->per_call));
+    if (!owner_) return;
+    // The work takes this reference: the host, and what made it, go there
+    // after what is queued.
+    runner_->post([parts = std::move(parts_)]() mutable {
+        parts->inner.reset();
+        parts.reset();
+    });
 }
 
 void BoundedAudioHost::prepare() {
-    runner_->post([inner = inner_] { static_cast<void>(inner->get()); });
+    runner_->post([parts = parts_] { static_cast<void>(parts->host()); });
 }
 
-void BoundedAudioHost::answer_by(std::optional<Clock::time_point> deadline) { limits_->deadline = deadline; }
+bool BoundedAudioHost::late() const noexcept { return runner_->late(); }
 
-bool BoundedAudioHost::stuck() const noexcept { return runner_->stuck(); }
+void BoundedAudioHost::beside(std::function<void(AudioHost& host)> work) {
+    // Work still queued when the host and its streams are gone is dropped.
+    runner_->post([runner = std::weak_ptr<CallRunner>(runner_), parts = parts_, work = std::move(work)] {
+        if (auto held = runner.lock()) {
+            BoundedAudioHost here(std::move(held), parts);
+            work(here);
+        }
+    });
+}
 
 // Runs f(host) on the runner's thread: its result, or nothing when the host
 // did not answer in time.
 template <class F>
 auto BoundedAudioHost::ask(F f) {
-    return runner_->call([inner = inner_, f = std::move(f)]() mutable { return f(inner->get()); }, limits_->now());
+    return runner_->call([parts = parts_, f = std::move(f)]() mutable { return f(parts->host()); }, parts_->limit);
 }
 
 std::optional<std::string> BoundedAudioHost::unavailable() {
-    if (stuck()) return AUDIO_NOT_ANSWERING;
+    if (late()) return AUDIO_NOT_ANSWERING;
     return std::nullopt;
+}
+
+void BoundedAudioHost::rescan() {
+    static_cast<void>(ask([](AudioHost& h) {
+        h.rescan();
+        return true;
+    }));
 }
 
 std::optional<AudioDevice> BoundedAudioHost::default_output_device() {
@@ -143,7 +149,7 @@ Result<std::vector<ConfigRange>> BoundedAudioHost::input_ranges(AudioDevice devi
 
 Result<std::unique_ptr<AudioStream>> BoundedAudioHost::bounded(Result<std::unique_ptr<AudioStream>> built) {
     if (!built) return built;
-    std::unique_ptr<AudioStream> stream = std::make_unique<BoundedStream>(runner_, std::move(*built), limits_);
+    std::unique_ptr<AudioStream> stream = std::make_unique<BoundedStream>(runner_, parts_->limit, std::move(*built));
     return stream;
 }
 

@@ -1,13 +1,18 @@
 // The device layer with a time limit on every call.
 //
-// A sound server that cannot answer (no more servers can start, or a client
-// died while holding the server's lock) makes its client library wait for
-// good, inside the host's queries and a stream's opening, starting and
-// closing. BoundedAudioHost makes those calls on a thread of its own (a
-// CallRunner) and gives up on one that does not return in time: it then
-// fails with AUDIO_NOT_ANSWERING, and so does every later call, at once. The
-// program runs on without audio; the thread left inside the server's library
-// keeps what it holds.
+// A sound server that is stopped, or cannot answer (no more servers can
+// start, a client died while holding the server's lock), makes its client
+// library wait inside the host's queries and a stream's opening, starting and
+// closing: for seconds, or for good. BoundedAudioHost makes those calls on a
+// thread of its own (a CallRunner) and gives up on one that does not return in
+// time: it fails with AUDIO_NOT_ANSWERING, and so does every call made while
+// the runner is late (at once). When the late call returns, calls are answered
+// again.
+//
+// Work given to beside() runs on that thread without a limit (nobody waits for
+// it); its calls on the host it gets are made there at once, and the streams
+// it builds are streams of this host like any other. Streams are closed there
+// too, without their dropper waiting.
 //
 // The host it wraps is made by the first call, on that thread, since making
 // it already asks the server for its devices.
@@ -24,20 +29,20 @@ namespace quill {
 
 class CallRunner;
 
-// The error of every call once the layer did not answer in time.
+// The error of a call given up, and of every call while the layer is late.
 inline constexpr const char* AUDIO_NOT_ANSWERING = "the audio system does not answer";
 
-// How long one call may take (listing devices, opening or closing a stream).
+// How long one call may take (listing devices, opening a stream).
 inline constexpr std::chrono::milliseconds AUDIO_CALL_LIMIT{2000};
 
 class BoundedAudioHost final : public AudioHost {
 public:
-    using Clock = std::chrono::steady_clock;
     using Factory = std::function<std::unique_ptr<AudioHost>()>;
 
     // Thread: UI
     explicit BoundedAudioHost(Factory make, std::chrono::milliseconds limit = AUDIO_CALL_LIMIT);
-    // Drops the wrapped host on its thread, waiting as long as one call.
+    // Drops the wrapped host on its thread, after the work queued there; the
+    // runner waits for that work a bounded time (CallRunner).
     ~BoundedAudioHost() override;
 
     // Starts making the wrapped host now, without waiting: the sound server is
@@ -45,16 +50,12 @@ public:
     // Thread: UI
     void prepare();
 
-    // Calls made while a deadline is set return by it (or by their own limit,
-    // whichever comes first): a sequence of calls, such as opening the main
-    // output at start-up, ends by the deadline as a whole. None lifts it.
-    // Thread: UI
-    void answer_by(std::optional<Clock::time_point> deadline);
-
-    // A call did not answer in time: every call fails from now on.
-    bool stuck() const noexcept;
+    // A call was given up and has not returned yet: calls fail at once.
+    bool late() const noexcept;
 
     std::optional<std::string> unavailable() override;
+    void beside(std::function<void(AudioHost& host)> work) override;
+    void rescan() override;
     std::optional<AudioDevice> default_output_device() override;
     std::optional<AudioDevice> default_input_device() override;
     Result<std::vector<AudioDevice>> devices() override;
@@ -74,18 +75,23 @@ public:
                                                             std::unique_ptr<InputCallback> data,
                                                             StreamErrorCallback error) override;
 
-    // The wrapped host, made on first use (on the runner's thread).
-    struct Inner;
-    struct Limits;
+    // What the calls share: the wrapped host (made on first use, on the
+    // runner's thread) and the limit. Work queued on the runner holds these,
+    // never the runner itself.
+    struct Parts;
 
 private:
+    // The same host for work beside the caller: it leaves the wrapped host
+    // where it is when dropped.
+    BoundedAudioHost(std::shared_ptr<CallRunner> runner, std::shared_ptr<Parts> parts);
+
     template <class F>
     auto ask(F f);
     Result<std::unique_ptr<AudioStream>> bounded(Result<std::unique_ptr<AudioStream>> built);
 
     std::shared_ptr<CallRunner> runner_;
-    std::shared_ptr<Inner> inner_;
-    std::shared_ptr<Limits> limits_;
+    std::shared_ptr<Parts> parts_;
+    bool owner_ = true;
 };
 
 }  // namespace quill

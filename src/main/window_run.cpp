@@ -31,9 +31,6 @@ namespace {
 constexpr std::string_view WINDOW_KEY = "window";
 constexpr float LARGEST_SIDE = 16384.0f;
 constexpr float FARTHEST_POSITION = 100000.0f;
-// The main output opens within this at start-up, or the program starts without
-// audio: the window is drawn soon even when the sound server does not answer.
-constexpr std::chrono::milliseconds AUDIO_START_LIMIT{3000};
 
 std::optional<toolkit::RgbaImage> window_icon() {
     Result<toolkit::RgbaImage> icon = png::decode_png({WINDOW_ICON_PNG, WINDOW_ICON_PNG_SIZE});
@@ -95,11 +92,11 @@ int run_window(const CliOptions& options, std::string argument_text) {
     // writes it (nor the storage file) over the first one's.
     const InstanceLock instance(storage_path().parent_path());
     // Every call into the sound server has a time limit (one that never answers
-    // would hold the window for good). The server is asked while the window
-    // opens; the main output is open, or given up, by the limit from here.
+    // would hold the window for good), and the main output and the MIDI ports
+    // open beside the window (App::create only starts them). The server is
+    // asked while the window opens.
     auto audio_host = std::make_unique<BoundedAudioHost>([] { return make_rtaudio_host(); });
     audio_host->prepare();
-    audio_host->answer_by(BoundedAudioHost::Clock::now() + AUDIO_START_LIMIT);
     BoundedMidiLayer midi_layer(system_midi_layer());
     Result<std::unique_ptr<toolkit::Window>> opened = toolkit::open_sdl_window(window_options(options, *storage));
     if (!opened) {
@@ -121,7 +118,6 @@ int run_window(const CliOptions& options, std::string argument_text) {
     context.midi_layer = &midi_layer;
     context.argument_text = std::move(argument_text);
     std::unique_ptr<App> app = App::create(std::move(context), options);
-    audio_host->answer_by(std::nullopt);
     view->set_app(app.get());
 
     if (!instance.held() && !app->screenshot_run()) app->set_status_message(ANOTHER_INSTANCE_MESSAGE);

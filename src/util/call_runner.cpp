@@ -1,7 +1,10 @@
 #include "util/call_runner.hpp"
 
+#include <algorithm>
 #include <atomic>
-#include <vector>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace quill {
 
@@ -9,47 +12,58 @@ namespace {
 
 std::atomic<std::uint64_t> abandoned{0};
 
-// Calls that could not run because their runner was stuck. What they hold may
-// wait on the stuck service when dropped (a stream's close), so it is kept for
-// the rest of the process, reachably.
-void keep_unrun(std::function<void()> f) {
-    static std::mutex mutex;
-    static auto* kept = new std::vector<std::function<void()>>();
-    std::lock_guard lock(mutex);
-    kept->push_back(std::move(f));
-}
-
-// How long dropping a runner waits for the calls it still has queued.
-constexpr std::chrono::milliseconds CLOSING_LIMIT{2000};
-
 }  // namespace
 
 std::uint64_t abandoned_call_threads() noexcept { return abandoned.load(std::memory_order_relaxed); }
 
 struct CallRunner::Shared {
+    struct Job {
+        std::uint64_t ticket = 0;
+        std::function<void()> work;
+    };
+
     std::mutex mutex;
-    std::condition_variable wake;  // the thread: a job is queued, or quit
-    std::condition_variable done;  // the caller: a job finished
-    std::deque<std::function<void()>> jobs;
-    std::uint64_t queued = 0;    // jobs ever queued
-    std::uint64_t finished = 0;  // jobs ever finished, in order
+    std::condition_variable wake;  // the thread: work is queued, or quit
+    std::condition_variable done;  // callers: a piece of work ended
+    std::deque<Job> jobs;
+    std::uint64_t issued = 0;      // tickets handed out, in order
+    std::uint64_t started = 0;     // the ticket of the piece running or last run
+    std::uint64_t done_through = 0;  // every piece up to this ticket has ended (or was given up unrun)
+    std::uint64_t late_until = 0;  // late while done_through is below it
+    Clock::time_point started_at{};  // when the piece running now began
     bool quit = false;
-    std::atomic<bool> stuck{false};
+    std::atomic<std::thread::id> thread_id{};
+
+    bool late() const { return done_through < late_until; }
+    bool idle() const { return jobs.empty() && started <= done_through; }
+    // A piece has run longer than closing waits: waiting cannot help.
+    bool hanging() const {
+        return started > done_through && Clock::now() - started_at > CALL_RUNNER_CLOSING_LIMIT;
+    }
 };
 
 CallRunner::CallRunner() : shared_(std::make_shared<Shared>()) {
     thread_ = std::thread(&CallRunner::serve, shared_);
+    shared_->thread_id.store(thread_.get_id());
 }
 
 CallRunner::~CallRunner() {
+    if (on_own_thread()) {
+        // Dropped by its own last piece of work: the thread ends after it.
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->quit = true;
+        }
+        thread_.detach();
+        return;
+    }
     bool idle = false;
     {
         std::unique_lock lock(shared_->mutex);
         shared_->quit = true;
         shared_->wake.notify_one();
-        if (!shared_->stuck.load())
-            idle = shared_->done.wait_for(lock, CLOSING_LIMIT,
-                                          [&] { return shared_->finished == shared_->queued; });
+        if (!shared_->late() && !shared_->hanging())
+            idle = shared_->done.wait_for(lock, CALL_RUNNER_CLOSING_LIMIT, [&] { return shared_->idle(); });
     }
     if (idle) {
         thread_.join();  // nothing left to run: the thread is at its end
@@ -59,49 +73,72 @@ CallRunner::~CallRunner() {
     }
 }
 
+bool CallRunner::on_own_thread() const noexcept { return shared_->thread_id.load() == std::this_thread::get_id(); }
+
+bool CallRunner::late() const noexcept {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->late();
+}
+
 bool CallRunner::run(std::function<void()> f, std::chrono::milliseconds limit) {
-    std::unique_lock lock(shared_->mutex);
-    if (shared_->stuck.load()) {
-        keep_unrun(std::move(f));
-        return false;
+    if (on_own_thread()) {
+        f();
+        return true;
     }
-    shared_->jobs.push_back(std::move(f));
-    const std::uint64_t ticket = ++shared_->queued;
-    shared_->wake.notify_one();
-    if (shared_->done.wait_for(lock, limit, [&] { return shared_->finished >= ticket; })) return true;
-    shared_->stuck.store(true);
+    std::function<void()> unrun;  // dropped after the lock is given back
+    {
+        std::unique_lock lock(shared_->mutex);
+        if (shared_->late()) {
+            unrun = std::move(f);
+        } else {
+            const std::uint64_t ticket = ++shared_->issued;
+            shared_->jobs.push_back({ticket, std::move(f)});
+            shared_->wake.notify_one();
+            if (shared_->done.wait_for(lock, limit, [&] { return shared_->done_through >= ticket; })) return true;
+            // Given up. Not begun: it never runs. Running: it ends on its own.
+            const auto queued = std::find_if(shared_->jobs.begin(), shared_->jobs.end(),
+                                             [&](const Shared::Job& j) { return j.ticket == ticket; });
+            if (queued != shared_->jobs.end()) {
+                unrun = std::move(queued->work);
+                shared_->jobs.erase(queued);
+            }
+            // Late until the piece the runner is busy with ends (when it is
+            // only slow to wake, that is at once).
+            if (shared_->started > shared_->done_through)
+                shared_->late_until = std::max(shared_->late_until, shared_->started);
+        }
+    }
     return false;
 }
 
 void CallRunner::post(std::function<void()> f) {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->stuck.load()) {
-        keep_unrun(std::move(f));
+    if (on_own_thread()) {
+        f();
         return;
     }
-    shared_->jobs.push_back(std::move(f));
-    ++shared_->queued;
+    std::lock_guard lock(shared_->mutex);
+    shared_->jobs.push_back({++shared_->issued, std::move(f)});
     shared_->wake.notify_one();
 }
-
-bool CallRunner::stuck() const noexcept { return shared_->stuck.load(); }
 
 void CallRunner::serve(std::shared_ptr<Shared> shared) {
     std::unique_lock lock(shared->mutex);
     for (;;) {
         shared->wake.wait(lock, [&] { return shared->quit || !shared->jobs.empty(); });
         if (shared->jobs.empty()) return;  // quit, with nothing left to run
-        std::function<void()> job = std::move(shared->jobs.front());
+        Shared::Job job = std::move(shared->jobs.front());
         shared->jobs.pop_front();
+        shared->started = job.ticket;
+        shared->started_at = Clock::now();
         lock.unlock();
         try {
-            job();
+            job.work();
         } catch (...) {
-            // The call's result stays empty: its caller sees a failure.
+            // A call's result stays empty: its caller sees a failure.
         }
-        job = nullptr;  // what the call held goes here, on this thread
+        job.work = nullptr;  // what the work held goes here, on this thread
         lock.lock();
-        ++shared->finished;
+        shared->done_through = std::max(shared->done_through, job.ticket);
         shared->done.notify_all();
     }
 }

@@ -1,26 +1,30 @@
-// Calls into a service that may never answer (a sound server that hangs, a
-// MIDI service behind it), made with a time limit.
+// Calls into a service that may answer late or never (a sound server that is
+// stopped or hangs, a MIDI service behind it), made with a time limit.
 //
-// A CallRunner owns one thread that runs the calls given to it one at a time,
-// in order. The caller waits for each call at most its time limit. A call that
-// does not finish in time is abandoned: the runner counts as stuck from then
-// on, every later call fails at once without running, and the runner's thread
-// is never joined again; when the runner is dropped the thread is left to
-// finish (or hang) on its own, keeping alive everything its calls hold.
+// A CallRunner owns one thread that runs the work given to it one piece at a
+// time, in order. A caller waits for its call at most the call's time limit.
+// A call that does not finish in time is given up by its caller: when it has
+// not begun it never runs; when it runs, it runs to its end and its result is
+// dropped there. From then until the piece of work the runner was busy with
+// ends, the runner is late: later calls fail at once, without running, so a
+// service that stays silent costs a caller no more than one limit. Once that
+// piece ends the runner answers again: late is not lost.
 //
-// What a call works on must therefore belong to the call itself (captured by
-// value or owned through a shared pointer), never to the caller's stack: an
-// abandoned call may still run to its end after the caller has gone. Its
-// result is then dropped on the runner's thread.
+// Posted work is never waited for: it runs after what is queued before it,
+// late or not (closing a stream or a port, making a host, a whole opening
+// beside the user interface). On the runner's own thread calls and posted work
+// run at once, so that posted work can make calls of its own.
+//
+// What work touches must belong to it (captured by value or owned through a
+// shared pointer), never to the caller's stack: work may still run after its
+// caller has gone. A call that is not run is dropped on the caller's thread,
+// so it must own nothing whose dropping waits on the service.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -28,9 +32,9 @@
 
 namespace quill {
 
-// Threads abandoned by CallRunners in this process (they may still be inside
-// a call that never returns). A process with such a thread ends with _Exit
-// after its own clean-up, so that no library's exit handler waits on it.
+// Threads that CallRunners in this process left behind (they may still be
+// inside a call that never returns). A process with such a thread ends with
+// _Exit after its own clean-up, so that no library's exit handler waits on it.
 // Thread: any
 std::uint64_t abandoned_call_threads() noexcept;
 
@@ -39,16 +43,17 @@ public:
     using Clock = std::chrono::steady_clock;
 
     CallRunner();
-    // Waits at most `limit` for the calls still queued, then ends the thread;
-    // a stuck or slow thread is left behind instead.
+    // Waits at most CALL_RUNNER_CLOSING_LIMIT for the work still queued, then
+    // ends the thread; the thread of a late runner, of one whose work has run
+    // longer than that already, or of one still busy then, is left behind
+    // instead (counted in abandoned_call_threads).
     ~CallRunner();
     CallRunner(const CallRunner&) = delete;
     CallRunner& operator=(const CallRunner&) = delete;
 
     // Runs `f` on the runner's thread and returns its result, or nothing when
-    // the runner is stuck or `f` did not finish within `limit` (the runner is
-    // stuck from then on). `f` must own what it uses (see above).
-    // Thread: the runner's owner (one caller at a time)
+    // the runner is late or `f` did not finish within `limit` (see above).
+    // Thread: any, one caller at a time (the runner's own thread included)
     template <class F>
     auto call(F f, std::chrono::milliseconds limit) -> std::optional<std::invoke_result_t<F&>> {
         using T = std::invoke_result_t<F&>;
@@ -61,31 +66,34 @@ public:
             std::optional<T> value;
         };
         auto box = std::make_shared<Box>(std::move(f));
-        const bool done = run([box] { box->fill(); }, limit);
-        if (!done) return std::nullopt;
+        if (!run([box] { box->fill(); }, limit)) return std::nullopt;
         return std::move(box->value);
     }
 
-    // Runs `f` (returning nothing) likewise; false when it was not run or did
-    // not finish in time.
-    // Thread: the runner's owner
-    bool run(std::function<void()> f, std::chrono::milliseconds limit);
-
-    // Queues `f` without waiting for it (the next call waits behind it); not
-    // run when the runner is stuck.
-    // Thread: the runner's owner
+    // Queues `f` without waiting for it; on the runner's own thread it runs
+    // at once.
+    // Thread: any
     void post(std::function<void()> f);
 
-    // A call was abandoned: every later call fails at once.
+    // A call was given up and the work the runner was busy with then has not
+    // ended: calls fail at once.
     // Thread: any
-    bool stuck() const noexcept;
+    bool late() const noexcept;
+
+    // Whether the caller is the runner's own thread.
+    bool on_own_thread() const noexcept;
 
 private:
+    bool run(std::function<void()> f, std::chrono::milliseconds limit);
+
     struct Shared;
     static void serve(std::shared_ptr<Shared> shared);
 
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };
+
+// How long dropping a runner waits for the work it still has queued.
+inline constexpr std::chrono::milliseconds CALL_RUNNER_CLOSING_LIMIT{2000};
 
 }  // namespace quill

@@ -1,7 +1,17 @@
 // The main output on a real device: the default output of a JACK server (the
 // test run starts one on the dummy driver), playing a 16-track pattern for
 // three seconds without an underflow.
+//
+// Timing-dependent: PlaysASixteenTrackPatternWithoutUnderflow. JACK reports
+// every late cycle of the server to every client, also one that the machine's
+// load alone made late (the dummy driver's timer, a server without realtime
+// priority). So a count above 0 is measured again once, and a count above 0
+// twice is judged against what the engine's own work needs, measured in the
+// same run: it is the engine's fault only when rendering a period of the same
+// pattern takes the engine a good part of the period.
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <chrono>
@@ -64,15 +74,32 @@ struct JackOutput : testing::Test {
     }
 };
 
-// More runnable threads than cores over the last minute: the server's own
-// timer runs late, and a late cycle tells nothing about the engine.
-bool machine_overloaded() {
-    double load = 0.0;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = 0.0;
-        std::fclose(f);
+// The thread's own processor time: time another thread or process took from
+// it does not count.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The largest share of a device period of `period_frames` that the engine's
+// output callback needs for the sixteen-track pattern, in processor time: one
+// second of periods, the first tenth (caches, first trigs) left out.
+double engine_share_of_period(std::uint32_t period_frames) {
+    auto link = connect_engine(sixteen_track_pattern(), 48000, COMMAND_RING_CAPACITY, false);
+    EXPECT_TRUE(link.handle.send_command(cmd::StartOrPause{}));
+    EngineOutput state{std::move(link.engine), 2};
+    std::vector<float> buffer(std::size_t{period_frames} * 2);
+    const std::uint32_t periods = 48000 / period_frames;
+    double largest = 0.0;
+    for (std::uint32_t p = 0; p < periods; ++p) {
+        const double start = thread_seconds();
+        engine_output_callback(state, std::span<float>(buffer));
+        const double took = thread_seconds() - start;
+        if (p >= periods / 10) largest = std::max(largest, took);
+        link.handle.free_retired();
     }
-    return load > double(std::thread::hardware_concurrency());
+    return largest * 48000.0 / double(period_frames);
 }
 
 // Three seconds of a sixteen-track pattern on the server's output; the number of
@@ -106,21 +133,17 @@ std::uint64_t play_three_seconds(AudioHost& host) {
 
 TEST_F(JackOutput, PlaysASixteenTrackPatternWithoutUnderflow) {
     EXPECT_FALSE(list_audio_devices(*host, AudioDirection::Output).empty());
-
-    // JACK reports every late cycle of the server to every client, also one that
-    // the server's own timer caused on a busy machine. A callback that is too
-    // slow misses every try; a machine that was busy for a moment misses one.
-    // Under a sanitizer the engine runs many times slower, so there the count is
-    // only recorded, as it is on a machine busier than its cores.
-    std::uint64_t underflows = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        underflows = play_three_seconds(*host);
-        if (underflows == 0 || SANITIZED || HasFailure()) break;
-    }
+    std::uint64_t underflows = play_three_seconds(*host);
+    if (underflows > 0 && !HasFailure()) underflows = play_three_seconds(*host);
     RecordProperty("underflows", int(underflows));
-    if (!SANITIZED && !machine_overloaded()) {
-        EXPECT_EQ(underflows, 0u);
-    }
+    // Under a sanitizer the engine runs many times slower: the count is only recorded.
+    if (underflows == 0 || SANITIZED || HasFailure()) return;
+    // A period of the test server (scripts/jack_server.sh): 256 frames.
+    const double share = engine_share_of_period(256);
+    std::printf("%llu underflows twice; the engine needs at most %.0f %% of a period\n",
+                static_cast<unsigned long long>(underflows), share * 100.0);
+    EXPECT_LT(share, 0.5) << underflows << " underflows in both runs, and the engine itself needs up to "
+                          << share * 100.0 << " % of a period";
 }
 
 TEST_F(JackOutput, InputAndUsbOutputRunOnTheSameServer) {

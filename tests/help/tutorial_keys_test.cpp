@@ -70,13 +70,14 @@ constexpr Episode ONE_PATTERN[] = {
         "presetkit,up,up,up,yes,yes,yes,up,up,up,right,yes,down,down,down,yes,presetkit,up,yes,t9,no,no,trig"},
     {4, "t9,kb,+t3,-t3,+func,kb,-func,no,kb,rec,t1,t4,t7,t11,+t7,A+3,-t7,A+2,A-2,+trk,t11,-trk,+src,-src,trig,t1,t7,"
         "rec,+func,trk,-func,t1,t2,t6,t1,t2,t6,+func,trk,-func,t9,rec,rec,stop"},
-    {5, "+func,page,-func,page,no,rec,+trk,t1,-trk,+page,rec,t2,stop,-page,"
-        "+trk,t2,-trk,+page,t1,rec,t2,stop,-page,+trk,t6,-trk,+page,t1,rec,t2,stop,-page,"
-        "+trk,t9,-trk,+page,t1,rec,t2,stop,-page,+trk,t11,-trk,+page,t1,rec,t2,stop,-page,"
-        "+trk,t6,-trk,t15,+trk,t7,-trk,t15,+trk,t9,-trk,+t15,A-5,-t15,+trk,t6,-trk,+t16,D-50,-t16,rec"},
-    {6, "+trk,t2,-trk,fx,F+45,+trk,t6,-trk,F+12,+trk,t11,-trk,E+55,F+35,+trk,t9,-trk,B+25,"
-        "amp,+trk,t6,-trk,G+12,+trk,t7,-trk,G+20,+trk,t11,-trk,G-12,"
-        "+func,fx,-func,A-8,D-5,down,B+6,no,tempo,D+4,tempo"},
+    {5, "settings,down,down,down,down,down,down,yes,down,down,down,down,settings,+func,page,-func,page,no,"
+        "rec,+trk,t1,-trk,page,+trk,t2,-trk,+trk,t6,-trk,+trk,t9,-trk,+trk,t11,-trk,"
+        "+page,t1,-page,+page,rec,-page,+page,t2,stop,-page,"
+        "+trk,t6,-trk,t15,+trk,t7,-trk,t15,+trk,t9,-trk,+t15,A-5,-t15,+trk,t6,-trk,+t16,+func,D-6,-func,D-2,-t16,rec"},
+    {6, "+trk,t2,-trk,fx,+func,F+5,-func,F+5,+trk,t6,-trk,F+12,+trk,t11,-trk,+func,E+6,-func,E+7,+func,F+4,-func,F+3,"
+        "+trk,t9,-trk,+func,B+3,-func,B+1,+trk,t6,-trk,amp,G+12,+trk,t7,-trk,+func,G+2,-func,G+4,+trk,t11,-trk,G-12,"
+        "+func,fx,-func,+func,A-1,-func,D-5,down,B+6,down,no,+func,mod,-func,+func,mod,-func,+func,mod,-func,+func,mod,-func,no,"
+        "+func,trk,-func,t11,t11,+func,trk,-func,tempo,D+4,tempo"},
 };
 
 TEST(TutorialKeys, EachEpisodeBuildsItsStageOnOnePattern) {
@@ -100,8 +101,8 @@ TEST(TutorialKeys, TutorialSevenMakesTheFourPatterns) {
          "ptn,+t2,rec,-t2,+t3,stop,-t3,t3,src,+trk,t9,-trk,A-10,+trk,t11,-trk,A+2,+trk,t12,-trk,A+2,"
          "ptn,t4,+trk,t2,-trk,+func,play,-func,+trk,t9,-trk,+func,play,-func,"
          // The snare fill on A03, then on A01, which stays open.
-         "ptn,t3,+trk,t2,-trk,+page,t2,-page,t14,t15,t16,trig,+t14,+t15,+t16,H+7,-t14,-t15,-t16,"
-         "ptn,t1,+trk,t2,-trk,+page,t2,-page,t14,t15,t16,+t14,+t15,+t16,H+7,-t14,-t15,-t16,rec");
+         "ptn,t3,+trk,t2,-trk,page,t14,t15,t16,trig,+t14,+t15,+t16,H+7,-t14,-t15,-t16,"
+         "ptn,t1,page,t14,t15,t16,+t14,+t15,+t16,H+7,-t14,-t15,-t16,rec,ptn,ptn");
     const Project& got = rig.app().project;
     const Project want = build_series_project(7);
     EXPECT_EQ(got.current, want.current);
@@ -114,17 +115,15 @@ TEST(TutorialKeys, TutorialSevenMakesTheFourPatterns) {
 TEST(TutorialKeys, TutorialEightMakesTheSong) {
     AppRig rig(at_stage(7));
     play(rig,
-         "song,t1,+func,song,-func,yes,"
-         "right,A+1,right,A+3,right,A+1,"                          // INTRO A04 2
-         "+func,down,-func,A+2,left,A-3,left,A+1,"                 // VERSE A01 4
-         "+func,down,-func,A+1,right,A+1,right,A-2,"               // CHORUS A02 2
-         "+func,down,-func,left,A+1,"                              // CHORUS A03 2
-         "+func,down,-func,A-2,right,A+2,left,left,A-1,"           // VERSE A01 4
-         "+func,down,-func,A+3,right,right,A-3,right,right,right,yes,t1,t9,yes,"  // BREAK A01 1
-         "+func,down,-func,left,left,left,left,A+1,right,A+1,left,left,A-2,"      // CHORUS A02 2
-         "+func,down,-func,right,A+1,"                             // CHORUS A03 2
-         "+func,down,-func,A+1,left,A+8,"                          // OUTRO A04 2
-         "down,A-1,no");
+         // Song 1's rows from a chain of the four patterns, one row a pattern.
+         "song,t1,+func,song,-func,down,yes,t4,t1,t2,t3,t1,t1,t2,t3,t4,yes,"
+         // The labels row by row: INTRO VERSE CHORUS CHORUS VERSE BREAK CHORUS CHORUS OUTRO.
+         "right,A+1,down,A+2,down,A+3,down,A+3,down,A+2,down,A+5,down,A+3,down,A+3,down,A+11,"
+         // The counts: 2 4 2 2 4 1 2 2 2.
+         "up,up,up,up,up,up,up,up,right,right,A+1,down,A+3,down,A+1,down,A+1,down,A+3,down,"
+         "down,A+1,down,A+1,down,A+1,"
+         // KICK and BASS muted in the BREAK; the song stops at its end.
+         "up,up,up,right,right,right,yes,t1,t9,yes,down,down,down,down,A-1,no");
     const Project& got = rig.app().project;
     const Project want = build_series_project(8);
     EXPECT_EQ(got.song, want.song);

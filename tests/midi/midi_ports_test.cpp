@@ -175,10 +175,10 @@ private:
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
-// Closing an input on a service that does not answer is given up; the service
-// may then still call the handler, after the ports and the layer are gone. What
-// the handler uses must still be there (a sanitizer build sees it), and its
-// messages go nowhere.
+// Closing an input on a service that does not answer waits on the layer's
+// thread; the service may then still call the handler, after the ports and the
+// layer are gone. What the handler uses must still be there (a sanitizer build
+// sees it), and its messages go nowhere.
 TEST(MidiPortsGivenUp, AnInputWhoseCloseWasGivenUpMayStillBeCalled) {
     using namespace std::chrono_literals;
     StuckClosingLayer service;
@@ -189,7 +189,10 @@ TEST(MidiPortsGivenUp, AnInputWhoseCloseWasGivenUpMayStillBeCalled) {
             MidiPorts ports = open_midi_ports(layer, "Keys", "", nullptr, [repaints] { ++*repaints; });
             ASSERT_TRUE(ports.receiver);
         }
-        ASSERT_TRUE(layer.stuck());
+        // The close waits on the service, on the layer's thread: a call behind
+        // it is given up, and the layer is late.
+        EXPECT_TRUE(layer.input_ports().empty());
+        EXPECT_TRUE(layer.late());
         service.deliver(Bytes{0xF0, 0x01});
         service.deliver({}, 3);
     }

@@ -110,6 +110,7 @@ AppRig::AppRig(RigOptions options) : options_(std::move(options)) {
 
     midi_.set_inputs({"Rig MIDI In"});
     midi_.set_outputs({"Rig MIDI Out"});
+    if (options_.prepare_midi) options_.prepare_midi(midi_);
     if (options_.engine == RigEngine::Real) {
         host_.table.push_back(TestDevice{.name = "Rig Out", .output = true});
         host_.default_output = host_.table.size() - 1;
@@ -231,6 +232,8 @@ bool AppRig::push_recording(std::unique_ptr<RecordBuffer> buffer) {
 bool AppRig::push_retired(RetireEntry entry) { return retired_ && retired_->push(std::move(entry)); }
 
 void AppRig::pump(std::uint32_t frames) {
+    // An output opened beside the interface comes after start-up.
+    if (!main_stream_ && options_.engine == RigEngine::Real && !host_.streams.empty()) main_stream_ = host_.streams.front();
     if (!main_stream_) return;
     std::vector<float> buffer(std::size_t{frames} * main_stream_->config.channels);
     main_stream_->pump(std::span<float>(buffer));

@@ -27,7 +27,8 @@
 //   - host(): the TestAudioHost; add input or USB devices in `prepare_host`
 //     (before start-up) or at any time for devices opened later.
 //   - midi_double(): the MidiPortDouble behind the App's MIDI ports. Name a
-//     port in settings (midi_out "Rig MIDI Out" is listed) to open it.
+//     port in settings (midi_out "Rig MIDI Out" is listed) to open it;
+//     `prepare_midi` sets it up before start-up.
 //   - storage(): the framework's key-value storage, in memory, with `stored`
 //     in it at start-up; with `storage_file` it is the program's own storage
 //     file in the data folder (storage.json, which `prepare` may write).
@@ -84,6 +85,7 @@ struct RigOptions {
     std::shared_ptr<SampleLoader> samples; // none: the App's own (files, installed library)
     std::function<void(const std::filesystem::path& data_dir)> prepare;
     std::function<void(TestAudioHost&)> prepare_host;
+    std::function<void(MidiPortDouble&)> prepare_midi;
     std::uint32_t pump_frames = 256;       // Real: frames pumped after each frame()
     std::string arguments;                 // the program's arguments, for screenshot logs
 };

@@ -48,9 +48,11 @@ inline std::vector<std::string> environment_with(const std::vector<std::string>&
 
 // Starts `argv_text` (its first word looked up on PATH) with `env_text`, in
 // `workdir`, standard error into the file `err_file` and standard output
-// dropped: its process id, or -1 (a test failure) when it did not start.
+// into `out_file` (dropped when empty): its process id, or -1 (a test
+// failure) when it did not start.
 inline pid_t spawn_program(std::vector<std::string> argv_text, std::vector<std::string> env_text,
-                           const std::filesystem::path& workdir, const std::filesystem::path& err_file) {
+                           const std::filesystem::path& workdir, const std::filesystem::path& err_file,
+                           const std::filesystem::path& out_file = {}) {
     std::vector<char*> envp;
     for (auto& s : env_text) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -61,7 +63,10 @@ inline pid_t spawn_program(std::vector<std::string> argv_text, std::vector<std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (out_file.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -84,14 +89,16 @@ struct BoundedRun {
 };
 
 // Runs `argv` in `workdir` with the environment plus `extra_env` ("NAME=value",
-// replacing a variable of the same name), standard error into `err_file`;
-// sends it SIGTERM at `term_after` when given, and kills it at `limit`.
+// replacing a variable of the same name), standard error into `err_file` and
+// standard output into `out_file` (dropped when empty); sends it SIGTERM at
+// `term_after` when given, and kills it at `limit`.
 inline BoundedRun run_with_limit(const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
                                  const std::filesystem::path& workdir, const std::filesystem::path& err_file,
-                                 std::chrono::seconds limit, std::chrono::seconds term_after = {}) {
+                                 std::chrono::seconds limit, std::chrono::seconds term_after = {},
+                                 const std::filesystem::path& out_file = {}) {
     BoundedRun out;
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = spawn_program(args, environment_with(extra_env), workdir, err_file);
+    const pid_t pid = spawn_program(args, environment_with(extra_env), workdir, err_file, out_file);
     if (pid < 0) return out;
     int status = 0;
     bool termed = term_after.count() == 0;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "png/png.hpp"
 #include "support/app_rig.hpp"
@@ -200,6 +201,36 @@ TEST_F(AppWindow, ToolbarCellsAndDialogsAnswerTheMouse) {
     click({20, 400});
     EXPECT_FALSE(app().factory_reset_dialog);
     EXPECT_EQ(rig_->status(), "Nothing changed");
+}
+
+// The toolbar's audio text, cut to its cell, shows whole while the pointer is
+// on it (also with tooltips off); a text that fits shows nothing more.
+TEST_F(AppWindow, ACutAudioTextShowsWholeUnderThePointer) {
+    app().audio.reset();
+    app().output_retry_at = SteadyTime::max();  // no new opening changes the text meanwhile
+    const bool tooltips = TOOLTIPS_ON;
+    TOOLTIPS_ON = false;
+    const Vec2 cell{(574 + 68) * 1.06f, (38 + 13) * 1.06f};
+    const Vec2 away{153, 20};  // the toolbar between two cells
+    // The pictures of the toolbar's second row and what lies below it.
+    const auto below_cell = [&](Vec2 pointer) {
+        EXPECT_TRUE(toolkit::testing::inject_pointer_motion(window(), static_cast<int>(pointer.x),
+                                                            static_cast<int>(pointer.y)));
+        step();
+        const RgbaImage shot = step();
+        std::vector<std::uint8_t> area;
+        for (int y = 40; y < 200; ++y)
+            for (int x = 400; x < 1060; ++x) {
+                const auto px = shot.pixel(x, y);
+                area.insert(area.end(), px.begin(), px.begin() + 3);
+            }
+        return area;
+    };
+    app().audio_error = "off";
+    EXPECT_EQ(below_cell(cell), below_cell(away));
+    app().audio_error = "no audio output device";  // cut at this size
+    EXPECT_NE(below_cell(cell), below_cell(away));
+    TOOLTIPS_ON = tooltips;
 }
 
 // Save as… with a dialog program that never answers: the dialog runs beside

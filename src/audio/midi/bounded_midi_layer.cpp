@@ -9,21 +9,18 @@ namespace quill {
 namespace {
 
 // Drops a connection on the runner's thread, since closing a port waits on
-// the service too: the call holds the only reference. One that cannot be
-// closed in time stays with that thread (or is kept when the runner is stuck
-// already), and an input may still call its handler then.
+// the service too; nobody waits for it. The work holds the only reference.
 template <class Connection>
-void close_on(CallRunner& runner, std::unique_ptr<Connection>& connection, std::chrono::milliseconds limit) {
+void close_on(CallRunner& runner, std::unique_ptr<Connection>& connection) {
     std::shared_ptr<Connection> held = std::move(connection);
-    static_cast<void>(runner.run([held = std::move(held)]() mutable { held.reset(); }, limit));
+    runner.post([held = std::move(held)]() mutable { held.reset(); });
 }
 
 class BoundedOut final : public MidiOutConnection {
 public:
-    BoundedOut(std::shared_ptr<CallRunner> runner, std::unique_ptr<MidiOutConnection> inner,
-               std::chrono::milliseconds limit)
-        : runner_(std::move(runner)), inner_(std::move(inner)), limit_(limit) {}
-    ~BoundedOut() override { close_on(*runner_, inner_, limit_); }
+    BoundedOut(std::shared_ptr<CallRunner> runner, std::unique_ptr<MidiOutConnection> inner)
+        : runner_(std::move(runner)), inner_(std::move(inner)) {}
+    ~BoundedOut() override { close_on(*runner_, inner_); }
 
     Status send(std::span<const std::uint8_t> bytes) override { return inner_->send(bytes); }
     void reset() override { inner_->reset(); }
@@ -31,20 +28,17 @@ public:
 private:
     std::shared_ptr<CallRunner> runner_;
     std::unique_ptr<MidiOutConnection> inner_;
-    std::chrono::milliseconds limit_;
 };
 
 class BoundedIn final : public MidiInConnection {
 public:
-    BoundedIn(std::shared_ptr<CallRunner> runner, std::unique_ptr<MidiInConnection> inner,
-              std::chrono::milliseconds limit)
-        : runner_(std::move(runner)), inner_(std::move(inner)), limit_(limit) {}
-    ~BoundedIn() override { close_on(*runner_, inner_, limit_); }
+    BoundedIn(std::shared_ptr<CallRunner> runner, std::unique_ptr<MidiInConnection> inner)
+        : runner_(std::move(runner)), inner_(std::move(inner)) {}
+    ~BoundedIn() override { close_on(*runner_, inner_); }
 
 private:
     std::shared_ptr<CallRunner> runner_;
     std::unique_ptr<MidiInConnection> inner_;
-    std::chrono::milliseconds limit_;
 };
 
 }  // namespace
@@ -52,7 +46,20 @@ private:
 BoundedMidiLayer::BoundedMidiLayer(MidiPortLayer& inner, std::chrono::milliseconds limit)
     : inner_(&inner), runner_(std::make_shared<CallRunner>()), limit_(limit) {}
 
-bool BoundedMidiLayer::stuck() const noexcept { return runner_->stuck(); }
+BoundedMidiLayer::BoundedMidiLayer(MidiPortLayer* inner, std::shared_ptr<CallRunner> runner,
+                                   std::chrono::milliseconds limit)
+    : inner_(inner), runner_(std::move(runner)), limit_(limit), owner_(false) {}
+
+BoundedMidiLayer::~BoundedMidiLayer() {
+    // A late service is left as it is: letting go of it would wait on it too.
+    if (owner_ && !runner_->late()) release();
+}
+
+void BoundedMidiLayer::release() {
+    runner_->post([inner = inner_] { inner->release(); });
+}
+
+bool BoundedMidiLayer::late() const noexcept { return runner_->late(); }
 
 std::vector<std::optional<std::string>> BoundedMidiLayer::input_ports() {
     return runner_->call([inner = inner_] { return inner->input_ports(); }, limit_)
@@ -68,7 +75,7 @@ Result<std::unique_ptr<MidiOutConnection>> BoundedMidiLayer::open_output(std::si
     auto opened = runner_->call([inner = inner_, index] { return inner->open_output(index); }, limit_);
     if (!opened) return Error{MIDI_NOT_ANSWERING};
     if (!*opened) return Error{opened->error()};
-    std::unique_ptr<MidiOutConnection> out = std::make_unique<BoundedOut>(runner_, std::move(**opened), limit_);
+    std::unique_ptr<MidiOutConnection> out = std::make_unique<BoundedOut>(runner_, std::move(**opened));
     return out;
 }
 
@@ -80,8 +87,19 @@ Result<std::unique_ptr<MidiInConnection>> BoundedMidiLayer::connect_input(std::s
         limit_);
     if (!connected) return Error{MIDI_NOT_ANSWERING};
     if (!*connected) return Error{connected->error()};
-    std::unique_ptr<MidiInConnection> in = std::make_unique<BoundedIn>(runner_, std::move(**connected), limit_);
+    std::unique_ptr<MidiInConnection> in = std::make_unique<BoundedIn>(runner_, std::move(**connected));
     return in;
+}
+
+void BoundedMidiLayer::beside(std::function<void(MidiPortLayer& layer)> work) {
+    // Work still queued when the layer and its connections are gone is dropped.
+    runner_->post([runner = std::weak_ptr<CallRunner>(runner_), inner = inner_, limit = limit_,
+                   work = std::move(work)] {
+        if (auto held = runner.lock()) {
+            BoundedMidiLayer here(inner, std::move(held), limit);
+            work(here);
+        }
+    });
 }
 
 }  // namespace quill

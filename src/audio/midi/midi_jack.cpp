@@ -1,4 +1,5 @@
 #include "audio/midi/midi_jack.hpp"
+#include "audio/cancel_hold.hpp"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -8,11 +9,13 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,6 +24,10 @@ namespace quill {
 
 namespace {
 
+// Ports of one direction beyond the first are numbered: "MIDI OUT 2", ...
+constexpr int MAX_SAME_NAME = 16;
+// Ports the client carries at once.
+constexpr std::size_t MAX_PORTS = 32;
 
 // Output: room for many pieces, so that a long dump waits for the process
 // cycle only now and then.
@@ -31,6 +38,8 @@ constexpr std::size_t IN_RING_BYTES = std::size_t{4} << 20;
 constexpr auto POLL = std::chrono::milliseconds(1);
 // How long a closing output waits for its last messages (all notes off) to leave.
 constexpr auto CLOSE_DRAIN_WAIT = std::chrono::milliseconds(500);
+// How long closing a port waits for a process cycle that may use it to end.
+constexpr auto CYCLE_END_WAIT = std::chrono::milliseconds(2000);
 
 using Header = std::uint32_t;  // the byte count written before each event's bytes
 // In the input ring, a header with this value is no event but marks events
@@ -43,71 +52,173 @@ struct RingDeleter {
 };
 using Ring = std::unique_ptr<jack_ringbuffer_t, RingDeleter>;
 
-// One JACK client with one MIDI port; closing the client ends its process
-// callback before anything else of the connection goes away.
-class JackMidiClient {
-public:
-    ~JackMidiClient() { close(); }
+// The JACK library's own messages (no server to connect to, and so on): the
+// program says what matters itself.
+void quiet(const char*) {}
 
-    Status open(const std::string& client_name, const char* port_name, unsigned long flags,
-                JackProcessCallback process, void* arg) {
+// One port's share of the client's process cycle.
+// Thread: JACK process (no allocation, no lock)
+class PortWork {
+public:
+    virtual ~PortWork() = default;
+    virtual void process(jack_nframes_t frames) noexcept = 0;
+    jack_port_t* port = nullptr;
+};
+
+}  // namespace
+
+// The program's one JACK client: its ports' work runs in its process cycle.
+struct JackMidi::Client {
+    ~Client() {
+        if (jack) jack_client_close(jack);  // deactivates first: no cycle runs after this
+    }
+
+    static std::shared_ptr<Client> open(const std::string& name) {
+        static std::once_flag quieted;
+        std::call_once(quieted, [] {
+            jack_set_error_function(&quiet);
+            jack_set_info_function(&quiet);
+        });
         jack_status_t status{};
-        client_ = jack_client_open(client_name.c_str(), JackNoStartServer, &status);
-        if (!client_) return Error{"could not connect to the JACK server"};
-        port_ = jack_port_register(client_, port_name, JACK_DEFAULT_MIDI_TYPE, flags, 0);
-        if (!port_) return Error{"could not create a JACK MIDI port"};
-        if (jack_set_process_callback(client_, process, arg) != 0)
-            return Error{"could not set up the JACK MIDI port"};
-        jack_on_shutdown(client_, &JackMidiClient::server_gone, this);
-        if (jack_activate(client_) != 0) return Error{"could not start the JACK MIDI port"};
-        return {};
+        jack_client_t* jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (!jack) return nullptr;
+        auto client = std::make_shared<Client>();
+        client->jack = jack;
+        if (jack_set_process_callback(jack, &Client::process, client.get()) != 0) return nullptr;
+        jack_on_shutdown(jack, &Client::server_gone, client.get());
+        if (jack_activate(jack) != 0) return nullptr;
+        return client;
+    }
+
+    bool gone() const { return gone_.load(std::memory_order_acquire); }
+
+    std::vector<std::optional<std::string>> ports(unsigned long flags) {
+        std::vector<std::optional<std::string>> out;
+        if (const char** names = jack_get_ports(jack, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+            for (const char** n = names; *n; ++n) out.emplace_back(std::string(*n));
+            jack_free(names);
+        }
+        return out;
+    }
+
+    // Registers a port named `base` (or "base 2", ... when taken) and puts its
+    // work in the process cycle; the error text when it cannot.
+    Status add(PortWork& work, const char* base, unsigned long flags) {
+        for (int i = 1; i <= MAX_SAME_NAME && !work.port; ++i) {
+            const std::string name = i == 1 ? std::string(base) : fmt::format("{} {}", base, i);
+            work.port = jack_port_register(jack, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+        }
+        if (!work.port) return Error{"could not create a JACK MIDI port"};
+        for (auto& slot : slots) {
+            PortWork* expected = nullptr;
+            if (slot.compare_exchange_strong(expected, &work)) return {};
+        }
+        jack_port_unregister(jack, work.port);
+        work.port = nullptr;
+        return Error{"too many MIDI ports are open"};
+    }
+
+    // Takes the port's work out of the process cycle, then the port off the
+    // server. Work that a cycle may still use (one that did not end in time)
+    // is kept until the client closes.
+    void remove(std::shared_ptr<PortWork> work) {
+        for (auto& slot : slots) {
+            PortWork* expected = work.get();
+            slot.compare_exchange_strong(expected, nullptr);
+        }
+        const std::uint64_t entered_by_now = entered.load();
+        const auto until = std::chrono::steady_clock::now() + CYCLE_END_WAIT;
+        while (left.load() < entered_by_now && !gone() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(POLL);
+        if (work->port && !gone()) jack_port_unregister(jack, work->port);
+        if (left.load() < entered_by_now && !gone()) {
+            std::lock_guard lock(kept_mutex);
+            kept.push_back(std::move(work));
+        }
     }
 
     Status connect(const char* from, const char* to) {
-        const int rc = jack_connect(client_, from, to);
+        const int rc = jack_connect(jack, from, to);
         if (rc != 0 && rc != EEXIST) return Error{fmt::format("could not connect to {}", to)};
         return {};
     }
 
-    void close() {
-        if (client_) jack_client_close(client_);  // deactivates first
-        client_ = nullptr;
-        port_ = nullptr;
-    }
-
-    jack_port_t* port() const { return port_; }
-    const char* port_name() const { return jack_port_name(port_); }
-    bool gone() const { return gone_.load(std::memory_order_acquire); }
+    jack_client_t* jack = nullptr;
 
 private:
-    static void server_gone(void* arg) {
-        static_cast<JackMidiClient*>(arg)->gone_.store(true, std::memory_order_release);
+    // Thread: JACK process
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<Client*>(arg);
+        // Closing the client cancels this thread: not inside the ports' work.
+        run_without_cancellation([&] {
+            self->entered.fetch_add(1);
+            for (auto& slot : self->slots)
+                if (PortWork* work = slot.load(std::memory_order_acquire)) work->process(frames);
+            self->left.fetch_add(1);
+        });
+        return 0;
     }
 
-    jack_client_t* client_ = nullptr;
-    jack_port_t* port_ = nullptr;
+    static void server_gone(void* arg) { static_cast<Client*>(arg)->gone_.store(true, std::memory_order_release); }
+
+    std::array<std::atomic<PortWork*>, MAX_PORTS> slots{};
+    // Process cycles begun and ended: a port's work is out of use once every
+    // cycle begun when it left its slot has ended.
+    std::atomic<std::uint64_t> entered{0};
+    std::atomic<std::uint64_t> left{0};
     std::atomic<bool> gone_{false};
+    std::mutex kept_mutex;
+    std::vector<std::shared_ptr<PortWork>> kept;
+};
+
+namespace {
+
+using Client = JackMidi::Client;
+
+// The output's work: moves whole events from its ring into the port's buffer
+// while it has room; the rest waits for the next cycle.
+struct OutWork final : PortWork {
+    OutWork() : ring(jack_ringbuffer_create(OUT_RING_BYTES)) {}
+
+    void process(jack_nframes_t frames) noexcept override {
+        void* buffer = jack_port_get_buffer(port, frames);
+        jack_midi_clear_buffer(buffer);
+        jack_ringbuffer_t* r = ring.get();
+        for (;;) {
+            Header size = 0;
+            const std::size_t ready = jack_ringbuffer_read_space(r);
+            if (ready < sizeof size) break;
+            jack_ringbuffer_peek(r, reinterpret_cast<char*>(&size), sizeof size);
+            if (ready < sizeof size + size) break;  // its bytes are still being written
+            jack_midi_data_t* slot = jack_midi_event_reserve(buffer, 0, size);
+            if (!slot) break;  // this cycle's buffer is full
+            jack_ringbuffer_read_advance(r, sizeof size);
+            jack_ringbuffer_read(r, reinterpret_cast<char*>(slot), size);
+        }
+    }
+
+    Ring ring;
 };
 
 class JackOut final : public MidiOutConnection {
 public:
-    static Result<std::unique_ptr<MidiOutConnection>> open(const std::string& client_name,
+    static Result<std::unique_ptr<MidiOutConnection>> open(std::shared_ptr<Client> client,
                                                            const std::string& destination) {
-        auto out = std::unique_ptr<JackOut>(new JackOut());
-        if (!out->ring_) return Error{"out of memory"};
-        if (Status s = out->client_.open(client_name, MIDI_OUT_PORT_NAME, JackPortIsOutput, process, out.get()); !s)
-            return Error{s.error()};
-        if (Status s = out->client_.connect(out->client_.port_name(), destination.c_str()); !s)
+        auto work = std::make_shared<OutWork>();
+        if (!work->ring) return Error{"out of memory"};
+        if (Status s = client->add(*work, MIDI_OUT_PORT_NAME, JackPortIsOutput); !s) return Error{s.error()};
+        auto out = std::unique_ptr<JackOut>(new JackOut(std::move(client), std::move(work)));
+        if (Status s = out->client_->connect(jack_port_name(out->work_->port), destination.c_str()); !s)
             return Error{s.error()};
         return std::unique_ptr<MidiOutConnection>(std::move(out));
     }
 
     ~JackOut() override {
         const auto until = std::chrono::steady_clock::now() + CLOSE_DRAIN_WAIT;
-        while (jack_ringbuffer_read_space(ring_.get()) > 0 && !client_.gone() &&
+        while (jack_ringbuffer_read_space(work_->ring.get()) > 0 && !client_->gone() &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(POLL);
-        client_.close();
+        client_->remove(std::move(work_));
     }
 
     Status send(std::span<const std::uint8_t> bytes) override {
@@ -127,62 +238,80 @@ public:
     }
 
 private:
-    JackOut() : ring_(jack_ringbuffer_create(OUT_RING_BYTES)) {}
+    JackOut(std::shared_ptr<Client> client, std::shared_ptr<OutWork> work)
+        : client_(std::move(client)), work_(std::move(work)) {}
 
     // Puts one event into the ring, waiting while the process cycle has not
     // yet taken enough of what is queued.
     Status queue(std::span<const std::uint8_t> event) {
+        jack_ringbuffer_t* ring = work_->ring.get();
         const Header size = static_cast<Header>(event.size());
         const std::size_t need = sizeof size + event.size();
         const auto until = std::chrono::steady_clock::now() + JACK_MIDI_SEND_WAIT;
-        while (jack_ringbuffer_write_space(ring_.get()) < need) {
-            if (client_.gone()) return Error{"the JACK server has stopped"};
-            if (std::chrono::steady_clock::now() > until)
-                return Error{"the JACK server takes no MIDI data"};
+        while (jack_ringbuffer_write_space(ring) < need) {
+            if (client_->gone()) return Error{"the JACK server has stopped"};
+            if (std::chrono::steady_clock::now() > until) return Error{"the JACK server takes no MIDI data"};
             std::this_thread::sleep_for(POLL);
         }
-        if (client_.gone()) return Error{"the JACK server has stopped"};
-        jack_ringbuffer_write(ring_.get(), reinterpret_cast<const char*>(&size), sizeof size);
-        jack_ringbuffer_write(ring_.get(), reinterpret_cast<const char*>(event.data()), event.size());
+        if (client_->gone()) return Error{"the JACK server has stopped"};
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&size), sizeof size);
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(event.data()), event.size());
         return {};
     }
 
-    // Moves whole events from the ring into the port's buffer while it has
-    // room; the rest waits for the next cycle.
-    // Thread: JACK process (no allocation, no lock)
-    static int process(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<JackOut*>(arg);
-        void* buffer = jack_port_get_buffer(self->client_.port(), frames);
-        jack_midi_clear_buffer(buffer);
-        jack_ringbuffer_t* ring = self->ring_.get();
-        for (;;) {
-            Header size = 0;
-            const std::size_t ready = jack_ringbuffer_read_space(ring);
-            if (ready < sizeof size) break;
-            jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&size), sizeof size);
-            if (ready < sizeof size + size) break;  // its bytes are still being written
-            jack_midi_data_t* slot = jack_midi_event_reserve(buffer, 0, size);
-            if (!slot) break;  // this cycle's buffer is full
-            jack_ringbuffer_read_advance(ring, sizeof size);
-            jack_ringbuffer_read(ring, reinterpret_cast<char*>(slot), size);
+    std::shared_ptr<Client> client_;
+    std::shared_ptr<OutWork> work_;
+};
+
+// The input's work: copies every event of the cycle into its ring as it came.
+// Events that find the ring full are lost; the place where they were is marked
+// in the ring as soon as it has room for the mark again, before anything later.
+struct InWork final : PortWork {
+    InWork() : ring(jack_ringbuffer_create(IN_RING_BYTES)) {}
+
+    void process(jack_nframes_t frames) noexcept override {
+        void* buffer = jack_port_get_buffer(port, frames);
+        jack_ringbuffer_t* r = ring.get();
+        mark_lost();
+        const jack_nframes_t count = jack_midi_get_event_count(buffer);
+        for (jack_nframes_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+            const Header size = static_cast<Header>(event.size);
+            if (!mark_lost() || jack_ringbuffer_write_space(r) < sizeof size + event.size) {
+                if (lost < std::numeric_limits<LostCount>::max()) ++lost;
+                continue;
+            }
+            jack_ringbuffer_write(r, reinterpret_cast<const char*>(&size), sizeof size);
+            jack_ringbuffer_write(r, reinterpret_cast<const char*>(event.buffer), event.size);
         }
-        return 0;
     }
 
-    Ring ring_;
-    JackMidiClient client_;  // after ring_: closed before the ring is freed
+    // Writes the mark of the events lost since the last mark, if there are
+    // any and the ring has room for it; false while they stay unmarked.
+    bool mark_lost() noexcept {
+        if (lost == 0) return true;
+        jack_ringbuffer_t* r = ring.get();
+        if (jack_ringbuffer_write_space(r) < sizeof(Header) + sizeof(LostCount)) return false;
+        jack_ringbuffer_write(r, reinterpret_cast<const char*>(&LOST_MARK), sizeof LOST_MARK);
+        jack_ringbuffer_write(r, reinterpret_cast<const char*>(&lost), sizeof lost);
+        lost = 0;
+        return true;
+    }
+
+    Ring ring;
+    LostCount lost = 0;  // events lost since the last mark; the process cycle's own
 };
 
 class JackIn final : public MidiInConnection {
 public:
-    static Result<std::unique_ptr<MidiInConnection>> connect(const std::string& client_name,
-                                                             const std::string& source,
-                                                             MidiInHandler handler) {
-        auto in = std::unique_ptr<JackIn>(new JackIn(std::move(handler)));
-        if (!in->ring_) return Error{"out of memory"};
-        if (Status s = in->client_.open(client_name, MIDI_IN_PORT_NAME, JackPortIsInput, process, in.get()); !s)
-            return Error{s.error()};
-        if (Status s = in->client_.connect(source.c_str(), in->client_.port_name()); !s)
+    static Result<std::unique_ptr<MidiInConnection>> connect(std::shared_ptr<Client> client,
+                                                             const std::string& source, MidiInHandler handler) {
+        auto work = std::make_shared<InWork>();
+        if (!work->ring) return Error{"out of memory"};
+        if (Status s = client->add(*work, MIDI_IN_PORT_NAME, JackPortIsInput); !s) return Error{s.error()};
+        auto in = std::unique_ptr<JackIn>(new JackIn(std::move(client), std::move(work), std::move(handler)));
+        if (Status s = in->client_->connect(source.c_str(), jack_port_name(in->work_->port)); !s)
             return Error{s.error()};
         try {
             in->reader_ = std::thread([self = in.get()] { self->read_loop(); });
@@ -193,57 +322,20 @@ public:
     }
 
     ~JackIn() override {
-        client_.close();  // no more process callbacks
+        client_->remove(work_);  // no more events into the ring
         stop_.store(true, std::memory_order_release);
         if (reader_.joinable()) reader_.join();
     }
 
 private:
-    explicit JackIn(MidiInHandler handler)
-        : handler_(std::move(handler)), ring_(jack_ringbuffer_create(IN_RING_BYTES)) {}
-
-    // Copies every event of the cycle into the ring as it came. Events that
-    // find the ring full are lost; the place where they were is marked in the
-    // ring as soon as it has room for the mark again, before anything later.
-    // Thread: JACK process (no allocation, no lock)
-    static int process(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<JackIn*>(arg);
-        void* buffer = jack_port_get_buffer(self->client_.port(), frames);
-        jack_ringbuffer_t* ring = self->ring_.get();
-        self->mark_lost();
-        const jack_nframes_t count = jack_midi_get_event_count(buffer);
-        for (jack_nframes_t i = 0; i < count; ++i) {
-            jack_midi_event_t event;
-            if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-            const Header size = static_cast<Header>(event.size);
-            if (!self->mark_lost() || jack_ringbuffer_write_space(ring) < sizeof size + event.size) {
-                if (self->lost_ < std::numeric_limits<LostCount>::max()) ++self->lost_;
-                continue;
-            }
-            jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&size), sizeof size);
-            jack_ringbuffer_write(ring, reinterpret_cast<const char*>(event.buffer), event.size);
-        }
-        return 0;
-    }
-
-    // Writes the mark of the events lost since the last mark, if there are
-    // any and the ring has room for it; false while they stay unmarked.
-    // Thread: JACK process
-    bool mark_lost() {
-        if (lost_ == 0) return true;
-        jack_ringbuffer_t* ring = ring_.get();
-        if (jack_ringbuffer_write_space(ring) < sizeof(Header) + sizeof(LostCount)) return false;
-        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&LOST_MARK), sizeof LOST_MARK);
-        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&lost_), sizeof lost_);
-        lost_ = 0;
-        return true;
-    }
+    JackIn(std::shared_ptr<Client> client, std::shared_ptr<InWork> work, MidiInHandler handler)
+        : client_(std::move(client)), work_(std::move(work)), handler_(std::move(handler)) {}
 
     // Hands each event, and each mark of lost events, to the handler in
     // order, until the connection closes.
     void read_loop() {
         pthread_setname_np(pthread_self(), "midi-in");
-        jack_ringbuffer_t* ring = ring_.get();
+        jack_ringbuffer_t* ring = work_->ring.get();
         while (!stop_.load(std::memory_order_acquire)) {
             bool any = false;
             for (;;) {
@@ -271,26 +363,50 @@ private:
         }
     }
 
+    std::shared_ptr<Client> client_;
+    std::shared_ptr<InWork> work_;
     MidiInHandler handler_;
-    Ring ring_;
     std::vector<std::uint8_t> scratch_;
-    LostCount lost_ = 0;  // events lost since the last mark; the process callback's own
     std::atomic<bool> stop_{false};
     std::thread reader_;
-    JackMidiClient client_;  // last: closed first, before the ring is freed
 };
 
 }  // namespace
 
-Result<std::unique_ptr<MidiOutConnection>> open_jack_midi_output(const std::string& client_name,
-                                                                 const std::string& destination) {
-    return JackOut::open(client_name, destination);
+JackMidi::JackMidi(std::string client_name) : name_(std::move(client_name)) {}
+
+JackMidi::~JackMidi() = default;
+
+std::shared_ptr<JackMidi::Client> JackMidi::client() {
+    if (!client_ || client_->gone()) client_ = Client::open(name_);
+    return client_;
 }
 
-Result<std::unique_ptr<MidiInConnection>> connect_jack_midi_input(const std::string& client_name,
-                                                                 const std::string& source,
-                                                                 MidiInHandler handler) {
-    return JackIn::connect(client_name, source, std::move(handler));
+bool JackMidi::serves() { return client() != nullptr; }
+
+std::vector<std::optional<std::string>> JackMidi::destinations() {
+    auto c = client();
+    return c ? c->ports(JackPortIsInput) : std::vector<std::optional<std::string>>{};
 }
+
+std::vector<std::optional<std::string>> JackMidi::sources() {
+    auto c = client();
+    return c ? c->ports(JackPortIsOutput) : std::vector<std::optional<std::string>>{};
+}
+
+Result<std::unique_ptr<MidiOutConnection>> JackMidi::open_output(const std::string& destination) {
+    auto c = client();
+    if (!c) return Error{"could not connect to the JACK server"};
+    return JackOut::open(std::move(c), destination);
+}
+
+Result<std::unique_ptr<MidiInConnection>> JackMidi::connect_input(const std::string& source,
+                                                                 MidiInHandler handler) {
+    auto c = client();
+    if (!c) return Error{"could not connect to the JACK server"};
+    return JackIn::connect(std::move(c), source, std::move(handler));
+}
+
+void JackMidi::release() { client_.reset(); }
 
 }  // namespace quill

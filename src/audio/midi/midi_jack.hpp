@@ -1,4 +1,5 @@
-// MIDI connections straight on the JACK server, one JACK client each.
+// MIDI connections straight on the JACK server: one JACK client of the
+// program carries every MIDI port it opens, and lists the server's ports.
 //
 // Every JACK MIDI event reaches the input handler as the peer sent it: a short
 // message, a real-time byte or one piece of a SysEx message. Nothing is gathered
@@ -8,12 +9,18 @@
 // The output sends long SysEx messages in pieces that one process cycle can
 // always carry, and waits (a bounded time) for the process cycle to take what
 // is queued instead of dropping it.
+//
+// The client is opened by the first call that needs it and kept while the
+// server lives (a server that went away is asked again by the next call);
+// release() lets go of it once the last port is closed.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/midi/midi_port_layer.hpp"
 
@@ -25,19 +32,46 @@ inline constexpr std::size_t JACK_MIDI_PIECE = 4096;
 // How long a send waits for the process cycle to make room before it fails.
 inline constexpr std::chrono::milliseconds JACK_MIDI_SEND_WAIT{2000};
 
-// Opens a JACK client named `client_name` with one MIDI output port and
-// connects it to the JACK input port `destination` (a full "client:port" name).
-// Thread: UI
-Result<std::unique_ptr<MidiOutConnection>> open_jack_midi_output(const std::string& client_name,
-                                                                 const std::string& destination);
+// The program's JACK client for MIDI.
+// Thread: one caller at a time (the MIDI layer's)
+class JackMidi {
+public:
+    // `client_name`: the name the program's ports appear under.
+    explicit JackMidi(std::string client_name);
+    ~JackMidi();
+    JackMidi(const JackMidi&) = delete;
+    JackMidi& operator=(const JackMidi&) = delete;
 
-// Opens a JACK client with one MIDI input port, connected from the JACK output
-// port `source`; `handler` gets every event on the connection's reader thread,
-// and a mark where events were lost because that thread fell behind by more
-// than the input's ring holds.
-// Thread: UI
-Result<std::unique_ptr<MidiInConnection>> connect_jack_midi_input(const std::string& client_name,
-                                                                 const std::string& source,
-                                                                 MidiInHandler handler);
+    // True when a JACK server takes the program's client (connecting it when
+    // it is not connected).
+    bool serves();
+
+    // The MIDI ports of the server that take input (destinations for an
+    // output) or give output (sources for an input), by full name, in the
+    // server's order; empty without a server.
+    std::vector<std::optional<std::string>> destinations();
+    std::vector<std::optional<std::string>> sources();
+
+    // A MIDI output port of the client, connected to the JACK input port
+    // `destination` (a full "client:port" name).
+    Result<std::unique_ptr<MidiOutConnection>> open_output(const std::string& destination);
+
+    // A MIDI input port of the client, connected from the JACK output port
+    // `source`; `handler` gets every event on the connection's reader thread,
+    // and a mark where events were lost because that thread fell behind by
+    // more than the input's ring holds.
+    Result<std::unique_ptr<MidiInConnection>> connect_input(const std::string& source, MidiInHandler handler);
+
+    // Lets go of the client: it closes once its last port is closed.
+    void release();
+
+    struct Client;
+
+private:
+    std::shared_ptr<Client> client();
+
+    std::string name_;
+    std::shared_ptr<Client> client_;
+};
 
 }  // namespace quill

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "audio/midi/midi_port_layer.hpp"
+#include "util/held_work.hpp"
 
 namespace quill {
 
@@ -56,6 +57,12 @@ public:
     std::vector<MidiDoubleEvent> events() const;
     // The messages sent so far, in order, on any connection.
     std::vector<std::vector<std::uint8_t>> sent() const;
+
+    // Work given to beside() waits while `held.hold` is set, until
+    // run_beside(), as on a service that answers late.
+    HeldWork<MidiPortLayer> held;
+    void beside(std::function<void(MidiPortLayer& layer)> work) override { held.give(std::move(work), *this); }
+    std::size_t run_beside() { return held.run(*this); }
 
     std::vector<std::optional<std::string>> input_ports() override;
     std::vector<std::optional<std::string>> output_ports() override;

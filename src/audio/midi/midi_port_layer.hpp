@@ -39,7 +39,7 @@ public:
 
 // An open input connection. Dropping it closes the port; the handler is not
 // called any more once the destructor has returned, except through a
-// BoundedMidiLayer whose close was given up (see there).
+// BoundedMidiLayer, which closes it later on its own thread (see there).
 class MidiInConnection {
 public:
     virtual ~MidiInConnection() = default;
@@ -73,6 +73,17 @@ public:
     // Thread: UI
     virtual Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t index,
                                                                     MidiInHandler handler) = 0;
+
+    // Runs `work` where waiting on the MIDI service holds no caller, and
+    // returns at once: `work` gets the layer to make its calls on (a whole
+    // opening of the ports) and owns what it touches. A layer whose calls never
+    // wait runs it at once, on the caller's thread.
+    virtual void beside(std::function<void(MidiPortLayer& layer)> work) { work(*this); }
+
+    // Lets go of what the layer keeps open between calls (a sound server's
+    // client), once the connections it opened are closed.
+    // Thread: UI
+    virtual void release() {}
 };
 
 }  // namespace quill

@@ -53,19 +53,19 @@ std::vector<std::string> midi_input_names() { return midi_input_names(system_mid
 
 std::vector<std::string> midi_output_names() { return midi_output_names(system_midi_layer()); }
 
-MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
-                          std::string_view output_name, std::shared_ptr<MidiOutPort> port,
-                          RepaintRequest request_repaint, std::size_t sysex_limit) {
-    MidiPorts ports;
+OpenedMidiPorts open_midi_connections(MidiPortLayer& layer, std::string_view input_name,
+                                      std::string_view output_name, RepaintRequest request_repaint,
+                                      std::size_t sysex_limit) {
+    OpenedMidiPorts opened;
+    MidiPorts& ports = opened.ports;
     ports.input_name = std::string(input_name);
     ports.output_name = std::string(output_name);
 
-    std::unique_ptr<MidiOutConnection> output;
     if (!output_name.empty()) {
         if (const auto index = find_port(layer.output_ports(), output_name)) {
-            auto opened = layer.open_output(*index);
-            if (opened) output = std::move(*opened);
-            else ports.status.push_back(fmt::format("MIDI OUT {}: {}", output_name, opened.error()));
+            auto out = layer.open_output(*index);
+            if (out) opened.output = std::move(*out);
+            else ports.status.push_back(fmt::format("MIDI OUT {}: {}", output_name, out.error()));
         } else {
             ports.status.push_back(fmt::format("MIDI OUT {}: not found", output_name));
         }
@@ -91,11 +91,22 @@ MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
             ports.status.push_back(fmt::format("MIDI IN {}: not found", input_name));
         }
     }
+    return opened;
+}
 
+MidiPorts install_midi_ports(OpenedMidiPorts opened, std::shared_ptr<MidiOutPort> port) {
     if (!port) port = std::make_shared<MidiOutPort>();
-    replace_midi_out(*port, std::move(output));
-    ports.out = std::move(port);
-    return ports;
+    replace_midi_out(*port, std::move(opened.output));
+    opened.ports.out = std::move(port);
+    return std::move(opened.ports);
+}
+
+MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
+                          std::string_view output_name, std::shared_ptr<MidiOutPort> port,
+                          RepaintRequest request_repaint, std::size_t sysex_limit) {
+    return install_midi_ports(
+        open_midi_connections(layer, input_name, output_name, std::move(request_repaint), sysex_limit),
+        std::move(port));
 }
 
 void midi_send(const MidiPorts& ports, std::span<const std::uint8_t> bytes) {

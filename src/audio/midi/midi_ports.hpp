@@ -60,6 +60,26 @@ std::vector<std::string> midi_output_names(MidiPortLayer& layer);
 std::vector<std::string> midi_input_names();
 std::vector<std::string> midi_output_names();
 
+// The ports opened, before the output connection takes its place in the
+// MidiOutPort: what an opening beside the interface hands over. `ports.out`
+// is empty.
+struct OpenedMidiPorts {
+    MidiPorts ports;
+    std::unique_ptr<MidiOutConnection> output;
+};
+
+// Opens the ports as open_midi_ports does (steps and texts below), without
+// touching any MidiOutPort.
+// Thread: any (the layer's calls are made on it)
+OpenedMidiPorts open_midi_connections(MidiPortLayer& layer, std::string_view input_name,
+                                      std::string_view output_name, RepaintRequest request_repaint,
+                                      std::size_t sysex_limit = SYSEX_GATHER_LIMIT);
+
+// Puts the opened output connection (which may be none) in the port's place,
+// the old one reset and closed first, and returns the ports with `port`.
+// Thread: UI (takes the port's mutex)
+MidiPorts install_midi_ports(OpenedMidiPorts opened, std::shared_ptr<MidiOutPort> port);
+
 // Opens the output port and the input port with these exact names (an empty
 // name: no port of that direction). The new output connection replaces the
 // port's old one, which is reset and closed first. The input, when it opens,

@@ -61,17 +61,6 @@ bool compiled(RtMidi::Api api) {
     return std::find(apis.begin(), apis.end(), api) != apis.end();
 }
 
-// True when a JACK server takes clients now.
-bool jack_answers() {
-    if (!compiled(RtMidi::UNIX_JACK)) return false;
-    ErrorSink sink;
-    auto probe = make_midi<RtMidiOut>(RtMidi::UNIX_JACK, sink);
-    if (!probe) return false;
-    sink.clear();
-    (*probe)->getPortCount();  // connects again when the constructor could not
-    return !sink.take();
-}
-
 template <class Midi>
 std::vector<std::optional<std::string>> list_ports(RtMidi::Api api) {
     ErrorSink sink;
@@ -184,39 +173,44 @@ private:
 class RtMidiLayer final : public MidiPortLayer {
 public:
     std::vector<std::optional<std::string>> input_ports() override {
-        api_ = choose_api();
-        inputs_ = list_ports<RtMidiIn>(api_);
+        choose_service();
+        inputs_ = api_ == RtMidi::UNIX_JACK ? jack_.sources() : list_ports<RtMidiIn>(api_);
         return inputs_;
     }
 
     std::vector<std::optional<std::string>> output_ports() override {
-        api_ = choose_api();
-        outputs_ = list_ports<RtMidiOut>(api_);
+        choose_service();
+        outputs_ = api_ == RtMidi::UNIX_JACK ? jack_.destinations() : list_ports<RtMidiOut>(api_);
         return outputs_;
     }
 
-    // On JACK the program's own clients carry the bytes as they are (see
-    // midi_jack.hpp); RtMidi lists the ports and serves the ALSA sequencer.
+    // On JACK the program's own client carries the bytes as they are (see
+    // midi_jack.hpp); RtMidi serves the ALSA sequencer.
     Result<std::unique_ptr<MidiOutConnection>> open_output(std::size_t index) override {
         if (api_ != RtMidi::UNIX_JACK) return RtOutConnection::open(api_, index);
         if (index >= outputs_.size() || !outputs_[index]) return Error{"no such port"};
-        return open_jack_midi_output(MIDI_CLIENT_NAME, *outputs_[index]);
+        return jack_.open_output(*outputs_[index]);
     }
 
     Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t index,
                                                             MidiInHandler handler) override {
         if (api_ != RtMidi::UNIX_JACK) return RtInConnection::connect(api_, index, std::move(handler));
         if (index >= inputs_.size() || !inputs_[index]) return Error{"no such port"};
-        return connect_jack_midi_input(MIDI_CLIENT_NAME, *inputs_[index], std::move(handler));
+        return jack_.connect_input(*inputs_[index], std::move(handler));
     }
+
+    void release() override { jack_.release(); }
 
 private:
-    static RtMidi::Api choose_api() {
-        if (jack_answers()) return RtMidi::UNIX_JACK;
-        if (compiled(RtMidi::LINUX_ALSA)) return RtMidi::LINUX_ALSA;
-        return RtMidi::UNSPECIFIED;
+    // JACK when a server takes the program's client (kept from one call to
+    // the next, so asking costs no new connection), else the ALSA sequencer.
+    void choose_service() {
+        if (jack_.serves()) api_ = RtMidi::UNIX_JACK;
+        else if (compiled(RtMidi::LINUX_ALSA)) api_ = RtMidi::LINUX_ALSA;
+        else api_ = RtMidi::UNSPECIFIED;
     }
 
+    JackMidi jack_{JACK_MIDI_CLIENT_NAME};
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
     // The ports of the last listing, by position.
     std::vector<std::optional<std::string>> inputs_;

@@ -59,6 +59,7 @@
 #include "params/machine.hpp"
 #include "params/page_map.hpp"
 #include "sample/recorder_setup.hpp"
+#include "sample/referenced_samples.hpp"
 #include "sample/sampler_view.hpp"
 #include "sample/trim_view.hpp"
 #include "sds/sds_receive.hpp"
@@ -69,6 +70,8 @@
 #include "ui/app/platform.hpp"
 #include "ui/keymap_model/keymap.hpp"
 #include "model/slot_summary_reading.hpp"
+#include "util/handover.hpp"
+#include "util/result.hpp"
 #include "util/work_beside.hpp"
 #include "util/background_jobs.hpp"
 #include "util/newest_job.hpp"
@@ -97,6 +100,12 @@ struct PanelInput {
 
 inline constexpr std::uint32_t DEFAULT_ASPECT_SETTING = 11287;
 inline constexpr std::uint32_t NO_DEVICE_SAMPLE_RATE = 48000;
+// The start-up's opening of the main output counts as answered within this:
+// then scripts and screenshots go on, and without an answer the toolbar says
+// that the audio system does not answer (the opening goes on beside).
+inline constexpr std::chrono::milliseconds OUTPUT_START_LIMIT{3000};
+// How often an output that did not open is tried again.
+inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
 inline constexpr std::size_t CLOCK_STAMP_COUNT = 25;  // 24 clock ticks: one beat
 inline constexpr std::size_t MIDI_CHANNEL_COUNT = 16;
 // The demo song a start without a project, New and a factory reset build.
@@ -131,6 +140,21 @@ struct App {
     std::shared_ptr<MidiOutPort> midi_out_port = std::make_shared<MidiOutPort>();
     std::shared_ptr<MidiOutPacing> midi_out_pacing;  // the "midi-out" thread's, woken by every command
     std::optional<MidiPorts> midi_ports;      // absent until the ports are first opened
+    // The main output opens beside the interface (audio_start.cpp): at
+    // start-up, and while none is open, again every OUTPUT_RETRY_INTERVAL.
+    struct OutputOpening {
+        Handover<Result<AudioHandle>> result;
+        SteadyTime began{};
+        bool start_up = false;                // the start-up's own opening
+    };
+    std::optional<OutputOpening> output_opening;
+    SteadyTime output_retry_at{};
+    // Commands sent while the start-up's opening runs: the engine gets them
+    // once the output is open, as if it had opened before the first frame.
+    std::vector<EngineCommand> commands_for_opening;
+    // The MIDI ports' opening beside the interface, while it runs; meanwhile
+    // midi_ports holds the names it opens, without connections.
+    std::optional<Handover<OpenedMidiPorts>> midi_opening;
 
     // ================================================================ project
     Project project;
@@ -498,7 +522,8 @@ struct App {
 
     // Pushes a command into the command ring; false when there is no audio
     // device or the ring is full (the command and what it owns are then
-    // dropped here).
+    // dropped here). While the start-up opens the output the command waits
+    // for it (commands_for_opening).
     bool send_command(EngineCommand command);
     // The snapshot of pattern n as the engine is to play it now.
     PlaySnapshot pattern_snapshot(std::uint64_t n, bool from_song_row, std::uint64_t row);
@@ -521,6 +546,8 @@ struct App {
     // samples loaded; the controller back in a plain state. Returns the number
     // of sample slots that did not load.
     std::size_t set_project(Project p);
+    // The samples of these slots decoded at the engine's rate.
+    ReferencedSamples load_project_samples(std::span<const std::optional<SampleRef>> slots);
     SharedSample set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSample sample);
     void mark_patterns_saved();
     // Whether the project holds work that is in no file: it differs from
@@ -534,7 +561,32 @@ struct App {
 
     // ================================================================ settings (settings_apply.cpp)
 
+    // The routing masks and MIDI send flags to the engine, then the MIDI
+    // ports (reopened beside the interface when their names changed).
     void apply_settings();
+    void apply_engine_settings();
+    // Each frame: takes the MIDI ports over once their opening is done.
+    void follow_midi_opening();
+
+    // ================================================================ the main output (audio_start.cpp)
+
+    // Starts opening the main output beside the interface, with the engine on
+    // the demo project; `rescan`: the host looks for the audio system anew
+    // first. A host that answers at once is taken over at once.
+    void start_output_opening(bool start_up, bool rescan);
+    // Each frame: takes an opened output over, says when the start-up's
+    // opening is late, and tries again while no output is open.
+    void follow_output_opening();
+    // The output becomes the engine's: the rate, the samples at that rate,
+    // the "midi-out" thread, the settings, the pattern.
+    void take_over_output(AudioHandle handle);
+    // The start-up's opening runs and is within OUTPUT_START_LIMIT: what
+    // must act as if the output had opened before the first frame waits.
+    bool output_starting() const;
+    // Starts the "midi-out" thread once, when the output holds the MIDI ring.
+    void start_midi_out();
+    // The commands that waited for the start-up's opening, after the pattern.
+    void send_commands_for_opening();
 
     // ================================================================ preset and kit library (ui/library)
     // Thread: UI, all of them; the listing and the operations read and write

@@ -2,9 +2,6 @@
 #include <memory>
 #include <utility>
 
-#include "audio/audio_output.hpp"
-#include "audio/midi/midi_out_thread.hpp"
-#include "engine/build_play_snapshot.hpp"
 #include "factory/refs/sample_cache.hpp"
 #include "model/project_files.hpp"
 #include "sample/referenced_samples.hpp"
@@ -16,20 +13,11 @@ namespace quill {
 
 namespace {
 
-// The engine, started on the demo project; nothing when no output device opens.
+// The engine, started on the demo project: the output opens beside the
+// interface (audio_start.cpp), at once when the host answers at once.
 void start_engine(App& app) {
-    const Project demo = Project::demo();
-    auto snapshot = std::make_unique<PlaySnapshot>(build_play_snapshot(demo, DecodedSamples{}));
-    Result<AudioHandle> opened =
-        app.audio_host ? open_audio_output(*app.audio_host, std::move(snapshot)) : Result<AudioHandle>(Error{"no audio output device"});
-    if (opened) {
-        app.sample_rate = opened->sample_rate;
-        app.audio.emplace(std::move(*opened));
-    } else {
-        app.audio_error = opened.error();
-        app.sample_rate = NO_DEVICE_SAMPLE_RATE;
-    }
-    app.project = demo;
+    app.start_output_opening(true, false);
+    app.project = Project::demo();
 }
 
 void read_stored_flags(App& app) {
@@ -75,14 +63,6 @@ void apply_command_line_edits(App& app, const CliOptions& options) {
     }
 }
 
-void start_midi_out(App& app) {
-    if (!app.audio || !app.audio->midi) return;
-    MidiConsumer midi = std::move(*app.audio->midi);
-    app.audio->midi.reset();
-    app.midi_out_pacing = std::make_shared<MidiOutPacing>(app.audio->shared);
-    spawn_midi_out_thread(std::move(midi), app.midi_out_port, app.midi_out_pacing);
-}
-
 // The saved copy of every pattern: the project's, or its file's when it has one.
 void take_saved_patterns(App& app) {
     app.mark_patterns_saved();
@@ -125,7 +105,7 @@ std::unique_ptr<App> App::create(AppContext context, const CliOptions& options) 
 
     choose_project(*app, options);
     apply_command_line_edits(*app, options);
-    start_midi_out(*app);
+    app->start_midi_out();
     if (options.screenshot) app->project_path.reset();  // nothing refers to the user's file
     take_saved_patterns(*app);
     app->apply_settings();

@@ -1,5 +1,7 @@
 // The order of one frame.
 //
+//      the main output and the MIDI ports opened beside the interface
+//      taken over                                    (audio_start.cpp, settings_apply.cpp)
 //   1  focus: the window procedure's mouse-focus flag
 //   2  PC keys to panel keys and knob turns (frame_keys.cpp)
 //   3  toolbar, status bar and device panel          (the window's FrameView)
@@ -26,6 +28,8 @@
 namespace quill {
 
 void App::update(const FrameInput& input) {
+    follow_output_opening();
+    follow_midi_opening();
     WINDOW_MOUSE_FOCUS = mouse_focus && !screenshot_run();
     frame_pc_keys(input);
     if (view) {

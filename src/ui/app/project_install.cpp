@@ -17,13 +17,7 @@ std::size_t App::set_project(Project p) {
     if (audio && audio->shared) store(audio->shared->page_mask, 0u);
     p.master = project.master;
 
-    ReferencedSamples loaded;
-    if (sample_loader) {
-        loaded = load_referenced_samples(p.samples, sample_rate, *sample_loader);
-    } else {
-        DecodingSampleLoader decoder(load_sample_cached);
-        loaded = load_referenced_samples(p.samples, sample_rate, decoder);
-    }
+    ReferencedSamples loaded = load_project_samples(p.samples);
     sample_buffers = std::move(loaded.samples);
     keep_picture_peaks(sample_buffers);
     project = std::move(p);
@@ -49,6 +43,12 @@ std::size_t App::set_project(Project p) {
     if (loaded.failed() > 0 && !factory_library_present())
         set_status_message("No factory samples on this PC: the folder FACTORY of the +Rivur is empty");
     return loaded.failed();
+}
+
+ReferencedSamples App::load_project_samples(std::span<const std::optional<SampleRef>> slots) {
+    if (sample_loader) return load_referenced_samples(slots, sample_rate, *sample_loader);
+    DecodingSampleLoader decoder(load_sample_cached);
+    return load_referenced_samples(slots, sample_rate, decoder);
 }
 
 SharedSample App::set_pool_sample(std::uint64_t slot, SampleRef ref, SharedSample sample) {

@@ -21,32 +21,53 @@ std::string join_lines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void App::apply_settings() {
+void App::apply_engine_settings() {
     const Settings& s = settings();
     if (audio && audio->shared) {
         store(audio->shared->routing_masks, s.routing_masks());
         store(audio->shared->midi_send_flags, s.midi_send_flags());
     }
+}
 
+void App::apply_settings() {
+    apply_engine_settings();
+    const Settings& s = settings();
     const std::string want_in = s.input_from != PORT_DISABLED ? s.midi_in : std::string();
     const std::string want_out = s.output_to != PORT_DISABLED ? s.midi_out : std::string();
     if (midi_ports && midi_ports->input_name == want_in && midi_ports->output_name == want_out) return;
 
     // Close both directions: the input with its connection, the output under
-    // the port's lock (the "midi-out" thread sends through it).
+    // the port's lock (the "midi-out" thread sends through it). An opening
+    // still running for other names is forgotten: what it opens is closed.
+    midi_opening.reset();
     midi_ports.reset();
     replace_midi_out(*midi_out_port, nullptr);
-    if ((want_in.empty() && want_out.empty()) || !midi_layer) {
-        midi_ports = MidiPorts{};  // closed, as opposed to never opened
-        midi_ports->out = midi_out_port;
-        return;
-    }
+    midi_ports = MidiPorts{};  // closed, as opposed to never opened
+    midi_ports->out = midi_out_port;
+    if ((want_in.empty() && want_out.empty()) || !midi_layer) return;
 
+    // Opened beside the interface: listing and opening ports waits on the MIDI
+    // service. Meanwhile the ports hold the names asked for, unconnected.
+    midi_ports->input_name = want_in;
+    midi_ports->output_name = want_out;
     std::shared_ptr<RepaintRequests> repaint = ui_context;
     RepaintRequest request_repaint = [repaint] {
         if (repaint) repaint->request_repaint();
     };
-    midi_ports = open_midi_ports(*midi_layer, want_in, want_out, midi_out_port, std::move(request_repaint));
+    Handover<OpenedMidiPorts>& opening = midi_opening.emplace();
+    midi_layer->beside([giver = opening.giver(), want_in, want_out, request_repaint](MidiPortLayer& layer) {
+        giver.give(open_midi_connections(layer, want_in, want_out, request_repaint));
+        request_repaint();  // taken over in the next frame
+    });
+    follow_midi_opening();
+}
+
+void App::follow_midi_opening() {
+    if (!midi_opening) return;
+    std::optional<OpenedMidiPorts> opened = midi_opening->take();
+    if (!opened) return;
+    midi_opening.reset();
+    midi_ports = install_midi_ports(std::move(*opened), midi_out_port);
     if (!midi_ports->status.empty()) set_status_message_owned(join_lines(midi_ports->status));
 }
 

@@ -57,7 +57,8 @@ void play_key(App& app) {
         app.set_status_message(key_msg::LIVE_OFF_PLAYING);
         return;
     }
-    app.send_command(cmd::StartOrPause{});
+    // Without an output the start is dropped: say so, and what brings one.
+    if (!app.send_command(cmd::StartOrPause{}) && !app.audio) app.set_status_message(key_msg::NO_OUTPUT_PLAY);
 }
 
 void stop_key(App& app) {

@@ -1,6 +1,8 @@
 // The command-line script and the screenshot of a scripted run, once per frame
 // after everything else of the frame:
 //
+//   start         while the start-up opens the main output (not late yet)
+//                 the script and the screenshot wait (output_starting)
 //   script        every frame with items or a wait left repaints at once; a
 //                 wait lowers its count and ends the frame's share; else items
 //                 are carried out until the script is empty or a Wait is taken
@@ -98,6 +100,12 @@ void sequence_screenshot(App& app, ScreenshotState& shot) {
 
 void App::run_script() {
     if ((!script.empty() || script_wait > 0) && ui_context) ui_context->request_repaint();
+    // The script and the screenshot act as if the main output had opened
+    // before the first frame, as long as the start-up's opening is not late.
+    if (output_starting() && (!script.empty() || script_wait > 0 || screenshot_state)) {
+        if (ui_context) ui_context->request_repaint();
+        return;
+    }
     if (script_wait > 0) {
         --script_wait;
     } else {

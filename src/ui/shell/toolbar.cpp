@@ -97,8 +97,15 @@ Response toolbar_check_box(Ui& ui, const Bar& bar, const Rect& cell, std::string
 void audio_status(App& app, Ui& ui, const Bar& bar, const Rect& cell) {
     toolkit::Painter& p = ui.painter();
     if (!app.audio) {
-        if (app.audio_error)
-            centred_text(p, cell.center(), "No audio: " + *app.audio_error, bar.text, cell.width(), NO_AUDIO_RED);
+        if (!app.audio_error) return;
+        const std::string text = "No audio: " + *app.audio_error;
+        centred_text(p, cell.center(), text, bar.text, cell.width(), NO_AUDIO_RED);
+        // A text cut to the cell shows whole while the pointer is on it: it is
+        // the reason there is no sound, not a tip (so also with tooltips off).
+        panel::ToolkitLabelPainter labels(p);
+        if (fit_label_text(labels, text, bar.text, cell.width()).text != text &&
+            ui.interact(cell, toolkit::make_id("audio_status")).hovered)
+            ui.tooltip(text, toolkit::TextStyle{});
         return;
     }
     const float u = bar.u;

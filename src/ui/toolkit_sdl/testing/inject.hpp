@@ -89,4 +89,33 @@ private:
     std::unique_ptr<X> x_;
 };
 
+// A window of another process on the display (the program itself, started by
+// a test), found by its title: what the X server shows of it, and keys tapped
+// on it through the X server (XTest), as a hand on the keyboard would.
+class ProgramWindows {
+public:
+    // A connection to $DISPLAY, or none.
+    static std::unique_ptr<ProgramWindows> connect();
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+    // A mapped top-level window named `title`.
+    std::optional<std::uint64_t> find(const std::string& title);
+    // What the server shows of the window's inside from (x, y), w × h, cut to
+    // the window; none when it cannot be read (the window is gone).
+    std::optional<RgbaImage> picture(std::uint64_t window, int x, int y, int w, int h);
+    // Gives the window the keyboard and taps the key of X's name `key` ("space").
+    bool tap_key(std::uint64_t window, const char* key);
+
+    struct X;
+
+private:
+    explicit ProgramWindows(std::unique_ptr<X> x);
+    std::unique_ptr<X> x_;
+};
+
+// Pixels of `image` within `tolerance` of (r, g, b) in every channel.
+int count_colour(const RgbaImage& image, int r, int g, int b, int tolerance = 2);
+
 }  // namespace quill::toolkit::testing

@@ -9,6 +9,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <chrono>
 #include <thread>
 
@@ -36,6 +39,25 @@ int channel(unsigned long pixel, unsigned long mask) {
     while (!((mask >> shift) & 1ul)) ++shift;
     const unsigned long max = mask >> shift;
     return static_cast<int>(((pixel & mask) >> shift) * 255ul / max);
+}
+
+// The server's picture as RGBA with alpha 255; the XImage is freed.
+RgbaImage rgba_of(XImage* img) {
+    RgbaImage out;
+    out.width = img->width;
+    out.height = img->height;
+    out.rgba.resize(static_cast<std::size_t>(img->width) * static_cast<std::size_t>(img->height) * 4u);
+    std::size_t i = 0;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            out.rgba[i++] = static_cast<std::uint8_t>(channel(p, img->red_mask));
+            out.rgba[i++] = static_cast<std::uint8_t>(channel(p, img->green_mask));
+            out.rgba[i++] = static_cast<std::uint8_t>(channel(p, img->blue_mask));
+            out.rgba[i++] = 255;
+        }
+    XDestroyImage(img);
+    return out;
 }
 
 }  // namespace
@@ -107,21 +129,7 @@ std::optional<RgbaImage> shown_pixels(Window& window) {
     XUngrabServer(x->display);
     XSync(x->display, False);
     if (!img) return std::nullopt;
-    RgbaImage out;
-    out.width = a.width;
-    out.height = a.height;
-    out.rgba.resize(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 4u);
-    std::size_t i = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int xx = 0; xx < a.width; ++xx) {
-            const unsigned long p = XGetPixel(img, xx, y);
-            out.rgba[i++] = static_cast<std::uint8_t>(channel(p, img->red_mask));
-            out.rgba[i++] = static_cast<std::uint8_t>(channel(p, img->green_mask));
-            out.rgba[i++] = static_cast<std::uint8_t>(channel(p, img->blue_mask));
-            out.rgba[i++] = 255;
-        }
-    XDestroyImage(img);
-    return out;
+    return rgba_of(img);
 }
 
 bool cover_and_uncover(Window& window) {
@@ -238,5 +246,95 @@ namespace {
 
 bool OtherProgram::has_keyboard() const { return keyboard_focus(x_->display) == x_->own; }
 bool OtherProgram::window_has_keyboard() const { return keyboard_focus(x_->display) == x_->window; }
+
+// ---- another process's window ------------------------------------------------
+
+namespace {
+
+// A window that goes away between two requests is no failure of the test's
+// process: the callers look at their results instead.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+bool titled(Display* d, ::Window w, const std::string& title) {
+    char* name = nullptr;
+    if (!XFetchName(d, w, &name) || !name) return false;
+    const bool same = title == name;
+    XFree(name);
+    return same;
+}
+
+}  // namespace
+
+struct ProgramWindows::X {
+    Display* display = nullptr;
+    ~X() {
+        if (display) XCloseDisplay(display);
+    }
+};
+
+ProgramWindows::ProgramWindows(std::unique_ptr<X> x) : x_(std::move(x)) {}
+ProgramWindows::~ProgramWindows() = default;
+
+std::unique_ptr<ProgramWindows> ProgramWindows::connect() {
+    auto x = std::make_unique<X>();
+    x->display = XOpenDisplay(nullptr);
+    if (!x->display) return nullptr;
+    XSetErrorHandler(&ignore_x_errors);
+    return std::unique_ptr<ProgramWindows>(new ProgramWindows(std::move(x)));
+}
+
+std::optional<std::uint64_t> ProgramWindows::find(const std::string& title) {
+    Display* d = x_->display;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::optional<std::uint64_t> found;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && titled(d, children[i], title))
+            found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+std::optional<RgbaImage> ProgramWindows::picture(std::uint64_t window, int x, int y, int w, int h) {
+    Display* d = x_->display;
+    const auto target = static_cast<::Window>(window);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, target, &a) || a.map_state != IsViewable) return std::nullopt;
+    w = std::min(w, a.width - x);
+    h = std::min(h, a.height - y);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    XImage* img = XGetImage(d, target, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!img) return std::nullopt;
+    return rgba_of(img);
+}
+
+bool ProgramWindows::tap_key(std::uint64_t window, const char* key) {
+    Display* d = x_->display;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor)) return false;
+    const KeySym sym = XStringToKeysym(key);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+    if (code == 0) return false;
+    const auto target = static_cast<::Window>(window);
+    XRaiseWindow(d, target);
+    XSetInputFocus(d, target, RevertToParent, CurrentTime);
+    XSync(d, False);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
+int count_colour(const RgbaImage& image, int r, int g, int b, int tolerance) {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        if (std::abs(image.rgba[i] - r) <= tolerance && std::abs(image.rgba[i + 1] - g) <= tolerance &&
+            std::abs(image.rgba[i + 2] - b) <= tolerance)
+            ++n;
+    return n;
+}
 
 }  // namespace quill::toolkit::testing

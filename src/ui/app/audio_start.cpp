@@ -1,0 +1,114 @@
+// The main output's opening beside the interface.
+//
+// Asking the sound server for its devices and opening a stream can take
+// seconds on a busy machine, and for as long as the server is stopped: the
+// window is drawn meanwhile. The opening goes to the audio host's own thread;
+// the frame that finds it done takes the output over, and the sound starts
+// then. Until OUTPUT_START_LIMIT has passed the start-up's opening counts as
+// part of the start: scripts and screenshots wait for it. After that the
+// toolbar says that the audio system does not answer, while the opening goes
+// on and is still taken over when it ends. An output that did not open is
+// tried again every OUTPUT_RETRY_INTERVAL, looking for the audio system anew
+// (a sound server started after the program), one opening at a time: a server
+// that stays silent costs no more than the one opening waiting on it.
+#include <memory>
+#include <utility>
+
+#include "audio/audio_output.hpp"
+#include "audio/bounded_audio_host.hpp"
+#include "audio/midi/midi_out_thread.hpp"
+#include "engine/build_play_snapshot.hpp"
+#include "sample/picture_peaks.hpp"
+#include "ui/app/app.hpp"
+
+namespace quill {
+
+void App::start_output_opening(bool start_up, bool rescan) {
+    if (!audio_host) {
+        audio_error = "no audio output device";
+        return;
+    }
+    OutputOpening opening;
+    opening.began = clock_now();
+    opening.start_up = start_up;
+    // The engine starts on the demo project; the frame after the take-over
+    // brings the project in use (dirty).
+    auto snapshot = std::make_shared<PlaySnapshot>(build_play_snapshot(Project::demo(), DecodedSamples{}));
+    audio_host->beside([giver = opening.result.giver(), snapshot, rescan, repaint = ui_context](AudioHost& host) {
+        if (rescan) host.rescan();
+        giver.give(open_audio_output(host, std::make_unique<PlaySnapshot>(std::move(*snapshot))));
+        if (repaint) repaint->request_repaint();  // taken over in the next frame
+    });
+    output_opening = std::move(opening);
+    follow_output_opening();
+}
+
+void App::follow_output_opening() {
+    if (audio) {
+        output_opening.reset();
+        return;
+    }
+    if (!output_opening) {
+        if (audio_host && clock_now() >= output_retry_at) start_output_opening(false, true);
+        return;
+    }
+    if (std::optional<Result<AudioHandle>> done = output_opening->result.take()) {
+        const bool starting = output_starting();
+        output_opening.reset();
+        if (*done) {
+            take_over_output(std::move(**done));
+            if (starting) send_commands_for_opening();
+            return;
+        }
+        commands_for_opening.clear();
+        audio_error = done->error();
+        output_retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
+        return;
+    }
+    if (!output_starting()) commands_for_opening.clear();  // late: they are dropped, as without a device
+    if (!audio_error && clock_now() - output_opening->began >= OUTPUT_START_LIMIT) audio_error = AUDIO_NOT_ANSWERING;
+}
+
+void App::send_commands_for_opening() {
+    if (commands_for_opening.empty()) return;
+    // The pattern in use first, so that a start plays it.
+    hand_over_pattern();
+    std::vector<EngineCommand> waiting = std::move(commands_for_opening);
+    commands_for_opening.clear();
+    for (EngineCommand& command : waiting) send_command(std::move(command));
+}
+
+bool App::output_starting() const {
+    return output_opening && output_opening->start_up && clock_now() - output_opening->began < OUTPUT_START_LIMIT;
+}
+
+void App::take_over_output(AudioHandle handle) {
+    const std::uint32_t decoded_at = sample_rate;
+    audio.emplace(std::move(handle));
+    audio_error.reset();
+    sample_rate = audio->sample_rate;
+    // Samples decoded at the rate assumed without a device play at the engine's.
+    if (sample_rate != decoded_at) {
+        sample_buffers = load_project_samples(project.samples).samples;
+        keep_picture_peaks(sample_buffers);
+    }
+    start_midi_out();
+    apply_engine_settings();
+    if (audio->shared) store(audio->shared->page_mask, std::uint32_t{page_loop});
+    dirty = true;
+    // The sound system came up late: ports it did not have may be there now.
+    if (midi_ports && !midi_ports->status.empty()) {
+        midi_ports.reset();
+        apply_settings();
+    }
+}
+
+void App::start_midi_out() {
+    if (!audio || !audio->midi) return;
+    MidiConsumer midi = std::move(*audio->midi);
+    audio->midi.reset();
+    midi_out_pacing = std::make_shared<MidiOutPacing>(audio->shared);
+    spawn_midi_out_thread(std::move(midi), midi_out_port, midi_out_pacing);
+}
+
+}  // namespace quill

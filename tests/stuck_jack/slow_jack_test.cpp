@@ -1,0 +1,316 @@
+// A JACK server that is only slow: the program draws its window without
+// waiting for it, and the sound comes once the server answers, without a
+// restart. Each test runs its own server (dummy driver), the program on the
+// test display, and looks from outside: the window as the X server shows it,
+// the program's ports as the server lists them (jack_lsp), its sound as a
+// recording of those ports (jack_rec).
+//
+// Timing-dependent tests in this file, with the bounds they prove:
+// - AServerStoppedDuringTheStartSoundsOnceItResumes: the server is stopped
+//   (SIGSTOP) for 5 s from before the start. The window must be drawn while
+//   the server is still stopped, within 1 s of the start; where the program
+//   itself takes longer than that to draw its first frame (a busy machine, a
+//   sanitizer build), within 1 s more than it takes with no server at all,
+//   measured then. The ports must appear within 3 s of the resume, and PLAY
+//   (the Space key) pressed then must sound. A start that misses a bound is
+//   measured again once, and fails only twice.
+// - EveryStartOpensAudioWhileEveryCoreIsBusy: busy threads, four for each
+//   core the test may use; five starts (two under a sanitizer) must each open
+//   the output within 60 s, far more than a loaded machine takes, so that only
+//   a start that never opens fails.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/display.hpp"
+#include "support/run_program.hpp"
+#include "support/sanitized.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/toolkit_sdl/testing/inject.hpp"
+
+namespace quill {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+using test_support::BoundedRun;
+using test_support::run_with_limit;
+
+double seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The toolbar's idle buttons, once the first frame is drawn.
+constexpr int BUTTON_FILL[3] = {56, 56, 62};
+
+// Whether a sound file (RIFF WAVE, 16-bit or 32-bit integer or 32-bit float
+// samples) holds a sample louder than about -60 dB.
+bool sounds(const fs::path& file) {
+    const auto bytes = test_support::read_whole_file<std::vector<std::uint8_t>>(file);
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return false;
+    const auto u16 = [&](std::size_t at) { return unsigned(bytes[at]) | unsigned(bytes[at + 1]) << 8; };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    unsigned format = 0, bits = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::size_t size = u32(at + 4);
+        const std::size_t body = at + 8;
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && body + 16 <= bytes.size()) {
+            format = u16(body);
+            bits = u16(body + 14);
+        } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            const std::size_t end = std::min(bytes.size(), body + size);
+            for (std::size_t i = body; i + bits / 8 <= end && bits >= 16; i += bits / 8) {
+                double x = 0.0;
+                if (format == 3 && bits == 32) {
+                    float f = 0;
+                    std::memcpy(&f, &bytes[i], 4);
+                    x = f;
+                } else if (bits == 16) {
+                    x = double(std::int16_t(u16(i))) / 32768.0;
+                } else if (bits == 32) {
+                    x = double(std::int32_t(u32(i))) / 2147483648.0;
+                }
+                if (std::abs(x) > 1e-3) return true;
+            }
+            return false;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+// The cores this process may run on: those of its affinity, fewer when its
+// control group's CPU quota allows fewer (a container given two cores).
+unsigned usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
+                                                                 : std::thread::hardware_concurrency();
+    if (std::FILE* f = std::fopen("/sys/fs/cgroup/cpu.max", "r")) {
+        char quota[32] = {};
+        unsigned long period = 0;
+        if (std::fscanf(f, "%31s %lu", quota, &period) == 2 && std::strcmp(quota, "max") != 0 && period > 0)
+            cores = std::min(cores, unsigned((std::stoul(quota) + period - 1) / period));
+        std::fclose(f);
+    }
+    return std::max(cores, 1u);
+}
+
+// Threads that keep every core busy while they live.
+class BusyThreads {
+public:
+    explicit BusyThreads(unsigned count) {
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                std::uint64_t x = 1;
+                while (!stop_.load(std::memory_order_relaxed)) x = x * 6364136223846793005ull + 1;
+                sink_.fetch_add(x, std::memory_order_relaxed);
+            });
+    }
+    ~BusyThreads() {
+        stop_ = true;
+        for (auto& t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> sink_{0};
+    std::vector<std::thread> threads_;
+};
+
+class SlowJack : public test_support::ProgramOnDisplayTest {
+protected:
+    void SetUp() override {
+        ProgramOnDisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        x_ = toolkit::testing::ProgramWindows::connect();
+        ASSERT_TRUE(x_) << "no connection to the display";
+        server_ = "quill-slow-" + std::to_string(::getpid());
+        const BoundedRun started = script("start");
+        ASSERT_EQ(started.exit_code, 0) << "the test's JACK server did not start: " << started.err;
+        server_pid_ = std::stoi(test_support::read_whole_file("/tmp/quill-jack-" + server_ + ".pid"));
+    }
+    void TearDown() override {
+        if (server_pid_ > 0) {
+            ::kill(server_pid_, SIGCONT);
+            script("stop");
+            fs::remove("/tmp/quill-jack-" + server_ + ".log");
+        }
+        ProgramOnDisplayTest::TearDown();
+    }
+
+    BoundedRun script(const char* command) {
+        const std::string path = std::string(QUILL_SOURCE_DIR) + "/scripts/jack_server.sh";
+        return run_with_limit({"bash", path, command, server_}, {}, dir_, dir_ / "server.txt", 60s);
+    }
+
+    // The program's environment: its own data and temporary folders, and this
+    // server (or one of a name no server has).
+    std::vector<std::string> environment(const fs::path& run, bool with_server = true) const {
+        fs::create_directories(run / "tmp");
+        const std::string server = with_server ? server_ : server_ + "-none";
+        return test_support::environment_with({"JACK_DEFAULT_SERVER=" + server, "APPDATA=" + (run / "appdata").string(),
+                                               "TMPDIR=" + (run / "tmp").string()});
+    }
+
+    // Whether the server lists the program's output ports (jack_lsp, bounded).
+    bool program_ports() {
+        const BoundedRun r =
+            run_with_limit({"jack_lsp"}, {"JACK_DEFAULT_SERVER=" + server_}, dir_, dir_ / "lsp.txt", 20s, {}, dir_ / "lsp.out");
+        const std::string out = test_support::read_whole_file(dir_ / "lsp.out");
+        return r.exit_code == 0 && out.find("Quillbeat:outport 0") != std::string::npos;
+    }
+
+    // Whether the program's ports sound over one second (jack_rec, bounded).
+    bool program_sounds() {
+        const fs::path wav = dir_ / "take.wav";
+        fs::remove(wav);
+        const BoundedRun r = run_with_limit({"jack_rec", "-f", wav.string(), "-d", "1", "Quillbeat:outport 0",
+                                             "Quillbeat:outport 1"},
+                                            {"JACK_DEFAULT_SERVER=" + server_}, dir_, dir_ / "rec.txt", 20s);
+        return r.exit_code == 0 && sounds(wav);
+    }
+
+    // Polls `done` every 20 ms until `deadline`; whether it came true.
+    template <class F>
+    static bool poll_until(Steady::time_point deadline, F done) {
+        while (!done()) {
+            if (Steady::now() >= deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    // Ends the program (SIGTERM, then SIGKILL after 30 s).
+    static void end(pid_t pid) {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        const auto until = Steady::now() + 30s;
+        while (::waitpid(pid, &status, WNOHANG) != pid) {
+            if (Steady::now() > until) {
+                ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    // Whether the program's window shows its first frame.
+    bool window_drawn() {
+        const auto w = x_->find("Quillbeat");
+        if (!w) return false;
+        const auto top = x_->picture(*w, 0, 0, 1060, 70);
+        return top && toolkit::testing::count_colour(*top, BUTTON_FILL[0], BUTTON_FILL[1], BUTTON_FILL[2]) > 1000;
+    }
+
+    std::unique_ptr<toolkit::testing::ProgramWindows> x_;
+    std::string server_;
+    pid_t server_pid_ = 0;
+};
+
+struct StoppedStart {
+    std::optional<double> window;  // seconds from the start to the first frame shown
+    std::optional<double> ports;   // seconds from the resume to the program's ports
+    std::optional<double> sound;   // seconds from the resume to PLAY, when a recording then sounds
+    double window_bound = 1.0;
+    std::string err;
+
+    bool within_bounds() const {
+        return window && *window <= window_bound && ports && *ports <= 3.0 && sound && *sound <= 3.0;
+    }
+};
+
+TEST_F(SlowJack, AServerStoppedDuringTheStartSoundsOnceItResumes) {
+    const auto shown = [](const std::optional<double>& t) { return t ? std::to_string(*t) + " s" : "never"; };
+    // Seconds from a start with no server at all to the first frame shown.
+    const auto first_frame_without_server = [&](int attempt) -> std::optional<double> {
+        const fs::path run = dir_ / ("none-" + std::to_string(attempt));
+        const auto env = environment(run, false);
+        const auto start = Steady::now();
+        const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM}, env, run, run / "err.txt");
+        if (pid < 0) return std::nullopt;
+        std::optional<double> t;
+        if (poll_until(start + 30s, [&] { return window_drawn(); })) t = seconds(Steady::now() - start);
+        end(pid);
+        return t;
+    };
+    const auto measure = [&](int attempt) {
+        StoppedStart m;
+        const fs::path run = dir_ / ("stopped-" + std::to_string(attempt));
+        const auto env = environment(run);
+        ::kill(server_pid_, SIGSTOP);
+        const auto start = Steady::now();
+        const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM}, env, run, run / "err.txt");
+        if (pid < 0) return m;
+        const auto resume_at = start + 5s;
+        if (poll_until(resume_at, [&] { return window_drawn(); })) m.window = seconds(Steady::now() - start);
+        std::this_thread::sleep_until(resume_at);
+        ::kill(server_pid_, SIGCONT);
+        const auto resumed = Steady::now();
+        if (poll_until(resumed + 20s, [&] { return program_ports(); })) {
+            m.ports = seconds(Steady::now() - resumed);
+            const auto w = x_->find("Quillbeat");
+            const double pressed = seconds(Steady::now() - resumed);
+            if (w && x_->tap_key(*w, "space") && program_sounds()) m.sound = pressed;
+        }
+        end(pid);
+        m.err = test_support::read_whole_file(run / "err.txt");
+        std::printf("server stopped for 5 s: window %s after the start; after the resume ports %s, PLAY sounding %s\n",
+                    shown(m.window).c_str(), shown(m.ports).c_str(), shown(m.sound).c_str());
+        if (m.window && *m.window > m.window_bound) {
+            const auto none = first_frame_without_server(attempt);
+            std::printf("with no server the first frame took %s\n", shown(none).c_str());
+            if (none) m.window_bound = std::max(m.window_bound, *none + 1.0);
+        }
+        return m;
+    };
+    StoppedStart m = measure(1);
+    if (!m.within_bounds()) m = measure(2);
+    ASSERT_TRUE(m.window) << "no window while the server was stopped";
+    EXPECT_LE(*m.window, m.window_bound);
+    ASSERT_TRUE(m.ports) << "no ports within 20 s of the resume";
+    EXPECT_LE(*m.ports, 3.0);
+    ASSERT_TRUE(m.sound) << "no sound after PLAY";
+    EXPECT_LE(*m.sound, 3.0);
+    // JACK serves: the other audio systems are not probed, and print nothing.
+    EXPECT_EQ(m.err.find("ALSA lib"), std::string::npos) << m.err;
+}
+
+TEST_F(SlowJack, EveryStartOpensAudioWhileEveryCoreIsBusy) {
+    const unsigned cores = usable_cores();
+    BusyThreads busy(4 * cores);
+    // Under a sanitizer fewer starts: more would add time but no coverage.
+    const int starts = test_support::sized(5, 2);
+    int opened = 0;
+    for (int i = 0; i < starts; ++i) {
+        const fs::path run = dir_ / ("busy-" + std::to_string(i));
+        const auto start = Steady::now();
+        const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM, "--empty"}, environment(run), run,
+                                                      run / "err.txt");
+        if (pid < 0) break;
+        const bool open = poll_until(start + 60s, [&] { return program_ports(); });
+        std::printf("start %d with %u busy threads: %s after %.1f s\n", i + 1, 4 * cores,
+                    open ? "audio open" : "no audio", seconds(Steady::now() - start));
+        end(pid);
+        if (open) ++opened;
+    }
+    EXPECT_EQ(opened, starts);
+}
+
+}  // namespace
+}  // namespace quill
