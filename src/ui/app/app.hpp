@@ -108,6 +108,10 @@ inline constexpr std::chrono::milliseconds OUTPUT_START_LIMIT{3000};
 inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
 inline constexpr std::size_t CLOCK_STAMP_COUNT = 25;  // 24 clock ticks: one beat
 inline constexpr std::size_t MIDI_CHANNEL_COUNT = 16;
+// The demo song a start without a project, New and a factory reset build.
+inline constexpr std::uint8_t DEFAULT_DEMO_SONG = 4;
+// At most this many rows of a list move for one event of a knob.
+inline constexpr std::int64_t KNOB_MOVE_LIMIT = 64;
 
 struct App {
     App() = default;

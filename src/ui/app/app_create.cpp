@@ -13,8 +13,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::uint8_t DEFAULT_DEMO_SONG = 4;
-
 // The engine, started on the demo project: the output opens beside the
 // interface (audio_start.cpp), at once when the host answers at once.
 void start_engine(App& app) {
