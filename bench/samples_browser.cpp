@@ -104,7 +104,7 @@ void BM_AutoPreviewStepOntoAMinuteOfStereo(benchmark::State& state) {
         app.samples_browser.list_cursor = 0;
         app.samples_move_cursor(1);
         state.PauseTiming();
-        while (!app.preview_jobs.idle()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)app.preview_decode.wait_idle(std::chrono::seconds(30));
         state.ResumeTiming();
         app.take_decoded_preview();
         state.PauseTiming();

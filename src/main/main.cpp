@@ -13,7 +13,8 @@
 #include "main/window_run.hpp"
 #include "model/migrate.hpp"
 #include "sample/referenced_samples.hpp"
-#include "util/call_runner.hpp"
+#include "util/counted_threads.hpp"
+#include "util/time_limits.hpp"
 
 int main(int argc, char** argv) {
     quill::migrate_settings_dir();
@@ -46,9 +47,11 @@ int main(int argc, char** argv) {
         argument_text += argv[i];
     }
     const int code = quill::run_window(options, std::move(argument_text));
-    if (quill::abandoned_call_threads() > 0) {
-        // A thread is still inside a sound server's library that never answered
-        // (everything is saved and closed by now): no exit handler may wait on it.
+    if (quill::counted_threads_after(quill::THREADS_END_WAIT) > 0) {
+        // A thread of ours still runs (a call into a sound server that never
+        // answered, a job that did not stop, a session save still writing),
+        // and everything of the user's is saved and closed by now: no exit
+        // handler or static destructor may run under it.
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "model/project_files.hpp"
-#include "util/background_jobs.hpp"
+#include "util/work_beside.hpp"
 
 namespace quill {
 
@@ -32,12 +32,8 @@ public:
     std::uint64_t files_done() const noexcept;
 
 private:
-    struct State {
-        SummaryProgress progress;
-        std::atomic<bool> running{false};
-    };
-    std::shared_ptr<State> state_;
-    BackgroundJobs jobs_;  // last, so that its thread is told to stop first
+    std::shared_ptr<SummaryProgress> progress_;
+    WorkBeside<void> reading_;  // last, so that its thread is told to stop first
 };
 
 }  // namespace quill

@@ -10,27 +10,21 @@ namespace quill {
 
 BackgroundSave::BackgroundSave(Session session, StorageFile others, std::string buffer)
     : shared_(std::make_shared<Shared>()) {
-    thread_ = std::thread(run, shared_, std::move(session), std::move(others), std::move(buffer));
+    auto input = std::make_shared<Input>(Input{std::move(session), std::move(others), std::move(buffer)});
+    work_.post([shared = shared_, input = std::move(input)] { return run(*shared, *input); });
 }
 
 BackgroundSave::~BackgroundSave() {
-    if (!thread_.joinable()) return;
-    if (done()) {
-        thread_.join();
-        return;
-    }
+    if (done()) return;
     // Unfinished: it may not replace the file any more; it ends on its own
     // and owns everything it still uses.
     abandon();
-    thread_.detach();
+    work_.leave_running();
 }
 
-bool BackgroundSave::done() const { return shared_->done.load(std::memory_order_acquire); }
+bool BackgroundSave::done() const { return work_.all_ended(); }
 
-bool BackgroundSave::wait_for(std::chrono::milliseconds bound) const {
-    std::unique_lock lock(shared_->mutex);
-    return shared_->finished.wait_for(lock, bound, [&] { return shared_->done.load(); });
-}
+bool BackgroundSave::wait_for(std::chrono::milliseconds bound) const { return work_.wait_idle(bound); }
 
 std::optional<BackgroundSave::MovedAside> BackgroundSave::abandon() {
     std::lock_guard lock(shared_->mutex);
@@ -39,9 +33,9 @@ std::optional<BackgroundSave::MovedAside> BackgroundSave::abandon() {
 }
 
 BackgroundSave::Outcome BackgroundSave::take() {
-    std::lock_guard lock(shared_->mutex);
-    if (!shared_->done.load()) return {};
-    return std::move(shared_->outcome);
+    std::vector<Outcome> done = work_.take_done();
+    if (done.empty()) return {};
+    return std::move(done.front());
 }
 
 namespace {
@@ -61,41 +55,38 @@ Result<AtomicFileWriter> write_unnamed(const StorageFile& file) {
 
 }  // namespace
 
-void BackgroundSave::run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file,
-                         std::string buffer) {
-    Project& project = session.project;
+BackgroundSave::Outcome BackgroundSave::run(Shared& shared, Input& input) {
+    StorageFile& file = input.file;
+    Project& project = input.session.project;
     if (project.current < project.patterns.size()) project.patterns.set(project.current, project.working_pattern());
     Outcome outcome;
-    outcome.text = std::move(buffer);
-    outcome.formatted = static_cast<bool>(write_session(session, outcome.text));
-    { Session dropped = std::move(session); }  // the copy is freed here, not on the interface thread
+    outcome.text = std::move(input.buffer);
+    outcome.formatted = static_cast<bool>(write_session(input.session, outcome.text));
+    { Session dropped = std::move(input.session); }  // the copy is freed here, not on the interface thread
     if (!outcome.formatted) outcome.text = {};
     if (outcome.formatted && file.aside_pending()) {
         // The damaged file is moved only while the save may still replace
         // it: a save made in its place after an abandon moves it itself.
-        std::lock_guard lock(shared->mutex);
-        if (shared->abandoned) {
+        std::lock_guard lock(shared.mutex);
+        if (shared.abandoned) {
             outcome.abandoned = true;
         } else if (Status aside = file.set_aside_if_pending(); !aside) {
             outcome.written = std::move(aside);  // nothing is written over it
         } else {
             outcome.aside_made = true;
             outcome.set_aside = file.set_aside();
-            shared->moved_aside = MovedAside{outcome.set_aside};
+            shared.moved_aside = MovedAside{outcome.set_aside};
         }
     }
     if (outcome.formatted && !outcome.abandoned && outcome.written) {
         file.set("session", outcome.text);
         Result<AtomicFileWriter> out = write_unnamed(file);
         if (!out) outcome.written = Error{out.error()};
-        std::lock_guard lock(shared->mutex);
-        if (out && shared->abandoned) outcome.abandoned = true;  // the temporary file goes with `out`
+        std::lock_guard lock(shared.mutex);
+        if (out && shared.abandoned) outcome.abandoned = true;  // the temporary file goes with `out`
         else if (out) outcome.written = out->commit();
     }
-    std::lock_guard lock(shared->mutex);
-    shared->outcome = std::move(outcome);
-    shared->done.store(true, std::memory_order_release);
-    shared->finished.notify_all();
+    return outcome;
 }
 
 }  // namespace quill

@@ -15,25 +15,25 @@
 // as StorageFile::write moves it; the outcome says so, for the storage the
 // copy was made from. An abandoned save never replaces the file afterwards, nor
 // moves it aside (a save made later on the interface thread is not overwritten
-// by it, and its file is not moved); a save dropped unfinished is abandoned. A process that ends while the file is written leaves the old file
-// whole.
+// by it, and its file is not moved); a save dropped unfinished is abandoned
+// and not waited for (its thread is counted until it ends,
+// util/counted_threads.hpp). A process that ends while the file is written
+// leaves the old file whole.
 // Thread: made, polled, waited for and dropped on one thread (UI); the work
-// runs on a thread of its own.
+// runs beside it (util/work_beside.hpp).
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "session/session.hpp"
 #include "session/storage_file.hpp"
 #include "util/result.hpp"
+#include "util/work_beside.hpp"
 
 namespace quill {
 
@@ -77,20 +77,22 @@ public:
     Outcome take();
 
 private:
+    // What the save and its owner share; the rename is made under the mutex,
+    // which polls never take.
     struct Shared {
-        mutable std::mutex mutex;
-        mutable std::condition_variable finished;
-        // Set under the mutex; read without it, so that a poll never waits
-        // for the rename.
-        std::atomic<bool> done{false};
+        std::mutex mutex;
         bool abandoned = false;
         std::optional<MovedAside> moved_aside;
-        Outcome outcome;
     };
-    static void run(const std::shared_ptr<Shared>& shared, Session session, StorageFile file, std::string buffer);
+    struct Input {
+        Session session;
+        StorageFile file;
+        std::string buffer;
+    };
+    static Outcome run(Shared& shared, Input& input);
 
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    WorkBeside<Outcome> work_;  // last, so that it is dropped first
 };
 
 }  // namespace quill

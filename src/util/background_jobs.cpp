@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "util/counted_threads.hpp"
+
 namespace quill {
 
 struct BackgroundJobs::State {
@@ -13,7 +15,6 @@ struct BackgroundJobs::State {
     std::condition_variable wake;  // a job came, or the owner goes
     std::condition_variable done;  // the thread ended
     std::deque<Job> jobs;
-    bool running = false;          // a job runs
     bool started = false;          // the thread was started
     bool ended = false;            // the thread returned
     std::atomic<bool> stopping{false};
@@ -25,8 +26,8 @@ void run_jobs(const std::shared_ptr<BackgroundJobs::State>& state);
 
 }  // namespace
 
-BackgroundJobs::BackgroundJobs(std::chrono::milliseconds join_limit)
-    : state_(std::make_shared<State>()), join_limit_(join_limit) {}
+BackgroundJobs::BackgroundJobs(std::chrono::milliseconds stop_wait)
+    : state_(std::make_shared<State>()), stop_wait_(stop_wait) {}
 
 BackgroundJobs::~BackgroundJobs() {
     std::unique_lock lock(state_->mutex);
@@ -34,9 +35,9 @@ BackgroundJobs::~BackgroundJobs() {
     state_->stopping.store(true);
     state_->wake.notify_all();
     if (!state_->started) return;
-    if (!state_->done.wait_for(lock, join_limit_, [&] { return state_->ended; })) {
-        // The running job keeps the state alive; the thread is detached.
-    }
+    // A job running on past the wait keeps the state alive; the thread is
+    // detached and counted until it ends.
+    (void)state_->done.wait_for(lock, stop_wait_, [&] { return state_->ended; });
 }
 
 void BackgroundJobs::post(Job job) {
@@ -44,14 +45,9 @@ void BackgroundJobs::post(Job job) {
     state_->jobs.push_back(std::move(job));
     if (!state_->started) {
         state_->started = true;
-        std::thread(run_jobs, state_).detach();
+        std::thread([state = state_, counted = CountedThread()] { run_jobs(state); }).detach();
     }
     state_->wake.notify_one();
-}
-
-bool BackgroundJobs::idle() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->jobs.empty() && !state_->running;
 }
 
 namespace {
@@ -63,7 +59,6 @@ void run_jobs(const std::shared_ptr<BackgroundJobs::State>& state) {
         if (state->stopping.load()) break;
         BackgroundJobs::Job job = std::move(state->jobs.front());
         state->jobs.pop_front();
-        state->running = true;
         lock.unlock();
         try {
             job(state->stopping);
@@ -71,7 +66,6 @@ void run_jobs(const std::shared_ptr<BackgroundJobs::State>& state) {
         }
         job = nullptr;  // what the job owned goes here, on this thread
         lock.lock();
-        state->running = false;
     }
     state->ended = true;
     state->done.notify_all();

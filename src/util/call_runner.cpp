@@ -6,15 +6,9 @@
 #include <deque>
 #include <mutex>
 
+#include "util/counted_threads.hpp"
+
 namespace quill {
-
-namespace {
-
-std::atomic<std::uint64_t> abandoned{0};
-
-}  // namespace
-
-std::uint64_t abandoned_call_threads() noexcept { return abandoned.load(std::memory_order_relaxed); }
 
 struct CallRunner::Shared {
     struct Job {
@@ -43,7 +37,7 @@ struct CallRunner::Shared {
 };
 
 CallRunner::CallRunner() : shared_(std::make_shared<Shared>()) {
-    thread_ = std::thread(&CallRunner::serve, shared_);
+    thread_ = std::thread([shared = shared_, counted = CountedThread()] { serve(shared); });
     shared_->thread_id.store(thread_.get_id());
 }
 
@@ -69,7 +63,6 @@ CallRunner::~CallRunner() {
         thread_.join();  // nothing left to run: the thread is at its end
     } else {
         thread_.detach();
-        abandoned.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

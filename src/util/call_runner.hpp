@@ -19,6 +19,12 @@
 // shared pointer), never to the caller's stack: work may still run after its
 // caller has gone. A call that is not run is dropped on the caller's thread,
 // so it must own nothing whose dropping waits on the service.
+//
+// This is its own shape, beside the two of work beside the interface
+// (util/work_beside.hpp): there the owner never waits and takes the result in
+// a later frame; here a caller waits, at most a limit, and then gives the call
+// up. Work posted to a runner hands its result to a later frame through
+// util/handover.hpp.
 #pragma once
 
 #include <chrono>
@@ -34,12 +40,6 @@
 
 namespace quill {
 
-// Threads that CallRunners in this process left behind (they may still be
-// inside a call that never returns). A process with such a thread ends with
-// _Exit after its own clean-up, so that no library's exit handler waits on it.
-// Thread: any
-std::uint64_t abandoned_call_threads() noexcept;
-
 class CallRunner {
 public:
     using Clock = std::chrono::steady_clock;
@@ -48,7 +48,7 @@ public:
     // Waits at most CALL_RUNNER_CLOSING_LIMIT for the work still queued, then
     // ends the thread; the thread of a late runner, of one whose work has run
     // longer than that already, or of one still busy then, is left behind
-    // instead (counted in abandoned_call_threads).
+    // instead (its thread is counted while it runs, util/counted_threads.hpp).
     ~CallRunner();
     CallRunner(const CallRunner&) = delete;
     CallRunner& operator=(const CallRunner&) = delete;

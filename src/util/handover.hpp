@@ -1,5 +1,9 @@
 // A result that work on another thread hands over to its owner, who takes it
-// in a later frame.
+// in a later frame. It belongs to the calls with a time limit
+// (util/call_runner.hpp): work posted to a call runner, which must run on the
+// runner's thread in order with the calls (opening the main output or the
+// MIDI ports), hands its result over here. Work beside the interface that
+// needs no runner is a WorkBeside or a NewestJob (util/work_beside.hpp).
 //
 //   Handover<Result<AudioHandle>> opening;
 //   host.beside([giver = opening.giver()](AudioHost& h) { giver.give(open(h)); });

@@ -1,12 +1,15 @@
-// Work beside the user interface of which only the newest request counts: a
-// request started later supersedes the earlier ones, whose work is skipped
-// when it has not begun and whose result is never handed over.
+// The newest-wins form of work beside the user interface (util/work_beside.hpp):
+// only the newest request counts. A request started later supersedes the
+// earlier ones, whose work is skipped when it has not begun and whose result
+// is never handed over. The work runs on a thread of the job's own, and
+// dropping the job waits for it as dropping a WorkBeside does.
 //
-//   NewestJob<SharedSample> decode(jobs);
+//   NewestJob<SharedSample> decode;
 //   decode.start([path] { return load(path); });   // on the owner's thread
 //   if (auto done = decode.take()) use(*done);       // in a later frame
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,18 +17,18 @@
 #include <optional>
 #include <utility>
 
-#include "util/background_jobs.hpp"
+#include "util/work_beside.hpp"
 
 namespace quill {
 
 template <class T>
 class NewestJob {
 public:
-    explicit NewestJob(BackgroundJobs& jobs) : jobs_(jobs) {}
+    NewestJob() = default;
     NewestJob(const NewestJob&) = delete;
     NewestJob& operator=(const NewestJob&) = delete;
 
-    // Runs `work` on the jobs' thread unless a newer request comes first.
+    // Runs `work` on the job's thread unless a newer request comes first.
     // Thread: the owner's
     void start(std::function<T()> work) {
         std::uint64_t serial = 0;
@@ -34,7 +37,7 @@ public:
             serial = ++shared_->newest;
             shared_->result.reset();
         }
-        jobs_.post([shared = shared_, serial, work = std::move(work)](const std::atomic<bool>& stopping) {
+        work_.post([shared = shared_, serial, work = std::move(work)](const std::atomic<bool>& stopping) {
             if (stopping.load() || !shared->is_newest(serial)) return;
             T value = work();
             // A superseded value is freed here once the lock is given up.
@@ -75,6 +78,11 @@ public:
     // A request was started and neither taken nor cancelled.
     bool pending() const noexcept { return pending_; }
 
+    // Waits until the work of every request (superseded ones too) has ended,
+    // at most `bound`; true when it has. What it gave is taken with take().
+    // Thread: the owner's
+    bool wait_idle(std::chrono::milliseconds bound) const { return work_.wait_idle(bound); }
+
 private:
     struct Shared {
         std::mutex mutex;
@@ -85,9 +93,9 @@ private:
             return newest == serial;
         }
     };
-    BackgroundJobs& jobs_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     bool pending_ = false;
+    WorkBeside<void> work_;  // last, so that its thread is told to stop first
 };
 
 }  // namespace quill

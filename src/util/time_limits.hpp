@@ -57,12 +57,16 @@ inline constexpr std::chrono::milliseconds KILL_REAP_LIMIT{500};
 // A reading of the project slots' summaries that finishes no file for this
 // long is not waited for by the slot list.
 inline constexpr std::chrono::seconds SLOT_READ_LIMIT{20};
-// Closing the window: how long it waits for the project files written beside
-// the interface and for the session save under way (each; one still running
+// Closing the window: how long it waits, in all, for the project files written
+// beside the interface and for the session save under way (what still runs
 // then is left, and never replaces a file).
 inline constexpr std::chrono::seconds CLOSE_WAIT{20};
 // Dropping the owner of work beside the interface: how long it waits for the
 // piece that runs, told to stop, before it leaves it to end alone.
 inline constexpr std::chrono::milliseconds JOB_STOP_WAIT{2000};
+// The program's end: how long it waits for the counted threads still running
+// (util/counted_threads.hpp), told to stop, to end; with one still running
+// after that the process ends with _Exit.
+inline constexpr std::chrono::milliseconds THREADS_END_WAIT{1000};
 
 }  // namespace quill

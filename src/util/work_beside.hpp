@@ -1,24 +1,36 @@
-// Work done beside the user interface, one piece after another, whose results
+// Work done beside the user interface, one piece after another, whose ends
 // the interface takes over in a later frame, in the order the work was posted.
-// A piece of work runs on a thread of its own and returns what finishes it
-// (a `Finish`, e.g. a function that the interface calls with its state); the
-// frame takes the finishes of the pieces done and calls them.
+// This and its newest-wins form NewestJob (util/newest_job.hpp) are the two
+// shapes of such work; every piece of it runs through one of them. (Calls into
+// a service that may never answer are another thing: util/call_runner.hpp.)
+//
+// A piece of work runs on the thread of its WorkBeside and returns what
+// finishes it (a `Finish`, e.g. a function that the interface calls with its
+// state); the frame takes the finishes of the pieces done and calls them.
 //
 //   WorkBeside<std::function<void(App&)>> files;
 //   files.post([path] { auto read = load(path); return [read](App& app) { ... }; });
 //   ... later frames: for (auto& finish : files.take_done()) finish(app);
 //   ... at close:     files.wait_idle(bound); then take_done() once more
 //
+// With `Finish` void, a piece's end is all there is: `busy` holds until it has
+// run, and nothing is taken. A piece may take `const std::atomic<bool>&
+// stopping`, which is set when the owner goes: a long piece looks at it now
+// and then and ends early.
+//
 // `busy` holds from the post until the finish is taken, so that what must
 // wait for the result (keys pressed meanwhile) can tell. A piece that throws
 // gives a default-made Finish. Dropped with work still waiting, the waiting
-// pieces are dropped and the running one ends on its own (it owns what it
-// touches): a file it writes is written through a temporary file, so the
-// old file stays whole when the program ends under it.
+// pieces are dropped, the running one is told to stop and waited for at most
+// JOB_STOP_WAIT (none after leave_running), and then ends on its own (it owns
+// what it touches, and its thread is counted until it ends,
+// util/counted_threads.hpp): a file it writes is written through a temporary
+// file, so the old file stays whole when the program ends under it.
 // Thread: posted to, polled and waited for on one thread (UI); the work runs
 // on a thread of its own.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -26,65 +38,103 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "util/background_jobs.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill {
 
 template <class Finish>
 class WorkBeside {
+    static constexpr bool KEEPS_FINISHES = !std::is_void_v<Finish>;
+    using Kept = std::conditional_t<KEEPS_FINISHES, Finish, char>;
+
 public:
-    using Work = std::function<Finish()>;
+    // `stop_wait`: how long dropping waits for the running piece.
+    explicit WorkBeside(std::chrono::milliseconds stop_wait = JOB_STOP_WAIT)
+        : shared_(std::make_shared<Shared>()), jobs_(stop_wait) {}
 
-    WorkBeside() : shared_(std::make_shared<Shared>()) {}
-
+    // Queues `work`: a callable taking nothing or the stopping flag, that
+    // returns a Finish.
+    template <class Work>
     void post(Work work) {
         ++posted_;
-        jobs_.post([shared = shared_, work = std::move(work)](const std::atomic<bool>&) {
-            Finish finish{};
-            try {
-                finish = work();
-            } catch (...) {
-                finish = Finish{};
+        jobs_.post([shared = shared_, work = std::move(work)](const std::atomic<bool>& stopping) mutable {
+            if constexpr (KEEPS_FINISHES) {
+                Finish finish{};
+                try {
+                    finish = run(work, stopping);
+                } catch (...) {
+                    finish = Finish{};
+                }
+                std::lock_guard lock(shared->mutex);
+                shared->done.push_back(std::move(finish));
+                shared->ended.fetch_add(1, std::memory_order_release);
+                shared->changed.notify_all();
+            } else {
+                try {
+                    run(work, stopping);
+                } catch (...) {
+                }
+                std::lock_guard lock(shared->mutex);
+                shared->ended.fetch_add(1, std::memory_order_release);
+                shared->changed.notify_all();
             }
-            std::lock_guard lock(shared->mutex);
-            shared->done.push_back(std::move(finish));
-            shared->changed.notify_all();
         });
     }
 
-    // Posted work whose finish was not taken yet.
-    bool busy() const noexcept { return posted_ > 0; }
+    // Posted work whose finish was not taken yet (with `Finish` void: that has
+    // not ended yet).
+    bool busy() const noexcept {
+        if constexpr (KEEPS_FINISHES) return posted_ > taken_;
+        else return !all_ended();
+    }
+
+    // Every piece posted has ended (its finish waits to be taken). Never waits.
+    bool all_ended() const noexcept { return shared_->ended.load(std::memory_order_acquire) >= posted_; }
 
     // The finishes of the work done since the last call, oldest first.
-    std::vector<Finish> take_done() {
-        std::vector<Finish> out;
-        if (posted_ == 0) return out;
+    std::vector<Kept> take_done() requires KEEPS_FINISHES {
+        std::vector<Kept> out;
+        if (posted_ == taken_) return out;
         std::lock_guard lock(shared_->mutex);
         while (!shared_->done.empty()) {
             out.push_back(std::move(shared_->done.front()));
             shared_->done.pop_front();
         }
-        posted_ -= out.size();
+        taken_ += out.size();
         return out;
     }
 
-    // Waits until all posted work is done, at most `bound`; true when it is.
+    // Waits until all posted work has ended, at most `bound`; true when it has.
     bool wait_idle(std::chrono::milliseconds bound) const {
         std::unique_lock lock(shared_->mutex);
-        return shared_->changed.wait_for(lock, bound, [&] { return shared_->done.size() >= posted_; });
+        return shared_->changed.wait_for(lock, bound, [&] { return all_ended(); });
     }
 
+    // Dropped from now on, the owner does not wait for the running piece (one
+    // that cannot stop and is no longer wanted).
+    void leave_running() noexcept { jobs_.leave_running(); }
+
 private:
+    template <class Work>
+    static decltype(auto) run(Work& work, const std::atomic<bool>& stopping) {
+        if constexpr (std::is_invocable_v<Work&, const std::atomic<bool>&>) return work(stopping);
+        else return work();
+    }
+
     struct Shared {
         std::mutex mutex;
         std::condition_variable changed;
-        std::deque<Finish> done;
+        std::deque<Kept> done;                // finishes not taken yet
+        std::atomic<std::size_t> ended{0};    // pieces that have run
     };
     std::shared_ptr<Shared> shared_;
     std::size_t posted_ = 0;  // UI thread only
+    std::size_t taken_ = 0;   // UI thread only
     BackgroundJobs jobs_;     // last, so that its thread is told to stop first
 };
 

@@ -173,8 +173,7 @@ TEST(Sampler, ArmedKnobTurnsGoIntoTheWaitingBufferWithinBoundedMemory) {
     for (int i = 0; i < 60; ++i) b.rig.turn(3, -1);  // D: THRES, a step at a time
     b.rig.turn(5, 16);                               // F: R.LEN 32
     b.rig.turn(0, 1);                                // A: SRC
-    for (int i = 0; i < 1000 && !app.sampler_jobs.idle(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    (void)app.sampler_jobs.wait_idle(std::chrono::seconds(10));
     const std::int64_t peak = std::max(process_bytes("VmHWM"), process_bytes("VmRSS"));
     EXPECT_LT(peak - before, std::int64_t{100} << 20);
 

@@ -280,7 +280,7 @@ TEST_F(StoragePage, SlotWrittenWhileShownAppearsWithinASecond) {
     // The gathering runs off this thread: wait for its end, however busy the
     // machine, then let a frame take its figures.
     const auto settle = [&] {
-        if (app().storage_cache.job.valid()) app().storage_cache.job.wait();
+        ASSERT_TRUE(app().storage_cache.gathering.wait_idle(std::chrono::seconds(60)));
         rig().frame(0.0);
     };
     rig().frame(0.0);

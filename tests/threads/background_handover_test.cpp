@@ -5,8 +5,9 @@
 #include "engine/record_buffer.hpp"
 #include "ui/controller/record_pages.hpp"
 #include "support/sanitized.hpp"
-#include "util/background_jobs.hpp"
+#include "util/counted_threads.hpp"
 #include "util/newest_job.hpp"
+#include "util/work_beside.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(BackgroundHandover, TheEngineWritesWhileTheJobMapsThePages) {
     constexpr std::uint32_t rate = 48000;
     static constexpr std::size_t block = 24;
     const std::size_t frames = test_support::sized<std::size_t>(30, 8) * rate;
-    BackgroundJobs jobs;
+    WorkBeside<void> jobs;
     auto buffer = std::make_unique<RecordBuffer>();
     buffer->left = RecordChannel(std::size_t{rate} * 66);
     buffer->right = RecordChannel(std::size_t{rate} * 66);
@@ -50,8 +51,7 @@ TEST(BackgroundHandover, TheEngineWritesWhileTheJobMapsThePages) {
         }
     });
     engine.join();
-    for (int i = 0; i < 2000 && !jobs.idle(); ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_TRUE(jobs.idle());
+    EXPECT_TRUE(jobs.wait_idle(60s));
     for (std::size_t i = 0; i < frames; ++i) {
         ASSERT_EQ(buffer->left[i], static_cast<float>(i)) << i;
         ASSERT_EQ(buffer->right[i], -static_cast<float>(i)) << i;
@@ -67,13 +67,11 @@ TEST(BackgroundHandover, TheEngineWritesWhileTheJobMapsThePages) {
     jobs.post([](const std::atomic<bool>&) { std::this_thread::sleep_for(20ms); });
     map_record_pages(*gone, jobs);
     gone.reset();
-    for (int i = 0; i < 2000 && !jobs.idle(); ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_TRUE(jobs.idle());
+    EXPECT_TRUE(jobs.wait_idle(60s));
 }
 
 TEST(BackgroundHandover, OnlyTheNewestRequestIsHandedOver) {
-    BackgroundJobs jobs;
-    NewestJob<std::shared_ptr<const int>> newest(jobs);
+    NewestJob<std::shared_ptr<const int>> newest;
     const int requests = test_support::sized(200, 50);
     for (int i = 0; i < requests; ++i) {
         newest.start([i] {
@@ -102,7 +100,7 @@ TEST(BackgroundHandover, OnlyTheNewestRequestIsHandedOver) {
         return std::make_shared<const int>(-1);
     });
     newest.cancel();
-    for (int i = 0; i < 2000 && !jobs.idle(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(newest.wait_idle(60s));
     EXPECT_FALSE(newest.take());
     EXPECT_FALSE(newest.pending());
 }
@@ -112,7 +110,7 @@ TEST(BackgroundHandover, TheOwnerGoesWhileAJobRuns) {
     // most the join limit and then finishes alone with what it owns.
     const auto started = std::chrono::steady_clock::now();
     {
-        BackgroundJobs jobs(5000ms);
+        WorkBeside<void> jobs(5000ms);
         auto running = std::make_shared<std::atomic<bool>>(false);
         jobs.post([running](const std::atomic<bool>& stopping) {
             *running = true;
@@ -123,20 +121,29 @@ TEST(BackgroundHandover, TheOwnerGoesWhileAJobRuns) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
 
+    // The thread left running is counted until it ends (other tests' threads
+    // may end meanwhile; none starts).
     auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
     {
-        BackgroundJobs jobs(20ms);
+        WorkBeside<void> jobs(20ms);
         auto running = std::make_shared<std::atomic<bool>>(false);
-        jobs.post([running, finished](const std::atomic<bool>&) {
+        jobs.post([running, finished, release](const std::atomic<bool>&) {
             *running = true;
-            std::this_thread::sleep_for(200ms);
+            while (!release->load()) std::this_thread::sleep_for(1ms);
             *finished = true;
         });
         while (!*running) std::this_thread::sleep_for(1ms);
     }
+    const std::uint64_t left = counted_threads_running();
+    EXPECT_GE(left, 1u);
     EXPECT_FALSE(*finished);
-    for (int i = 0; i < 2000 && !*finished; ++i) std::this_thread::sleep_for(1ms);
+    *release = true;
+    const auto released = std::chrono::steady_clock::now();
+    while ((!*finished || counted_threads_running() >= left) && std::chrono::steady_clock::now() - released < 60s)
+        std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(*finished);
+    EXPECT_LT(counted_threads_running(), left);
 }
 
 }  // namespace

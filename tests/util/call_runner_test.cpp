@@ -15,6 +15,7 @@
 
 #include "support/gate.hpp"
 #include "util/call_runner.hpp"
+#include "util/counted_threads.hpp"
 
 namespace quill {
 namespace {
@@ -111,7 +112,6 @@ TEST(CallRunner, PostedWorkRunsInOrderAndCallsInsideItRunAtOnce) {
 
 TEST(CallRunner, DroppingALateRunnerLeavesItsThreadBehind) {
     auto gate = std::make_shared<Gate>();
-    const std::uint64_t abandoned_before = abandoned_call_threads();
     {
         auto runner = std::make_unique<CallRunner>();
         EXPECT_FALSE(runner->call([gate] { gate->wait(); return 1; }, 100ms));
@@ -119,8 +119,14 @@ TEST(CallRunner, DroppingALateRunnerLeavesItsThreadBehind) {
         runner.reset();
         EXPECT_LT(seconds_since(dropping), 10.0);
     }
-    EXPECT_EQ(abandoned_call_threads(), abandoned_before + 1);
+    // The thread left behind is counted until it ends (other tests' threads
+    // may end meanwhile, never start).
+    const std::uint64_t stuck = counted_threads_running();
+    EXPECT_GE(stuck, 1u);
     gate->release();
+    const auto released = Clock::now();
+    while (counted_threads_running() >= stuck && seconds_since(released) < 60.0) std::this_thread::sleep_for(1ms);
+    EXPECT_LT(counted_threads_running(), stuck);
 }
 
 }  // namespace

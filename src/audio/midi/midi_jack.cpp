@@ -1,5 +1,6 @@
 #include "audio/midi/midi_jack.hpp"
 #include "audio/cancel_hold.hpp"
+#include "util/counted_threads.hpp"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -311,7 +312,7 @@ public:
         if (Status s = in->client_->connect(source.c_str(), jack_port_name(in->work_->port)); !s)
             return Error{s.error()};
         try {
-            in->reader_ = std::thread([self = in.get()] { self->read_loop(); });
+            in->reader_ = std::thread([self = in.get(), counted = CountedThread()] { self->read_loop(); });
         } catch (const std::exception&) {
             return Error{"could not start the MIDI input thread"};
         }

@@ -9,6 +9,8 @@
 
 #include <pthread.h>
 
+#include "util/counted_threads.hpp"
+
 namespace quill {
 
 namespace {
@@ -74,7 +76,10 @@ void midi_out_thread(MidiConsumer midi, std::shared_ptr<MidiOutPort> port, std::
 bool spawn_midi_out_thread(MidiConsumer midi, std::shared_ptr<MidiOutPort> port,
                            std::shared_ptr<MidiOutPacing> pacing) {
     try {
-        std::thread thread(midi_out_thread, std::move(midi), std::move(port), std::move(pacing));
+        std::thread thread([midi = std::move(midi), port = std::move(port), pacing = std::move(pacing),
+                            counted = CountedThread()]() mutable {
+            midi_out_thread(std::move(midi), std::move(port), std::move(pacing));
+        });
         pthread_setname_np(thread.native_handle(), "midi-out");
         thread.detach();
         return true;

@@ -74,7 +74,6 @@
 #include "util/result.hpp"
 #include "util/time_limits.hpp"
 #include "util/work_beside.hpp"
-#include "util/background_jobs.hpp"
 #include "util/newest_job.hpp"
 #include "ui/midi_ui/panel_midi.hpp"
 
@@ -235,7 +234,7 @@ struct App {
         std::uint32_t rate = 0;
     };
     std::optional<ArmedRecording> armed_recording;
-    BackgroundJobs sampler_jobs;  // maps the pages of new recording buffers
+    WorkBeside<void> sampler_jobs;  // maps the pages of new recording buffers
     // Previews whose sample is decoded beside the interface: the newest
     // request, and what it plays once its sample is there.
     struct SamplesPreview {
@@ -245,8 +244,7 @@ struct App {
         std::string path;
         cmd::TriggerWithLocks trigger;
     };
-    BackgroundJobs preview_jobs;
-    NewestJob<SharedSample> preview_decode{preview_jobs};
+    NewestJob<SharedSample> preview_decode;
     std::variant<std::monostate, SamplesPreview, LibraryPreview> decoding_preview;
     std::array<std::pair<float, SteadyTime>, 2> input_peak_hold{};
 

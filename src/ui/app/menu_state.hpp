@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,6 +20,7 @@
 #include "model/settings.hpp"
 #include "model/song.hpp"
 #include "ui/menu/menu_row.hpp"
+#include "util/newest_job.hpp"
 
 namespace quill {
 
@@ -118,8 +118,9 @@ struct StorageFigures {
 struct StorageCache {
     std::shared_ptr<const StorageFigures> figures;  // none before the first gathering ends
     std::optional<std::chrono::steady_clock::time_point> started;  // the last gathering began
-    std::future<StorageFigures> job;                 // valid while a gathering runs
-    bool job_outdated = false;                       // newer figures were taken while it ran
+    // The gathering beside the interface: figures taken in the frame meanwhile
+    // supersede it.
+    NewestJob<StorageFigures> gathering;
 };
 
 // What a SETTINGS menu shows: its title and its rows (none for the pages the

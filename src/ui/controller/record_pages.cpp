@@ -15,7 +15,7 @@ constexpr std::size_t MAP_PIECE_BYTES = std::size_t{1} << 20;
 
 }  // namespace
 
-void map_record_pages(const RecordBuffer& buffer, BackgroundJobs& jobs) {
+void map_record_pages(const RecordBuffer& buffer, WorkBeside<void>& jobs) {
     const std::size_t first = std::size_t{buffer.rate} * sizeof(float);
     std::array<std::shared_ptr<RecordPages>, 2> pages{buffer.left.pages(), buffer.right.pages()};
     for (const auto& p : pages)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/record_buffer.hpp"
-#include "util/background_jobs.hpp"
+#include "util/work_beside.hpp"
 
 namespace quill {
 
@@ -11,6 +11,6 @@ namespace quill {
 // first second here, the rest by `jobs` (far ahead of the engine, which
 // writes one second a second). The job stops when the buffer is freed.
 // Thread: UI
-void map_record_pages(const RecordBuffer& buffer, BackgroundJobs& jobs);
+void map_record_pages(const RecordBuffer& buffer, WorkBeside<void>& jobs);
 
 }  // namespace quill

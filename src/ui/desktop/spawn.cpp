@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "util/counted_threads.hpp"
 #include "util/own_environment.hpp"
 #include "util/time_limits.hpp"
 
@@ -206,7 +207,9 @@ Result<StartedProgram> start_program(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return Error{std::to_string(rc)};
     StartedProgram started;
-    std::thread([pid, code = started.code_] { code->store(wait_child(pid), std::memory_order_release); }).detach();
+    std::thread([pid, code = started.code_, counted = CountedThread()] {
+        code->store(wait_child(pid), std::memory_order_release);
+    }).detach();
     return started;
 }
 

@@ -1,5 +1,8 @@
 #include "ui/session_store/session_saver.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "session/session.hpp"
 #include "ui/session_store/file_storage.hpp"
 
@@ -23,9 +26,12 @@ void SessionSaver::close() {
     if (closed_) return;
     closed_ = true;
     // Project files written beside the interface are complete first, and
-    // what they change (the project's file) is in the session.
+    // what they change (the project's file) is in the session. Both waits
+    // together take at most CLOSE_WAIT.
+    const auto until = std::chrono::steady_clock::now() + CLOSE_WAIT;
     (void)app_.finish_file_work_now(CLOSE_WAIT);
-    if (!finish(CLOSE_WAIT)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (!finish(std::max(left, std::chrono::milliseconds(0)))) {
         // Abandoned: the save below replaces the file. A damaged file the
         // abandoned save moved aside already is not moved again.
         auto* storage = dynamic_cast<FileStorage*>(app_.storage.get());

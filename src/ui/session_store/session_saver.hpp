@@ -20,10 +20,10 @@
 // (session/background_save.hpp), and a later tick puts the new text into the
 // storage. At most one such save is under way: a save that falls due meanwhile
 // waits for it. The closing save waits first for the project files written
-// beside the interface (App::finish_file_work_now, at most CLOSE_WAIT), then
-// for the save under way (at most
-// CLOSE_WAIT; one still unfinished then never replaces the file) and is made
-// in place, so it completes before the program ends.
+// beside the interface (App::finish_file_work_now), then for the save under
+// way, both together at most CLOSE_WAIT (util/time_limits.hpp; a save still
+// unfinished then never replaces the file), and is made in place, so it
+// completes before the program ends.
 // Thread: UI
 #pragma once
 

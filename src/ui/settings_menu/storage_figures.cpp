@@ -3,8 +3,8 @@
 // their own while it shows.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
-#include <thread>
 
 #include "model/folders.hpp"
 #include "model/library_slots.hpp"
@@ -49,28 +49,25 @@ StorageFigures gather_storage_figures(const std::vector<std::optional<ProjectSlo
 
 void App::take_storage_figures(const std::vector<std::optional<ProjectSlotSummary>>& summaries) {
     StorageCache& cache = storage_cache;
+    // A gathering begun before these figures would bring older ones.
+    cache.gathering.cancel();
     cache.figures = std::make_shared<const StorageFigures>(gather_storage_figures(summaries));
     cache.started = now();
-    // A gathering begun before these figures would bring older ones.
-    cache.job_outdated = cache.job.valid();
 }
 
 void App::follow_storage_figures() {
     StorageCache& cache = storage_cache;
-    if (cache.job.valid() && cache.job.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        StorageFigures gathered = cache.job.get();
-        if (!cache.job_outdated) cache.figures = std::make_shared<const StorageFigures>(std::move(gathered));
-        cache.job_outdated = false;
-    }
+    if (std::optional<StorageFigures> gathered = cache.gathering.take())
+        cache.figures = std::make_shared<const StorageFigures>(std::move(*gathered));
     if (!storage_figures_shown(*this)) {
         cache.started.reset();  // shown again, the page gathers at once
         return;
     }
-    if (cache.job.valid()) return;  // the last gathering still runs
+    if (cache.gathering.pending()) return;  // the last gathering still runs
     const SteadyTime t = now();
     if (cache.started && t - *cache.started < REFRESH_PERIOD) return;
     cache.started = t;
-    cache.job = std::async(std::launch::async, [] { return gather_storage_figures(); });
+    cache.gathering.start([] { return gather_storage_figures(); });
 }
 
 }  // namespace quill
