@@ -1,8 +1,7 @@
 // One composed device screen per Screen value, on the test rig's App. The
 // main screen is measured on SRC page 2 of a track holding a ten-minute stereo
-// sample (the sample view reads the most), the TEMPO screen as it opens.
-// Screens whose composer draws nothing yet measure the frame alone. TRIM is
-// measured on a 66-second stereo take and the library list on 2048 rows.
+// sample (the sample view reads the most), the TEMPO screen as it opens. TRIM
+// is measured on a 66-second stereo take and the library list on 2048 rows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -41,7 +40,7 @@ AppRig& rig() {
         app.blink_time = 0.0;
         Track& t = app.project.tracks[0];
         t.machine = Machine::Oneshot;
-        t.values[6] = 1;
+        t.values[pid::SAMP] = 1;
         app.sample_buffers = {sample_of(600), sample_of(60), sample_of(10)};
         return a;
     }();
@@ -70,12 +69,12 @@ void BM_ComposeSamplePage(benchmark::State& state) {
     app.screen = Screen::Main;
     app.page = Page::Src;
     app.subpage = 1;
-    app.project.tracks[0].values[6] = static_cast<std::int16_t>(state.range(0));
+    app.project.tracks[0].values[pid::SAMP] = static_cast<std::int16_t>(state.range(0));
     for (auto _ : state) {
         const OledBuffer buf = compose_oled(app, screen_clock(app));
         benchmark::DoNotOptimize(buf);
     }
-    app.project.tracks[0].values[6] = 1;
+    app.project.tracks[0].values[pid::SAMP] = 1;
 }
 BENCHMARK(BM_ComposeSamplePage)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
@@ -236,7 +235,7 @@ void BM_ComposeSliceEditor(benchmark::State& state) {
     Track& t = app.project.tracks[0];
     const Track kept = t;
     t.machine = Machine::Slice;
-    t.values[6] = 1;  // the ten-minute sample
+    t.values[pid::SAMP] = 1;  // the ten-minute sample
     for (std::uint32_t i = 0; i < 64; ++i) t.slices.push_back({i * 450000, (i + 1) * 450000, i * 450000});
     app.screen = Screen::SliceEdit;
     app.slice_view = SliceView{};

@@ -8,6 +8,8 @@
 // BM_FrameDamageUpdate times the finding of the changed tiles alone, on the
 // draw lists of the panel's two frames. Needs a display (scripts/xvfb.sh;
 // LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software OpenGL).
+// The argument of the frame benchmarks is 1 with the software renderer's kept
+// glow pictures, as the window runs there, and 0 without.
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -105,6 +107,17 @@ void panel_frames(benchmark::State& state, bool forget) {
         state.SkipWithError(("no window: " + b.error).c_str());
         return;
     }
+    toolkit::testing::use_stroke_pictures(*b.window, state.range(0) != 0);
+    // Frames of both states drawn before measuring (and the glow pictures
+    // made where they are on).
+    for (int i = 0; i < 12; ++i) {
+        if (i % 2) b.rig->press(PanelKind::Func);
+        else b.rig->release(PanelKind::Func);
+        build(b);
+        draw(b);
+        b.rig->take_commands();
+    }
+    b.rig->release(PanelKind::Func);
     double building = 0, drawing = 0, drawing_wall = 0;
     bool func = false;
     for (auto _ : state) {
@@ -124,16 +137,17 @@ void panel_frames(benchmark::State& state, bool forget) {
         drawing += t2 - t1;
         state.SetIterationTime(t2 - t0);
     }
+    toolkit::testing::use_stroke_pictures(*b.window, true);
     state.counters["building_ms"] = benchmark::Counter(building * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["drawing_ms"] = benchmark::Counter(drawing * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["drawing_wall_ms"] = benchmark::Counter(drawing_wall * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void BM_PanelFrame(benchmark::State& state) { panel_frames(state, false); }
-BENCHMARK(BM_PanelFrame)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_PanelFrameUnseen(benchmark::State& state) { panel_frames(state, true); }
-BENCHMARK(BM_PanelFrameUnseen)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelFrameUnseen)->Arg(1)->Arg(0)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // A frame that draws the same picture as the one before: built, then left out.
 void BM_UnchangedFrame(benchmark::State& state) {

@@ -1,9 +1,9 @@
 // The samples browser on the App's test rig, over real files: listing a
 // folder of 5,000 WAV files (goal: under 50 ms), a frame of the SAMPLES
-// screen showing that listing (goal: under 1 ms; the screen's composer is
-// not built yet, so the frame is App::update alone, and a second figure adds
-// the listing done after a received sample dump), and one AUTO-PREVIEW step
-// onto a one-minute stereo file, decoded beside the interface.
+// screen showing that listing (goal: under 1 ms; App::update alone, the
+// screen's drawing is bench_compose_oled's, and a second figure adds the
+// listing done after a received sample dump), and one AUTO-PREVIEW step onto
+// a one-minute stereo file, decoded beside the interface.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

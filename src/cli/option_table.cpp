@@ -7,6 +7,7 @@
 #include "cli/numbers.hpp"
 #include "cli/unicode_text.hpp"
 #include "cli/value_syntax.hpp"
+#include "params/tempo_range.hpp"
 
 namespace quill {
 namespace {
@@ -277,7 +278,7 @@ constexpr std::array<CliOptionSpec, 62> OPTIONS = {{
     {"--swing", true,
      [](CliOptions& o, std::string_view v) -> Error {
          const auto n = read_signed<std::int16_t>(v);
-         if (!n || *n < 50 || *n > 80) return "bad --swing";
+         if (!n || *n < MIN_SWING || *n > MAX_SWING) return "bad --swing";
          o.edits.push_back(cli_edit::SetSwing{*n});
          return OK;
      }},

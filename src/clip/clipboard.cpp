@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "params/counts.hpp"
 #include "params/page_map.hpp"
 #include "params/param_defs.hpp"
 #include "ui/app/clipboard.hpp"
@@ -13,7 +14,6 @@
 namespace quill {
 namespace {
 
-constexpr std::uint64_t PAGE_STEPS = 16;
 constexpr std::array<const char*, 4> CLIP_PAGE_NAMES{"TRIG", "SRC", "FLTR", "AMP"};
 
 const char* page_name(std::uint8_t page) { return CLIP_PAGE_NAMES[std::min<std::size_t>(page, 3)]; }
@@ -77,7 +77,7 @@ std::optional<std::string> scoped_operation(const std::optional<Clip>& held, Pro
             return std::nullopt;
         case ClipScope::Track: track.steps = empty_trigs(); return std::nullopt;
         case ClipScope::TrackPage:
-            for (std::uint64_t s = t.step_page * PAGE_STEPS; s < (t.step_page + 1) * PAGE_STEPS; ++s)
+            for (std::uint64_t s = t.step_page * STEPS_PER_PAGE; s < (t.step_page + 1) * STEPS_PER_PAGE; ++s)
                 put_trig(track, s, Trig{});
             return std::nullopt;
         case ClipScope::Pattern:
@@ -119,8 +119,8 @@ std::optional<std::string> scoped_operation(const std::optional<Clip>& held, Pro
     case ClipScope::TrackPage: {
         const auto* page = std::get_if<clip::TrackPage>(&c);
         if (!page) return kind_refusal(c, scope_clip_name(t.scope));
-        for (std::uint64_t k = 0; k < PAGE_STEPS && k < page->trigs.size(); ++k)
-            put_trig(track, t.step_page * PAGE_STEPS + k, page->trigs[static_cast<std::size_t>(k)]);
+        for (std::uint64_t k = 0; k < STEPS_PER_PAGE && k < page->trigs.size(); ++k)
+            put_trig(track, t.step_page * STEPS_PER_PAGE + k, page->trigs[static_cast<std::size_t>(k)]);
         return std::nullopt;
     }
     case ClipScope::Pattern: {
@@ -195,9 +195,9 @@ Clip copy_track(const Project& project, std::size_t track) {
 
 Clip copy_track_page(const Project& project, std::size_t track, std::uint64_t step_page) {
     TrackPage out;
-    for (std::uint64_t k = 0; k < PAGE_STEPS; ++k)
+    for (std::uint64_t k = 0; k < STEPS_PER_PAGE; ++k)
         out.trigs.push_back(track < project.tracks.size()
-                                ? trig_or_empty(project.tracks[track], step_page * PAGE_STEPS + k)
+                                ? trig_or_empty(project.tracks[track], step_page * STEPS_PER_PAGE + k)
                                 : Trig{});
     return out;
 }

@@ -7,12 +7,11 @@
 #include <fmt/ranges.h>
 
 #include "model/labels.hpp"
+#include "params/counts.hpp"
 #include "ui/app/app.hpp"
 
 namespace quill {
 namespace {
-
-constexpr std::uint64_t PAGE_STEPS = 16;
 
 const char* scope_label(ClipScope scope, std::size_t held_trigs, std::uint8_t page) {
     static constexpr const char* PAGE_LABELS[] = {"TRIG PAGE", "SRC PAGE", "FLTR PAGE", "AMP PAGE"};
@@ -55,12 +54,13 @@ bool App::clipboard_key(PanelKind kind) {
     for (std::uint8_t p = 0; p < 4 && !page_key; ++p)
         if (is_key_down(PanelKind::PageKey, p)) page_key = p;
     const bool func = is_key_down(PanelKind::Func);
-    const std::uint64_t first_step = std::min<std::uint64_t>(step_page, 7) * PAGE_STEPS;
+    const std::uint64_t first_step = std::min<std::uint64_t>(step_page, STEP_PAGE_COUNT - 1) * STEPS_PER_PAGE;
     const std::size_t t = active_track();
 
     // A stored pattern slot in PATTERN select mode.
     if (pattern_select && !keys.empty()) {
-        const std::uint64_t n = std::min<std::uint64_t>(pattern_bank, 7) * PAGE_STEPS + keys.front();
+        const std::uint64_t n =
+            std::min<std::uint64_t>(pattern_bank, PATTERN_BANK_COUNT - 1) * PATTERNS_PER_BANK + keys.front();
         bank_key_used = true;
         const std::string label = pattern_label(n);
         if (copy) {

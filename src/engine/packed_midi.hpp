@@ -31,6 +31,8 @@ struct PackedMidi {
     friend constexpr bool operator==(PackedMidi, PackedMidi) = default;
 };
 
+inline constexpr std::uint8_t MIDI_SYSEX = 0xF0;  // starts a System Exclusive message
+inline constexpr std::uint8_t MIDI_SYSEX_END = 0xF7;
 inline constexpr std::uint8_t MIDI_CLOCK = 0xF8;
 inline constexpr std::uint8_t MIDI_START = 0xFA;
 inline constexpr std::uint8_t MIDI_CONTINUE = 0xFB;

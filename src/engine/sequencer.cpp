@@ -17,8 +17,10 @@
 #include <cmath>
 
 #include "engine/engine.hpp"
+#include "params/counts.hpp"
 #include "params/param_defs.hpp"
 #include "params/scales.hpp"
+#include "params/tempo_range.hpp"
 #include "params/trig_condition.hpp"
 #include "util/num.hpp"
 
@@ -30,8 +32,6 @@ constexpr double BLOCK = double(BLOCK_FRAMES);
 constexpr double TIE = 1e-6;  // clocks due within this many frames step together
 constexpr float CLICK_BAR_HZ = 2000.0f;
 constexpr float CLICK_BEAT_HZ = 1000.0f;
-constexpr std::size_t PAGE_STEPS = 16;
-constexpr std::size_t MAX_PAGES = 8;
 
 // ---- clock arithmetic -------------------------------------------------------
 
@@ -41,7 +41,7 @@ double speed_factor(std::uint8_t index) noexcept {
 
 // Swing as a fraction, 0.5..0.8.
 double swing_of(const PlaySnapshot& s) noexcept {
-    return double(clamp_int<std::int32_t>(s.swing, 50, 80)) / 100.0;
+    return double(clamp_int<std::int32_t>(s.swing, MIN_SWING, MAX_SWING)) / 100.0;
 }
 
 // A step of a clock at speed `m` whose position has parity `k`.
@@ -94,14 +94,14 @@ bool multiple_of(std::uint64_t n, std::uint64_t period) noexcept {
 // selected pages play in turn when some but not all pages are selected.
 std::uint64_t page_step(std::uint64_t c, std::uint64_t length, std::int32_t counter,
                         std::uint32_t page_mask) noexcept {
-    const std::uint64_t pages = std::min<std::uint64_t>((length + PAGE_STEPS - 1) / PAGE_STEPS, MAX_PAGES);
+    const std::uint64_t pages = std::min<std::uint64_t>((length + STEPS_PER_PAGE - 1) / STEPS_PER_PAGE, STEP_PAGE_COUNT);
     const std::uint32_t selected = page_mask & ((1u << pages) - 1u);
     const auto k = static_cast<std::int32_t>(std::popcount(selected));
     if (k == 0 || std::uint64_t(k) == pages) return c;
     const std::int32_t j = counter < k ? std::max(counter, 0) : counter % k;
     std::uint32_t bits = selected;
     for (std::int32_t i = 0; i < j; ++i) bits &= bits - 1;  // drop the j lowest pages
-    return std::uint64_t(std::countr_zero(bits)) * PAGE_STEPS + c % PAGE_STEPS;
+    return std::uint64_t(std::countr_zero(bits)) * STEPS_PER_PAGE + c % STEPS_PER_PAGE;
 }
 
 std::int16_t step_value(const EngineTrack& track, const EngineStep& step, std::uint8_t id) noexcept {
@@ -242,9 +242,9 @@ void Engine::track_clock_step(std::size_t t) noexcept {
 
     // Page selection.
     const std::uint32_t mask = load(shared->page_mask) & 0xFFu;
-    if (c % PAGE_STEPS == 0) ++page_counter[t];
+    if (c % STEPS_PER_PAGE == 0) ++page_counter[t];
     const std::uint64_t p = page_step(c, length, page_counter[t], mask);
-    const std::int32_t counter_next = page_counter[t] + (c_next % PAGE_STEPS == 0 ? 1 : 0);
+    const std::int32_t counter_next = page_counter[t] + (c_next % STEPS_PER_PAGE == 0 ? 1 : 0);
     const std::uint64_t p_next = page_step(c_next, length, counter_next, mask);
     store(shared->raw_step[t], narrow_clamp<std::int32_t>(c));
     store(shared->playing_step[t], narrow_clamp<std::int32_t>(p));

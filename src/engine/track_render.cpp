@@ -19,6 +19,7 @@
 #include "engine/sample_machines.hpp"
 #include "engine/track_chain.hpp"
 #include "engine/track_lfos.hpp"
+#include "fx/level_law.hpp"
 #include "params/param_ids.hpp"
 #include "util/num.hpp"
 
@@ -26,10 +27,9 @@ namespace quill {
 
 namespace {
 
-constexpr float SQRT2 = std::numbers::sqrt2_v<float>;
 constexpr float OCTAVE_CUTOFF = 12.7436037f;  // cutoff units per octave
 
-struct Reader {
+struct ParamReader {
     const Engine& e;
     std::size_t t;
     const TrackVoice& v = *e.voices[t];
@@ -49,7 +49,7 @@ struct Reader {
     }
 };
 
-void note_end(TrackVoice& v, const Reader& p) noexcept {
+void note_end(TrackVoice& v, const ParamReader& p) noexcept {
     v.gate_on = false;
     if (p.rounded(pid::GATING, 0, 1) == 1) v.glide_step = 0.0;
     EnvelopeState& amp = v.amp_env;
@@ -65,15 +65,15 @@ void note_end(TrackVoice& v, const Reader& p) noexcept {
 }
 
 // The glide as heard: whole semitones in glissando style.
-double glide_used(const TrackVoice& v, const Reader& p) noexcept {
+double glide_used(const TrackVoice& v, const ParamReader& p) noexcept {
     return p.rounded(pid::STYLE, 0, 1) == 1 ? std::round(v.glide) : v.glide;
 }
 
-double current_pitch(const TrackVoice& v, const Reader& p) noexcept {
+double current_pitch(const TrackVoice& v, const ParamReader& p) noexcept {
     return v.pitch_bend + glide_used(v, p) + v.base_pitch;
 }
 
-void update_pitch(TrackVoice& v, const Reader& p) noexcept {
+void update_pitch(TrackVoice& v, const ParamReader& p) noexcept {
     if (v.glide == 0.0 && v.pitch_bend == v.last_pitch_bend) return;
     const double step = double(BLOCK_FRAMES) * std::fabs(v.glide_step);
     if (std::fabs(v.glide) < step) v.glide = 0.0;
@@ -89,7 +89,7 @@ void update_pitch(TrackVoice& v, const Reader& p) noexcept {
     }
 }
 
-void set_filters(TrackVoice& v, const Engine& e, const Reader& p) noexcept {
+void set_filters(TrackVoice& v, const Engine& e, const ParamReader& p) noexcept {
     run_filter_envelope(v.filter_env, v.memos.filter, v.filter_env_delay_left, v.filter_env_pending,
                         p.raw(pid::FLT_ATK), p.raw(pid::FLT_DEC), p.raw(pid::FLT_SUS), p.raw(pid::FLT_REL), e.rate,
                         BLOCK_FRAMES);
@@ -132,7 +132,7 @@ float pan_angle(float pan) noexcept { return (pan + 64.0f) / 127.0f * std::numbe
 
 // The block values of the effects and sends, and the level's gain, from
 // the parameters' raw values: worked out only when one of them changed.
-void mix_statics(TrackVoice& v, const Reader& p, std::int16_t level, bool sends) noexcept {
+void mix_statics(TrackVoice& v, const ParamReader& p, std::int16_t level, bool sends) noexcept {
     auto& k = v.memos.mix;
     const std::array<std::uint32_t, 9> raw{
         std::bit_cast<std::uint32_t>(p.raw(pid::BR)),    std::bit_cast<std::uint32_t>(p.raw(pid::OVER)),
@@ -141,7 +141,7 @@ void mix_statics(TrackVoice& v, const Reader& p, std::int16_t level, bool sends)
         std::bit_cast<std::uint32_t>(p.raw(pid::DEL)),   std::bit_cast<std::uint32_t>(p.raw(pid::REV)),
         std::bit_cast<std::uint32_t>(p.raw(pid::CHR))};
     if (k.valid && k.level == level && k.sends == sends && k.inputs == raw) return;
-    // As Reader::get and Reader::rounded read them.
+    // As ParamReader::get and ParamReader::rounded read them.
     const auto get = [&raw](std::size_t i, float lo, float hi) {
         return clamp_nan(std::bit_cast<float>(raw[i]), lo, hi);
     };
@@ -175,7 +175,7 @@ void mix_statics(TrackVoice& v, const Reader& p, std::int16_t level, bool sends)
 
 // Into the block's own TrackMix: a copy from the stack would be read whole
 // just after its parts were written, which the processor cannot forward.
-void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouting& r, TrackMix& m) noexcept {
+void track_mix(TrackVoice& v, const Engine& e, const ParamReader& p, const TrackRouting& r, TrackMix& m) noexcept {
     TrackVoice::Memos& memo = v.memos;
     const float pan = p.get(pid::PAN, -64.0f, 63.0f);
     if (const auto key = std::bit_cast<std::uint32_t>(pan); !memo.pan_l.valid || memo.pan_l.key != key) {
@@ -183,8 +183,8 @@ void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouti
         // whose values are the two calls' own.
         const float angle = pan_angle(pan);
         const float c = std::cos(angle), s = std::sin(angle);
-        memo.pan_l = FloatMemo{key, c * SQRT2, true};
-        memo.pan_r = FloatMemo{key, s * SQRT2, true};
+        memo.pan_l = FloatMemo{key, c * PAN_CENTRE_GAIN, true};
+        memo.pan_r = FloatMemo{key, s * PAN_CENTRE_GAIN, true};
     }
     m.pan_l = memo.pan_l.value;
     m.pan_r = memo.pan_r.value;
@@ -200,7 +200,7 @@ void track_mix(TrackVoice& v, const Engine& e, const Reader& p, const TrackRouti
     m.del = k.del, m.rev = k.rev, m.chr = k.chr;
 }
 
-void render_treska(TrackVoice& v, const Reader& p, FxBuffer& l, FxBuffer& r) noexcept {
+void render_treska(TrackVoice& v, const ParamReader& p, FxBuffer& l, FxBuffer& r) noexcept {
     SynthPatch& s = v.synth_patch;
     s.model = std::uint64_t(p.rounded(pid::MODL, 0, 23));
     s.harmonics = float(p.rounded(pid::HARM, 0, 127)) / 127.0f;
@@ -220,7 +220,7 @@ void render_treska(TrackVoice& v, const Reader& p, FxBuffer& l, FxBuffer& r) noe
     }
 }
 
-void render_source(TrackVoice& v, const Engine& e, const Reader& p, float tempo, FxBuffer& l,
+void render_source(TrackVoice& v, const Engine& e, const ParamReader& p, float tempo, FxBuffer& l,
                    FxBuffer& r) noexcept {
     switch (v.machine) {
         case Machine::Treska: render_treska(v, p, l, r); return;
@@ -250,7 +250,7 @@ void render_source(TrackVoice& v, const Engine& e, const Reader& p, float tempo,
 
 bool render_track(Engine& e, std::size_t t, const TrackRouting& routing, MixBlock& out, TrackBlock& b) noexcept {
     TrackVoice& v = *e.voices[t];
-    const Reader p{e, t};
+    const ParamReader p{e, t};
 
     if (v.gate_on) {
         v.gate_left -= double(BLOCK_FRAMES);

@@ -23,9 +23,6 @@ namespace {
 constexpr float FACTORY_BPM = 120.0f;
 constexpr std::uint64_t FACTORY_PATTERN_LENGTH = 64;
 
-// Parameter ids the factory sound sets beyond the well-known ones.
-constexpr int HARM = 11, AUX = 16, ATK = 20, HOLD = 21, AMP_DEC = 22;
-
 // The folder the files go to must already exist: a missing one is an error,
 // reported like a failed write of the file.
 std::optional<std::string> missing_folder_reason(const std::filesystem::path& dir) {
@@ -61,13 +58,13 @@ Project factory_sound_project(const FactorySound& row, std::int16_t len) {
     set(pid::LEN, len);
     set(pid::TUNE, 0);
     set(pid::MODL, row.model);
-    for (std::size_t i = 0; i < row.values.size(); ++i) set(HARM + static_cast<int>(i), row.values[i]);
-    set(AUX, 0);
+    for (std::size_t i = 0; i < row.values.size(); ++i) set(pid::HARM + static_cast<int>(i), row.values[i]);
+    set(pid::AUX, 0);
     set(pid::FREQ, 127);
     set(pid::RESO, 0);
-    set(ATK, 0);
-    set(HOLD, 126);
-    set(AMP_DEC, 127);
+    set(pid::ATK, 0);
+    set(pid::HOLD, 126);
+    set(pid::DEC, 127);
     set(pid::PAN, 0);
     set(pid::VOL, 100);
 

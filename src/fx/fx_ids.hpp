@@ -29,8 +29,8 @@ inline constexpr std::size_t THR = 27, ATK = 28, REL = 29, MUP = 30, RAT = 31, S
 inline constexpr std::size_t DUAL = 37, IN = 38, BAL = 39, IN_CHO = 40, IN_DEL = 41, IN_REV = 42,
                              IN_L = 43, PAN_L = 44, L_CHO = 45, L_DEL = 46, L_REV = 47, IN_R = 48,
                              PAN_R = 49, R_CHO = 50, R_DEL = 51, R_REV = 52;
-// routing masks
-inline constexpr std::size_t COMP_TRK = 54, COMP_OTH = 55;
+// track masks: CONTROL ALL's tracks, the compressor's tracks and its other sources
+inline constexpr std::size_t CTRL_ALL = 53, COMP_TRK = 54, COMP_OTH = 55;
 }  // namespace fxid
 
 }  // namespace quill

@@ -8,6 +8,7 @@
 
 #include "dsp/freq_law.hpp"
 #include "dsp/tanh_lanes.hpp"
+#include "fx/level_law.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -18,14 +19,8 @@ namespace quill {
 
 namespace {
 
-constexpr float SQRT2 = std::numbers::sqrt2_v<float>;
 // 10^(-dB/20) = exp(-dB * ln(10)/20)
 constexpr float DB_TO_LN = std::numbers::ln10_v<float> / 20.0f;
-
-float level(std::int16_t v) noexcept {
-    const float x = float(std::max<std::int16_t>(v, 0)) / 127.0f;
-    return x * x;
-}
 
 struct Channel {
     float gain_l, gain_r;  // level times balance or pan
@@ -55,9 +50,9 @@ void route(const Channel& c, bool to_main, bool through_comp, bool sends_on, flo
 
 Channel mono_channel(const FxValues& fx, std::size_t in, std::size_t pan, std::size_t cho) noexcept {
     const float a = (float(fx[pan]) / 64.0f + 1.0f) * std::numbers::pi_v<float> / 4.0f;
-    const float g = level(fx[in]);
-    return {g * std::cos(a) * SQRT2, g * std::sin(a) * SQRT2, level(fx[cho]), level(fx[cho + 1]),
-            level(fx[cho + 2])};
+    const float g = fx_level(fx[in]);
+    return {g * std::cos(a) * PAN_CENTRE_GAIN, g * std::sin(a) * PAN_CENTRE_GAIN, fx_level(fx[cho]), fx_level(fx[cho + 1]),
+            fx_level(fx[cho + 2])};
 }
 
 struct Attack {
@@ -73,10 +68,10 @@ void mix_external_input(const FxValues& fx, MixRouting routing, const StereoBus&
     const bool comp_1 = comp_oth & 1, comp_2 = (comp_oth >> 1) & 1;
     const bool send_1 = routing.fx_oth(FX_INPUT_1), send_2 = routing.fx_oth(FX_INPUT_2);
     if (fx[fxid::DUAL] < 1) {
-        const float g = level(fx[fxid::IN]);
+        const float g = fx_level(fx[fxid::IN]);
         const float bal = float(fx[fxid::BAL]) / 64.0f;
         const Channel c{g * std::min(1.0f, 1.0f - bal), g * std::min(1.0f, 1.0f + bal),
-                        level(fx[fxid::IN_CHO]), level(fx[fxid::IN_DEL]), level(fx[fxid::IN_REV])};
+                        fx_level(fx[fxid::IN_CHO]), fx_level(fx[fxid::IN_DEL]), fx_level(fx[fxid::IN_REV])};
         for (std::size_t i = 0; i < FX_BLOCK_FRAMES; ++i)
             route(c, main_1, comp_1, send_1, input.l[i], input.r[i], i, out.channel_1, out);
         return;

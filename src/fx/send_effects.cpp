@@ -11,6 +11,7 @@
 #include "dsp/freq_law.hpp"
 #include "dsp/lanes.hpp"
 #include "dsp/tanh_lanes.hpp"
+#include "fx/level_law.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -22,18 +23,11 @@ namespace quill {
 namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
-constexpr float SQRT2 = std::numbers::sqrt2_v<float>;
 constexpr float SMOOTHING = 0.0005f;  // delay time glide per frame
 constexpr float COMB_INPUT = 0.03f;
 constexpr float ALLPASS_FEEDBACK = 0.5f;
 
 float fx(const FxValues& v, std::size_t i) noexcept { return float(v[i]); }
-
-// (v/127)^2: the level law of the mixer.
-float level(float v) noexcept {
-    const float x = v / 127.0f;
-    return x * x;
-}
 
 float limited(float hz, float rate) noexcept { return std::min(hz, 0.49f * rate); }
 
@@ -405,8 +399,8 @@ QUILL_WIDE_LOOPS [[gnu::flatten]] void delay_block(FxState& s, const FxValues& v
     const bool ping_pong = v[fxid::X] >= 1;
     const float wid = fx(v, fxid::WID) / 64.0f;
     const auto theta = [](float w) { return (w + 1.0f) * PI / 4.0f; };
-    const float pan_l = s.delay_pan_l_memo.get(wid, [&](float w) { return std::cos(theta(w)) * SQRT2; });
-    const float pan_r = s.delay_pan_r_memo.get(wid, [&](float w) { return std::sin(theta(w)) * SQRT2; });
+    const float pan_l = s.delay_pan_l_memo.get(wid, [&](float w) { return std::cos(theta(w)) * PAN_CENTRE_GAIN; });
+    const float pan_r = s.delay_pan_r_memo.get(wid, [&](float w) { return std::sin(theta(w)) * PAN_CENTRE_GAIN; });
     const float spread = std::fabs(wid);
     bool sound = false;
     // The state in locals over the block (stores to the lines cannot then
@@ -574,9 +568,9 @@ void run_reverb(FxState& s, const FxValues& v, const StereoBus& send, const Ster
 
 void run_send_effects(FxState& s, const FxValues& v, float tempo, MixRouting routing,
                       const SendBuses& sends, EffectOutputs& o, StereoBus& returns) noexcept {
-    const float chorus_vol = level(fx(v, fxid::CHO_VOL));
-    const float delay_vol = level(fx(v, fxid::DEL_VOL));
-    const float reverb_vol = level(fx(v, fxid::REV_VOL));
+    const float chorus_vol = fx_level(v[fxid::CHO_VOL]);
+    const float delay_vol = fx_level(v[fxid::DEL_VOL]);
+    const float reverb_vol = fx_level(v[fxid::REV_VOL]);
     const bool chorus_on = routing.fx_oth(FX_CHORUS_TO_OTHERS);
     const float chorus_to_delay = chorus_on ? chorus_vol * fx(v, fxid::CHO_DEL) / 127.0f : 0.0f;
     const float chorus_to_reverb = chorus_on ? chorus_vol * fx(v, fxid::CHO_REV) / 127.0f : 0.0f;

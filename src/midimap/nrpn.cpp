@@ -31,13 +31,11 @@ constexpr std::array<ParamNrpn, 30> PARAM_NRPNS{{
     {68, {1, 51}}, {69, {1, 52}}, {71, {1, 68}}, {67, {1, 69}},
 }};
 
-constexpr int LFO_FIRST = 33;  // LFO 1 SPD; each LFO has 8 parameters SPD..DEP
-constexpr int LFO_LAST = 56;   // LFO 3 DEP
 
 std::optional<Nrpn> param_nrpn(int id) noexcept {
-    if (id >= LFO_FIRST && id <= LFO_LAST) {
-        const int lfo = (id - LFO_FIRST) / 8;
-        const int j = (id - LFO_FIRST) % 8;
+    if (id >= pid::LFO1_SPD && id <= pid::LFO3_DEP) {
+        const int lfo = (id - pid::LFO1_SPD) / pid::LFO_STRIDE;
+        const int j = (id - pid::LFO1_SPD) % pid::LFO_STRIDE;
         int lsb = 0;
         if (lfo == 0) lsb = 42 + j;
         else if (lfo == 1) lsb = 50 + j;

@@ -7,6 +7,7 @@
 #include "model/project.hpp"
 #include "params/counts.hpp"
 #include "params/fx_defs.hpp"
+#include "params/tempo_range.hpp"
 #include "util/num.hpp"
 
 namespace quill {
@@ -18,11 +19,6 @@ constexpr std::uint8_t MAX_PULSES = 128;
 constexpr std::uint8_t MAX_EUCLID_OP = 3;
 constexpr std::uint8_t MAX_SPEED = 6;
 constexpr std::uint16_t MAX_CHANGE_RESET = 1024;
-constexpr std::uint8_t MAX_ROW_LABEL = 11;
-constexpr std::uint8_t MAX_ROW_COUNT = 99;
-constexpr std::uint16_t MIN_ROW_LEN = 2, MAX_ROW_LEN = 1024;
-constexpr float MIN_ROW_BPM = 30.0f, MAX_ROW_BPM = 300.0f;
-constexpr std::int16_t MIN_ROW_SWING = 50, MAX_ROW_SWING = 80;
 constexpr float DEFAULT_BPM = 120.0f;
 
 template <typename T>
@@ -69,13 +65,13 @@ void clamp_setup(Setup& s) {
 }
 
 void clamp_row(Row& r) {
-    lower(r.label, MAX_ROW_LABEL);
+    lower(r.label, LAST_ROW_LABEL);
     lower<std::uint16_t>(r.pattern, PATTERN_COUNT - 1);
     r.count = std::clamp<std::uint8_t>(r.count, 1, MAX_ROW_COUNT);
     r.len = std::clamp(r.len, MIN_ROW_LEN, MAX_ROW_LEN);
     // A NaN tempo is left as it is; infinities go to the ends of the range.
-    if (r.bpm && !std::isnan(*r.bpm)) r.bpm = std::clamp(*r.bpm, MIN_ROW_BPM, MAX_ROW_BPM);
-    if (r.swing) r.swing = std::clamp(*r.swing, MIN_ROW_SWING, MAX_ROW_SWING);
+    if (r.bpm && !std::isnan(*r.bpm)) r.bpm = std::clamp(*r.bpm, MIN_TEMPO, MAX_TEMPO);
+    if (r.swing) r.swing = std::clamp(*r.swing, MIN_SWING, MAX_SWING);
 }
 
 void fit_songs(std::vector<Song>& songs) {

@@ -151,6 +151,11 @@ struct Project {
     // own tempo and swing from the project's where they are unset.
     void set_ptn_tempo(bool on);
 
+    // The tempo and swing in force: the working pattern's own in PATTERN mode
+    // (when it has them), else the project's.
+    float tempo_in_force() const noexcept { return ptn_tempo && pbpm ? *pbpm : bpm; }
+    std::int16_t swing_in_force() const noexcept { return ptn_tempo && pswing ? *pswing : swing; }
+
     // --- Command-line edits (Thread: UI) ---
 
     // Applies the command line's edits to the working pattern, in this order:
@@ -159,6 +164,10 @@ struct Project {
     // in command-line order. Tracks, steps, ids and fx indexes that do not exist
     // are skipped; nothing fails.
     void apply_cli_edits(const CliOptions& options);
+
+    // The song `song` selects; none when the index lies past the list.
+    Song* selected_song() noexcept { return song < songs.size() ? &songs[song] : nullptr; }
+    const Song* selected_song() const noexcept { return song < songs.size() ? &songs[song] : nullptr; }
 
     // Working track `track`'s parameter `id` = value limited to the parameter's
     // range. An id outside the parameter table changes nothing.

@@ -26,6 +26,11 @@ constexpr TrackChannels default_track_channels() {
     return ch;
 }
 
+// Settings::usb_config's USB AUDIO/MIDI, in which the USB audio ports run,
+// and Settings::usb_out's two tracks on the USB output.
+inline constexpr std::uint8_t USB_CONFIG_AUDIO_MIDI = 2;
+inline constexpr std::uint8_t USB_OUT_TWO_TRACKS = 3;
+
 // A default-constructed Settings holds the defaults. Fields in file order.
 struct Settings {
     std::uint16_t main_trk = 65535;                 // bit i: track i + 1 to the main mix
@@ -33,7 +38,7 @@ struct Settings {
     std::uint16_t fx_trk = 65535;                   // bit i: track i + 1 feeds the send effects
     std::uint8_t fx_oth = 15;                       // bits 0..3: delay and chorus into the other effects, inputs into the effects
     std::uint8_t usb_in = 0;                        // 0 MAIN, 1 OFF
-    std::uint8_t usb_out = 0;                       // 0 MAIN, 1 EXT, 2 OFF, 3 two tracks
+    std::uint8_t usb_out = 0;                       // 0 MAIN, 1 EXT, 2 OFF, 3 two tracks (USB_OUT_TWO_TRACKS)
     std::uint8_t int_to_main = 1;                   // 0 OFF, 1 ON, 2 AUTO
     std::uint8_t usb_to_main_db = 0;                // gain in dB of the USB input at the main output
     std::uint8_t pre_post = 1;                      // 0 PRE, 1 POST fader
@@ -75,7 +80,7 @@ struct Settings {
     std::uint8_t prg_out_ch = 0;                    // 1..16; 0 = AUTO
     std::string midi_in;                            // system MIDI input port; empty = none
     std::string midi_out;                           // system MIDI output port; empty = none
-    std::uint8_t usb_config = 1;                    // 0 TUNNELCAST, 1 USB MIDI, 2 USB AUDIO/MIDI
+    std::uint8_t usb_config = 1;                    // 0 TUNNELCAST, 1 USB MIDI, 2 USB AUDIO/MIDI (USB_CONFIG_AUDIO_MIDI)
 
     bool operator==(const Settings&) const = default;
 

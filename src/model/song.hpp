@@ -10,6 +10,11 @@ namespace quill {
 
 struct Pattern;
 
+// The ranges of a row's label, play count and length.
+inline constexpr std::uint8_t LAST_ROW_LABEL = 11;
+inline constexpr std::uint8_t MAX_ROW_COUNT = 99;
+inline constexpr std::uint16_t MIN_ROW_LEN = 2, MAX_ROW_LEN = 1024;
+
 struct Row {
     std::uint8_t label = 0;              // 0 = none, 1..11 = ROW_LABELS keyword
     std::uint16_t pattern = 0;           // 0..127

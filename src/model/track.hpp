@@ -31,6 +31,10 @@ struct Track {
     // longer list stays) and cuts or fills the steps to STEP_COUNT empty trigs.
     void fit_lists();
 
+    // The trig of `step`; none past the steps.
+    Trig* trig_at(std::uint64_t step) noexcept { return step < steps.size() ? &steps[step] : nullptr; }
+    const Trig* trig_at(std::uint64_t step) const noexcept { return step < steps.size() ? &steps[step] : nullptr; }
+
     // Renumbers the LFO destinations of the values and locks from an older model
     // version; nothing for version 3 and up.
     void upgrade_params(std::uint32_t version);

@@ -51,6 +51,12 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) noexcept {
     return ch.c;
 }
 
+std::string_view first_chars(std::string_view s, std::size_t n) noexcept {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < n && pos < s.size(); ++i) next_code_point(s, pos);
+    return s.substr(0, pos);
+}
+
 std::int32_t text_width(const OledFont& font, std::string_view text) noexcept {
     if (text.empty()) return 0;
     std::int64_t w = 0;

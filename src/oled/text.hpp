@@ -34,6 +34,9 @@ inline constexpr OledFont FONT_LARGE{2, {3, 3, 3, 3, 3}, 2};   // 15 high: big n
 // byte reads as U+FFFD and advances by one. pos must be below s.size().
 char32_t next_code_point(std::string_view s, std::size_t& pos) noexcept;
 
+// The first n characters (code points) of s: all of s when it is shorter.
+std::string_view first_chars(std::string_view s, std::size_t n) noexcept;
+
 // Width in pixels: 0 for an empty text, otherwise the glyph widths times
 // dot_width plus a gap between each two characters.
 std::int32_t text_width(const OledFont& font, std::string_view text) noexcept;

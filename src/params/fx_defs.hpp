@@ -35,6 +35,11 @@ using SendRow = std::optional<SendDef>;
 
 inline constexpr std::size_t SEND_ROW_COUNT = 27;
 inline constexpr std::size_t MIXER_ROW_COUNT = 29;
+// The send rows are three effects (delay, reverb, chorus) of nine rows each,
+// the last of which is the effect's VOL.
+inline constexpr std::size_t SEND_EFFECT_COUNT = 3;
+inline constexpr std::size_t SEND_ROWS_PER_EFFECT = SEND_ROW_COUNT / SEND_EFFECT_COUNT;
+inline constexpr std::size_t SEND_VOL_ROW = SEND_ROWS_PER_EFFECT - 1;
 
 namespace detail {
 constexpr SendRow row(const char* n, int lo, int hi, int d, SendFmt f) {

@@ -32,6 +32,11 @@ struct TakePeaks {
 // Thread: UI
 std::shared_ptr<const TakePeaks> take_peaks(const SharedSample& take);
 
+// TRIM's preview modes (SamplerView::preview_mode): ONE SHOT, LOOP, then the
+// two again latched.
+inline constexpr std::uint8_t PREVIEW_ONE_SHOT = 0, PREVIEW_LOOP = 1, PREVIEW_ONE_SHOT_LATCHED = 2,
+                              PREVIEW_LOOP_LATCHED = 3;
+
 struct SamplerView {
     static constexpr int COLUMNS = 125;
 
@@ -39,7 +44,7 @@ struct SamplerView {
     std::uint64_t start = 0;      // start marker, frames
     std::uint64_t end = 0;        // end marker, exclusive; start < end <= length
     double centre = 0.5;          // frames
-    std::uint8_t preview_mode = 0;  // 0-3, set by the controller
+    std::uint8_t preview_mode = PREVIEW_ONE_SHOT;  // set by the controller
     std::int32_t sample_rate = 0;   // the recording's rate
     std::int32_t zoom = 0;
     std::int32_t amp_zoom = 0;    // 0-3

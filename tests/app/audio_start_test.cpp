@@ -1,9 +1,9 @@
 // The main output and the MIDI ports opened beside the interface: frames go
 // on while the audio system has not answered; the output it opens is taken
-// over with the sound, and the commands sent meanwhile reach the engine after
-// the pattern in use; an opening that is late says why there is no sound and
-// is still taken over; one that fails is tried again; PLAY without an output
-// says so.
+// over with the sound, and the input that waited for it acts after the
+// pattern in use reached the engine; an opening that is late says why there
+// is no sound and is still taken over; one that fails is tried again; PLAY
+// without an output says so.
 #include <gtest/gtest.h>
 
 #include "audio/bounded_audio_host.hpp"
@@ -31,7 +31,7 @@ RigOptions answering_late(std::uint32_t rate = 48000) {
     return o;
 }
 
-TEST(AudioStart, TheOutputOpenedBesideIsTakenOverAndTheCommandsThatWaitedFollowThePattern) {
+TEST(AudioStart, TheOutputOpenedBesideIsTakenOverAndTheInputThatWaitedFollowsThePattern) {
     RigOptions o = answering_late();
     o.cli.demo = true;
     o.cli.pattern = 5;  // the engine starts on the demo project's pattern 0
@@ -42,6 +42,7 @@ TEST(AudioStart, TheOutputOpenedBesideIsTakenOverAndTheCommandsThatWaitedFollowT
     EXPECT_TRUE(app.output_starting());
     rig.frame();
     rig.tap(PanelKind::Play);  // waits for the opening, as if it had opened before
+    EXPECT_TRUE(rig.inputs().empty());
     EXPECT_NE(rig.status(), key_msg::NO_OUTPUT_PLAY);
     EXPECT_FALSE(app.audio);
 
@@ -62,10 +63,10 @@ TEST(AudioStart, ALateOpeningSaysSoAndIsStillTakenOver) {
     rig.frame(1.0);
     EXPECT_FALSE(app.audio_error);
     rig.tap(PanelKind::Play);
-    rig.frame(2.5);  // past the start's 3 s: what waited is dropped, as without a device
+    EXPECT_NE(rig.status(), key_msg::NO_OUTPUT_PLAY);
+    rig.frame(2.5);  // past the start's 3 s: what waited acts, as without a device
     EXPECT_EQ(app.audio_error, AUDIO_NOT_ANSWERING);
     EXPECT_FALSE(app.output_starting());
-    rig.tap(PanelKind::Play);
     EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
 
     EXPECT_EQ(rig.host().run_beside(), 1u);

@@ -4,6 +4,7 @@
 
 #include "audio/midi/midi_ports.hpp"
 #include "series/demo_song.hpp"
+#include "series/series_project.hpp"
 #include "support/app_rig.hpp"
 
 namespace quill {
@@ -19,6 +20,18 @@ Project normalized(Project p) {
     return p;
 }
 
+// Every "factory:" reference loads (as one short sample); no file does.
+class EveryFactorySample final : public SampleLoader {
+public:
+    SampleFileResult load_file(const std::string&, std::uint32_t) override {
+        return std::string("open: No such file or directory");
+    }
+    SharedSample load_factory(const std::string&, std::uint32_t) override { return sample_; }
+
+private:
+    SharedSample sample_ = std::make_shared<const SampleData>(SampleData{{0.5f}, {0.5f}});
+};
+
 struct StartCase {
     const char* name;
     CliOptions cli;
@@ -32,6 +45,8 @@ TEST(AppStartup, CommandLineChoosesTheProject) {
     demo.demo = true;
     CliOptions empty;
     empty.empty = true;
+    CliOptions stage;
+    stage.stage = 3;
     CliOptions stage_and_empty;
     stage_and_empty.stage = 3;
     stage_and_empty.empty = true;
@@ -40,12 +55,14 @@ TEST(AppStartup, CommandLineChoosesTheProject) {
         {"none", CliOptions{}, normalized(build_demo_song(4)), true, demo_song.c_str()},
         {"--demo", demo, normalized(Project::demo()), false, "Press PLAY (Space) to hear the demo beat"},
         {"--empty", empty, Project::create(), false, ""},  // no demo song to hear
+        {"--stage 3", stage, build_series_project(3), false, ""},  // nor a stage
         {"--stage 3 --empty", stage_and_empty, Project::create(), false, ""},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
         RigOptions o;
         o.cli = c.cli;
+        o.samples = std::make_shared<EveryFactorySample>();  // no message of missing samples
         AppRig rig(o);
         const App& app = rig.app();
         EXPECT_EQ(app.project.songs, c.expected.songs);

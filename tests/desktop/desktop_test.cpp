@@ -14,6 +14,7 @@
 #include "support/temp_dir.hpp"
 #include "ui/desktop/file_dialog.hpp"
 #include "ui/desktop/open_with_shell.hpp"
+#include "util/own_environment.hpp"
 
 namespace quill::desktop {
 namespace {
@@ -158,6 +159,28 @@ TEST_F(FakePrograms, OpenWithShellHandsXdgOpenThePathAsOneArgument) {
     const fs::path page = dir_ / "my help $(x) 'q'.html";
     EXPECT_TRUE(open_with_shell(page));
     EXPECT_EQ(args_written(), page.string() + "\n");
+}
+
+// A setting the program made for its own libraries (Mesa's thread count) is
+// not passed on to the dialog or to the opener of the help page.
+TEST_F(FakePrograms, StartedProgramsGetNoSettingMadeForThisProcessOnly) {
+    ::setenv("QUILL_GIVEN_TEST", "given", 1);
+    set_for_this_process("QUILL_OWN_TEST", "0");
+    set_for_this_process("QUILL_GIVEN_TEST", "mine");  // set already: kept, and passed on
+    EXPECT_STREQ(std::getenv("QUILL_OWN_TEST"), "0");
+    EXPECT_STREQ(std::getenv("QUILL_GIVEN_TEST"), "given");
+    const std::string shown = R"("${QUILL_OWN_TEST-none} ${QUILL_GIVEN_TEST-none}")";
+    fake("zenity", "printf '%s\\n' " + shown);
+    EXPECT_EQ(show_file_dialog({"Open…"}, DIALOG_LIMIT).paths, (std::vector<fs::path>{"none given"}));
+    const fs::path seen = dir_ / "seen.txt";
+    fake("xdg-open", "printf '%s' " + shown + " > '" + seen.string() + ".tmp'; mv '" + seen.string() + ".tmp' '" +
+                         seen.string() + "'");
+    EXPECT_TRUE(open_with_shell(dir_ / "help.html"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(seen) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(test_support::read_whole_file(seen), "none given");
+    ::unsetenv("QUILL_GIVEN_TEST");
 }
 
 TEST_F(FakePrograms, ARelativePathStartingWithADashIsNoOption) {

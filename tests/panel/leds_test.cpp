@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "fx/fx_ids.hpp"
 #include "support/app_rig.hpp"
 #include "ui/panel/leds.hpp"
 
@@ -216,7 +217,7 @@ TEST_F(Lights, TrigKeysTakeTheFirstRuleThatApplies) {
              r.app().screen = Screen::Setup;
              r.app().setup_page = positions::SETUP_COMPRESSOR;
              r.app().setup_item = 1;
-             r.app().project.fx[positions::FX_COMP_OTHERS] = 0x0F;
+             r.app().project.fx[fxid::COMP_OTH] = 0x0F;
          },
          {{2, LedState::lit(LED_GREEN, 1.0f)}, {3, LedState::off()}}},
         {"SETTINGS TO MAIN, other sources: keys 6-16 dark",

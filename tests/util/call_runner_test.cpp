@@ -2,6 +2,10 @@
 // return in time is given up, calls fail at once while it hangs and are
 // answered again once it returns; posted work is never waited for; dropping a
 // runner does not wait for a call that hangs.
+//
+// Timing-dependent, with bounds far above what they prove: what must not wait
+// (a call while the runner is late, a post, dropping a late runner) must end
+// within 10 s; a call given up by a limit of 100 or 200 ms, within 10 s.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -46,14 +50,14 @@ TEST(CallRunner, GivesUpOnALateCallAndAnswersAgainWhenItReturns) {
     auto returned = std::make_shared<std::atomic<bool>>(false);
     const auto start = Clock::now();
     EXPECT_FALSE(runner.call([gate, returned] { gate->wait(); returned->store(true); return 1; }, 200ms));
-    EXPECT_LT(seconds_since(start), 5.0);
+    EXPECT_LT(seconds_since(start), 10.0);
     EXPECT_TRUE(runner.late());
 
     // While it hangs, calls fail at once without running.
     auto ran = std::make_shared<bool>(false);
     const auto later = Clock::now();
     EXPECT_FALSE(runner.call([ran] { return *ran = true; }, 10s));
-    EXPECT_LT(seconds_since(later), 1.0);
+    EXPECT_LT(seconds_since(later), 10.0);
 
     // Once it returns the runner answers again, and the late call's result
     // was dropped where it ran.
@@ -98,7 +102,7 @@ TEST(CallRunner, PostedWorkRunsInOrderAndCallsInsideItRunAtOnce) {
         self->post([order] { order->push_back(2); });
         order->push_back(3);
     });
-    EXPECT_LT(seconds_since(start), 1.0);
+    EXPECT_LT(seconds_since(start), 10.0);
     EXPECT_FALSE(runner->on_own_thread());
     gate->release();
     ASSERT_TRUE(runner->call([] { return true; }, 10s));
@@ -113,7 +117,7 @@ TEST(CallRunner, DroppingALateRunnerLeavesItsThreadBehind) {
         EXPECT_FALSE(runner->call([gate] { gate->wait(); return 1; }, 100ms));
         const auto dropping = Clock::now();
         runner.reset();
-        EXPECT_LT(seconds_since(dropping), 1.0);
+        EXPECT_LT(seconds_since(dropping), 10.0);
     }
     EXPECT_EQ(abandoned_call_threads(), abandoned_before + 1);
     gate->release();

@@ -352,47 +352,5 @@ TEST_F(AppWindow, KeptGlowsDrawWhatTheirRingsDraw) {
     }
 }
 
-// The keys' shadows and bodies leave out what the bodies and faces paint over
-// them: the panel is the same with FUNC let go, pixel for pixel, at four
-// sizes. With FUNC held the software renderer's smoothed edges of the keys
-// come out a level apart here and there (the same pixels whichever of the
-// fills leaves its hole out), so there the picture may differ by that level.
-TEST_F(AppWindow, HolesUnderTheKeysKeepThePanelWithinALevel) {
-    for (const Vec2 size : {Vec2{1060, 900}, Vec2{900, 764}, Vec2{1200, 1018}, Vec2{1400, 1188}}) {
-        window().set_inner_size(size);
-        step();
-        for (const bool held : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << size.x << " x " << size.y << (held ? ", FUNC held" : ""));
-            if (held) rig_->press(PanelKind::Func);
-            for (int i = 0; i < 12; ++i) step();  // the glows' kept pictures made
-            toolkit::testing::use_holes(window(), true);
-            const std::uint64_t before = toolkit::testing::holes_left_out(window());
-            const RgbaImage holed = step(held ? "holes_left_out_held" : "holes_left_out");
-            // A shadow's and a body's in each of the 41 keys.
-            EXPECT_EQ(toolkit::testing::holes_left_out(window()) - before, 41u * 2u);
-            toolkit::testing::use_holes(window(), false);
-            const RgbaImage whole = step(held ? "holes_filled_held" : "holes_filled");
-            toolkit::testing::use_holes(window(), true);
-            if (held) rig_->release(PanelKind::Func);
-            ASSERT_EQ(holed.width, whole.width);
-            ASSERT_EQ(holed.height, whole.height);
-            int worst = 0;
-            std::size_t differing = 0;
-            for (std::size_t i = 0; i < holed.rgba.size(); i += 4) {
-                int d = 0;
-                for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(holed.rgba[i + c] - whole.rgba[i + c]));
-                worst = std::max(worst, d);
-                differing += d > 0;
-            }
-            if (held) {
-                EXPECT_LE(worst, 1);
-                EXPECT_LE(differing, holed.rgba.size() / 4 / 1000);
-            } else {
-                EXPECT_EQ(differing, 0u);
-            }
-        }
-    }
-}
-
 }  // namespace
 }  // namespace quill

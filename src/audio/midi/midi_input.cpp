@@ -3,12 +3,12 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/packed_midi.hpp"
+
 namespace quill {
 
 namespace {
 
-constexpr std::uint8_t SYSEX_START = 0xF0;
-constexpr std::uint8_t SYSEX_END = 0xF7;
 constexpr std::uint8_t FIRST_REALTIME = 0xF8;
 
 void deliver(MidiInputState& state, IncomingMidi message) {
@@ -26,18 +26,18 @@ void drop_sysex(MidiInputState& state, SysexFault why, std::chrono::steady_clock
 void gather(MidiInputState& state, std::span<const std::uint8_t> bytes,
             std::chrono::steady_clock::time_point now) {
     if (bytes.size() > state.sysex_limit - state.sysex.size()) {
-        state.skipping = bytes.back() != SYSEX_END;
+        state.skipping = bytes.back() != MIDI_SYSEX_END;
         drop_sysex(state, SysexFault::TooLong, now);
         return;
     }
     state.sysex.insert(state.sysex.end(), bytes.begin(), bytes.end());
-    if (state.sysex.back() != SYSEX_END) return;
+    if (state.sysex.back() != MIDI_SYSEX_END) return;
     deliver(state, IncomingMidi{std::exchange(state.sysex, {}), now, SysexFault::None});
 }
 
 // A status byte that no SysEx message holds: any but F7 and the real-time bytes.
 bool ends_sysex(std::uint8_t byte) {
-    return byte >= 0x80 && byte != SYSEX_END && byte < FIRST_REALTIME;
+    return byte >= 0x80 && byte != MIDI_SYSEX_END && byte < FIRST_REALTIME;
 }
 
 }  // namespace
@@ -57,11 +57,11 @@ void midi_input_callback(MidiInputState& state, std::span<const std::uint8_t> by
         state.skipping = false;
         state.skipping_unreported = false;
     }
-    if (bytes[0] == SYSEX_START || !state.sysex.empty()) {
+    if (bytes[0] == MIDI_SYSEX || !state.sysex.empty()) {
         gather(state, bytes, now);
     } else if (state.skipping) {
         if (std::exchange(state.skipping_unreported, false)) deliver(state, IncomingMidi{{}, now, SysexFault::Cut});
-        if (bytes.back() == SYSEX_END) state.skipping = false;
+        if (bytes.back() == MIDI_SYSEX_END) state.skipping = false;
     } else {
         deliver(state, IncomingMidi{{bytes.begin(), bytes.end()}, now, SysexFault::None});
     }

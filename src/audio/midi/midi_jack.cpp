@@ -24,8 +24,6 @@ namespace quill {
 
 namespace {
 
-constexpr const char* OUT_PORT_NAME = "MIDI OUT";
-constexpr const char* IN_PORT_NAME = "MIDI IN";
 // Ports of one direction beyond the first are numbered: "MIDI OUT 2", ...
 constexpr int MAX_SAME_NAME = 16;
 // Ports the client carries at once.
@@ -208,7 +206,7 @@ public:
                                                            const std::string& destination) {
         auto work = std::make_shared<OutWork>();
         if (!work->ring) return Error{"out of memory"};
-        if (Status s = client->add(*work, OUT_PORT_NAME, JackPortIsOutput); !s) return Error{s.error()};
+        if (Status s = client->add(*work, MIDI_OUT_PORT_NAME, JackPortIsOutput); !s) return Error{s.error()};
         auto out = std::unique_ptr<JackOut>(new JackOut(std::move(client), std::move(work)));
         if (Status s = out->client_->connect(jack_port_name(out->work_->port), destination.c_str()); !s)
             return Error{s.error()};
@@ -311,7 +309,7 @@ public:
                                                              const std::string& source, MidiInHandler handler) {
         auto work = std::make_shared<InWork>();
         if (!work->ring) return Error{"out of memory"};
-        if (Status s = client->add(*work, IN_PORT_NAME, JackPortIsInput); !s) return Error{s.error()};
+        if (Status s = client->add(*work, MIDI_IN_PORT_NAME, JackPortIsInput); !s) return Error{s.error()};
         auto in = std::unique_ptr<JackIn>(new JackIn(std::move(client), std::move(work), std::move(handler)));
         if (Status s = in->client_->connect(source.c_str(), jack_port_name(in->work_->port)); !s)
             return Error{s.error()};

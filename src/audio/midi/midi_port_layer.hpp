@@ -22,6 +22,10 @@
 
 namespace quill {
 
+// The names of the program's own MIDI ports, as other programs list them.
+inline constexpr const char* MIDI_OUT_PORT_NAME = "MIDI OUT";
+inline constexpr const char* MIDI_IN_PORT_NAME = "MIDI IN";
+
 // An open output connection. Closed when dropped.
 class MidiOutConnection {
 public:

@@ -12,8 +12,6 @@ namespace quill {
 
 namespace {
 
-constexpr const char* OUT_PORT_NAME = "MIDI OUT";
-constexpr const char* IN_PORT_NAME = "MIDI IN";
 
 // RtMidi reports problems through this callback (it would otherwise throw or
 // print them); the last text is kept for the caller.
@@ -87,7 +85,7 @@ public:
         if (!midi) return Error{midi.error()};
         connection->midi_ = std::move(*midi);
         connection->errors_.clear();
-        connection->midi_->openPort(static_cast<unsigned>(index), OUT_PORT_NAME);
+        connection->midi_->openPort(static_cast<unsigned>(index), MIDI_OUT_PORT_NAME);
         if (auto error = connection->errors_.take()) return Error{std::move(*error)};
         if (!connection->midi_->isPortOpen()) return Error{"the port did not open"};
         return std::unique_ptr<MidiOutConnection>(std::move(connection));
@@ -142,7 +140,7 @@ public:
         connection->errors_.clear();
         connection->midi_->ignoreTypes(false, false, false);
         connection->midi_->setCallback(deliver, connection.get());
-        connection->midi_->openPort(static_cast<unsigned>(index), IN_PORT_NAME);
+        connection->midi_->openPort(static_cast<unsigned>(index), MIDI_IN_PORT_NAME);
         if (auto error = connection->errors_.take()) return Error{std::move(*error)};
         if (!connection->midi_->isPortOpen()) return Error{"the port did not open"};
         return std::unique_ptr<MidiInConnection>(std::move(connection));

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/packed_midi.hpp"
 #include "util/utf8.hpp"
 
 namespace quill {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 5> HEADER{0xF0, 0x7D, 0x51, 0x4C, 0x32};
-constexpr std::uint8_t SYSEX_END = 0xF7;
+constexpr std::array<std::uint8_t, 5> HEADER{MIDI_SYSEX, 0x7D, 0x51, 0x4C, 0x32};
 // Header, type, two index bytes and the final F7.
 constexpr std::size_t FRAME_BYTES = 9;
 
@@ -27,14 +27,14 @@ std::vector<std::uint8_t> build_sysex_dump(std::uint8_t type, std::uint32_t inde
         message.push_back(b >> 4);
         message.push_back(b & 0x0F);
     }
-    message.push_back(SYSEX_END);
+    message.push_back(MIDI_SYSEX_END);
     return message;
 }
 
 std::optional<std::uint8_t> sysex_dump_type(std::span<const std::uint8_t> message) {
     if (message.size() < FRAME_BYTES) return std::nullopt;
     if (!std::equal(HEADER.begin(), HEADER.end(), message.begin())) return std::nullopt;
-    if (message.back() != SYSEX_END) return std::nullopt;
+    if (message.back() != MIDI_SYSEX_END) return std::nullopt;
     return message[5];
 }
 

@@ -108,6 +108,10 @@ inline constexpr std::chrono::milliseconds OUTPUT_START_LIMIT{3000};
 inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
 inline constexpr std::size_t CLOCK_STAMP_COUNT = 25;  // 24 clock ticks: one beat
 inline constexpr std::size_t MIDI_CHANNEL_COUNT = 16;
+// The demo song a start without a project, New and a factory reset build.
+inline constexpr std::uint8_t DEFAULT_DEMO_SONG = 4;
+// At most this many rows of a list move for one event of a knob.
+inline constexpr std::int64_t KNOB_MOVE_LIMIT = 64;
 
 struct App {
     App() = default;
@@ -145,9 +149,6 @@ struct App {
     };
     std::optional<OutputOpening> output_opening;
     SteadyTime output_retry_at{};
-    // Commands sent while the start-up's opening runs: the engine gets them
-    // once the output is open, as if it had opened before the first frame.
-    std::vector<EngineCommand> commands_for_opening;
     // The MIDI ports' opening beside the interface, while it runs; meanwhile
     // midi_ports holds the names it opens, without connections.
     std::optional<Handover<OpenedMidiPorts>> midi_opening;
@@ -518,8 +519,7 @@ struct App {
 
     // Pushes a command into the command ring; false when there is no audio
     // device or the ring is full (the command and what it owns are then
-    // dropped here). While the start-up opens the output the command waits
-    // for it (commands_for_opening).
+    // dropped here).
     bool send_command(EngineCommand command);
     // The snapshot of pattern n as the engine is to play it now.
     PlaySnapshot pattern_snapshot(std::uint64_t n, bool from_song_row, std::uint64_t row);
@@ -576,13 +576,12 @@ struct App {
     // The output becomes the engine's: the rate, the samples at that rate,
     // the "midi-out" thread, the settings, the pattern.
     void take_over_output(AudioHandle handle);
-    // The start-up's opening runs and is within OUTPUT_START_LIMIT: what
-    // must act as if the output had opened before the first frame waits.
+    // The start-up's opening runs and is within OUTPUT_START_LIMIT: input
+    // (input_order.cpp), the script and the screenshot wait, to act as if
+    // the output had opened before the first frame.
     bool output_starting() const;
     // Starts the "midi-out" thread once, when the output holds the MIDI ring.
     void start_midi_out();
-    // The commands that waited for the start-up's opening, after the pattern.
-    void send_commands_for_opening();
 
     // ================================================================ preset and kit library (ui/library)
     // Thread: UI, all of them; the listing and the operations read and write

@@ -13,8 +13,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::uint8_t DEFAULT_DEMO_SONG = 4;
-
 // The engine, started on the demo project: the output opens beside the
 // interface (audio_start.cpp), at once when the host answers at once.
 void start_engine(App& app) {
@@ -43,16 +41,12 @@ void choose_project(App& app, const CliOptions& options) {
     if (app.storage && !options.stage && !options.empty && !options.demo && !options.demo_song)
         app.restore_session();
     app.report_unread_storage();
+    if (!options.empty && !options.stage) return;
     // With both, the empty project wins.
-    if (options.empty) {
-        app.set_project(Project::create());
-        app.project_path.reset();
-        // An empty start has no demo song to hear.
-        if (app.status_message == demo_message) app.status_message.reset();
-    } else if (options.stage) {
-        app.set_project(build_series_project(*options.stage));
-        app.project_path.reset();
-    }
+    app.set_project(options.empty ? Project::create() : build_series_project(*options.stage));
+    app.project_path.reset();
+    // Neither start has the demo song to hear.
+    if (app.status_message == demo_message) app.status_message.reset();
 }
 
 void apply_command_line_edits(App& app, const CliOptions& options) {

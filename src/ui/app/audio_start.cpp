@@ -5,7 +5,9 @@
 // window is drawn meanwhile. The opening goes to the audio host's own thread;
 // the frame that finds it done takes the output over, and the sound starts
 // then. Until OUTPUT_START_LIMIT has passed the start-up's opening counts as
-// part of the start: scripts and screenshots wait for it. After that the
+// part of the start: input (input_order.cpp), scripts and screenshots wait
+// for it, and act as if the output had opened before the first frame. After
+// that the
 // toolbar says that the audio system does not answer, while the opening goes
 // on and is still taken over when it ends. An output that did not open is
 // tried again every OUTPUT_RETRY_INTERVAL, looking for the audio system anew
@@ -53,29 +55,19 @@ void App::follow_output_opening() {
         return;
     }
     if (std::optional<Result<AudioHandle>> done = output_opening->result.take()) {
-        const bool starting = output_starting();
         output_opening.reset();
         if (*done) {
             take_over_output(std::move(**done));
-            if (starting) send_commands_for_opening();
+            // The pattern in use goes to the engine before the input that
+            // waited for the output acts (a PLAY then plays it).
+            hand_over_pattern();
             return;
         }
-        commands_for_opening.clear();
         audio_error = done->error();
         output_retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
         return;
     }
-    if (!output_starting()) commands_for_opening.clear();  // late: they are dropped, as without a device
     if (!audio_error && clock_now() - output_opening->began >= OUTPUT_START_LIMIT) audio_error = AUDIO_NOT_ANSWERING;
-}
-
-void App::send_commands_for_opening() {
-    if (commands_for_opening.empty()) return;
-    // The pattern in use first, so that a start plays it.
-    hand_over_pattern();
-    std::vector<EngineCommand> waiting = std::move(commands_for_opening);
-    commands_for_opening.clear();
-    for (EngineCommand& command : waiting) send_command(std::move(command));
 }
 
 bool App::output_starting() const {

@@ -8,14 +8,8 @@
 namespace quill {
 
 bool App::send_command(EngineCommand command) {
-    if (!audio) {
-        if (output_starting() && commands_for_opening.size() < COMMAND_RING_CAPACITY) {
-            commands_for_opening.push_back(std::move(command));
-            return true;
-        }
-        // Without a device the command is dropped here and what it owns freed.
-        return false;
-    }
+    // Without a device the command is dropped here and what it owns freed.
+    if (!audio) return false;
     // The engine may answer with MIDI output in its next block.
     if (midi_out_pacing) midi_out_pacing->wake();
     return audio->send_command(std::move(command));

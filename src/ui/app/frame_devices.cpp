@@ -16,11 +16,10 @@ namespace quill {
 
 namespace {
 
-constexpr std::uint8_t USB_AUDIO_MIDI = 2;
 
 // The routing word of the engine for the settings and the open USB streams.
 std::uint32_t routing_word(const Settings& s, bool usb_stream_open) {
-    if (s.usb_config != USB_AUDIO_MIDI) return ROUTING_MAIN_OUT_BIT;
+    if (s.usb_config != USB_CONFIG_AUDIO_MIDI) return ROUTING_MAIN_OUT_BIT;
     static constexpr std::uint32_t usb_out_bits[4] = {1, 2, 0, 3};
     std::uint32_t w = s.usb_out < 4 ? usb_out_bits[s.usb_out] : 0;
     w |= std::uint32_t{std::min<std::uint8_t>(s.usb_out_l, 15)} << 2;
@@ -101,7 +100,7 @@ void App::follow_audio_devices() {
         }
 
         // 3.-5. The USB devices the settings name.
-        const bool usb = s.usb_config == USB_AUDIO_MIDI && !screenshot_run();
+        const bool usb = s.usb_config == USB_CONFIG_AUDIO_MIDI && !screenshot_run();
         const std::string want_out = usb && s.usb_out != 2 ? s.usb_dev_out : std::string();
         const std::string want_in = usb ? s.usb_dev_in : std::string();
         follow_usb_device<cmd::SetUsbOutRing>(*this, want_out, usb_out_name, usb_out_stream, "USB OUT",

@@ -21,6 +21,7 @@
 #include "model/project_files.hpp"
 #include "model/project_slots.hpp"
 #include "params/fx_defs.hpp"
+#include "params/tempo_range.hpp"
 #include "sds/sds_messages.hpp"
 #include "ui/app/app.hpp"
 #include "util/out_of_memory.hpp"
@@ -29,8 +30,6 @@ namespace quill {
 
 namespace {
 
-constexpr float MIN_CLOCK_BPM = 30.0f;
-constexpr float MAX_CLOCK_BPM = 300.0f;
 constexpr std::uint8_t NRPN_FX_MSB = 2;
 constexpr std::uint64_t PERFORM_AFTERTOUCH = 2;
 constexpr std::uint64_t PERFORM_PITCH_BEND = 3;
@@ -94,7 +93,7 @@ void App::handle_midi_message_now(IncomingMidi message) {
         return;
     }
     if (message.bytes.empty()) return;
-    if (message.bytes[0] == 0xF0) {
+    if (message.bytes[0] == MIDI_SYSEX) {
         // A dump too large for the memory left is that dump's failure only.
         if (ran_out_of_memory([&] { handle_sysex(std::move(message.bytes)); })) set_status_message("SYSEX RECEIVE: out of memory");
     } else {
@@ -245,11 +244,11 @@ void App::handle_short_midi(std::span<const std::uint8_t> message, SteadyTime ti
             if (clock_stamps.size() != CLOCK_STAMP_COUNT) return;
             const double beat = std::chrono::duration<double>(clock_stamps.back() - clock_stamps.front()).count();
             if (!(beat > 0.0)) return;
-            const double bpm = std::clamp(60.0 / beat, double{MIN_CLOCK_BPM}, double{MAX_CLOCK_BPM});
+            const double bpm = std::clamp(60.0 / beat, double{MIN_TEMPO}, double{MAX_TEMPO});
             const bool pattern_tempo = project.ptn_tempo;
             const float compared = pattern_tempo && project.pbpm ? *project.pbpm : project.bpm;
             if (std::fabs(bpm - double{compared}) < 0.05) return;
-            const float tempo = std::clamp(static_cast<float>(std::round(bpm * 10.0) / 10.0), MIN_CLOCK_BPM, MAX_CLOCK_BPM);
+            const float tempo = std::clamp(static_cast<float>(std::round(bpm * 10.0) / 10.0), MIN_TEMPO, MAX_TEMPO);
             if (pattern_tempo) project.pbpm = tempo;
             else project.bpm = tempo;
             dirty = true;

@@ -19,7 +19,6 @@ constexpr auto SWAP_HOLD = std::chrono::milliseconds(1200);
 constexpr auto SWAP_DONE = std::chrono::hours(1);  // held on: no second swap
 constexpr auto NO_HOLD = std::chrono::milliseconds(600);
 constexpr std::uint64_t TRACK_SWAP_PAGE = 3;
-constexpr std::size_t CONTROL_ALL_MASK = 53;  // fx value: the CONTROL ALL tracks
 
 // Exchanges bits a and b of a mask stored as an fx value.
 std::int16_t swap_bits(std::int16_t value, std::uint8_t a, std::uint8_t b) {
@@ -100,7 +99,7 @@ void App::swap_tracks(std::uint8_t a, std::uint8_t b) {
     std::swap(p.setup.tlen[a], p.setup.tlen[b]);
     std::swap(p.setup.tspeed[a], p.setup.tspeed[b]);
     std::swap(p.quant.trk[a], p.quant.trk[b]);
-    for (const std::size_t mask : {CONTROL_ALL_MASK, fxid::COMP_TRK})
+    for (const std::size_t mask : {fxid::CTRL_ALL, fxid::COMP_TRK})
         if (mask < p.fx.size()) p.fx[mask] = swap_bits(p.fx[mask], a, b);
     dirty = true;
     set_status_message_owned(fmt::format("TRACKS {} AND {} SWAPPED", a + 1, b + 1));

@@ -2,7 +2,9 @@
 // input that comes while a file operation is in flight waits in one queue, in
 // arrival order, and acts once the operation's result is taken over, as if
 // the operation had finished in its own frame. Drawing, the LEDs, the audio
-// and the status bar go on meanwhile.
+// and the status bar go on meanwhile. The start-up's opening of the main
+// output counts as such an operation while it is within its limit
+// (App::output_starting).
 #include <iterator>
 #include <utility>
 
@@ -20,7 +22,7 @@ constexpr std::size_t MAX_WAITING_INPUTS = 1u << 16;
 }  // namespace
 
 bool App::input_must_wait() const noexcept {
-    if (file_work.busy() || slot_list_wait || file_dialog_shown()) return true;
+    if (file_work.busy() || slot_list_wait || file_dialog_shown() || output_starting()) return true;
     // While a waiting input acts, what it gives rise to acts with it.
     return !waiting_input.empty() && !acting_input_time;
 }
@@ -48,7 +50,8 @@ void App::act_in_order(std::function<void(App&)> act) {
 }
 
 void App::let_waiting_input_act() {
-    while (!waiting_input.empty() && !file_work.busy() && !slot_list_wait && !file_dialog_shown()) {
+    while (!waiting_input.empty() && !file_work.busy() && !slot_list_wait && !file_dialog_shown() &&
+           !output_starting()) {
         WaitingInput input = std::move(waiting_input.front());
         waiting_input.pop_front();
         acting_input_time = input.at;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "model/folders.hpp"
+#include "params/counts.hpp"
 #include "params/param_defs.hpp"
 #include "ui/controller/key_messages.hpp"
 #include "ui/controller/key_routes.hpp"
@@ -18,7 +19,6 @@ namespace {
 constexpr std::int32_t LOWEST_OCTAVE = -5;
 constexpr std::int32_t HIGHEST_OCTAVE = 4;
 constexpr std::uint64_t SEND_FX_PAGES = 3;
-constexpr std::uint64_t BANKS = 8;
 constexpr std::uint64_t LAST_PATTERN = PATTERN_COUNT - 1;
 constexpr int START_MARKER = 0;
 constexpr int END_MARKER = 1;
@@ -150,8 +150,8 @@ void default_left_right(App& app, PanelKind kind, bool func) {
     const int d = kind == PanelKind::Right ? 1 : -1;
     const Screen screen = app.screen;
     if (app.pattern_select) {
-        const std::uint64_t bank = app.pattern_bank % BANKS;
-        app.pattern_bank = d > 0 ? (bank + 1) % BANKS : (bank + BANKS - 1) % BANKS;
+        const std::uint64_t bank = app.pattern_bank % PATTERN_BANK_COUNT;
+        app.pattern_bank = d > 0 ? (bank + 1) % PATTERN_BANK_COUNT : (bank + PATTERN_BANK_COUNT - 1) % PATTERN_BANK_COUNT;
         app.bank_select = false;
         say(app, key_msg::BANK_PICKED, static_cast<char>('A' + app.pattern_bank));
         return;
@@ -204,13 +204,13 @@ void mixer_page(App& app, PanelKind kind) {
 }
 
 void chain_left_right(App& app, PanelKind kind, bool func) {
-    const std::uint64_t bank = app.chain_bank % BANKS;
+    const std::uint64_t bank = app.chain_bank % PATTERN_BANK_COUNT;
     if (kind == PanelKind::Right) {
-        app.chain_bank = (bank + 1) % BANKS;
+        app.chain_bank = (bank + 1) % PATTERN_BANK_COUNT;
     } else if (func) {
         if (!app.chain_entry.empty()) app.chain_entry.pop_back();
     } else {
-        app.chain_bank = (bank + BANKS - 1) % BANKS;
+        app.chain_bank = (bank + PATTERN_BANK_COUNT - 1) % PATTERN_BANK_COUNT;
     }
 }
 

@@ -21,8 +21,7 @@ constexpr std::int16_t SCS_DUAL_GAP = 19;  // the input's sum, not a source whil
 constexpr std::int16_t SCS_NOT_COMP = 1;
 constexpr std::int16_t SCS_FIRST_INPUT = 19;
 constexpr std::int16_t SCS_LAST_INPUT = 21;
-constexpr std::size_t FIRST_INPUT_FX = fxid::DUAL;
-constexpr std::size_t LAST_INPUT_FX = 55;
+constexpr std::size_t FIRST_INPUT_FX = fxid::DUAL;  // the input mixer's rows, and every row after them
 
 void say_input_closed(App& app) {
     if (app.input_error) app.set_status_message(*app.input_error);
@@ -148,7 +147,7 @@ void App::mixer_knob(std::uint8_t knob, std::int32_t e, std::int32_t s) {
         }
         mixer_page = std::min<std::uint64_t>(mixer_page, on ? 5 : 4);
     }
-    if (index >= FIRST_INPUT_FX && index <= LAST_INPUT_FX && !input_stream) say_input_closed(*this);
+    if (index >= FIRST_INPUT_FX && !input_stream) say_input_closed(*this);
 }
 
 }  // namespace quill

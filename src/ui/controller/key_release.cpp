@@ -12,12 +12,15 @@
 #include <cmath>
 #include <utility>
 
+#include "params/counts.hpp"
 #include "params/param_defs.hpp"
+#include "params/tempo_range.hpp"
 #include "params/value_tables.hpp"
 #include "params/value_text.hpp"
 #include "ui/controller/app_midi_sink.hpp"
 #include "ui/controller/key_messages.hpp"
 #include "ui/controller/key_routes.hpp"
+#include "ui/controller/knob_routes.hpp"
 #include "ui/controller/page_lengths.hpp"
 #include "util/num.hpp"
 
@@ -25,13 +28,9 @@ namespace quill {
 
 namespace {
 
-constexpr float MIN_TEMPO = 30.0f;
-constexpr float MAX_TEMPO = 300.0f;
 constexpr auto SHORT_PRESS = std::chrono::milliseconds(350);
-constexpr std::uint8_t PREVIEW_LOOP = 1;  // preview modes above LOOP are latched
 constexpr double SHORTEST_NOTE = 0.01;    // steps
 constexpr std::size_t FINITE_NOTE_LENGTHS = 21;
-constexpr std::uint64_t LAST_BANK = 7;
 
 // The time since `pressed`; zero when the clock went backwards.
 SteadyTime::duration time_since(const App& app, SteadyTime pressed) {
@@ -45,12 +44,6 @@ std::optional<SteadyTime::duration> held_for(const App& app, PanelKey key) {
     return time_since(app, it->second);
 }
 
-bool any_trig_key_held(const App& app) {
-    for (std::uint8_t k = 0; k < TRIG_KEY_COUNT; ++k)
-        if (app.is_key_down(PanelKind::Trig, k)) return true;
-    return false;
-}
-
 void apply_tapped_tempo(App& app) {
     const std::optional<float> tap = std::exchange(app.tap, std::nullopt);
     if (!tap) return;
@@ -61,7 +54,7 @@ void apply_tapped_tempo(App& app) {
 }
 
 void stop_unlatched_preview(App& app) {
-    if (!app.preview_track || !app.sampler_view || app.sampler_view->preview_mode > PREVIEW_LOOP) return;
+    if (!app.preview_track || !app.sampler_view || app.sampler_view->preview_mode > PREVIEW_LOOP) return;  // latched
     app.send_command(cmd::StopPreview{*app.preview_track});
     app.preview_track.reset();
 }
@@ -87,7 +80,7 @@ void end_note_take(App& app) {
     const NoteTake take = *std::exchange(app.note_take, std::nullopt);
     const double held = std::chrono::duration<double>(time_since(app, take.pressed)).count();
     const Project& p = app.project;
-    const double tempo = p.ptn_tempo && p.pbpm ? *p.pbpm : p.bpm;
+    const double tempo = p.tempo_in_force();
     const double steps = fmax_nan(held * tempo / 60.0 * 4.0, SHORTEST_NOTE);
     const std::int16_t index = nearest_note_length(steps);
     if (take.track >= p.tracks.size() || take.step >= p.tracks[take.track].steps.size()) return;
@@ -105,7 +98,7 @@ void trig_key_released(App& app, std::uint8_t k) {
         AppMidiSink sink(app);
         send_trig_note_off(sink, app.midi_trig_notes, k);
     }
-    const bool trig_held = any_trig_key_held(app);
+    const bool trig_held = knob_routes::any_trig_key_held(app);
     if (!trig_held) {
         app.micro_popup = false;
         app.pool_popup = false;
@@ -118,7 +111,7 @@ void trig_key_released(App& app, std::uint8_t k) {
                     app.pattern_select = false;
                     app.commit_chain(std::move(picks));
                 } else {
-                    app.select_pattern(std::min(app.pattern_bank, LAST_BANK) * TRIG_KEY_COUNT + k);
+                    app.select_pattern(std::min(app.pattern_bank, PATTERN_BANK_COUNT - 1) * PATTERNS_PER_BANK + k);
                 }
             }
             app.bank_key_used = false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "engine/engine_shared.hpp"
+#include "params/counts.hpp"
 #include "params/param_defs.hpp"
 #include "ui/controller/app_midi_sink.hpp"
 #include "ui/controller/key_routes.hpp"
@@ -22,9 +23,7 @@ namespace quill {
 
 namespace {
 
-constexpr int FLTR_DEL = 66;
 constexpr std::int32_t MAX_LEVEL = 127;
-constexpr std::uint64_t LAST_STEP_PAGE = 7;
 
 bool trig_entry(const App& app) { return (app.grid_recording || app.step_recording) && !app.keyboard_mode; }
 
@@ -97,7 +96,7 @@ void main_data_knob(App& app, std::uint8_t knob, std::int32_t s, std::int32_t e,
     int id = 0;
     const bool fltr_del = func && knob == 0 && app.page == Page::Fltr && app.subpage == 0;
     if (fltr_del) {
-        id = FLTR_DEL;
+        id = pid::FLT_DEL;
     } else {
         const std::optional<std::uint8_t> shown = app.page_knob_values()[knob];
         if (!shown) return;
@@ -113,7 +112,7 @@ void main_data_knob(App& app, std::uint8_t knob, std::int32_t s, std::int32_t e,
     if (id == pid::SAMP) step.hi = static_cast<std::int64_t>(app.project.samples.size());
 
     const HeldTrigKeys held =
-        app.held_trig_steps_knob(std::min(app.step_page, LAST_STEP_PAGE) * TRIG_KEY_COUNT, TRIG_KEY_COUNT);
+        app.held_trig_steps_knob(std::min(app.step_page, STEP_PAGE_COUNT - 1) * STEPS_PER_PAGE, TRIG_KEY_COUNT);
     const bool locks = trig_entry(app) && !held.empty();
     if ((id == pid::FILL || id == pid::COND) && !locks) {
         routes::say(app, knob_msg::TRIG_PARAM, def->name);
@@ -122,7 +121,7 @@ void main_data_knob(App& app, std::uint8_t knob, std::int32_t s, std::int32_t e,
     Track& track = app.project.tracks[t];
     if (static_cast<std::size_t>(id) >= track.values.size()) return;
     if (locks) {
-        const std::uint64_t first = std::min(app.step_page, LAST_STEP_PAGE) * TRIG_KEY_COUNT;
+        const std::uint64_t first = std::min(app.step_page, STEP_PAGE_COUNT - 1) * STEPS_PER_PAGE;
         for (const std::uint8_t k : held) {
             step_lock(track.steps[first + k], track, step);
             app.trig_edited[k] = true;
@@ -144,7 +143,7 @@ void main_data_knob(App& app, std::uint8_t knob, std::int32_t s, std::int32_t e,
         if (id == pid::SAMP) update_pending(app, t, id, old, track.values[id]);
     }
     app.dirty = true;
-    if (fltr_del) routes::say(app, knob_msg::FLTR_DEL, app.effective_param(FLTR_DEL).value);
+    if (fltr_del) routes::say(app, knob_msg::FLTR_DEL, app.effective_param(pid::FLT_DEL).value);
     AppMidiSink sink(app);
     send_track_param_midi(sink, app.settings(), app.project, t, id);
 }

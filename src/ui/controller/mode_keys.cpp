@@ -2,6 +2,8 @@
 // SAMPLING, PRESET/KIT with PERFORM KIT, and TEMPO with TAP TEMPO.
 #include <chrono>
 
+#include "params/counts.hpp"
+#include "params/tempo_range.hpp"
 #include "ui/controller/key_messages.hpp"
 #include "ui/controller/key_routes.hpp"
 #include "util/num.hpp"
@@ -12,10 +14,6 @@ namespace {
 
 constexpr std::size_t TAP_LIMIT = 5;                 // taps a series keeps
 constexpr auto TAP_GAP = std::chrono::seconds(2);    // a longer pause starts a new series
-constexpr float MIN_TEMPO = 30.0f;
-constexpr float MAX_TEMPO = 300.0f;
-constexpr std::uint64_t PATTERNS_PER_BANK = 16;
-constexpr std::uint64_t LAST_BANK = 7;
 
 // A time span in seconds as a 32-bit float: whole seconds plus nanoseconds.
 float span_seconds(SteadyTime::duration span) {
@@ -53,7 +51,7 @@ void trk_key(App& app, bool func) {
 }
 
 void ptn_key(App& app, bool func) {
-    app.pattern_bank = std::min<std::uint64_t>(app.project.current / PATTERNS_PER_BANK, LAST_BANK);
+    app.pattern_bank = std::min<std::uint64_t>(app.project.current / PATTERNS_PER_BANK, PATTERN_BANK_COUNT - 1);
     app.bank_key_used = false;
     app.song_select = false;
     app.pattern_picks.clear();

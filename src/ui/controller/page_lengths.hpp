@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "params/counts.hpp"
+
 namespace quill {
 
-inline constexpr std::uint64_t STEPS_PER_PAGE = 16;
 inline constexpr std::uint64_t MAX_PATTERN_STEPS = 128;
 
 // The number of 16-step pages of a length: 1..8 (0 counts as 1 step).

@@ -6,8 +6,11 @@
 #include <array>
 #include <cstddef>
 
+#include "fx/fx_ids.hpp"
+#include "params/counts.hpp"
 #include "params/fx_defs.hpp"
 #include "params/mixer_knobs.hpp"
+#include "params/tempo_range.hpp"
 #include "sample/view_geometry.hpp"
 #include "ui/app/app.hpp"
 #include "util/num.hpp"
@@ -15,11 +18,6 @@
 namespace quill {
 namespace {
 
-constexpr std::size_t STEPS_PER_PAGE = 16;
-constexpr std::uint64_t LAST_STEP_PAGE = 7;
-constexpr std::uint8_t DUAL_FX = 37;
-constexpr std::uint8_t MIXER_VOL_FX = 35;
-constexpr std::size_t SEND_ROWS_PER_EFFECT = 9;
 
 // (v - lo) / (hi - lo), the divisor at least 1.
 float normalised(std::int64_t v, std::int64_t lo, std::int64_t hi) noexcept {
@@ -30,12 +28,7 @@ float on_off(bool on) noexcept { return on ? 1.0f : 0.0f; }
 
 // The first step of the visible page.
 std::uint64_t visible_page_start(const App& app) noexcept {
-    return std::min(app.step_page, LAST_STEP_PAGE) * STEPS_PER_PAGE;
-}
-
-// The trig at `step` of a track, or none past its steps.
-const Trig* trig_at(const Track& track, std::uint64_t step) noexcept {
-    return step < track.steps.size() ? &track.steps[static_cast<std::size_t>(step)] : nullptr;
+    return std::min(app.step_page, STEP_PAGE_COUNT - 1) * STEPS_PER_PAGE;
 }
 
 // The stored value of parameter id, 0 for an id outside the list.
@@ -50,8 +43,6 @@ bool main_screen(Screen s) noexcept {
 
 // The tempo and swing the TEMPO knobs edit: the pattern's own when the
 // pattern tempo is in force and set, else the project's.
-float knob_tempo(const Project& p) noexcept { return p.ptn_tempo && p.pbpm ? *p.pbpm : p.bpm; }
-std::int16_t knob_swing(const Project& p) noexcept { return p.ptn_tempo && p.pswing ? *p.pswing : p.swing; }
 
 // Fx value i, 0 past the list.
 std::int16_t fx_value(const Project& p, std::size_t i) noexcept { return i < p.fx.size() ? p.fx[i] : 0; }
@@ -62,7 +53,7 @@ std::optional<float> fx_fraction(const Project& p, std::size_t index) noexcept {
     return normalised(p.fx[index], row->min, row->max);
 }
 
-std::optional<float> main_knob(const App& app, std::uint8_t knob) {
+std::optional<float> main_knob_position(const App& app, std::uint8_t knob) {
     const std::optional<std::uint8_t> id = app.page_knob_values()[knob];
     const ParamDef* def = id ? param_def(*id) : nullptr;
     if (!def) return std::nullopt;
@@ -71,11 +62,11 @@ std::optional<float> main_knob(const App& app, std::uint8_t knob) {
     return normalised(app.effective_param(*id).value, def->min, hi);
 }
 
-std::optional<float> tempo_knob(const Project& p, std::uint8_t knob) noexcept {
+std::optional<float> tempo_knob_position(const Project& p, std::uint8_t knob) noexcept {
     switch (knob) {
         case 0:
-        case 1: return (knob_tempo(p) - 30.0f) / 270.0f;
-        case 3: return normalised(knob_swing(p), 50, 80);
+        case 1: return (p.tempo_in_force() - MIN_TEMPO) / (MAX_TEMPO - MIN_TEMPO);
+        case 3: return normalised(p.swing_in_force(), MIN_SWING, MAX_SWING);
         case 4: return on_off(p.metro.on);
         case 5: return normalised(p.metro.sig_n, 1, 16);
         case 6: return normalised(p.metro.preroll, 0, 16);
@@ -84,7 +75,7 @@ std::optional<float> tempo_knob(const Project& p, std::uint8_t knob) noexcept {
     }
 }
 
-std::optional<float> length_knob(const App& app, std::uint8_t knob) noexcept {
+std::optional<float> length_knob_position(const App& app, std::uint8_t knob) noexcept {
     const Setup& s = app.project.setup;
     const std::size_t t = app.active_track();
     switch (knob) {
@@ -98,7 +89,7 @@ std::optional<float> length_knob(const App& app, std::uint8_t knob) noexcept {
     }
 }
 
-std::optional<float> trim_knob(const App& app, std::uint8_t knob) {
+std::optional<float> trim_knob_position(const App& app, std::uint8_t knob) {
     if (!app.sampler_view || !app.sampler_view->take) return std::nullopt;
     const SamplerView& v = *app.sampler_view;
     const std::uint64_t len = std::max<std::uint64_t>(v.frames(), 1);
@@ -113,9 +104,9 @@ std::optional<float> trim_knob(const App& app, std::uint8_t knob) {
     }
 }
 
-std::optional<float> mixer_knob(const App& app, std::uint8_t knob) noexcept {
+std::optional<float> mixer_knob_position(const App& app, std::uint8_t knob) noexcept {
     const Project& p = app.project;
-    const bool dual = p.fx.size() > DUAL_FX && p.fx[DUAL_FX] != 0;
+    const bool dual = p.fx.size() > fxid::DUAL && p.fx[fxid::DUAL] != 0;
     const std::optional<FxKnob> k = fx_page_knobs(static_cast<std::size_t>(app.mixer_page), dual)[knob];
     if (!k) return std::nullopt;
     if (k->kind == FxKnob::Kind::Fx) return fx_fraction(p, k->index);
@@ -123,7 +114,7 @@ std::optional<float> mixer_knob(const App& app, std::uint8_t knob) noexcept {
     return normalised(p.tracks[k->index].level, 0, 127);
 }
 
-std::optional<float> sequencer_knob(const App& app, std::uint8_t knob) noexcept {
+std::optional<float> sequencer_knob_position(const App& app, std::uint8_t knob) noexcept {
     const std::size_t t = app.active_track();
     const Euclid& e = app.project.euc[t];
     const auto len = static_cast<std::int64_t>(app.project.track_length(t));
@@ -142,7 +133,7 @@ std::optional<float> sequencer_knob(const App& app, std::uint8_t knob) noexcept 
     }
 }
 
-std::optional<float> slice_edit_knob(const App& app, std::uint8_t knob) {
+std::optional<float> slice_edit_knob_position(const App& app, std::uint8_t knob) {
     const SharedSample sample = app.active_track_sample();
     const Track& track = app.project.tracks[app.active_track()];
     if (!sample || track.slices.empty()) return std::nullopt;
@@ -161,17 +152,17 @@ std::optional<float> slice_edit_knob(const App& app, std::uint8_t knob) {
 }
 
 // A data knob (0-7) on the current screen.
-std::optional<float> data_knob(const App& app, std::uint8_t knob) {
+std::optional<float> data_knob_position(const App& app, std::uint8_t knob) {
     const Project& p = app.project;
-    if (main_screen(app.screen)) return main_knob(app, knob);
+    if (main_screen(app.screen)) return main_knob_position(app, knob);
     switch (app.screen) {
-        case Screen::Tempo: return tempo_knob(p, knob);
-        case Screen::Length: return length_knob(app, knob);
+        case Screen::Tempo: return tempo_knob_position(p, knob);
+        case Screen::Length: return length_knob_position(app, knob);
         case Screen::Sampling: return app.recorder.knob_fraction(knob);
-        case Screen::Trim: return trim_knob(app, knob);
+        case Screen::Trim: return trim_knob_position(app, knob);
         case Screen::SendFx:
-            return fx_fraction(p, std::min<std::uint64_t>(app.send_fx_page, 2) * SEND_ROWS_PER_EFFECT + knob);
-        case Screen::Mixer: return mixer_knob(app, knob);
+            return fx_fraction(p, std::min<std::uint64_t>(app.send_fx_page, SEND_EFFECT_COUNT - 1) * SEND_ROWS_PER_EFFECT + knob);
+        case Screen::Mixer: return mixer_knob_position(app, knob);
         case Screen::KbSetup:
             if (knob == 0) return normalised(p.kb.scale, 0, 35);
             if (knob == 1) return normalised(p.kb.root, 0, 11);
@@ -181,12 +172,12 @@ std::optional<float> data_knob(const App& app, std::uint8_t knob) {
             if (knob == 4) return normalised(p.quant.trk[app.active_track()], 0, 127);
             if (knob == 7) return normalised(p.quant.ptn, 0, 127);
             return std::nullopt;
-        case Screen::Sequencer: return sequencer_knob(app, knob);
+        case Screen::Sequencer: return sequencer_knob_position(app, knob);
         case Screen::SliceGrid:
             if (knob == 4) return normalised(app.slice_grid_count, 2, 64);
             if (knob == 7) return on_off(app.slice_grid_transient);
             return std::nullopt;
-        case Screen::SliceEdit: return slice_edit_knob(app, knob);
+        case Screen::SliceEdit: return slice_edit_knob_position(app, knob);
         case Screen::Setup: return app.setup_knob_fraction(knob);
         default: return std::nullopt;
     }
@@ -205,7 +196,7 @@ EffectiveParam App::effective_param(int p) const {
         const std::uint64_t first = visible_page_start(*this);
         for (std::uint8_t k = 0; k < TRIG_KEY_COUNT; ++k) {
             if (!is_key_down(PanelKind::Trig, k)) continue;
-            const Trig* trig = trig_at(t, first + k);
+            const Trig* trig = t.trig_at(first + k);
             if (!trig || !trig->on) continue;
             if (const std::optional<std::int16_t> lock = trig->lock(static_cast<std::uint8_t>(p)))
                 return {*lock, true};
@@ -219,7 +210,7 @@ KnobMap App::page_knob_values() const {
     const Track& t = project.tracks[active_track()];
     std::array<std::int16_t, PARAM_COUNT> values{};
     std::copy_n(t.values.begin(), std::min(t.values.size(), values.size()), values.begin());
-    values[60] = effective_param(60).value;
+    values[pid::AMP_MODE] = effective_param(pid::AMP_MODE).value;
     return page_knobs(page, t.machine, static_cast<std::size_t>(subpage), values);
 }
 
@@ -227,12 +218,12 @@ std::optional<float> App::knob_fraction(std::uint8_t knob) const {
     if (knob == MAIN_VOL_KNOB) return normalised(project.master, 0, 127);
     if (knob == LEVEL_KNOB) {
         if (screen == Screen::SendFx)
-            return normalised(fx_value(project, std::min<std::uint64_t>(send_fx_page, 2) * SEND_ROWS_PER_EFFECT + 8), 0, 127);
-        if (screen == Screen::Mixer) return normalised(fx_value(project, MIXER_VOL_FX), 0, 127);
+            return normalised(fx_value(project, std::min<std::uint64_t>(send_fx_page, SEND_EFFECT_COUNT - 1) * SEND_ROWS_PER_EFFECT + SEND_VOL_ROW), 0, 127);
+        if (screen == Screen::Mixer) return normalised(fx_value(project, fxid::VOL), 0, 127);
         return normalised(project.tracks[active_track()].level, 0, 127);
     }
     if (knob >= 8) return std::nullopt;
-    return data_knob(*this, knob);
+    return data_knob_position(*this, knob);
 }
 
 std::optional<float> App::setup_knob_fraction(std::uint8_t knob) const {
@@ -255,7 +246,7 @@ HeldTrigKeys App::held_trig_steps_knob(std::uint64_t range_start, std::uint64_t 
     const std::uint64_t n = std::min<std::uint64_t>(range_length, TRIG_KEY_COUNT);
     for (std::uint8_t k = 0; k < n; ++k) {
         if (!is_key_down(PanelKind::Trig, k)) continue;
-        const Trig* trig = range_start <= STEP_COUNT ? trig_at(t, range_start + k) : nullptr;
+        const Trig* trig = range_start <= STEP_COUNT ? t.trig_at(range_start + k) : nullptr;
         if (trig && trig->on) keys.push_back(k);
     }
     return keys;
@@ -272,7 +263,7 @@ HeldSteps collect_held_note_trigs(const App& app, std::size_t track, std::uint64
     const Track& t = app.project.tracks[track];
     for (std::uint8_t k = from; k <= std::min<std::uint8_t>(to, TRIG_KEY_COUNT - 1); ++k) {
         if (!app.is_key_down(PanelKind::Trig, k)) continue;
-        const Trig* trig = trig_at(t, first_step + k);
+        const Trig* trig = t.trig_at(first_step + k);
         if (trig && trig->on && !trig->lock_trig) steps.push_back(first_step + k);
     }
     return steps;

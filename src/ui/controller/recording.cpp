@@ -24,11 +24,9 @@ std::size_t track_index(std::uint64_t track) {
     return static_cast<std::size_t>(std::min<std::uint64_t>(track, TRACK_COUNT - 1));
 }
 
-// The trig at `step` of `track`; none beyond the lists.
-Trig* trig_at(App& app, std::size_t track, std::uint64_t step) {
-    if (track >= app.project.tracks.size()) return nullptr;
-    std::vector<Trig>& steps = app.project.tracks[track].steps;
-    return step < steps.size() ? &steps[step] : nullptr;
+// The working pattern's trig at `step` of `track`; none beyond the lists.
+Trig* working_trig(App& app, std::size_t track, std::uint64_t step) {
+    return track < app.project.tracks.size() ? app.project.tracks[track].trig_at(step) : nullptr;
 }
 
 bool euclid_on(const App& app, std::size_t track) {
@@ -121,7 +119,7 @@ void App::step_record_note(std::uint64_t track, bool has_note, std::uint8_t note
     }
     const std::uint64_t length = project.track_length(routes::active_track(*this));
     const std::uint64_t d = std::min(step_cursor, length - 1);
-    if (Trig* trig = trig_at(*this, t, d)) {
+    if (Trig* trig = working_trig(*this, t, d)) {
         if (trig->on) trig->lock_trig = false;
         else reset_as_note_trig(*trig);
         if (has_note) trig->set_lock(static_cast<std::uint8_t>(pid::NOTE), note);
@@ -135,7 +133,7 @@ void App::step_record_note(std::uint64_t track, bool has_note, std::uint8_t note
 void App::step_record_rest() {
     const std::size_t t = routes::active_track(*this);
     const std::uint64_t length = project.track_length(t);
-    if (Trig* trig = trig_at(*this, t, std::min(step_cursor, length - 1))) *trig = Trig{};
+    if (Trig* trig = working_trig(*this, t, std::min(step_cursor, length - 1))) *trig = Trig{};
     dirty = true;
     advance_cursor(*this, advance_of(*this, t));
 }
@@ -168,7 +166,7 @@ void App::live_record_trig(std::uint64_t track, bool has_note, std::uint8_t note
         send_command(cmd::SkipStep{t, static_cast<std::uint32_t>(step)});
         micro = (phase - 1.0) * MICRO_PER_STEP;
     }
-    Trig* trig = trig_at(*this, t, step);
+    Trig* trig = working_trig(*this, t, step);
     if (!trig) return;
     if (settings().overdub && trig->on) {
         trig->lock_trig = false;
@@ -190,7 +188,7 @@ void App::nudge_micro_timing(bool later, bool all_trigs) {
     }
     for (std::uint8_t k = 0; k < TRIG_KEY_COUNT; ++k) {
         if (!is_key_down(PanelKind::Trig, k)) continue;
-        Trig* trig = trig_at(*this, t, step_page * TRIG_KEY_COUNT + k);
+        Trig* trig = working_trig(*this, t, step_page * TRIG_KEY_COUNT + k);
         if (!trig || !trig->on) continue;
         if (!all_trigs) nudge(*trig, by);
         trig_edited[k] = true;

@@ -17,14 +17,10 @@ namespace quill {
 namespace {
 
 constexpr std::uint64_t START_THRES = 1;
-constexpr std::uint8_t PREVIEW_LOOP = 1;
-constexpr std::uint8_t PREVIEW_LOOP_LATCHED = 3;
 
 bool engine_records(const App& app) {
     return app.audio && app.audio->shared && load(app.audio->shared->recording) != 0;
 }
-
-float recording_tempo(const Project& p) { return p.ptn_tempo && p.pbpm ? *p.pbpm : p.bpm; }
 
 // The checks and the StartRecording command; true when the command went to
 // the engine. A threshold start while the engine keeps the buffer of an
@@ -40,7 +36,7 @@ bool start_recording(App& app, bool threshold_start) {
         return false;
     }
     if (!app.audio) return false;  // no device: no buffer either
-    const float tempo = recording_tempo(app.project);
+    const float tempo = app.project.tempo_in_force();
     const std::uint32_t rate = app.audio->sample_rate;
     const EngineShared* engine = app.audio->shared.get();
     const auto armed = std::exchange(app.armed_recording, std::nullopt);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "params/fx_defs.hpp"
+#include "params/tempo_range.hpp"
 #include "sample/view_geometry.hpp"
 #include "ui/controller/app_midi_sink.hpp"
 #include "ui/controller/key_routes.hpp"
@@ -21,28 +22,14 @@ namespace {
 using knob_steps::add_clamped;
 using knob_steps::sign;
 
-constexpr float MIN_TEMPO = 30.0f;
-constexpr float MAX_TEMPO = 300.0f;
-constexpr std::int64_t MIN_SWING = 50;
-constexpr std::int64_t MAX_SWING = 80;
 constexpr std::int64_t MAX_SCALE = 35;
 constexpr std::int64_t MAX_ROOT = 11;
 constexpr std::int64_t MAX_7BIT = 127;
 constexpr std::int64_t MAX_SIG_N = 16;
 constexpr std::int64_t MAX_PREROLL = 16;
 constexpr std::array<std::uint8_t, 5> BEAT_VALUES{1, 2, 4, 8, 16};
-constexpr std::size_t SEND_ROWS_PER_EFFECT = 9;
-constexpr std::size_t SEND_VOL_ROW = 8;
-constexpr std::uint64_t LAST_SEND_EFFECT = 2;
-constexpr std::int64_t LAST_PREVIEW_MODE = 3;
 constexpr std::int64_t LAST_AMP_ZOOM = 3;
-constexpr std::int64_t KNOB_MOVE_LIMIT = 64;
 constexpr std::array<std::string_view, 4> PREVIEW_MODES{"ONE SHOT", "LOOP", "ONE SHOT LATCHED", "LOOP LATCHED"};
-
-// The tempo and swing the TEMPO screen shows and edits: the pattern's own
-// when the pattern tempo is in force and set, else the project's.
-float shown_tempo(const Project& p) { return p.ptn_tempo && p.pbpm ? *p.pbpm : p.bpm; }
-std::int16_t shown_swing(const Project& p) { return p.ptn_tempo && p.pswing ? *p.pswing : p.swing; }
 
 void store_tempo(App& app, float tempo) {
     tempo = clamp_nan(tempo, MIN_TEMPO, MAX_TEMPO);
@@ -61,13 +48,13 @@ void tempo_knob(App& app, std::uint8_t knob, std::int32_t s, std::int32_t e, boo
             app.tap = clamp_nan(static_cast<float>(from + s), MIN_TEMPO, MAX_TEMPO);
             return;
         }
-        store_tempo(app, static_cast<float>(std::round(double{shown_tempo(p)}) + e));
+        store_tempo(app, static_cast<float>(std::round(double{p.tempo_in_force()}) + e));
         return;
     case 1:
-        store_tempo(app, static_cast<float>(std::round(double{shown_tempo(p)} * 10.0) / 10.0 + e * 0.1));
+        store_tempo(app, static_cast<float>(std::round(double{p.tempo_in_force()} * 10.0) / 10.0 + e * 0.1));
         return;
     case 3: {
-        const auto swing = static_cast<std::int16_t>(add_clamped(shown_swing(p), e, MIN_SWING, MAX_SWING));
+        const auto swing = static_cast<std::int16_t>(add_clamped(p.swing_in_force(), e, std::int64_t{MIN_SWING}, std::int64_t{MAX_SWING}));
         if (p.ptn_tempo) p.pswing = swing;
         else p.swing = swing;
         app.dirty = true;
@@ -119,7 +106,7 @@ void recorder_knob(App& app, std::uint8_t knob, std::int32_t e) {
 
 // Where a send effect's value k lies among the fx values.
 std::size_t send_index(const App& app, std::size_t row) {
-    return static_cast<std::size_t>(std::min(app.send_fx_page, LAST_SEND_EFFECT)) * SEND_ROWS_PER_EFFECT + row;
+    return static_cast<std::size_t>(std::min(app.send_fx_page, SEND_EFFECT_COUNT - 1)) * SEND_ROWS_PER_EFFECT + row;
 }
 
 void send_fx_knob(App& app, std::uint8_t knob, std::int32_t e) {
@@ -183,7 +170,7 @@ void trim_knob(App& app, std::uint8_t knob, std::int32_t s) {
     const bool func = app.is_key_down(PanelKind::Func);
     switch (knob) {
     case 3:
-        v.preview_mode = static_cast<std::uint8_t>(add_clamped(v.preview_mode, sign(s), 0, LAST_PREVIEW_MODE));
+        v.preview_mode = static_cast<std::uint8_t>(add_clamped(v.preview_mode, sign(s), 0, PREVIEW_LOOP_LATCHED));
         routes::say(app, knob_msg::PREVIEW, PREVIEW_MODES[v.preview_mode]);
         return;
     case 4: {

@@ -14,7 +14,6 @@ namespace quill {
 namespace {
 
 constexpr std::uint8_t SLICE_PARAM = pid::SLICE;
-constexpr int GRID_PARAM = 92;
 constexpr std::int64_t MAX_SLICES = 64;
 constexpr std::int16_t MIN_GRID_COUNT = 2;
 constexpr double VIEW_COLUMNS = 126.0;
@@ -153,7 +152,7 @@ void App::lock_menu_key(PanelKind kind) {
     case PanelKind::No: screen = Screen::Main; return;
     case PanelKind::Yes: {
         const Track& t = active(*this);
-        const std::int16_t grid = GRID_PARAM < static_cast<int>(t.values.size()) ? t.values[GRID_PARAM] : 0;
+        const std::int16_t grid = pid::GRID < static_cast<int>(t.values.size()) ? t.values[pid::GRID] : 0;
         run_lock_generator(*this, LOCK_MENU_LABELS[cursor], cursor == 1, grid);
         return;
     }

@@ -13,13 +13,6 @@ constexpr std::uint64_t LAST_COLUMN = 6;
 constexpr std::uint64_t TEMPO_COLUMN = 5;
 constexpr std::uint64_t MUTES_COLUMN = 6;
 
-// The current song; none only for a project without songs, which
-// normalising never leaves.
-Song* current_song(App& app) {
-    std::vector<Song>& songs = app.project.songs;
-    return app.project.song < songs.size() ? &songs[app.project.song] : nullptr;
-}
-
 void close_song_edit(App& app) {
     app.row_mute = false;
     app.screen = Screen::Main;
@@ -107,7 +100,7 @@ void song_left(App& app) {
 
 void song_up_down(App& app, PanelKind kind) {
     app.song_select = false;
-    const Song* song = current_song(app);
+    const Song* song = app.project.selected_song();
     if (!song || song->rows.empty()) return;
     const std::uint64_t n = song->rows.size();
     const bool playing = app.engine_playing();
@@ -128,7 +121,7 @@ void song_edit_key(App& app, PanelKind kind, bool func) {
         if (kind == PanelKind::Yes || kind == PanelKind::No) app.row_mute = false;
         return;
     }
-    Song* song = current_song(app);
+    Song* song = app.project.selected_song();
     if (!song) return;
     const std::uint64_t n = song->rows.size();
     if (n == 0) return empty_song_keys(app, kind, func);
@@ -154,7 +147,7 @@ void song_edit_key(App& app, PanelKind kind, bool func) {
 }
 
 void row_clipboard(App& app, PanelKind kind) {
-    Song* song = current_song(app);
+    Song* song = app.project.selected_song();
     const std::uint64_t row = app.song_cursor;
     if (!song || row >= song->rows.size()) return;
     Row& selected = song->rows[row];

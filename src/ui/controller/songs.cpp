@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/song.hpp"
+#include "params/counts.hpp"
+#include "params/tempo_range.hpp"
 #include "ui/controller/arrange_messages.hpp"
 #include "ui/controller/key_routes.hpp"
 #include "util/num.hpp"
@@ -12,22 +15,14 @@ namespace quill {
 
 namespace {
 
-constexpr double MIN_TEMPO = 30.0;
-constexpr double MAX_TEMPO = 300.0;
-constexpr std::int64_t MIN_SWING = 50;
-constexpr std::int64_t MAX_SWING = 80;
-constexpr std::int64_t LAST_LABEL = 11;
-constexpr std::int64_t MAX_REPEATS = 99;
-constexpr std::int64_t MIN_ROW_LEN = 2;
-constexpr std::int64_t MAX_ROW_LEN = 1024;
-constexpr std::int64_t BANK_STEP = 16;
 constexpr std::int64_t FUNC_TEMPO_STEP = 4;
 
 enum Column : std::uint64_t { LABEL = 1, PATTERN = 2, REPEATS = 3, LENGTH = 4, TEMPO = 5 };
 enum TempoKnob : std::uint8_t { KNOB_A = 0, KNOB_B = 1, KNOB_D = 3, KNOB_E = 4 };
 
-Song& current_song(App& app) {
-    // Normalising keeps 16 songs and the selection in range.
+// The song SONG EDIT edits. Normalising keeps 16 songs and the selection
+// in range.
+Song& edited_song(App& app) {
     return app.project.songs[std::min<std::uint64_t>(app.project.song, app.project.songs.size() - 1)];
 }
 
@@ -59,14 +54,14 @@ std::int64_t inherited_swing(const App& app, const Row& row) {
 }
 
 // The tempo SONG EDIT and the TEMPO screen show for a row.
-double shown_tempo(const App& app, const Song& song, const Row& row) {
+double row_tempo_shown(const App& app, const Song& song, const Row& row) {
     if (song.bpm) return *song.bpm;
     if (row.bpm) return *row.bpm;
     return inherited_tempo(app, row);
 }
 
 float tempo_value(double t) {
-    return static_cast<float>(clamp_nan(std::round(t * 10.0) / 10.0, MIN_TEMPO, MAX_TEMPO));
+    return static_cast<float>(clamp_nan(std::round(t * 10.0) / 10.0, double{MIN_TEMPO}, double{MAX_TEMPO}));
 }
 
 std::uint16_t muted_tracks(const Pattern& pattern) {
@@ -83,7 +78,7 @@ void App::open_song_edit() {
     revert_pending_confirm();  // a SAMP or DEST change waiting for YES goes back
     song_select = false;
     row_mute = false;
-    const Song& song = current_song(*this);
+    const Song& song = edited_song(*this);
     screen = Screen::Song;
     if (!song.rows.empty()) {
         song_cursor = std::min<std::uint64_t>(song.rows.size(), song_row);
@@ -94,14 +89,14 @@ void App::open_song_edit() {
 }
 
 void App::open_row_tempo() {
-    if (song_cursor >= current_song(*this).rows.size()) return;
+    if (song_cursor >= edited_song(*this).rows.size()) return;
     row_tempo = song_cursor;
     screen = Screen::Tempo;
     routes::say(*this, arrange_msg::ROW_TEMPO, song_cursor + 1);
 }
 
 void App::song_insert_row() {
-    Song& song = current_song(*this);
+    Song& song = edited_song(*this);
     if (song.rows.size() >= MAX_SONG_ROWS) {
         routes::say(*this, arrange_msg::ROWS_MAXIMUM, MAX_SONG_ROWS);
         return;
@@ -128,10 +123,10 @@ void App::song_insert_row() {
 
 void App::row_tempo_knob(std::uint8_t knob, std::int32_t s) {
     const bool func = is_key_down(PanelKind::Func);
-    Song& song = current_song(*this);
+    Song& song = edited_song(*this);
     if (!row_tempo || *row_tempo >= song.rows.size()) return;
     Row& row = song.rows[*row_tempo];
-    const double shown = shown_tempo(*this, song, row);
+    const double shown = row_tempo_shown(*this, song, row);
     const auto steps = static_cast<std::int64_t>(s);
     switch (knob) {
     case KNOB_A:
@@ -144,7 +139,7 @@ void App::row_tempo_knob(std::uint8_t knob, std::int32_t s) {
     }
     case KNOB_D: {
         const std::int64_t swing = row.swing ? *row.swing : inherited_swing(*this, row);
-        row.swing = static_cast<std::int16_t>(clamp_int(swing + steps, MIN_SWING, MAX_SWING));
+        row.swing = static_cast<std::int16_t>(clamp_int<std::int64_t>(swing + steps, MIN_SWING, MAX_SWING));
         break;
     }
     case KNOB_E:
@@ -165,7 +160,7 @@ void App::row_tempo_knob(std::uint8_t knob, std::int32_t s) {
 
 void App::song_edit_knob(std::uint8_t, std::int32_t s) {
     const bool func = is_key_down(PanelKind::Func);
-    Song& song = current_song(*this);
+    Song& song = edited_song(*this);
     if (song.rows.empty() || row_mute) return;
     if (song_cursor >= song.rows.size()) {  // the END row
         song.end_loop = s > 0;
@@ -174,11 +169,11 @@ void App::song_edit_knob(std::uint8_t, std::int32_t s) {
         return;
     }
     const auto steps = static_cast<std::int64_t>(s);
-    const std::int64_t big = func ? BANK_STEP * steps : steps;
+    const std::int64_t big = func ? std::int64_t{PATTERNS_PER_BANK} * steps : steps;
     const Row old = song.rows[song_cursor];
     Row row = old;
     switch (song_column) {
-    case LABEL: row.label = static_cast<std::uint8_t>(clamp_int<std::int64_t>(row.label + steps, 0, LAST_LABEL)); break;
+    case LABEL: row.label = static_cast<std::uint8_t>(clamp_int<std::int64_t>(row.label + steps, 0, LAST_ROW_LABEL)); break;
     case PATTERN: {
         const auto p = static_cast<std::uint16_t>(
             clamp_int<std::int64_t>(row.pattern + big, 0, static_cast<std::int64_t>(PATTERN_COUNT) - 1));
@@ -192,10 +187,10 @@ void App::song_edit_knob(std::uint8_t, std::int32_t s) {
         }
         break;
     }
-    case REPEATS: row.count = static_cast<std::uint8_t>(clamp_int<std::int64_t>(row.count + steps, 1, MAX_REPEATS)); break;
+    case REPEATS: row.count = static_cast<std::uint8_t>(clamp_int<std::int64_t>(row.count + steps, 1, MAX_ROW_COUNT)); break;
     case LENGTH: row.len = static_cast<std::uint16_t>(clamp_int<std::int64_t>(row.len + big, MIN_ROW_LEN, MAX_ROW_LEN)); break;
     case TEMPO: {
-        const double shown = shown_tempo(*this, song, row);
+        const double shown = row_tempo_shown(*this, song, row);
         const double t = func ? std::round(shown * 10.0) / 10.0 + 0.1 * static_cast<double>(steps)
                               : std::round(shown) + static_cast<double>(steps);
         if (song.bpm) {

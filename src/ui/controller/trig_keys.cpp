@@ -167,7 +167,7 @@ void mute_key(App& app, std::uint8_t key) {
     app.dirty = true;
 }
 
-void keyboard_key(App& app, std::uint8_t key) {
+void keyboard_note_key(App& app, std::uint8_t key) {
     const KbSetup& kb = app.project.kb;
     const std::optional<std::uint8_t> note = kb_key_note(key, app.kb_octave, kb.scale, kb.root, kb.fold);
     if (!note) return;
@@ -301,7 +301,7 @@ void App::trig_key(std::uint8_t key) {
         return;
     }
     if (mute_mode || (func && !grid_recording)) return mute_key(*this, key);
-    if (keyboard_mode) return keyboard_key(*this, key);
+    if (keyboard_mode) return keyboard_note_key(*this, key);
     if (grid_recording) {
         if (const std::optional<std::vector<bool>> hits = track_euclid_hits(active_track()))
             return euclid_grid_key(*this, key, *hits);

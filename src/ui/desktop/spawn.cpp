@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "util/own_environment.hpp"
 
 namespace quill::desktop {
 
@@ -30,7 +30,8 @@ std::vector<char*> argv_of(const std::vector<std::string>& args) {
 }
 
 // Starts argv[0] with `actions`. The program gets the default handling of
-// SIGPIPE, which this process ignores (see prepare_window_process).
+// SIGPIPE, which this process ignores (see prepare_window_process), and the
+// environment without what this process set for itself alone.
 int spawn(pid_t& pid, const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -40,7 +41,8 @@ int spawn(pid_t& pid, const std::vector<std::string>& argv, const posix_spawn_fi
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     auto args = argv_of(argv);
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    std::vector<char*> environment = environment_for_children();
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environment.data());
     posix_spawnattr_destroy(&attributes);
     return rc;
 }

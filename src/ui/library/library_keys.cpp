@@ -13,7 +13,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::int64_t KNOB_MOVE_LIMIT = 64;  // rows for one event of LEVEL/DATA
 constexpr std::uint64_t FUNC_ROW_STEP = 16;   // UP/DOWN with FUNC
 constexpr std::uint64_t BANK_POSITIONS = 9;   // SELECT BANK: all, A..H
 constexpr std::uint8_t ALL_BANKS_KEY = 7;     // trig key 8

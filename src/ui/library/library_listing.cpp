@@ -34,8 +34,6 @@ constexpr std::array<MenuEntry, 7> PRESET_KIT_MENU{{
 }};
 constexpr std::uint64_t PRESET_KIT_LAST = PRESET_KIT_MENU.size() - 1;
 
-// At most this many rows move for one event of a knob.
-constexpr std::int64_t KNOB_MOVE_LIMIT = 64;
 
 template <class Entry>
 void read_entries(std::span<const std::uint64_t> slots, std::vector<std::pair<std::uint64_t, Entry>>& out,

@@ -30,8 +30,6 @@ constexpr Color LABEL_DARK = Color::rgb(120, 120, 126);
 constexpr Color ICON_RECORD = Color::rgb(210, 60, 60);
 constexpr Color ICON_PLAY = Color::rgb(60, 190, 85);
 constexpr Color ICON_OTHER = Color::rgb(200, 200, 206);
-constexpr Color LEARN_PULSE = Color::rgb(235, 205, 50);
-constexpr double TOOLTIP_DELAY = 0.7;
 constexpr int GLOW_RINGS = 7;
 constexpr float GLOW_STEP = 1.6f;   // between rings, times the scale
 constexpr float GLOW_WIDTH = 1.8f;  // of a ring, times the scale
@@ -119,13 +117,8 @@ void paint_key(App& app, Painter& p, const KeyWidget& w, bool held) {
     const Rect F = w.rect.expand(-2.0f * s).translate(drop);
     const Vec2 c = F.center();
 
-    // The shadow and the body leave out what the body and the face cover.
     const std::uint8_t body_radius = corner_radius(8.0f * s), face_radius = corner_radius(7.0f * s);
-    const Rect shadow = w.rect.translate({3.0f * s, 5.0f * s});
-    const Rect body_solid = toolkit::solid_inside(R, body_radius);
-    const Rect under_body[] = {body_solid.intersect(toolkit::solid_inside(shadow, body_radius))};
-    const Rect under_face[] = {toolkit::solid_inside(F, face_radius)};
-    p.rect_filled_except(shadow, body_radius, Color::black_alpha(120), under_body);
+    p.rect_filled(w.rect.translate({3.0f * s, 5.0f * s}), body_radius, Color::black_alpha(120));
     if (w.led.on) {
         // The glow: rings fading outwards.
         std::array<toolkit::RectStroke, GLOW_RINGS> rings;
@@ -137,7 +130,7 @@ void paint_key(App& app, Painter& p, const KeyWidget& w, bool held) {
         }
         p.stroke_stack(rings);
     }
-    p.rect_filled_except(R, body_radius, KEY_BODY, under_face);
+    p.rect_filled(R, body_radius, KEY_BODY);
     const Color face = func ? (held ? FUNC_FACE_HELD : FUNC_FACE) : (held ? KEY_FACE_HELD : KEY_FACE);
     p.rect_filled(F, face_radius, face);
     const float top = F.min.y + 1.5f * s;
@@ -171,7 +164,7 @@ void paint_key(App& app, Painter& p, const KeyWidget& w, bool held) {
 }
 
 // The map tip under the key and the pulse around the key being learned.
-void paint_map_overlays(App& app, toolkit::Ui& ui, const KeyWidget& w, Vec2 anchor) {
+void paint_key_map_overlays(App& app, toolkit::Ui& ui, const KeyWidget& w, Vec2 anchor) {
     const float s = w.s;
     const Action press = Action::press(w.key);
     const TipText tip = key_cell_label(first_key_display_text(app.keymap, press), s);
@@ -246,7 +239,7 @@ void key_widget(App& app, toolkit::Ui& ui, const KeyWidget& w) {
     const bool held = app.is_key_down(w.key.kind, w.key.index);
     paint_key(app, ui.painter(), w, held);
     const Vec2 anchor{w.rect.center().x, w.rect.max.y + (held ? 1.5f * w.s : 0.0f) + 4.0f * w.s};
-    if (app.map_mode) paint_map_overlays(app, ui, w, anchor);
+    if (app.map_mode) paint_key_map_overlays(app, ui, w, anchor);
     key_tooltip(app, ui, w, id, r.hovered, anchor);
 }
 

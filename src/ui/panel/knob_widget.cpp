@@ -23,8 +23,6 @@ constexpr Color KNOB_BODY = Color::rgb(22, 22, 25);
 constexpr Color KNOB_RIM = Color::rgb(46, 46, 51);
 constexpr Color KNOB_CAP = Color::rgb(34, 34, 38);
 constexpr Color KNOB_LETTER = Color::rgb(215, 215, 220);
-constexpr Color LEARN_PULSE = Color::rgb(235, 205, 50);
-constexpr double TOOLTIP_DELAY = 0.7;
 constexpr float PI = std::numbers::pi_v<float>;
 
 KnobSteps whole_steps(float v, float remainder) noexcept {
@@ -64,7 +62,7 @@ void paint_knob(App& app, Painter& p, const KnobWidget& w) {
                     14.0f * s, 3.0f * r, KNOB_LETTER);
 }
 
-void paint_map_overlays(App& app, toolkit::Ui& ui, const KnobWidget& w) {
+void paint_knob_map_overlays(App& app, toolkit::Ui& ui, const KnobWidget& w) {
     const Vec2 c = w.centre;
     const float r = w.radius, s = w.s;
     const std::string down = first_key_text(app.keymap, Action::turn(w.knob, false));
@@ -124,7 +122,7 @@ void knob_widget(App& app, toolkit::Ui& ui, const KnobWidget& w) {
                 [](float rem, float dy, float) { return knob_wheel_steps(rem, dy); }, wheel, w.s);
     }
     paint_knob(app, ui.painter(), w);
-    if (app.map_mode) paint_map_overlays(app, ui, w);
+    if (app.map_mode) paint_knob_map_overlays(app, ui, w);
     knob_tooltip(app, ui, w, id, r);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fx/fx_ids.hpp"
 #include "params/keyboard.hpp"
 #include "params/scales.hpp"
 #include "util/num.hpp"
@@ -57,10 +58,10 @@ std::optional<LedState> setup_rules(const App& app, std::size_t i) {
     case pos::SETUP_TRACK_SWAP:
         return app.is_key_down(PK::Trig, static_cast<std::uint8_t>(i)) ? LedState::lit(LED_RED, 1.0f) : LedState::off();
     case pos::SETUP_COMPRESSOR:
-        if (app.setup_item == 0) return bit(fx_mask(p, pos::FX_COMP_TRACKS), i) ? LedState::lit(LED_GREEN, 1.0f) : LedState::off();
-        return i < 3 && bit(fx_mask(p, pos::FX_COMP_OTHERS), i) ? LedState::lit(LED_GREEN, 1.0f) : LedState::off();
+        if (app.setup_item == 0) return bit(fx_mask(p, fxid::COMP_TRK), i) ? LedState::lit(LED_GREEN, 1.0f) : LedState::off();
+        return i < 3 && bit(fx_mask(p, fxid::COMP_OTH), i) ? LedState::lit(LED_GREEN, 1.0f) : LedState::off();
     case pos::SETUP_CONTROL_ALL:
-        return i == app.track || bit(fx_mask(p, pos::FX_CONTROL_ALL), i) ? LedState::lit(LED_GREEN, 1.0f)
+        return i == app.track || bit(fx_mask(p, fxid::CTRL_ALL), i) ? LedState::lit(LED_GREEN, 1.0f)
                                                                          : LedState::off();
     default:
         return std::nullopt;
@@ -74,7 +75,7 @@ std::optional<LedState> settings_rules(const App& app, std::size_t i) {
     const Settings& s = app.settings();
     const auto mask_led = [](bool on) { return on ? LedState::lit(LED_GREEN, 1.0f) : LedState::off(); };
     if (top->id == pos::MENU_AUDIO_ROUTING && top->cursor == pos::ROUTING_USB_OUT_ROW &&
-        s.usb_config == pos::USB_CONFIG_AUDIO_MIDI && s.usb_out == pos::USB_OUT_TWO_TRACKS) {
+        s.usb_config == USB_CONFIG_AUDIO_MIDI && s.usb_out == USB_OUT_TWO_TRACKS) {
         const UsbPairing& pairing = app.settings_menu.usb_pairing;
         if (pairing.active) return i == pairing.track ? LedState::lit(LED_WHITE, 0.5f) : LedState::off();
         if (s.usb_out_l == s.usb_out_r) return i == s.usb_out_l ? LedState::lit(LED_WHITE, 1.0f) : LedState::off();

@@ -62,7 +62,8 @@ PlayState play_state(const App& app) noexcept;
 
 LedState function_key_led(const App& app, PanelKey key, const BlinkClocks& clocks);
 
-// Trig key i (0..15): the first of the Part's sixteen rules that applies.
+// Trig key i (0..15): the first of sixteen rules that applies, in their order
+// (numbered in leds.cpp).
 LedState trig_key_led(const App& app, std::size_t i, const BlinkClocks& clocks);
 
 // Page LED j (0..7): its brightness, 0 for a page the track does not have.
@@ -77,11 +78,6 @@ inline constexpr std::uint8_t MENU_AUDIO_ROUTING = 15;  // MenuPos::id
 inline constexpr std::uint8_t MENU_TO_MAIN = 16;
 inline constexpr std::uint8_t MENU_TO_SEND_FX = 17;
 inline constexpr std::uint64_t ROUTING_USB_OUT_ROW = 3;  // the cursor on AUDIO ROUTING's USB OUT
-inline constexpr std::uint8_t USB_CONFIG_AUDIO_MIDI = 2;  // Settings::usb_config
-inline constexpr std::uint8_t USB_OUT_TWO_TRACKS = 3;     // Settings::usb_out
-inline constexpr std::size_t FX_CONTROL_ALL = 53;         // pattern fx values holding track masks
-inline constexpr std::size_t FX_COMP_TRACKS = 54;
-inline constexpr std::size_t FX_COMP_OTHERS = 55;
 }  // namespace positions
 
 }  // namespace quill::panel

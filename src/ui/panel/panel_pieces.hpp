@@ -22,6 +22,10 @@ inline constexpr Color NO_KEY_GREY = Color::rgb(110, 110, 110);
 inline constexpr Color DIMMED_KEY = Color::rgb(120, 120, 120);
 inline constexpr Color BRIGHT_ROW_LABEL = Color::rgb(150, 150, 150);
 inline constexpr Color DIM_ROW_LABEL = Color::rgb(90, 90, 90);
+// The pulse around the key or knob whose PC key is being learned.
+inline constexpr Color LEARN_PULSE = Color::rgb(235, 205, 50);
+// Seconds the pointer rests on a key or knob before its tooltip shows.
+inline constexpr double TOOLTIP_DELAY = 0.7;
 // A control without a PC key.
 inline constexpr std::string_view NO_KEY = "\u2014";
 

@@ -35,8 +35,7 @@ OledBuffer compose_oled(const App& app, const ScreenClock& clock);
 void hold_input_peaks(App& app);
 
 // ---- The composers, one per screen or family, each drawing into a cleared
-// buffer. Those that draw nothing yet are filled in by the work on their
-// screens.
+// buffer.
 
 // MAIN, PAGE SETUP (Screen::Length) and the screens drawn over the main screen.
 void draw_main_screen(const App& app, const ScreenClock& clock, OledBuffer& buf);

@@ -80,20 +80,13 @@ std::string_view trim_blanks(std::string_view s) noexcept {
     return s;
 }
 
-// The byte length of the first n characters of s (all of s when shorter).
-std::size_t first_chars(std::string_view s, std::size_t n) noexcept {
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < n && pos < s.size(); ++i) next_code_point(s, pos);
-    return pos;
-}
-
 void draw_text_widget(OledBuffer& buf, const Cell& c, std::string_view text) {
     if (text_width(FONT_SMALL, text) < 26) {
         Oled::text_centered(buf, c.x, c.y + 6, FONT_SMALL, text, 25, 1);
         return;
     }
     const std::size_t blank = text.find(' ');
-    const std::size_t cut = blank != std::string_view::npos ? blank : first_chars(text, 6);
+    const std::size_t cut = blank != std::string_view::npos ? blank : first_chars(text, 6).size();
     Oled::text_centered(buf, c.x, c.y + 3, FONT_SMALL, trim_blanks(text.substr(0, cut)), 25, 1);
     Oled::text_centered(buf, c.x, c.y + 10, FONT_SMALL, trim_blanks(text.substr(cut)), 25, 1);
 }

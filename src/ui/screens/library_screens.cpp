@@ -20,13 +20,6 @@ namespace {
 
 int as_cursor(std::uint64_t v) noexcept { return static_cast<int>(std::min<std::uint64_t>(v, 1u << 20)); }
 
-// The first `count` code points of a text.
-std::string_view first_chars(std::string_view text, std::size_t count) noexcept {
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < count && pos < text.size(); ++i) next_code_point(text, pos);
-    return text.substr(0, pos);
-}
-
 // The padlock of a protected row, its top row at y.
 constexpr std::array<ScreenSpan, 7> PADLOCK{{
     {29, 0, 31, 0},

@@ -20,7 +20,6 @@ constexpr std::array<std::string_view, 8> SRC_CHOICES{"ONESHOT", "WERP", "STRETC
                                                       "SLICE",   "GRID", "MIDI",    "TRESKA"};
 constexpr std::array<std::string_view, 6> FLTR_CHOICES{"MULTI-MODE", "LOWPASS 4", "EQ", "COMB-", "COMB+", "LEGACY"};
 constexpr std::size_t MACHINE_ROWS = 6;       // rows below the tabs
-constexpr std::size_t FILTER_MACHINE_PARAM = 72;  // MACH
 
 std::size_t source_row(Machine m) noexcept {
     switch (m) {
@@ -37,8 +36,8 @@ std::size_t source_row(Machine m) noexcept {
 }
 
 std::size_t filter_row(const Track& track) noexcept {
-    if (track.values.size() <= FILTER_MACHINE_PARAM) return 0;
-    return static_cast<std::size_t>(std::clamp<int>(track.values[FILTER_MACHINE_PARAM], 0, 5));
+    if (track.values.size() <= pid::MACH) return 0;
+    return static_cast<std::size_t>(std::clamp<int>(track.values[pid::MACH], 0, 5));
 }
 
 void draw_tab(OledBuffer& buf, int x, std::string_view label, bool chosen) {

@@ -5,6 +5,7 @@
 
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
+#include "params/counts.hpp"
 #include "params/value_text.hpp"
 #include "ui/app/app.hpp"
 #include "ui/screens/compose.hpp"
@@ -15,7 +16,6 @@
 namespace quill {
 namespace {
 
-constexpr std::uint64_t STEPS_PER_PAGE = 16;
 constexpr std::size_t POOL_ROWS = 6;
 constexpr std::size_t SLOT_ROWS = 6;
 constexpr int SLOTS_PER_BANK = 127;
@@ -72,7 +72,7 @@ void draw_preset_bar(const Project& project, std::uint8_t lock, OledBuffer& buf)
 
 void draw_micro_popup(const MainFrame& f, OledBuffer& buf) {
     const App& app = f.app;
-    const std::uint64_t first = std::min<std::uint64_t>(app.step_page, 7) * STEPS_PER_PAGE;
+    const std::uint64_t first = std::min<std::uint64_t>(app.step_page, STEP_PAGE_COUNT - 1) * STEPS_PER_PAGE;
     const Trig* trig = nullptr;
     for (std::uint8_t k = 0; k < TRIG_KEY_COUNT && !trig; ++k) {
         if (!app.is_key_down(PanelKind::Trig, k) || first + k >= f.track.steps.size()) continue;

@@ -26,8 +26,8 @@ constexpr std::array<std::string_view, 8> MACHINE_TAGS{"SMP", "SYN", "SMP", "SMP
 
 constexpr std::string_view DEFAULT_TITLE = "QUILL.BT";
 
-// The current song; the last one when the index lies past the list.
-const Song* current_song(const Project& p) noexcept {
+// The song shown: the selected one, the last when the index lies past the list.
+const Song* shown_song(const Project& p) noexcept {
     if (p.songs.empty()) return nullptr;
     return &p.songs[std::min<std::size_t>(p.song, p.songs.size() - 1)];
 }
@@ -55,7 +55,7 @@ std::string_view strip_repeated_suffix(std::string_view s, std::string_view suff
 }
 
 void draw_song_line(const App& app, OledBuffer& buf) {
-    const Song* song = current_song(app.project);
+    const Song* song = shown_song(app.project);
     const std::size_t n = song ? song->rows.size() : 0;
     const std::uint64_t number = app.project.song + 1;
     if (n == 0) {
@@ -155,8 +155,8 @@ std::string_view main_title_name(const App& app) noexcept {
 
 float main_box_tempo(const App& app) noexcept {
     const Project& p = app.project;
-    float t = p.ptn_tempo && p.pbpm ? *p.pbpm : p.bpm;
-    const Song* song = current_song(p);
+    float t = p.tempo_in_force();
+    const Song* song = shown_song(p);
     if (const Row* row = playing_row(app, song)) {
         if (song->bpm)
             t = *song->bpm;

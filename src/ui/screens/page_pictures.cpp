@@ -21,7 +21,6 @@ namespace {
 constexpr int VIEW_COLUMNS = PICTURE_COLUMNS;  // screen columns 19..126
 constexpr int VIEW_LEFT = 19;
 
-constexpr int LOOP = 88, SLICE_LEN = 91, GRID = 92;
 
 // The view column of a fraction of the sample: 0..107.
 int column_of(double fraction) noexcept {
@@ -67,13 +66,13 @@ void draw_sample_view(const MainFrame& f, OledBuffer& buf) {
     SampleMarks marks;
     switch (f.track.machine) {
         case Machine::Slice: {
-            const SliceRange r = slice_range(f.track.slices, param(pid::SLICE), param(SLICE_LEN), param(pid::NOTE), frames);
+            const SliceRange r = slice_range(f.track.slices, param(pid::SLICE), param(pid::SLICE_LEN), param(pid::NOTE), frames);
             marks = {static_cast<double>(r.start) / len, static_cast<double>(r.end) / len,
                      static_cast<double>(r.loop) / len};
             break;
         }
         case Machine::Grid: {
-            const auto [start, end] = grid_slice_fraction(param(pid::SLICE), param(SLICE_LEN), param(GRID), param(pid::NOTE));
+            const auto [start, end] = grid_slice_fraction(param(pid::SLICE), param(pid::SLICE_LEN), param(pid::GRID), param(pid::NOTE));
             marks = {start, end, std::nullopt};
             break;
         }
@@ -82,7 +81,7 @@ void draw_sample_view(const MainFrame& f, OledBuffer& buf) {
         case Machine::Stretch: {
             const double start = param(pid::STRT) / 127.0;
             const std::optional<double> loop =
-                f.track.machine == Machine::Oneshot ? std::optional<double>(param(LOOP) / 127.0) : std::nullopt;
+                f.track.machine == Machine::Oneshot ? std::optional<double>(param(pid::LOOP) / 127.0) : std::nullopt;
             marks = {start, start + param(pid::SLEN) / 127.0, loop};
             break;
         }
@@ -105,7 +104,7 @@ void draw_sample_view(const MainFrame& f, OledBuffer& buf) {
         for (const Slice& s : f.track.slices)
             if (s.start != 0) mark(static_cast<double>(s.start) / len);
     } else if (f.track.machine == Machine::Grid) {
-        const int g = std::max<int>(param(GRID), 1);
+        const int g = std::max<int>(param(pid::GRID), 1);
         for (int k = 1; k < g; ++k) mark(static_cast<double>(k) / g);
     }
     if (marks.loop) {

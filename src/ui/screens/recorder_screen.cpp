@@ -50,8 +50,6 @@ InputReading read_input(const App& app) {
     return r;
 }
 
-float tempo_in_force(const Project& p) noexcept { return p.ptn_tempo && p.pbpm ? *p.pbpm : p.bpm; }
-
 // The arrows pointing at the YES cap and the cap's dotted frame.
 constexpr std::array<ScreenSpan, 6> REC_ARROWS{{
     {69, 30, 69, 34}, {70, 31, 70, 33}, {71, 32, 71, 32},  // pointing right
@@ -136,7 +134,7 @@ void draw_recorder_screen(const App& app, const ScreenClock& clock, OledBuffer& 
     value(112, 20, ShortText("{}", r.threshold));
     value(16, 44, r.monitor == 0 ? "PRE" : "POST");
     value(16, 50, "MIX");
-    const auto [length, seconds] = record_length_text(r, tempo_in_force(app.project), RECORD_CAP_SECONDS);
+    const auto [length, seconds] = record_length_text(r, app.project.tempo_in_force(), RECORD_CAP_SECONDS);
     value(48, 44, length);
     value(48, 50, seconds);
     value(81, 47, r.start_mode == 0 ? "PLAY" : "THRES");

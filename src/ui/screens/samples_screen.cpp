@@ -15,12 +15,6 @@
 
 namespace quill {
 
-std::string_view first_chars(std::string_view s, std::size_t n) noexcept {
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < n && pos < s.size(); ++i) next_code_point(s, pos);
-    return s.substr(0, pos);
-}
-
 ShortText slot_label(std::uint64_t s) {
     return ShortText("{}{:03}", static_cast<char>('A' + std::min<std::uint64_t>(s / 127, 7)), s % 127 + 1);
 }

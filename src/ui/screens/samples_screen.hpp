@@ -12,9 +12,6 @@ namespace quill {
 // The PROJECT RAM list's rows: OFF and the 1016 sample slots.
 inline constexpr std::uint64_t RAM_ROWS = 1017;
 
-// The first n characters (code points) of s.
-std::string_view first_chars(std::string_view s, std::size_t n) noexcept;
-
 // A sample slot's label by its index (0-based): A001 .. H127.
 ShortText slot_label(std::uint64_t s);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fx/fx_ids.hpp"
 #include "oled/blink.hpp"
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
@@ -28,9 +29,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::size_t FX_CONTROL_ALL = 53;
-constexpr std::size_t FX_COMP_TRACKS = 54;
-constexpr std::size_t FX_COMP_SEND = 55;
 
 void title_bar(OledBuffer& buf, std::string_view title) {
     Oled::fill_round_rect(buf, 0, 0, 128, 9, 1);
@@ -59,7 +57,7 @@ void draw_setup_list(const App& app, OledBuffer& buf) {
 void draw_control_all(const App& app, OledBuffer& buf) {
     title_bar(buf, "CONTROL ALL CONFIG");
     Oled::text_centered(buf, 64, 13, FONT_SMALL, "SELECT AFFECTED TRACKS:", 126, 1);
-    Oled::cell_grid(buf, 22, CellMask::of16(fx_mask(app.project, FX_CONTROL_ALL)), std::nullopt, true,
+    Oled::cell_grid(buf, 22, CellMask::of16(fx_mask(app.project, fxid::CTRL_ALL)), std::nullopt, true,
                     static_cast<int>(app.active_track()));
     Oled::text_centered(buf, 64, 58, FONT_SMALL, "TRG 1-16", 60, 1);
 }
@@ -69,11 +67,11 @@ void draw_comp_routing(const App& app, OledBuffer& buf) {
     const int item = app.setup_item == 0 ? 0 : 1;
     if (item == 0) {
         Oled::text_centered(buf, 64, 13, FONT_SMALL, "SELECT TRACKS:", 126, 1);
-        Oled::cell_grid(buf, 22, CellMask::of16(fx_mask(app.project, FX_COMP_TRACKS)), std::nullopt, false, 0);
+        Oled::cell_grid(buf, 22, CellMask::of16(fx_mask(app.project, fxid::COMP_TRK)), std::nullopt, false, 0);
     } else {
         constexpr std::array<std::string_view, 3> labels{"L", "R", "FX"};
         Oled::text(buf, 4, 13, FONT_SMALL, "-IN-  SEND", 1);
-        Oled::cell_grid(buf, 22, CellMask::of16(fx_mask(app.project, FX_COMP_SEND)), TextList(labels), false, 0);
+        Oled::cell_grid(buf, 22, CellMask::of16(fx_mask(app.project, fxid::COMP_OTH)), TextList(labels), false, 0);
     }
     Oled::text_centered(buf, 64, 58, FONT_SMALL, "TRG 1-16", 60, 1);
     Oled::fill_rect(buf, 125, 26 + 8 * item, 2, 3, 1);

@@ -52,7 +52,7 @@ std::optional<ShownTempo> row_tempo(const App& app) {
                       song.bpm ? "(SNG)" : "(ROW)"};
 }
 
-ShownTempo shown_tempo(const App& app) {
+ShownTempo tempo_shown(const App& app) {
     if (const std::optional<ShownTempo> row = row_tempo(app)) return *row;
     const Project& p = app.project;
     ShownTempo t{p.bpm, p.swing, p.ptn_tempo ? "(PTN)" : "(PRJ)"};
@@ -104,7 +104,7 @@ void draw_metronome_knobs(OledBuffer& buf, const Metronome& m) {
 }  // namespace
 
 void draw_tempo_screen(const App& app, const ScreenClock& clock, OledBuffer& buf) {
-    const ShownTempo shown = shown_tempo(app);
+    const ShownTempo shown = tempo_shown(app);
     draw_header(buf);
     Oled::text_centered(buf, 32, 10, FONT_SMALL, shown.label, 40, 1);
     if (app.row_tempo) {

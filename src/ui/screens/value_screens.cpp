@@ -170,10 +170,10 @@ void draw_assign_screen(const App& app, const ScreenClock&, OledBuffer& buf) {
 
 void draw_send_fx_screen(const App& app, const ScreenClock&, OledBuffer& buf) {
     static constexpr std::array<std::string_view, 3> EFFECTS{"DELAY", "REVERB", "CHORUS"};
-    const std::size_t p = std::min<std::size_t>(app.send_fx_page, 2);
+    const std::size_t p = std::min<std::size_t>(app.send_fx_page, SEND_EFFECT_COUNT - 1);
     draw_title_bar(buf, ShortText("{}  {}/3", EFFECTS[p], p + 1));
     for (std::size_t k = 0; k < 8; ++k) {
-        const std::size_t i = 9 * p + k;
+        const std::size_t i = SEND_ROWS_PER_EFFECT * p + k;
         const KnobPlace place = knob_place(k, false);
         if (const SendRow& row = SEND_DEFS[i]) {
             knob_text(buf, place, send_value_text(*row, fx_value(app.project, i)), row->name, 30);

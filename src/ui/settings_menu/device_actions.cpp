@@ -24,7 +24,6 @@ namespace {
 constexpr std::uint8_t USB_IN_MAIN = 0;
 constexpr std::uint8_t USB_OUT_MAIN = 0;
 constexpr std::uint8_t USB_OUT_EXT = 1;
-constexpr std::uint8_t USB_OUT_TRACKS = 3;
 constexpr std::uint8_t INT_TO_MAIN_OFF = 0;
 constexpr std::uint8_t INT_TO_MAIN_AUTO = 2;
 constexpr std::size_t MAIN_OTHER_SOURCES = 5;  // DEL, REV, CHR, L, R
@@ -45,13 +44,13 @@ void invert_bit(Mask& mask, std::uint8_t bit) {
 
 // The hint after a routing value changed; empty for none.
 std::string routing_hint(const Settings& s, std::uint8_t id) {
-    const bool usb_audio = s.usb_config == USB_AUDIO_MIDI;
+    const bool usb_audio = s.usb_config == USB_CONFIG_AUDIO_MIDI;
     switch (id) {
     case setting_id::USB_IN:
         if (s.usb_in == USB_IN_MAIN && s.usb_dev_in.empty()) return "USB IN: select the audio device with PC USB IN";
         return {};
     case setting_id::USB_OUT:
-        if (s.usb_out == USB_OUT_TRACKS)
+        if (s.usb_out == USB_OUT_TWO_TRACKS)
             return "USB OUT: press a trig key two times for one track in stereo, or two trig keys for left and right";
         if ((s.usb_out == USB_OUT_MAIN || s.usb_out == USB_OUT_EXT) && s.usb_dev_out.empty())
             return "USB OUT: select the audio device with PC USB OUT";
@@ -138,7 +137,7 @@ bool App::save_settings() {
 
 void App::change_routing(std::uint8_t id, int direction) {
     SettingsMenu& m = settings_menu;
-    const bool usb_audio = m.settings.usb_config == USB_AUDIO_MIDI;
+    const bool usb_audio = m.settings.usb_config == USB_CONFIG_AUDIO_MIDI;
     if ((id == setting_id::USB_IN || id == setting_id::USB_OUT) && !usb_audio) {
         set_status_message_owned(
             fmt::format("{}: set SYSTEM > USB CONFIG to USB AUDIO/MIDI first", setting_label(id, 0)));
@@ -157,7 +156,7 @@ void App::settings_trig_key(std::uint8_t key) {
     const MenuPos& top = m.path.back();
     Settings& s = m.settings;
     if (top.id == menu_id::AUDIO_ROUTING) {
-        if (top.cursor == 3 && s.usb_config == USB_AUDIO_MIDI && s.usb_out == USB_OUT_TRACKS) usb_out_pairing(*this, key);
+        if (top.cursor == 3 && s.usb_config == USB_CONFIG_AUDIO_MIDI && s.usb_out == USB_OUT_TWO_TRACKS) usb_out_pairing(*this, key);
         return;
     }
     if (top.id != menu_id::TO_MAIN && top.id != menu_id::TO_SEND_FX) return;

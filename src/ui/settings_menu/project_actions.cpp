@@ -216,10 +216,6 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
     });
 }
 
-Song* current_song(App& app) {
-    return app.project.song < app.project.songs.size() ? &app.project.songs[app.project.song] : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- helpers of the menu
@@ -273,7 +269,7 @@ void project_menu_action(App& app, const MenuPos& pos, std::uint64_t row) {
         return;
     }
     case menu_id::SONG: {
-        Song* song = current_song(app);
+        Song* song = app.project.selected_song();
         if (!song) return;
         if (row == 0) {
             open_naming(app, song->name, SettingKind::SongName, app.project.song);
@@ -352,14 +348,14 @@ void App::run_confirmed_action(const ConfirmAction& action) {
             } else if constexpr (std::is_same_v<A, confirm_action::PatternPart>) {
                 pattern_part(*this, a);
             } else if constexpr (std::is_same_v<A, confirm_action::ClearSong>) {
-                if (Song* song = current_song(*this)) {
+                if (Song* song = project.selected_song()) {
                     song->rows.clear();
                     dirty = true;
                     queue_next_song_row();
                     set_status_message_owned(fmt::format("Song {} cleared", project.song + 1));
                 }
             } else if constexpr (std::is_same_v<A, confirm_action::LoadSong>) {
-                Song* song = current_song(*this);
+                Song* song = project.selected_song();
                 if (!song || a.index >= settings_menu.file_songs.size()) return;
                 *song = settings_menu.file_songs[a.index];
                 dirty = true;

@@ -31,7 +31,6 @@ constexpr std::array<SettingRow, 9> PERSONALIZE_ROWS{
 
 // USB OUT values in the order RIGHT steps through them: MAIN, L:T/R:T, EXT, OFF.
 constexpr std::array<std::uint8_t, 4> USB_OUT_CYCLE{0, 3, 1, 2};
-constexpr std::uint8_t USB_OUT_TRACKS = 3;
 
 std::size_t text_count(const SettingDef& def) {
     return static_cast<std::size_t>(
@@ -101,7 +100,7 @@ MenuValue setting_value(const SettingsMenu& menu, std::uint8_t id, std::uint8_t 
     case SettingShow::Number: return MenuValue::of_text(number_label(*n, def.texts[0]));
     case SettingShow::Decibel: return MenuValue::of_text(fmt::format("+{}", *n));
     case SettingShow::UsbOut:
-        if (*n == USB_OUT_TRACKS)
+        if (*n == USB_OUT_TWO_TRACKS)
             return MenuValue::of_text(fmt::format("L:T{}/R:T{}", s.usb_out_l + 1, s.usb_out_r + 1));
         [[fallthrough]];
     default:

@@ -65,9 +65,6 @@ inline constexpr std::uint8_t SLOT_LIST_MANAGE = 2;
 // The setting ids of AUDIO ROUTING rows 2..8.
 inline constexpr std::array<std::uint8_t, 7> ROUTING_IDS{25, 26, 27, 28, 29, 30, 31};
 
-// USB CONFIG values.
-inline constexpr std::uint8_t USB_AUDIO_MIDI = 2;
-
 // ---------------------------------------------------------------- settings
 
 // One row of a value page.

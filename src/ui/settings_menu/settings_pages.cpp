@@ -8,6 +8,7 @@
 #include "cli/unicode_text.hpp"
 #include "model/labels.hpp"
 #include "model/project_slots.hpp"
+#include "params/counts.hpp"
 #include "ui/app/app.hpp"
 #include "ui/settings_menu/settings_menu.hpp"
 
@@ -34,7 +35,6 @@ constexpr std::array FORMAT_LABELS{"PROJ+PST+KIT"sv, "SAMPLES"sv};
 constexpr std::array SLOT_OPERATIONS_USED{"CLEAR"sv, "DELETE"sv, "RENAME"sv, "LOAD FROM"sv, "SAVE TO"sv, "TOGGLE"sv};
 constexpr std::array SLOT_OPERATIONS_FREE{"SAVE TO"sv, "INIT NEW"sv};
 constexpr std::string_view PURGE_ALL = "PURGE ALL";
-constexpr std::size_t BANK_PATTERNS = 16;
 
 std::vector<MenuRow> rows_of(TextList labels) {
     std::vector<MenuRow> rows;
@@ -113,8 +113,8 @@ std::vector<std::string> sysex_pattern_rows(const Project& project) {
         const std::string* name = nullptr;
         if (i == project.current) name = &project.pname;
         else if (i < project.patterns.size()) name = &project.patterns[i].name;
-        const char bank = static_cast<char>('A' + std::min<std::size_t>(i / BANK_PATTERNS, 7));
-        rows.push_back(fmt::format("{}{:02} {}", bank, i % BANK_PATTERNS + 1,
+        const char bank = static_cast<char>('A' + std::min<std::size_t>(i / PATTERNS_PER_BANK, PATTERN_BANK_COUNT - 1));
+        rows.push_back(fmt::format("{}{:02} {}", bank, i % PATTERNS_PER_BANK + 1,
                                    name && !name->empty() ? to_upper_unicode(*name) : std::string("UNTITLED")));
     }
     return rows;

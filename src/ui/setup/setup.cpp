@@ -17,11 +17,8 @@
 namespace quill {
 namespace {
 
-constexpr int LEGATO = 95, NOTE_PRIORITY = 96, PORTAMENTO_FIRST = 100, MOD_FIRST = 105;
+constexpr int PORTAMENTO_FIRST = pid::SLOPE;  // SLOPE, AMOUNT, STYLE, LEGATO ONLY, GATING
 constexpr std::int16_t DEST_MAX = 68, DEPTH_MIN = -64, DEPTH_MAX = 63;
-constexpr std::size_t CTRL_ALL_FX = 53;
-// FUNC + knob A on the first FLTR page: the filter envelope's delay.
-constexpr std::uint8_t FILTER_ENV_DELAY = 66;
 constexpr std::uint64_t LAST_ROW = SETUP_ROW_COUNT - 1;
 
 enum SetupPage : std::uint64_t { List = 0, ControlAll = 1, CompRouting = 2, TrackSwap = 3, Portamento = 4, Modulation = 5 };
@@ -32,7 +29,7 @@ std::int16_t value_of(const Track& track, int id) {
 
 std::uint64_t mod_source(const App& app) { return std::min<std::uint64_t>(app.setup_item, MOD_SOURCES.size() - 1); }
 
-int mod_param(const App& app, std::uint8_t k) { return MOD_FIRST + 8 * static_cast<int>(mod_source(app)) + k; }
+int mod_param(const App& app, std::uint8_t k) { return pid::MOD_DEST + pid::MOD_STRIDE * static_cast<int>(mod_source(app)) + k; }
 
 // The delta YES gives a row value: +1, or back to the minimum from the
 // maximum when it wraps (always on PORTAMENTO, on the list only for short ranges).
@@ -77,7 +74,7 @@ MenuRow App::setup_row(std::uint64_t n) const {
         const ParamDef* p = param_def(def.param);
         if (p) out.label = p->name;
         std::string text = param_value_text(def.param, value_of(t, def.param), {});
-        if (def.param == NOTE_PRIORITY && value_of(t, LEGATO) != 1) text = fmt::format("({})", text);
+        if (def.param == pid::NOTE_PRIORITY && value_of(t, pid::LEGATO) != 1) text = fmt::format("({})", text);
         out.value = MenuValue::of_text(std::move(text));
     }
     return out;
@@ -88,7 +85,7 @@ std::int16_t App::setup_set_param(int id, std::int32_t delta) {
     const ParamDef* def = param_def(id);
     if (!def || static_cast<std::size_t>(id) >= t.values.size()) return 0;
     std::int16_t& v = t.values[static_cast<std::size_t>(id)];
-    if (id == NOTE_PRIORITY && value_of(t, LEGATO) != 1) {
+    if (id == pid::NOTE_PRIORITY && value_of(t, pid::LEGATO) != 1) {
         set_status_message("NOTE PRIORITY: set LEGATO to ON first (manual 9.8.2)");
         return v;
     }
@@ -236,7 +233,7 @@ void App::setup_trig_key(std::uint8_t key) {
     if (key >= TRIG_KEY_COUNT) return;
     clear_on_release[key] = false;
     if (setup_page == ControlAll) {
-        toggle_fx_bit(*this, CTRL_ALL_FX, key);
+        toggle_fx_bit(*this, fxid::CTRL_ALL, key);
     } else if (setup_page == CompRouting) {
         if (setup_item == 0) toggle_fx_bit(*this, fxid::COMP_TRK, key);
         else if (key < 3) toggle_fx_bit(*this, fxid::COMP_OTH, key);
@@ -247,7 +244,7 @@ void App::control_all_knob(std::uint8_t knob, std::int32_t s) {
     if (knob >= 8) return;
     const bool func = is_key_down(PanelKind::Func);
     std::optional<std::uint8_t> id;
-    if (func && knob == 0 && page == Page::Fltr && subpage == 0) id = FILTER_ENV_DELAY;
+    if (func && knob == 0 && page == Page::Fltr && subpage == 0) id = pid::FLT_DEL;  // the filter envelope's delay
     else id = page_knob_values()[knob];
     if (!id) return;
     // NOTE moves by detents; every other parameter eight times as far with FUNC.
@@ -263,7 +260,7 @@ void App::control_all_param(int id, std::int32_t delta) {
         for (const Track& t : project.tracks) saved.push_back(t.values);
         control_all_undo = std::move(saved);
     }
-    const auto mask = static_cast<std::uint16_t>(CTRL_ALL_FX < project.fx.size() ? project.fx[CTRL_ALL_FX] : 0);
+    const auto mask = static_cast<std::uint16_t>(fxid::CTRL_ALL < project.fx.size() ? project.fx[fxid::CTRL_ALL] : 0);
     for (std::size_t t = 0; t < project.tracks.size() && t < TRACK_COUNT; ++t) {
         Track& track = project.tracks[t];
         if (t != active_track() && !(mask & (1u << t))) continue;

@@ -20,7 +20,6 @@ using toolkit::TextStyle;
 constexpr Color ORANGE = Color::rgb(240, 170, 45);
 constexpr float BODY_WRAP = 460.0f;
 constexpr float MIN_CONTENT_WIDTH = 380.0f;
-constexpr std::uint8_t DEFAULT_DEMO_SONG = 4;
 
 TextStyle style(float size, Color colour, float wrap = 0.0f) {
     TextStyle s;

@@ -8,6 +8,7 @@
 #include "help/help_folder.hpp"
 #include "model/folders.hpp"
 #include "params/counts.hpp"
+#include "params/param_ids.hpp"
 #include "series/demo_song.hpp"
 #include "ui/shell/toolbar.hpp"
 #include "util/out_of_memory.hpp"
@@ -16,9 +17,6 @@
 namespace quill::shell {
 
 namespace {
-
-constexpr std::uint8_t DEFAULT_DEMO_SONG = 4;
-constexpr std::size_t SAMP_PARAM = 6;
 
 // The slot a sample file goes to: the one already holding its path, else the
 // first empty one, else a new one after the last; none when all are in use.
@@ -156,7 +154,7 @@ void place_samples(App& app, const std::vector<std::filesystem::path>& paths, st
     if (first) {
         Track& track = app.project.tracks[std::min<std::size_t>(app.track, TRACK_COUNT - 1)];
         track.machine = Machine::Oneshot;
-        app.project.set_track_value(std::min<std::size_t>(app.track, TRACK_COUNT - 1), SAMP_PARAM,
+        app.project.set_track_value(std::min<std::size_t>(app.track, TRACK_COUNT - 1), pid::SAMP,
                                     static_cast<std::int16_t>(*first));
         app.page = Page::Src;
         app.screen = Screen::Main;

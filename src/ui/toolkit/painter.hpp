@@ -39,14 +39,6 @@ public:
     // centred on the outline.
     virtual void rect_filled(const Rect& r, std::uint8_t radius, Color c) = 0;
     virtual void rect_stroke(const Rect& r, std::uint8_t radius, float width, Color c) = 0;
-    // rect_filled, whose pixels inside the holes a painter may leave out: the
-    // caller paints every pixel of each hole opaquely later in the same frame,
-    // under the same clip, so that the frame comes out the same either way. A
-    // painter fills a hole only where that changes nothing outside it.
-    virtual void rect_filled_except(const Rect& r, std::uint8_t radius, Color c, std::span<const Rect> holes) {
-        (void)holes;
-        rect_filled(r, radius, c);
-    }
     virtual void circle_filled(Vec2 center, float radius, Color c) = 0;
     virtual void circle_stroke(Vec2 center, float radius, float width, Color c) = 0;
     virtual void line(Vec2 a, Vec2 b, float width, Color c) = 0;
@@ -80,11 +72,6 @@ public:
     // Physical pixels per point.
     virtual float pixels_per_point() const = 0;
 };
-
-// The part of rect_filled(r, radius, opaque colour) that every pixel of is
-// painted wholly in the colour, with a point to spare: a rectangle clear of
-// the smoothed edge and the rounded corners (empty where there is none).
-Rect solid_inside(const Rect& r, std::uint8_t radius) noexcept;
 
 // Keeps a clip rectangle for the life of the scope.
 class ClipScope {

@@ -49,12 +49,6 @@ public:
 
     void rect_filled(const Rect& r, std::uint8_t radius, Color c) override;
     void rect_stroke(const Rect& r, std::uint8_t radius, float width, Color c) override;
-    void rect_filled_except(const Rect& r, std::uint8_t radius, Color c, std::span<const Rect> holes) override;
-    // Whether rect_filled_except leaves its holes out (on by default) or
-    // fills them as rect_filled does.
-    void use_holes(bool on) noexcept { holes_ = on; }
-    // Holes left out so far.
-    std::uint64_t holes_left_out() const noexcept { return holes_left_out_; }
     void circle_filled(Vec2 center, float radius, Color c) override;
     void circle_stroke(Vec2 center, float radius, float width, Color c) override;
     void line(Vec2 a, Vec2 b, float width, Color c) override;
@@ -70,8 +64,6 @@ public:
     float pixels_per_point() const override { return ppp_; }
 
 private:
-    void fill_around_hole(int vtx0, int idx0, ImU32 col, const Rect& hole);
-
     ImDrawList* list_ = nullptr;
     const FontSet* fonts_ = nullptr;
     float ppp_ = 1.0f;
@@ -79,11 +71,6 @@ private:
     StrokePictures* pictures_ = nullptr;
     std::function<void(TextureId)> changed_;
     std::vector<std::uint32_t> key_;
-    bool holes_ = true;
-    std::uint64_t holes_left_out_ = 0;
-    std::vector<Rect> hole_scratch_;
-    std::vector<float> edge_scratch_;
-    std::vector<ImDrawIdx> strip_scratch_;
 };
 
 // Where repaint requests go (the window's frame scheduler).
@@ -128,12 +115,6 @@ public:
     void use_stroke_pictures(bool on) {
         for (DrawListPainter* p : {&base_, &front_}) p->set_pictures(on ? pictures_.get() : nullptr, changed_picture_);
     }
-
-    // Holes of rect_filled_except left out (on) or filled.
-    void use_holes(bool on) noexcept {
-        for (DrawListPainter* p : {&base_, &front_}) p->use_holes(on);
-    }
-    std::uint64_t holes_left_out() const noexcept { return base_.holes_left_out() + front_.holes_left_out(); }
 
     void request_repaint() override { repaint_.now(); }
     void request_repaint_after(double seconds) override { repaint_.after(seconds); }

@@ -22,6 +22,7 @@
 #include "ui/toolkit_sdl/x11_hints.hpp"
 #include "ui/toolkit_sdl/x11_pointer.hpp"
 #include "util/num.hpp"
+#include "util/own_environment.hpp"
 
 namespace quill::toolkit {
 
@@ -32,7 +33,9 @@ void prepare_window_process() {
     // The programs we start get the default back.
     std::signal(SIGPIPE, SIG_IGN);
     // Read by Mesa when the first OpenGL context's screen is made.
-    if (!std::getenv("LP_NUM_THREADS")) ::setenv("LP_NUM_THREADS", "0", 0);
+    // Kept out of the programs the window starts (the file dialog, the
+    // browser), which draw with their own OpenGL.
+    set_for_this_process("LP_NUM_THREADS", "0");
     // A software OpenGL allocates and frees its vertex and scene memory every
     // frame. With the allocator's own limits the top of the heap can go back
     // to the system and be faulted in again each frame, which costs more than

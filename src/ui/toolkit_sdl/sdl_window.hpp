@@ -15,8 +15,9 @@ namespace quill::toolkit {
 // the thread that draws (LP_NUM_THREADS=0). A frame draws a few small parts,
 // and handing those to helper threads costs more CPU than it saves. SIGPIPE is
 // ignored, so that a display server that hangs up fails a write instead of
-// ending the process. Changes the environment, so it is called before the
-// process starts other threads; open_sdl_window calls it too.
+// ending the process. Changes the environment (for this process only: not for
+// the programs it starts), so it is called before the process starts other
+// threads; open_sdl_window calls it too.
 void prepare_window_process();
 
 // How long opening the window keeps asking a display that DISPLAY (or

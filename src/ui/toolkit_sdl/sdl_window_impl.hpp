@@ -76,12 +76,6 @@ public:
     void use_stroke_pictures(bool on) {
         if (ui_) ui_->use_stroke_pictures(on);
     }
-    // Holes left out or filled from the next frame on, which is drawn whole.
-    void use_holes(bool on) {
-        if (ui_) ui_->use_holes(on);
-        damage_.invalidate();
-    }
-    std::uint64_t holes_left_out() const noexcept { return ui_ ? ui_->holes_left_out() : 0; }
 
 private:
     explicit SdlWindow(const WindowOptions& options);

@@ -1,5 +1,6 @@
 #include "ui/toolkit_sdl/stroke_pictures.hpp"
 
+#include <SDL.h>
 #include <SDL_opengl.h>
 #include <imgui_impl_opengl3.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "ui/toolkit_sdl/gl_programs.hpp"
+#include "ui/toolkit_sdl/software_renderer.hpp"
 
 namespace quill::toolkit::sdl {
 
@@ -100,7 +102,7 @@ std::unique_ptr<StrokePictures> StrokePictures::make() {
     std::unique_ptr<StrokePictures> p(new StrokePictures);
     p->fb_ = std::make_unique<FramebufferFunctions>();
     p->gl_ = std::make_unique<GlFunctions>();
-    if (!p->fb_->load() || !p->gl_->load() || !has_framebuffer_fetch()) return nullptr;
+    if (!renderer_is_llvmpipe() || !p->fb_->load() || !p->gl_->load() || !has_framebuffer_fetch()) return nullptr;
     // The first shading language that builds the program is the one used.
     const std::pair<unsigned int, const char*> attributes[] = {{0, "Position"}};
     for (const char* version : {"#version 150", "#version 130"}) {
@@ -136,97 +138,128 @@ const StrokePictures::Picture* StrokePictures::picture(const std::vector<std::ui
     if (width <= 0 || height <= 0 || strokes == 0 || strokes > MOST_STROKES || x < 0 || y < 0 ||
         x + width > display_width || y + height > display_height)
         return nullptr;
-    // A stack is kept the second time it is drawn (one that changes every
-    // frame, a pulsing glow, is never kept), and only a few are made a frame.
-    // Until then it is drawn stroke by stroke, to the same pixels.
-    const auto [seen, first] = seen_.try_emplace(key, false);
-    if (first && seen_.size() > MOST_SEEN) {
-        seen_.clear();
-        seen_.emplace(key, false);
-    }
-    if (first || seen->second || made_this_frame_ >= MOST_MADE_A_FRAME) return nullptr;
-    ++made_this_frame_;
-    // One that cannot be kept is not tried again.
-    seen_[key] = true;
+    if (!worth_making(key)) return nullptr;
+    const Region region{x, y, width, height, display_width, display_height};
     // Errors left by earlier calls are not this picture's.
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) continue;
     GLint previous_texture = 0, previous_framebuffer = 0, previous_read = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous_framebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous_read);
-    // As large as the display, kept: the strokes are drawn where they are
-    // drawn in it, through the same projection, so that every pixel is given
-    // what the display's pixel is given.
-    if (target_ == 0 || target_width_ != display_width || target_height_ != display_height) {
+    const bool ok = draw_alone(region, flags, strokes, draw) && collect_blends(region, strokes);
+    fb_->bind(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_framebuffer));
+    fb_->bind(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read));
+    Picture made;
+    made.owner = this;
+    made.used = frame_;
+    if (ok) {
+        upload_blends(made, region);
+        made.parts = block_parts(region);
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
+    if (!ok || glGetError() != GL_NO_ERROR) {
+        if (made.blends) glDeleteTextures(1, &made.blends);
+        return nullptr;
+    }
+    seen_.erase(key);
+    const auto [at, added] = pictures_.emplace(key, made);
+    changed(TextureId{made.blends});
+    return &at->second;
+}
+
+// A stack is kept the second time it is drawn (one that changes every frame,
+// a pulsing glow, is never kept), and only a few are made a frame. Until
+// then it is drawn stroke by stroke, to the same pixels. One that cannot be
+// kept is not tried again.
+bool StrokePictures::worth_making(const std::vector<std::uint32_t>& key) {
+    const auto [seen, first] = seen_.try_emplace(key, false);
+    if (first && seen_.size() > MOST_SEEN) {
+        seen_.clear();
+        seen_.emplace(key, false);
+    }
+    if (first || seen->second || made_this_frame_ >= MOST_MADE_A_FRAME) return false;
+    ++made_this_frame_;
+    seen_[key] = true;
+    return true;
+}
+
+// Each stroke alone over nothing, twice: unblended (each pixel keeps the last
+// alpha the stroke gives it and the stroke's colour) and added up (the sum of
+// the alphas where the stroke's triangles meet), into lasts_ and sums_. All
+// passes are one draw of one list; between them a callback reads the pixels
+// and clears them for the next. The target is as large as the display, and
+// kept: the strokes are drawn where they are drawn in it, through the same
+// projection, so that every pixel is given what the display's pixel is given.
+// False when the target cannot be drawn into; leaves it bound.
+bool StrokePictures::draw_alone(const Region& r, ImDrawListFlags flags, std::size_t strokes,
+                                FunctionRef<void(ImDrawList&, std::size_t)> draw) {
+    if (target_ == 0 || target_width_ != r.display_width || target_height_ != r.display_height) {
         if (target_ == 0) glGenTextures(1, &target_);
         if (framebuffer_ == 0) fb_->gen(1, &framebuffer_);
         glBindTexture(GL_TEXTURE_2D, target_);
         sample_nearest();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, display_width, display_height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r.display_width, r.display_height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         fb_->bind(GL_FRAMEBUFFER, framebuffer_);
         fb_->texture_2d(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
-        target_width_ = display_width;
-        target_height_ = display_height;
+        target_width_ = r.display_width;
+        target_height_ = r.display_height;
     }
-    const GLuint framebuffer = framebuffer_;
-    fb_->bind(GL_FRAMEBUFFER, framebuffer);
-    bool ok = fb_->status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    Picture made;
-    made.owner = this;
-    made.used = frame_;
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    // Each stroke alone over nothing, twice: unblended (each pixel keeps the
-    // last alpha the stroke gives it and the stroke's colour) and added up
-    // (the sum of the alphas where the stroke's triangles meet). All passes
-    // are one draw of one list; between them a callback reads the pixels and
-    // clears them for the next.
+    fb_->bind(GL_FRAMEBUFFER, framebuffer_);
+    const std::size_t pixels = r.pixels();
     if (lasts_.size() < strokes) lasts_.resize(strokes);
     if (sums_.size() < strokes) sums_.resize(strokes);
     passes_.clear();
-    const GLint bottom = display_height - y - height;  // OpenGL's rows count from the bottom
     for (std::size_t s = 0; s < strokes; ++s) {
         lasts_[s].resize(pixels * 4u);
         sums_[s].resize(pixels * 4u);
-        passes_.push_back({x, bottom, width, height, false, lasts_[s].data()});
-        passes_.push_back({x, bottom, width, height, true, sums_[s].data()});
+        passes_.push_back({r.x, r.bottom(), r.width, r.height, false, lasts_[s].data()});
+        passes_.push_back({r.x, r.bottom(), r.width, r.height, true, sums_[s].data()});
     }
-    if (ok) {
-        ImDrawList list(ImGui::GetDrawListSharedData());
-        list._ResetForNewFrame();
-        list.Flags = flags;
-        list.PushClipRect(ImVec2(static_cast<float>(x), static_cast<float>(y)),
-                          ImVec2(static_cast<float>(x + width), static_cast<float>(y + height)));
-        list.PushTextureID(ImGui::GetIO().Fonts->TexID);
-        for (std::size_t i = 0; i < passes_.size(); ++i) {
-            list.AddCallback(begin_pass, &passes_[i]);
-            draw(list, i / 2);
-            list.AddCallback(end_pass, &passes_[i]);
-        }
-        list.PopTextureID();
-        list.PopClipRect();
-        GLfloat clear[4] = {};
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-        ImDrawList* lists[1] = {&list};
-        ImDrawData data;
-        data.Valid = true;
-        data.CmdLists = lists;
-        data.CmdListsCount = 1;
-        data.TotalVtxCount = list.VtxBuffer.Size;
-        data.TotalIdxCount = list.IdxBuffer.Size;
-        data.DisplayPos = ImVec2(0, 0);
-        data.DisplaySize = ImVec2(static_cast<float>(display_width), static_cast<float>(display_height));
-        data.FramebufferScale = ImVec2(1, 1);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        fb_->bind(GL_READ_FRAMEBUFFER, framebuffer);
-        ImGui_ImplOpenGL3_RenderDrawData(&data);
-        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    if (fb_->status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.Flags = flags;
+    list.PushClipRect(ImVec2(static_cast<float>(r.x), static_cast<float>(r.y)),
+                      ImVec2(static_cast<float>(r.x + r.width), static_cast<float>(r.y + r.height)));
+    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    for (std::size_t i = 0; i < passes_.size(); ++i) {
+        list.AddCallback(begin_pass, &passes_[i]);
+        draw(list, i / 2);
+        list.AddCallback(end_pass, &passes_[i]);
     }
-    // Each pixel's blends in drawing order: stroke by stroke, and where two
-    // of a stroke's triangles meet at a pixel, both of them.
+    list.PopTextureID();
+    list.PopClipRect();
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    ImDrawList* lists[1] = {&list};
+    ImDrawData data;
+    data.Valid = true;
+    data.CmdLists = lists;
+    data.CmdListsCount = 1;
+    data.TotalVtxCount = list.VtxBuffer.Size;
+    data.TotalIdxCount = list.IdxBuffer.Size;
+    data.DisplayPos = ImVec2(0, 0);
+    data.DisplaySize = ImVec2(static_cast<float>(r.display_width), static_cast<float>(r.display_height));
+    data.FramebufferScale = ImVec2(1, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    fb_->bind(GL_READ_FRAMEBUFFER, framebuffer_);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    return true;
+}
+
+// Each pixel's blends in drawing order, into blends_ (MOST_BLENDS a pixel)
+// and counts_: stroke by stroke, and where two of a stroke's triangles meet
+// at a pixel, both of them. False where the passes do not make a picture:
+// a stroke of more than one colour, a pixel a stroke takes more than twice or
+// past the top, or more than MOST_BLENDS blends at a pixel.
+bool StrokePictures::collect_blends(const Region& r, std::size_t strokes) {
+    const std::size_t pixels = r.pixels();
     counts_.assign(pixels, 0);
     blends_.assign(pixels * MOST_BLENDS * 4u, 0);
+    bool ok = true;
     const auto add = [&](std::size_t i, const std::array<int, 3>& rgb, unsigned char alpha) {
         if (alpha == 0) return;
         if (counts_[i] == MOST_BLENDS) {
@@ -260,67 +293,65 @@ const StrokePictures::Picture* StrokePictures::picture(const std::vector<std::ui
             add(i, *colour, alpha);
         }
     }
-    fb_->bind(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_framebuffer));
-    fb_->bind(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read));
-    if (ok) {
-        // A pixel's blends lie side by side in a row, as many as the most a
-        // pixel takes. OpenGL's rows count from the bottom, as read: the top
-        // row is last.
-        const std::uint8_t most = *std::max_element(counts_.begin(), counts_.end());
-        made.blends_per_pixel = std::max<int>(most, 1);
-        const auto per = static_cast<std::size_t>(made.blends_per_pixel);
-        if (per < MOST_BLENDS)
-            for (std::size_t i = 0; i < pixels; ++i)
-                std::memmove(&blends_[i * per * 4u], &blends_[i * MOST_BLENDS * 4u], per * 4u);
-        glGenTextures(1, &made.blends);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glBindTexture(GL_TEXTURE_2D, made.blends);
-        sample_nearest();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width * made.blends_per_pixel, height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, blends_.data());
-        made.origin_x = x;
-        made.origin_y = display_height - y - height;
-        // Only blocks with a blend are drawn: rows of blocks, runs side by
-        // side joined, and runs over runs of the same columns joined.
-        const int side = BLOCK;
-        const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
-        const auto used = [&](int bx, int by) {
-            for (int py = by * side; py < std::min(height, (by + 1) * side); ++py)
-                for (int px = bx * side; px < std::min(width, (bx + 1) * side); ++px)
-                    if (counts_[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
-                                static_cast<std::size_t>(px)] != 0)
-                        return true;
-            return false;
-        };
-        for (int by = 0; by < rows; ++by) {
-            // Picture rows run bottom up; parts are given top down.
-            const int top = y + height - std::min(height, (by + 1) * side), bottom = y + height - by * side;
-            for (int bx = 0; bx < columns;) {
-                if (!used(bx, by)) {
-                    ++bx;
-                    continue;
-                }
-                const int first = bx;
-                while (bx < columns && used(bx, by)) ++bx;
-                const PixelRect run{x + first * side, top, x + std::min(width, bx * side), bottom};
-                const auto above = std::find_if(made.parts.begin(), made.parts.end(), [&](const PixelRect& p) {
-                    return p.x0 == run.x0 && p.x1 == run.x1 && p.y0 == run.y1;
-                });
-                if (above != made.parts.end()) above->y0 = run.y0;
-                else made.parts.push_back(run);
+    return ok;
+}
+
+// The blends as the picture's texture: a pixel's side by side in a row, as
+// many as the most a pixel takes. OpenGL's rows count from the bottom, as
+// read: the top row is last.
+void StrokePictures::upload_blends(Picture& made, const Region& r) {
+    const std::size_t pixels = r.pixels();
+    const std::uint8_t most = *std::max_element(counts_.begin(), counts_.end());
+    made.blends_per_pixel = std::max<int>(most, 1);
+    const auto per = static_cast<std::size_t>(made.blends_per_pixel);
+    if (per < MOST_BLENDS)
+        for (std::size_t i = 0; i < pixels; ++i)
+            std::memmove(&blends_[i * per * 4u], &blends_[i * MOST_BLENDS * 4u], per * 4u);
+    glGenTextures(1, &made.blends);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, made.blends);
+    sample_nearest();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r.width * made.blends_per_pixel, r.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, blends_.data());
+    made.origin_x = r.x;
+    made.origin_y = r.bottom();
+}
+
+// The parts of the display a picture is drawn over: only blocks with a blend,
+// rows of blocks, runs side by side joined, and runs over runs of the same
+// columns joined.
+std::vector<PixelRect> StrokePictures::block_parts(const Region& r) const {
+    std::vector<PixelRect> parts;
+    const int side = BLOCK;
+    const int columns = (r.width + side - 1) / side, rows = (r.height + side - 1) / side;
+    const auto used = [&](int bx, int by) {
+        for (int py = by * side; py < std::min(r.height, (by + 1) * side); ++py)
+            for (int px = bx * side; px < std::min(r.width, (bx + 1) * side); ++px)
+                if (counts_[static_cast<std::size_t>(py) * static_cast<std::size_t>(r.width) +
+                            static_cast<std::size_t>(px)] != 0)
+                    return true;
+        return false;
+    };
+    for (int by = 0; by < rows; ++by) {
+        // Picture rows run bottom up; parts are given top down.
+        const int top = r.y + r.height - std::min(r.height, (by + 1) * side), bottom = r.y + r.height - by * side;
+        for (int bx = 0; bx < columns;) {
+            if (!used(bx, by)) {
+                ++bx;
+                continue;
             }
+            const int first = bx;
+            while (bx < columns && used(bx, by)) ++bx;
+            const PixelRect run{r.x + first * side, top, r.x + std::min(r.width, bx * side), bottom};
+            const auto above = std::find_if(parts.begin(), parts.end(), [&](const PixelRect& p) {
+                return p.x0 == run.x0 && p.x1 == run.x1 && p.y0 == run.y1;
+            });
+            if (above != parts.end()) above->y0 = run.y0;
+            else parts.push_back(run);
         }
     }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous_texture));
-    if (!ok || glGetError() != GL_NO_ERROR) {
-        if (made.blends) glDeleteTextures(1, &made.blends);
-        return nullptr;
-    }
-    seen_.erase(key);
-    const auto [at, added] = pictures_.emplace(key, made);
-    changed(TextureId{made.blends});
-    return &at->second;
+    return parts;
 }
 
 // Before a pass: its pixels cleared, blending as the pass wants it.

@@ -6,6 +6,9 @@
 // OpenGL would make for each stroke in turn. The picture is the strokes' own,
 // to the level, for a software OpenGL that pays for every thin triangle of
 // every stroke.
+// The blend repeated is Mesa's llvmpipe's (8 bits a channel, its rounding of
+// the division by 255): the pictures are made under that renderer only
+// (renderer_is_llvmpipe); under any other every stroke is drawn.
 #pragma once
 
 #include <imgui.h>
@@ -52,9 +55,9 @@ public:
         StrokePictures* owner = nullptr;
     };
 
-    // None where the OpenGL cannot read the pixel a shader writes
-    // (framebuffer fetch) or has no framebuffer objects. The window's OpenGL
-    // context must be current.
+    // None where the renderer is not llvmpipe, cannot read the pixel a shader
+    // writes (framebuffer fetch) or has no framebuffer objects. The window's
+    // OpenGL context must be current.
     static std::unique_ptr<StrokePictures> make();
     ~StrokePictures();
     StrokePictures(const StrokePictures&) = delete;
@@ -99,6 +102,23 @@ private:
     static void begin_pass(const ImDrawList* list, const ImDrawCmd* command);
     static void end_pass(const ImDrawList* list, const ImDrawCmd* command);
     bool build(unsigned int renderer_program);
+
+    // The pixels a picture is made of: from (x, y), y down from the top, of
+    // a display of display_width x display_height pixels.
+    struct Region {
+        int x = 0, y = 0, width = 0, height = 0, display_width = 0, display_height = 0;
+        std::size_t pixels() const noexcept {
+            return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        }
+        int bottom() const noexcept { return display_height - y - height; }  // OpenGL's rows
+    };
+    // The steps of making a picture, in order.
+    bool worth_making(const std::vector<std::uint32_t>& key);
+    bool draw_alone(const Region& r, ImDrawListFlags flags, std::size_t strokes,
+                    FunctionRef<void(ImDrawList&, std::size_t)> draw);
+    bool collect_blends(const Region& r, std::size_t strokes);
+    void upload_blends(Picture& made, const Region& r);
+    std::vector<PixelRect> block_parts(const Region& r) const;
 
     std::unique_ptr<FramebufferFunctions> fb_;
     std::unique_ptr<GlFunctions> gl_;

@@ -137,13 +137,5 @@ void use_stroke_pictures(Window& window, bool on) {
     if (auto* s = sdl_of(window)) s->use_stroke_pictures(on);
 }
 
-void use_holes(Window& window, bool on) {
-    if (auto* s = sdl_of(window)) s->use_holes(on);
-}
-
-std::uint64_t holes_left_out(Window& window) {
-    auto* s = sdl_of(window);
-    return s ? s->holes_left_out() : 0;
-}
 
 }  // namespace quill::toolkit::testing

@@ -49,12 +49,6 @@ std::size_t kept_stroke_pictures(Window& window);
 // Whether stacks of strokes are blended from kept pictures (on by default) or
 // drawn stroke by stroke from the next frame on.
 void use_stroke_pictures(Window& window, bool on);
-// Whether fills leave out the holes later opaque paint covers (on by default:
-// Painter::rect_filled_except) or fill them, from the next frame on, which is
-// drawn whole.
-void use_holes(Window& window, bool on);
-// Holes fills have left out so far.
-std::uint64_t holes_left_out(Window& window);
 
 // What the X server shows of the window's inside (X11 only), as RGBA with
 // alpha 255: the picture the window has presented, not the one it drew. None
