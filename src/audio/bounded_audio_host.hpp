@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "audio/audio_device_layer.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill {
 
@@ -31,9 +32,6 @@ class CallRunner;
 
 // The error of a call given up, and of every call while the layer is late.
 inline constexpr const char* AUDIO_NOT_ANSWERING = "the audio system does not answer";
-
-// How long one call may take (listing devices, opening a stream).
-inline constexpr std::chrono::milliseconds AUDIO_CALL_LIMIT{2000};
 
 class BoundedAudioHost final : public AudioHost {
 public:

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "util/time_limits.hpp"
+
 namespace quill {
 
 class BackgroundJobs {
@@ -15,7 +17,7 @@ public:
     using Job = std::function<void(const std::atomic<bool>& stopping)>;
 
     // `join_limit`: how long the destructor waits for a running job.
-    explicit BackgroundJobs(std::chrono::milliseconds join_limit = std::chrono::milliseconds(2000));
+    explicit BackgroundJobs(std::chrono::milliseconds join_limit = JOB_STOP_WAIT);
     // Drops the jobs still waiting, tells the running one to stop and waits
     // for it at most `join_limit`; a job that runs on after that is left to
     // finish alone (it owns what it touches) and the program may end under it.

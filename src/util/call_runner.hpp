@@ -30,6 +30,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "util/time_limits.hpp"
+
 namespace quill {
 
 // Threads that CallRunners in this process left behind (they may still be
@@ -92,8 +94,5 @@ private:
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };
-
-// How long dropping a runner waits for the work it still has queued.
-inline constexpr std::chrono::milliseconds CALL_RUNNER_CLOSING_LIMIT{2000};
 
 }  // namespace quill

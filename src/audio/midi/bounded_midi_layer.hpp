@@ -21,15 +21,13 @@
 #include <memory>
 
 #include "audio/midi/midi_port_layer.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill {
 
 class CallRunner;
 
 inline constexpr const char* MIDI_NOT_ANSWERING = "the MIDI system does not answer";
-
-// How long one call may take.
-inline constexpr std::chrono::milliseconds MIDI_CALL_LIMIT{2000};
 
 class BoundedMidiLayer final : public MidiPortLayer {
 public:

@@ -36,10 +36,6 @@ constexpr std::size_t OUT_RING_BYTES = std::size_t{64} << 10;
 // carries in a second), so that a busy moment does not lose events.
 constexpr std::size_t IN_RING_BYTES = std::size_t{4} << 20;
 constexpr auto POLL = std::chrono::milliseconds(1);
-// How long a closing output waits for its last messages (all notes off) to leave.
-constexpr auto CLOSE_DRAIN_WAIT = std::chrono::milliseconds(500);
-// How long closing a port waits for a process cycle that may use it to end.
-constexpr auto CYCLE_END_WAIT = std::chrono::milliseconds(2000);
 
 using Header = std::uint32_t;  // the byte count written before each event's bytes
 // In the input ring, a header with this value is no event but marks events
@@ -56,16 +52,17 @@ using Ring = std::unique_ptr<jack_ringbuffer_t, RingDeleter>;
 // program says what matters itself.
 void quiet(const char*) {}
 
-// One port's share of the client's process cycle.
+}  // namespace
+
+// One port's share of the client's process cycle. Named outside the unnamed
+// namespace: the client, which has linkage, holds it.
 // Thread: JACK process (no allocation, no lock)
-class PortWork {
+class JackPortWork {
 public:
-    virtual ~PortWork() = default;
+    virtual ~JackPortWork() = default;
     virtual void process(jack_nframes_t frames) noexcept = 0;
     jack_port_t* port = nullptr;
 };
-
-}  // namespace
 
 // The program's one JACK client: its ports' work runs in its process cycle.
 struct JackMidi::Client {
@@ -103,14 +100,14 @@ struct JackMidi::Client {
 
     // Registers a port named `base` (or "base 2", ... when taken) and puts its
     // work in the process cycle; the error text when it cannot.
-    Status add(PortWork& work, const char* base, unsigned long flags) {
+    Status add(JackPortWork& work, const char* base, unsigned long flags) {
         for (int i = 1; i <= MAX_SAME_NAME && !work.port; ++i) {
             const std::string name = i == 1 ? std::string(base) : fmt::format("{} {}", base, i);
             work.port = jack_port_register(jack, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
         }
         if (!work.port) return Error{"could not create a JACK MIDI port"};
         for (auto& slot : slots) {
-            PortWork* expected = nullptr;
+            JackPortWork* expected = nullptr;
             if (slot.compare_exchange_strong(expected, &work)) return {};
         }
         jack_port_unregister(jack, work.port);
@@ -121,13 +118,13 @@ struct JackMidi::Client {
     // Takes the port's work out of the process cycle, then the port off the
     // server. Work that a cycle may still use (one that did not end in time)
     // is kept until the client closes.
-    void remove(std::shared_ptr<PortWork> work) {
+    void remove(std::shared_ptr<JackPortWork> work) {
         for (auto& slot : slots) {
-            PortWork* expected = work.get();
+            JackPortWork* expected = work.get();
             slot.compare_exchange_strong(expected, nullptr);
         }
         const std::uint64_t entered_by_now = entered.load();
-        const auto until = std::chrono::steady_clock::now() + CYCLE_END_WAIT;
+        const auto until = std::chrono::steady_clock::now() + JACK_CYCLE_END_WAIT;
         while (left.load() < entered_by_now && !gone() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(POLL);
         if (work->port && !gone()) jack_port_unregister(jack, work->port);
@@ -153,7 +150,7 @@ private:
         run_without_cancellation([&] {
             self->entered.fetch_add(1);
             for (auto& slot : self->slots)
-                if (PortWork* work = slot.load(std::memory_order_acquire)) work->process(frames);
+                if (JackPortWork* work = slot.load(std::memory_order_acquire)) work->process(frames);
             self->left.fetch_add(1);
         });
         return 0;
@@ -161,14 +158,14 @@ private:
 
     static void server_gone(void* arg) { static_cast<Client*>(arg)->gone_.store(true, std::memory_order_release); }
 
-    std::array<std::atomic<PortWork*>, MAX_PORTS> slots{};
+    std::array<std::atomic<JackPortWork*>, MAX_PORTS> slots{};
     // Process cycles begun and ended: a port's work is out of use once every
     // cycle begun when it left its slot has ended.
     std::atomic<std::uint64_t> entered{0};
     std::atomic<std::uint64_t> left{0};
     std::atomic<bool> gone_{false};
     std::mutex kept_mutex;
-    std::vector<std::shared_ptr<PortWork>> kept;
+    std::vector<std::shared_ptr<JackPortWork>> kept;
 };
 
 namespace {
@@ -177,7 +174,7 @@ using Client = JackMidi::Client;
 
 // The output's work: moves whole events from its ring into the port's buffer
 // while it has room; the rest waits for the next cycle.
-struct OutWork final : PortWork {
+struct OutWork final : JackPortWork {
     OutWork() : ring(jack_ringbuffer_create(OUT_RING_BYTES)) {}
 
     void process(jack_nframes_t frames) noexcept override {
@@ -214,7 +211,7 @@ public:
     }
 
     ~JackOut() override {
-        const auto until = std::chrono::steady_clock::now() + CLOSE_DRAIN_WAIT;
+        const auto until = std::chrono::steady_clock::now() + JACK_MIDI_DRAIN_WAIT;
         while (jack_ringbuffer_read_space(work_->ring.get()) > 0 && !client_->gone() &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(POLL);
@@ -266,7 +263,7 @@ private:
 // The input's work: copies every event of the cycle into its ring as it came.
 // Events that find the ring full are lost; the place where they were is marked
 // in the ring as soon as it has room for the mark again, before anything later.
-struct InWork final : PortWork {
+struct InWork final : JackPortWork {
     InWork() : ring(jack_ringbuffer_create(IN_RING_BYTES)) {}
 
     void process(jack_nframes_t frames) noexcept override {

@@ -23,14 +23,12 @@
 #include <vector>
 
 #include "audio/midi/midi_port_layer.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill {
 
 // The longest piece of a SysEx message put into one JACK event.
 inline constexpr std::size_t JACK_MIDI_PIECE = 4096;
-
-// How long a send waits for the process cycle to make room before it fails.
-inline constexpr std::chrono::milliseconds JACK_MIDI_SEND_WAIT{2000};
 
 // The program's JACK client for MIDI.
 // Thread: one caller at a time (the MIDI layer's)

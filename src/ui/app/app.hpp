@@ -72,6 +72,7 @@
 #include "model/slot_summary_reading.hpp"
 #include "util/handover.hpp"
 #include "util/result.hpp"
+#include "util/time_limits.hpp"
 #include "util/work_beside.hpp"
 #include "util/background_jobs.hpp"
 #include "util/newest_job.hpp"
@@ -100,12 +101,6 @@ struct PanelInput {
 
 inline constexpr std::uint32_t DEFAULT_ASPECT_SETTING = 11287;
 inline constexpr std::uint32_t NO_DEVICE_SAMPLE_RATE = 48000;
-// The start-up's opening of the main output counts as answered within this:
-// then scripts and screenshots go on, and without an answer the toolbar says
-// that the audio system does not answer (the opening goes on beside).
-inline constexpr std::chrono::milliseconds OUTPUT_START_LIMIT{3000};
-// How often an output that did not open is tried again.
-inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
 inline constexpr std::size_t CLOCK_STAMP_COUNT = 25;  // 24 clock ticks: one beat
 inline constexpr std::size_t MIDI_CHANNEL_COUNT = 16;
 // The demo song a start without a project, New and a factory reset build.

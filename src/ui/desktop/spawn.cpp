@@ -12,14 +12,11 @@
 #include <unistd.h>
 
 #include "util/own_environment.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill::desktop {
 
 namespace {
-
-// After SIGKILL the system ends the child at once; this bounds the wait for
-// it to be reaped all the same.
-constexpr std::chrono::milliseconds KILL_REAP_LIMIT{500};
 
 std::vector<char*> argv_of(const std::vector<std::string>& args) {
     std::vector<char*> v;

@@ -32,14 +32,12 @@
 
 #include "session/background_save.hpp"
 #include "ui/app/app.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill {
 
 // Time between two saves of a running program.
 inline constexpr std::chrono::seconds AUTO_SAVE_INTERVAL{30};
-
-// How long the closing save waits for a save under way.
-inline constexpr std::chrono::seconds CLOSE_WAIT{20};
 
 enum class SaveWay : std::uint8_t { InFrame, Beside };
 

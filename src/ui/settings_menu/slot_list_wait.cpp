@@ -12,6 +12,7 @@
 #include "ui/app/app.hpp"
 #include "ui/settings_menu/settings_internal.hpp"
 #include "ui/settings_menu/settings_menu.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill {
 
@@ -22,8 +23,6 @@ using Summaries = std::vector<std::optional<ProjectSlotSummary>>;
 // Files not read yet up to this size together are read in the frame (a few
 // milliseconds).
 constexpr std::uint64_t READ_IN_FRAME_BYTES = std::uint64_t{1} << 20;
-// A reading that finishes no file for this long is not waited for.
-constexpr auto SLOT_READ_LIMIT = std::chrono::seconds(20);
 // Readings started anew for files that changed while they were read.
 constexpr int MAX_PASSES = 3;
 

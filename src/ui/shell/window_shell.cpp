@@ -10,16 +10,9 @@
 #include "ui/shell/dialogs.hpp"
 #include "ui/shell/status_bar.hpp"
 #include "ui/shell/toolbar.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill::shell {
-
-namespace {
-
-// A dialog closed by the program (a second dialog, the program's end) has
-// this long to end on SIGTERM before it is killed.
-constexpr std::chrono::milliseconds DIALOG_CLOSE_GRACE{300};
-
-}  // namespace
 
 WindowLayout window_layout(Vec2 size) noexcept {
     const float w = std::max(size.x, 0.0f);

@@ -7,6 +7,7 @@
 
 #include "ui/toolkit/window.hpp"
 #include "util/result.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill::toolkit {
 
@@ -20,20 +21,14 @@ namespace quill::toolkit {
 // threads; open_sdl_window calls it too.
 void prepare_window_process();
 
-// How long opening the window keeps asking a display that DISPLAY (or
-// WAYLAND_DISPLAY) names when it does not take the connection: a server hangs
-// up a new client while it resets after its last one left, and a busy one may
-// refuse it.
-inline constexpr std::chrono::milliseconds DISPLAY_WAIT{5000};
-
-// How long opening the window may take in all. A display server that takes the
-// connection and then never answers holds the X library, which has no limit of
-// its own: past this the process says so on standard error and ends with exit
-// code 1 ("Error: the display :N does not answer ..."). The window opens before
-// anything of the user's is read or written, so nothing is lost. The tests
-// shorten it with QUILL_WINDOW_OPEN_LIMIT_MS.
-inline constexpr std::chrono::milliseconds WINDOW_OPEN_LIMIT{30000};
-
+// Opening the window may take at most WINDOW_OPEN_LIMIT (util/time_limits.hpp)
+// in all. A display server that takes the connection and then never answers
+// holds the X library, which has no limit of its own: past the limit the
+// process says so on standard error and ends with exit code 1 ("Error: the
+// display :N does not answer ..."). The window opens before anything of the
+// user's is read or written, so nothing is lost. The tests shorten the limit
+// with QUILL_WINDOW_OPEN_LIMIT_MS.
+//
 // Opens the window. One window at a time per process. Fails with SDL's or
 // OpenGL's description (no display, no OpenGL 3 context, ...); "no display to
 // open the window on" at once when no display is named, after DISPLAY_WAIT

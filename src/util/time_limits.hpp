@@ -1,0 +1,68 @@
+// Every bound on a wait of the program, in one place: what each one bounds is
+// said beside it. A wait on something that may answer late or never (the
+// sound server, the display, a child program, work beside the interface) has
+// one of these as its limit; the code that waits says what happens past it.
+// The scripts' own limits (scripts/*.sh) bound the test machinery, not the
+// program, and mirror none of these.
+#pragma once
+
+#include <chrono>
+
+namespace quill {
+
+// ---------------------------------------------------------------- the sound server
+// One call into the audio system (listing devices, opening or closing a
+// stream); past it the call is given up and the audio system does not answer.
+inline constexpr std::chrono::milliseconds AUDIO_CALL_LIMIT{2000};
+// One call into the MIDI system (listing, opening or closing a port).
+inline constexpr std::chrono::milliseconds MIDI_CALL_LIMIT{2000};
+// Dropping a call runner: how long it waits for the work it still has queued
+// before it leaves its thread behind.
+inline constexpr std::chrono::milliseconds CALL_RUNNER_CLOSING_LIMIT{2000};
+// The start-up's opening of the main output counts as answered within this:
+// then scripts and screenshots go on, and without an answer the toolbar says
+// that the audio system does not answer (the opening goes on beside).
+inline constexpr std::chrono::milliseconds OUTPUT_START_LIMIT{3000};
+// How often an output that did not open is tried again.
+inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
+// A JACK MIDI send: how long it waits for the process cycle to make room
+// before it fails.
+inline constexpr std::chrono::milliseconds JACK_MIDI_SEND_WAIT{2000};
+// A closing JACK MIDI output: how long it waits for its last messages (all
+// notes off) to leave.
+inline constexpr std::chrono::milliseconds JACK_MIDI_DRAIN_WAIT{500};
+// Closing a JACK MIDI port: how long it waits for a process cycle that may
+// use the port to end.
+inline constexpr std::chrono::milliseconds JACK_CYCLE_END_WAIT{2000};
+
+// ---------------------------------------------------------------- the display
+// How long opening the window keeps asking a display that DISPLAY (or
+// WAYLAND_DISPLAY) names when it does not take the connection: a server hangs
+// up a new client while it resets after its last one left, and a busy one may
+// refuse it.
+inline constexpr std::chrono::milliseconds DISPLAY_WAIT{5000};
+// How long opening the window may take in all; past it the process ends with
+// an error (the tests shorten it with QUILL_WINDOW_OPEN_LIMIT_MS).
+inline constexpr std::chrono::milliseconds WINDOW_OPEN_LIMIT{30000};
+
+// ---------------------------------------------------------------- child programs
+// A file dialog closed by the program (a second dialog, the program's end):
+// how long it has to end on SIGTERM before it is killed.
+inline constexpr std::chrono::milliseconds DIALOG_CLOSE_GRACE{300};
+// After SIGKILL the system ends a child at once; this bounds the wait for it
+// to be reaped all the same.
+inline constexpr std::chrono::milliseconds KILL_REAP_LIMIT{500};
+
+// ---------------------------------------------------------------- work beside the interface
+// A reading of the project slots' summaries that finishes no file for this
+// long is not waited for by the slot list.
+inline constexpr std::chrono::seconds SLOT_READ_LIMIT{20};
+// Closing the window: how long it waits for the project files written beside
+// the interface and for the session save under way (each; one still running
+// then is left, and never replaces a file).
+inline constexpr std::chrono::seconds CLOSE_WAIT{20};
+// Dropping the owner of work beside the interface: how long it waits for the
+// piece that runs, told to stop, before it leaves it to end alone.
+inline constexpr std::chrono::milliseconds JOB_STOP_WAIT{2000};
+
+}  // namespace quill
