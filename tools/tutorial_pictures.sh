@@ -2,7 +2,8 @@
 # Takes the tutorial pictures with the program's own screenshots: for each line
 # of tools/tutorial_pictures.txt it runs quillbeat with that line's options and
 # --screenshot on a virtual display (scripts/xvfb.sh), then converts the PNG to
-# WebP with cwebp (Debian's "webp") into src/help/tutorial/. Each run has its
+# WebP with cwebp (Debian's "webp") into src/help/tutorial/, with a JACK server
+# (dummy driver, scripts/jack_server.sh) for the toolbar's audio. Each run has its
 # own data folder and temporary folder, so nothing of the user's is read or
 # changed.
 #
@@ -32,7 +33,12 @@ tutorial="$root/src/help/tutorial"
 
 display="$(bash "$root/scripts/xvfb.sh" start "tutorial-pictures-$$")"
 work="$(mktemp -d)"
-trap 'bash "$root/scripts/xvfb.sh" stop "tutorial-pictures-$$" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+# A sound server (dummy driver), so that the toolbar shows an open output, as
+# on a musician's machine, and not "No audio".
+server="tutorial-pictures-$$"
+trap 'bash "$root/scripts/xvfb.sh" stop "$server" >/dev/null 2>&1 || true
+      bash "$root/scripts/jack_server.sh" stop "$server" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+bash "$root/scripts/jack_server.sh" start "$server"
 
 taken=()
 while read -r target view options; do
@@ -53,7 +59,7 @@ while read -r target view options; do
   mkdir -p "$run/appdata" "$run/tmp"
   # The options are words of the recipe, split on blanks on purpose.
   # shellcheck disable=SC2086
-  env APPDATA="$run/appdata" TMPDIR="$run/tmp" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 \
+  env APPDATA="$run/appdata" TMPDIR="$run/tmp" DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 JACK_DEFAULT_SERVER="$server" \
     timeout 120 "$program" $options --size 1060x900 --screenshot="$name" </dev/null >/dev/null 2>"$run/stderr" ||
     { echo "quillbeat failed for $target:" >&2; cat "$run/stderr" >&2; exit 1; }
   png="$(ls "$run/tmp/quillbeat-shots/"shot-*-"$name".png 2>/dev/null | head -n1 || true)"

@@ -217,6 +217,9 @@ struct GrainLaw {
     std::span<const double> window;
 };
 
+// The last frame of a block, as the grains and the clocks count frames.
+constexpr double LAST_FRAME = double(BLOCK_FRAMES - 1);
+
 // A block in which nothing happens to the grains: none starts or ends, and
 // each active one reads inside the range at every frame, with no wrap, no
 // clamp at the sample's end, and its weights from the window. Every frame
@@ -224,7 +227,6 @@ struct GrainLaw {
 // products, four frames side by side, summed in grain order.
 bool quiet_grains(StretchState& s, const Reader& rd, const GrainLaw& w, std::span<float, BLOCK_FRAMES> out_l,
                   std::span<float, BLOCK_FRAMES> out_r) noexcept {
-    constexpr double LAST_FRAME = double(BLOCK_FRAMES - 1);
     if (s.ended || !w.wraps || !(s.countdown > LAST_FRAME)) return false;
     std::array<std::array<std::uint32_t, BLOCK_FRAMES>, 2> at;   // frame index
     std::array<std::array<float, BLOCK_FRAMES>, 2> frac, weight;
@@ -401,7 +403,6 @@ bool werp_one_slot(TrackVoice& v, const Reader& rd, std::int64_t n, double slot,
     // the slot number, which never falls as c grows, is the same at every
     // frame when it is at the first and the last.
     const double c0 = v.werp_clock;
-    constexpr double LAST_FRAME = double(BLOCK_FRAMES - 1);
     if (!(c0 >= 0.0 && c0 < 0x1p52 && c0 == std::floor(c0))) return false;
     const auto k = sat_cast<std::int64_t>(std::floor(c0 / slot));
     if (k != sat_cast<std::int64_t>(std::floor((c0 + LAST_FRAME) / slot))) return false;

@@ -72,9 +72,9 @@ std::vector<SamplesPageRow> page_rows(const std::vector<WrittenSample>& written)
 }  // namespace
 
 Result<LibraryReport> write_sample_library(const fs::path& out) {
-    const fs::path target = out / LIBRARY_FACTORY_FOLDER;
-    const fs::path staged = out / fmt::format("{}.new", LIBRARY_FACTORY_FOLDER);
-    const fs::path old = out / fmt::format("{}.old", LIBRARY_FACTORY_FOLDER);
+    const fs::path target = out / FACTORY_FOLDER;
+    const fs::path staged = out / fmt::format("{}.new", FACTORY_FOLDER);
+    const fs::path old = out / fmt::format("{}.old", FACTORY_FOLDER);
 
     std::error_code ec;
     fs::create_directories(out, ec);

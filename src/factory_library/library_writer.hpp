@@ -9,13 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "model/folders.hpp"
 #include "util/result.hpp"
 
 namespace quill {
 
-inline constexpr std::string_view LIBRARY_FACTORY_FOLDER = "FACTORY";
-inline constexpr std::string_view LIBRARY_STAMP_FILE = ".stamp";
-inline constexpr std::string_view LIBRARY_PAGE_FILE = "factory-samples.html";
 
 struct WrittenSample {
     std::string_view path;  // library path

@@ -37,7 +37,7 @@ std::string_view trim(std::string_view s) {
 bool stamp_matches(const fs::path& folder) {
     std::error_code ec;
     if (!fs::exists(folder / "index.html", ec) || ec) return false;
-    const Result<std::string> stamp = read_binary_file(folder / ".stamp");
+    const Result<std::string> stamp = read_binary_file(folder / LIBRARY_STAMP_FILE);
     return stamp && trim(*stamp) == TUTORIAL_STAMP;
 }
 
@@ -64,7 +64,7 @@ Result<fs::path> prepare_help_folder() {
         if (Status st = write_or_report(target, file.bytes); !st) return Error{st.error()};
     }
     if (Status st = write_help_html(folder); !st) return Error{st.error()};
-    if (Status st = write_file_atomic(folder / ".stamp", TUTORIAL_STAMP); !st)
+    if (Status st = write_file_atomic(folder / LIBRARY_STAMP_FILE, TUTORIAL_STAMP); !st)
         return Error{fmt::format("Cannot write the stamp: {}", st.error())};
     return folder;
 }

@@ -42,9 +42,9 @@ fs::path projects_dir() {
     return drive_root() / "projects";
 }
 
-fs::path presets_dir() { return drive_root() / "presets"; }
+fs::path presets_dir() { return drive_root() / PRESETS_FOLDER; }
 
-fs::path kits_dir() { return drive_root() / "kits"; }
+fs::path kits_dir() { return drive_root() / KITS_FOLDER; }
 
 // settings.json lies in the data folder beside keymap.json, not in the +Rivur.
 fs::path settings_path() { return drive_root().parent_path() / "settings.json"; }

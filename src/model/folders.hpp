@@ -21,8 +21,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quill {
+
+// The factory library: the build writes it into the folder "library" beside
+// the program, every start copies it into the data folder.
+inline constexpr std::string_view FACTORY_FOLDER = "FACTORY";  // its samples; in the +Rivur's root
+inline constexpr std::string_view LIBRARY_PAGE_FILE = "factory-samples.html";  // its listing, beside FACTORY
+// In a folder the start copies (FACTORY, the help's tutorial): the bytes that
+// name the version it holds.
+inline constexpr std::string_view LIBRARY_STAMP_FILE = ".stamp";
+// The +Rivur's folders of saved presets and kits.
+inline constexpr std::string_view PRESETS_FOLDER = "presets";
+inline constexpr std::string_view KITS_FOLDER = "kits";
 
 // The folder that holds the data folder and the old "Trellow" folder beside it,
 // or nothing when neither APPDATA nor a Linux data home is known.

@@ -1,6 +1,7 @@
 #include "model/migrate.hpp"
 
 #include "model/folders.hpp"
+#include "model/project_slots.hpp"
 #include "util/rename_no_replace.hpp"
 
 #include <filesystem>
@@ -13,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view OLD_PROJECT_SUFFIX = ".trellow.json";
-constexpr std::string_view PROJECT_SUFFIX = ".quillbeat.json";
 
 // A failed look-up of any kind counts as nothing there.
 bool exists_quietly(const fs::path& p) {
@@ -31,13 +30,12 @@ void rename_or_report(const fs::path& from, const fs::path& to, std::ostream& er
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// "NNN.trellow.json": 16 bytes, three ASCII digits, the suffix byte for byte.
-bool is_old_project_name(std::string_view name) {
+}  // namespace
+
+bool is_old_slot_file_name(std::string_view name) {
     return name.size() == 3 + OLD_PROJECT_SUFFIX.size() && name.ends_with(OLD_PROJECT_SUFFIX) &&
            is_digit(name[0]) && is_digit(name[1]) && is_digit(name[2]);
 }
-
-}  // namespace
 
 void migrate_settings_dir(std::ostream& err) {
     const auto home = data_home_dir();
@@ -58,8 +56,8 @@ void migrate_old_project_files(std::ostream& err) {
     // the listing (the iterator then equals the end).
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!is_old_project_name(name)) continue;
-        const fs::path target = it->path().parent_path() / (name.substr(0, 3) + std::string(PROJECT_SUFFIX));
+        if (!is_old_slot_file_name(name)) continue;
+        const fs::path target = it->path().parent_path() / (name.substr(0, 3) + std::string(PROJECT_FILE_SUFFIX));
         if (exists_quietly(target)) continue;
         rename_or_report(it->path(), target, err);
     }

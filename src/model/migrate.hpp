@@ -7,8 +7,16 @@
 #pragma once
 
 #include <iostream>
+#include <string_view>
 
 namespace quill {
+
+// The slot files of the program's earlier name: "NNN.trellow.json".
+inline constexpr std::string_view OLD_PROJECT_SUFFIX = ".trellow.json";
+
+// True for "NNN.trellow.json": 16 bytes, three ASCII digits, the suffix byte
+// for byte.
+bool is_old_slot_file_name(std::string_view name);
 
 // Moves the old data folder "Trellow" to "Quillbeat" beside it, in one rename,
 // when the old one is a folder and nothing exists under the new name.

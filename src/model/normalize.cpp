@@ -7,13 +7,13 @@
 #include "model/project.hpp"
 #include "params/counts.hpp"
 #include "params/fx_defs.hpp"
+#include "params/scales.hpp"
 #include "params/tempo_range.hpp"
 #include "util/num.hpp"
 
 namespace quill {
 namespace {
 
-constexpr std::uint8_t MAX_SCALE = 35;
 constexpr std::uint8_t MAX_QUANT = 127;
 constexpr std::uint8_t MAX_PULSES = 128;
 constexpr std::uint8_t MAX_EUCLID_OP = 3;
@@ -97,7 +97,7 @@ auto small_records(P& p) {
 
 void fit_small_records(std::uint64_t& length, KbSetup& kb, Quant& quant, EuclidArray& euc, Setup& setup) {
     fit_length(length);
-    lower(kb.scale, MAX_SCALE);  // the root of a stored pattern is not reduced
+    lower(kb.scale, LAST_SCALE);  // the root of a stored pattern is not reduced
     clamp_quant(quant);
     clamp_euclids(euc);
     clamp_setup(setup);
@@ -138,7 +138,7 @@ void Project::normalize() {
     fit_length(length);
     lower<std::uint64_t>(current, PATTERN_COUNT - 1);
     fit_fx(fx);
-    lower(kb.scale, MAX_SCALE);
+    lower(kb.scale, LAST_SCALE);
     kb.root = euclid_mod<std::int16_t>(kb.root, 12);
     clamp_quant(quant);
     clamp_euclids(euc);

@@ -13,6 +13,7 @@ struct Scale {
 };
 
 inline constexpr std::size_t SCALE_COUNT = 36;
+inline constexpr std::uint8_t LAST_SCALE = SCALE_COUNT - 1;  // a keyboard setup's largest scale index
 
 inline constexpr std::array<Scale, SCALE_COUNT> SCALES{{
     Scale{"CHROMATIC", 12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},  // 0

@@ -23,13 +23,12 @@ Project normalized(Project p) {
 // Every "factory:" reference loads (as one short sample); no file does.
 class EveryFactorySample final : public SampleLoader {
 public:
-    SampleFileResult load_file(const std::string&, std::uint32_t) override {
-        return std::string("open: No such file or directory");
-    }
+    SampleFileResult load_file(const std::string&, std::uint32_t) override { return no_file_; }
     SharedSample load_factory(const std::string&, std::uint32_t) override { return sample_; }
 
 private:
     SharedSample sample_ = std::make_shared<const SampleData>(SampleData{{0.5f}, {0.5f}});
+    const std::string no_file_ = "open: No such file or directory";
 };
 
 struct StartCase {

@@ -17,7 +17,7 @@ namespace quill::test {
 
 inline std::filesystem::path built_library_dir() { return QUILL_BUILT_LIBRARY; }
 
-inline std::filesystem::path built_factory_dir() { return built_library_dir() / LIBRARY_FACTORY_FOLDER; }
+inline std::filesystem::path built_factory_dir() { return built_library_dir() / FACTORY_FOLDER; }
 
 // The decoded sample of a library path; fails the calling test (and gives an
 // empty sample) when it does not decode.

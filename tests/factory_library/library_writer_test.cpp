@@ -48,7 +48,7 @@ TEST_F(LibraryWriter, TwoRunsAreByteIdenticalAndMatchTheBuiltLibrary) {
 TEST_F(LibraryWriter, StampFollowsTheBytesOfEveryFile) {
     const auto report = write_sample_library(dir_);
     ASSERT_TRUE(report) << report.error();
-    const fs::path factory = dir_ / LIBRARY_FACTORY_FOLDER;
+    const fs::path factory = dir_ / FACTORY_FOLDER;
     EXPECT_EQ(read_whole_file(factory / LIBRARY_STAMP_FILE), report->stamp);
     const auto stamp = library_stamp(factory);
     ASSERT_TRUE(stamp) << stamp.error();
@@ -76,7 +76,7 @@ TEST_F(LibraryWriter, StampFollowsTheBytesOfEveryFile) {
 }
 
 TEST_F(LibraryWriter, ReplacesAnOlderLibraryWhole) {
-    const fs::path stale = dir_ / LIBRARY_FACTORY_FOLDER / "drums" / "old-kick.wav";
+    const fs::path stale = dir_ / FACTORY_FOLDER / "drums" / "old-kick.wav";
     fs::create_directories(stale.parent_path());
     std::ofstream(stale) << "old";
     std::ofstream(dir_ / "keep.txt") << "not ours";
@@ -87,7 +87,7 @@ TEST_F(LibraryWriter, ReplacesAnOlderLibraryWhole) {
     EXPECT_FALSE(fs::exists(dir_ / "FACTORY.new"));
     EXPECT_FALSE(fs::exists(dir_ / "FACTORY.old"));
     EXPECT_TRUE(fs::exists(dir_ / "keep.txt"));
-    EXPECT_EQ(tree_of(dir_ / LIBRARY_FACTORY_FOLDER).size(), LIBRARY_SAMPLES.size() + 1);
+    EXPECT_EQ(tree_of(dir_ / FACTORY_FOLDER).size(), LIBRARY_SAMPLES.size() + 1);
 }
 
 TEST_F(LibraryWriter, UnwritableFolderIsAnError) {

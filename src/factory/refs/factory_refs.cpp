@@ -40,7 +40,7 @@ std::optional<std::string> resolve_factory_name(std::string_view reference) {
 
 fs::path factory_dir() {
     const fs::path root = recorded_dir().parent_path();
-    return root.empty() ? fs::path("FACTORY") : root / "FACTORY";
+    return root.empty() ? fs::path(FACTORY_FOLDER) : root / FACTORY_FOLDER;
 }
 
 std::optional<fs::path> factory_sample_path(std::string_view reference) {
@@ -63,7 +63,7 @@ std::optional<fs::path> factory_sample_path(std::string_view reference) {
 
 fs::path samples_page_path() {
     const fs::path parent = factory_dir().parent_path();
-    return parent.empty() ? fs::path() : parent / "factory-samples.html";
+    return parent.empty() ? fs::path() : parent / LIBRARY_PAGE_FILE;
 }
 
 bool factory_library_present() {

@@ -15,20 +15,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file whose bytes name the version of a FACTORY folder.
-constexpr const char* STAMP = ".stamp";
-
 Status install_factory(const fs::path& source, const fs::path& target) {
-    const Result<std::string> stamp = read_binary_file(source / STAMP);
+    const Result<std::string> stamp = read_binary_file(source / LIBRARY_STAMP_FILE);
     if (!stamp) return {};  // no stamp: never installed
-    if (const Result<std::string> installed = read_binary_file(target / STAMP); installed && *installed == *stamp)
+    if (const Result<std::string> installed = read_binary_file(target / LIBRARY_STAMP_FILE); installed && *installed == *stamp)
         return {};
     std::error_code ec;
     if (fs::exists(fs::symlink_status(target, ec))) {
         fs::remove_all(target, ec);
         if (ec) return Error{os_error_text(ec)};
     }
-    return copy_folder(source, target, false, STAMP);
+    return copy_folder(source, target, false, LIBRARY_STAMP_FILE);
 }
 
 Status install_samples_page(const fs::path& source, const fs::path& target) {
@@ -61,8 +58,8 @@ Status install_library_from(const fs::path& program_dir, const LibraryTargets& t
     const fs::path lib = program_dir / "library";
     std::error_code ec;
     if (!fs::is_directory(lib, ec)) return {};
-    if (Status st = install_factory(lib / "FACTORY", targets.factory); !st) return st;
-    if (Status st = install_samples_page(lib / "factory-samples.html", targets.samples_page); !st) return st;
+    if (Status st = install_factory(lib / FACTORY_FOLDER, targets.factory); !st) return st;
+    if (Status st = install_samples_page(lib / LIBRARY_PAGE_FILE, targets.samples_page); !st) return st;
     return install_tutorial(lib / "tutorial", targets.tutorial);
 }
 

@@ -106,6 +106,9 @@ inline constexpr std::size_t MIDI_CHANNEL_COUNT = 16;
 inline constexpr std::uint8_t DEFAULT_DEMO_SONG = 4;
 // At most this many rows of a list move for one event of a knob.
 inline constexpr std::int64_t KNOB_MOVE_LIMIT = 64;
+// Where trig keys choose a bank (pattern banks, library banks) or a page, trig
+// key 9 is the first.
+inline constexpr std::uint8_t FIRST_BANK_KEY = 8;
 
 struct App {
     App() = default;

@@ -4,12 +4,14 @@
 
 #include <string_view>
 
+#include "ui/controller/knob_messages.hpp"
+
 namespace quill::arrange_msg {
 
 // ---- LIVE and STEP RECORDING
 inline constexpr std::string_view STEP_ON =
     "STEP RECORDING ({}): trig key = active step, FUNC + trig key = trig on that track, NO = rest, REC = exit";
-inline constexpr std::string_view PAST_LENGTH = "Step is past the pattern length (FUNC+PAGE)";
+using knob_msg::PAST_LENGTH;
 inline constexpr std::string_view EUCLID_NO_NOTE_TRIGS = "EUCLIDEAN mode: the track takes no note trigs";
 inline constexpr std::string_view EUCLID_NO_RECORDING = "EUCLIDEAN mode: the track records no note trigs";
 

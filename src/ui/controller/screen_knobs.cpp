@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "params/fx_defs.hpp"
+#include "params/scales.hpp"
 #include "params/tempo_range.hpp"
 #include "sample/view_geometry.hpp"
 #include "ui/controller/app_midi_sink.hpp"
@@ -22,7 +23,6 @@ namespace {
 using knob_steps::add_clamped;
 using knob_steps::sign;
 
-constexpr std::int64_t MAX_SCALE = 35;
 constexpr std::int64_t MAX_ROOT = 11;
 constexpr std::int64_t MAX_7BIT = 127;
 constexpr std::int64_t MAX_SIG_N = 16;
@@ -131,7 +131,7 @@ void fx_level(App& app, std::size_t index, std::int32_t e) {
 void kb_setup_knob(App& app, std::uint8_t knob, std::int32_t e) {
     KbSetup& kb = app.project.kb;
     switch (knob) {
-    case 0: kb.scale = static_cast<std::uint8_t>(add_clamped(kb.scale, e, 0, MAX_SCALE)); break;
+    case 0: kb.scale = static_cast<std::uint8_t>(add_clamped(kb.scale, e, 0, std::int64_t{LAST_SCALE})); break;
     case 1: kb.root = static_cast<std::int16_t>(add_clamped(kb.root, e, 0, MAX_ROOT)); break;
     case 2: kb.fold = e > 0; break;
     default: return;

@@ -23,6 +23,8 @@
 #include <string>
 
 #include "engine/engine_shared.hpp"
+#include "model/labels.hpp"
+#include "params/counts.hpp"
 #include "params/keyboard.hpp"
 #include "params/param_defs.hpp"
 #include "ui/controller/app_midi_sink.hpp"
@@ -40,14 +42,6 @@ constexpr std::uint8_t TRK_SELECT_NORMAL = 0;
 constexpr std::uint8_t TRK_SELECT_MANUAL = 2;
 constexpr std::uint8_t TRK_SELECT_INVERTED = 3;
 constexpr std::size_t MAX_PICKS = 64;
-constexpr std::uint64_t BANK_COUNT = 8;
-constexpr std::uint8_t FIRST_BANK_KEY = 8;
-
-// The name of pattern n: bank letter and number, "A01".."H16".
-std::string pattern_name(std::uint64_t n) {
-    n = std::min<std::uint64_t>(n, BANK_COUNT * TRIG_KEY_COUNT - 1);
-    return fmt::format("{}{:02}", static_cast<char>('A' + n / TRIG_KEY_COUNT), n % TRIG_KEY_COUNT + 1);
-}
 
 // Resetting a trig: no locks, no preset lock, no micro timing.
 void reset_trig(Trig& trig, bool lock_trig) {
@@ -90,7 +84,7 @@ void chain_screen_key(App& app, std::uint8_t key) {
         routes::say(app, knob_msg::CHAIN_FULL, MAX_PICKS);
         return;
     }
-    app.chain_entry.push_back(std::min(app.chain_bank, BANK_COUNT - 1) * TRIG_KEY_COUNT + key);
+    app.chain_entry.push_back(std::min(app.chain_bank, PATTERN_BANK_COUNT - 1) * TRIG_KEY_COUNT + key);
 }
 
 void row_mute_key(App& app, std::uint8_t key) {
@@ -113,13 +107,13 @@ void pattern_select_key(App& app, std::uint8_t key) {
         app.bank_key_used = true;
         return;
     }
-    const std::uint64_t p = std::min(app.pattern_bank, BANK_COUNT - 1) * TRIG_KEY_COUNT + key;
+    const std::uint64_t p = std::min(app.pattern_bank, PATTERN_BANK_COUNT - 1) * TRIG_KEY_COUNT + key;
     if (any_other_trig_key_held(app, key) && !app.pattern_picks.empty()) {
         if (app.pattern_picks.size() < MAX_PICKS) app.pattern_picks.push_back(p);
         std::string names;
         for (const std::uint64_t n : app.pattern_picks) {
             if (!names.empty()) names += ' ';
-            names += pattern_name(n);
+            names += pattern_label(n);
         }
         routes::say(app, knob_msg::CHAIN_PICKS, names);
     } else {

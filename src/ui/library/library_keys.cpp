@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint64_t FUNC_ROW_STEP = 16;   // UP/DOWN with FUNC
 constexpr std::uint64_t BANK_POSITIONS = 9;   // SELECT BANK: all, A..H
 constexpr std::uint8_t ALL_BANKS_KEY = 7;     // trig key 8
-constexpr std::uint8_t FIRST_BANK_KEY = 8;    // trig key 9 is bank A
 
 std::int64_t knob_moves(std::int32_t detents) {
     return std::min<std::int64_t>(std::abs(std::int64_t{detents}), KNOB_MOVE_LIMIT);

@@ -53,7 +53,7 @@ std::optional<std::vector<std::string>> folder_of_sample(const std::string& path
     if (path.starts_with(FACTORY_PREFIX)) {
         const std::optional<std::string> library = resolve_factory_name(path);
         if (!library || !factory_sample_path(path)) return std::nullopt;
-        names.emplace_back("FACTORY");
+        names.emplace_back(FACTORY_FOLDER);
         for (std::size_t start = 0;;) {
             const std::size_t slash = library->find('/', start);
             if (slash == std::string::npos) break;

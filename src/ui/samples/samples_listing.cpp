@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view FACTORY_FOLDER = "FACTORY";
 constexpr std::string_view INCOMING_FOLDER = "incoming";
 constexpr std::array<std::string_view, 6> SAMPLE_EXTENSIONS{"wav", "aif", "aiff", "flac", "mp3", "ogg"};
 
@@ -101,7 +100,7 @@ void SamplesBrowser::refresh() {
         const bool is_folder = entry.is_directory(type_error);  // a link to a folder counts as one
         if (type_error) continue;
         if (is_folder) {
-            if (root && (native == "kits" || native == "presets" || native == FACTORY_FOLDER)) continue;
+            if (root && (native == KITS_FOLDER || native == PRESETS_FOLDER || native == FACTORY_FOLDER)) continue;
             std::string name = utf8_lossy(native);
             folders.push_back({folder_number(name), to_lower_unicode(name), {std::move(name), factory, native}});
             continue;

@@ -12,6 +12,7 @@
 
 #include "factory/refs/factory_refs.hpp"
 #include "model/folders.hpp"
+#include "model/migrate.hpp"
 #include "model/project_slots.hpp"
 #include "ui/settings_menu/settings_menu.hpp"
 
@@ -21,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view OLD_PROJECT_SUFFIX = ".trellow.json";
-constexpr std::size_t OLD_SLOT_DIGITS = 3;
 
 bool is_real_folder(const fs::path& path) {
     std::error_code ec;
@@ -51,14 +50,6 @@ bool same_place(const fs::path& a, const fs::path& b) {
     if (a.lexically_normal() == b.lexically_normal()) return true;
     std::error_code ec;
     return fs::equivalent(a, b, ec) && !ec;
-}
-
-// "NNN.trellow.json": a slot file of the program's earlier name.
-bool is_old_slot_file_name(const std::string& name) {
-    if (name.size() != OLD_SLOT_DIGITS + OLD_PROJECT_SUFFIX.size()) return false;
-    for (std::size_t i = 0; i < OLD_SLOT_DIGITS; ++i)
-        if (name[i] < '0' || name[i] > '9') return false;
-    return name.ends_with(OLD_PROJECT_SUFFIX);
 }
 
 // Only the project slot files of a projects folder that the environment names
