@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 #include "support/display.hpp"
+#include "support/program_window.hpp"
 #include "support/run_program.hpp"
 #include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
@@ -48,12 +49,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 using test_support::BoundedRun;
+using test_support::poll_until;
 using test_support::run_with_limit;
 
 double seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// The toolbar's idle buttons, once the first frame is drawn.
-constexpr int BUTTON_FILL[3] = {56, 56, 62};
 
 // Whether a sound file (RIFF WAVE, 16-bit or 32-bit integer or 32-bit float
 // samples) holds a sample louder than about -60 dB.
@@ -183,40 +182,13 @@ protected:
         return r.exit_code == 0 && sounds(wav);
     }
 
-    // Polls `done` every 20 ms until `deadline`; whether it came true.
-    template <class F>
-    static bool poll_until(Steady::time_point deadline, F done) {
-        while (!done()) {
-            if (Steady::now() >= deadline) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
-
     // Ends the program (SIGTERM, then SIGKILL after 30 s).
     static void end(pid_t pid) {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        const auto until = Steady::now() + 30s;
-        while (::waitpid(pid, &status, WNOHANG) != pid) {
-            if (Steady::now() > until) {
-                ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
+        if (pid > 0 && !test_support::terminate_program(pid, 30s).in_time)
+            ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
     }
 
-    // Whether the program's window shows its first frame.
-    bool window_drawn() {
-        const auto w = x_->find("Quillbeat");
-        if (!w) return false;
-        const auto top = x_->picture(*w, 0, 0, 1060, 70);
-        return top && toolkit::testing::count_colour(*top, BUTTON_FILL[0], BUTTON_FILL[1], BUTTON_FILL[2]) > 1000;
-    }
+    bool window_drawn() { return test_support::program_window_drawn(*x_); }
 
     std::unique_ptr<toolkit::testing::ProgramWindows> x_;
     std::string server_;

@@ -17,6 +17,7 @@
 
 #include "png/png.hpp"
 #include "support/display.hpp"
+#include "support/program_window.hpp"
 #include "support/run_program.hpp"
 #include "support/stuck_jack.hpp"
 #include "support/temp_dir.hpp"
@@ -136,14 +137,26 @@ TEST_F(StuckJackProgram, TheWindowShowsNoAudioWithinSeconds) {
     EXPECT_LT(stuck.to_window, std::max(10.0, none.to_window + 5.0));
 }
 
+// SIGTERM once the window is drawn (however long a loaded machine takes to
+// start the program), then the close is bounded: it still saves the session.
 TEST_F(StuckJackProgram, ItClosesOnSigtermAndSavesTheSession) {
     ASSERT_TRUE(server_.ok());
     fs::create_directories(dir_ / "tmp");
-    const BoundedRun r = run_with_limit({QUILLBEAT_PROGRAM, "--empty"}, environment(server_.name(), dir_), dir_,
-                                        dir_ / "err.txt", 90s, 8s);
-    std::printf("closed %.1f s after the start (SIGTERM at 8 s)\n", r.seconds);
-    ASSERT_FALSE(r.timed_out) << "still running after " << r.seconds << " s";
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    auto x = toolkit::testing::ProgramWindows::connect();
+    ASSERT_TRUE(x) << "no connection to the display";
+    const pid_t pid = test_support::spawn_program(
+        {QUILLBEAT_PROGRAM, "--empty"}, test_support::environment_with(environment(server_.name(), dir_)), dir_,
+        dir_ / "err.txt");
+    ASSERT_GT(pid, 0);
+    const bool drawn = test_support::poll_until(std::chrono::steady_clock::now() + 90s,
+                                                [&] { return test_support::program_window_drawn(*x); });
+    const auto terminated = std::chrono::steady_clock::now();
+    const test_support::Ended ended = test_support::terminate_program(pid, 90s);
+    const double closing = std::chrono::duration<double>(std::chrono::steady_clock::now() - terminated).count();
+    std::printf("closed %.1f s after SIGTERM\n", closing);
+    ASSERT_TRUE(drawn) << "no window within 90 s";
+    ASSERT_TRUE(ended.in_time) << "still running 90 s after SIGTERM";
+    EXPECT_EQ(ended.exit_code, 0) << test_support::read_whole_file(dir_ / "err.txt");
     EXPECT_TRUE(fs::exists(dir_ / "appdata" / "Quillbeat" / "storage.json"));
 }
 

@@ -26,17 +26,14 @@ constexpr Color STATUS_TEXT = Color::rgb(200, 200, 200);
 constexpr Color NO_AUDIO_RED = Color::rgb(255, 70, 75);
 constexpr Color LEVEL_BACK = Color::rgb(50, 50, 50);
 
-struct Look {
-    Color fill;
-    Color outline;
-    Color text;
-};
-constexpr Look IDLE{Color::rgb(56, 56, 62), Color::rgb(80, 80, 80), Color::rgb(240, 240, 240)};
-constexpr Look HOVERED{Color::rgb(78, 78, 86), AMBER, Color::rgb(255, 255, 255)};
-constexpr Look PRESSED{Color::rgb(95, 95, 104), AMBER, Color::rgb(255, 255, 255)};
+// The toolbar's buttons look as the toolkit's own buttons do.
+using Look = toolkit::ButtonColors;
+constexpr toolkit::ButtonStyle BUTTONS{};
 constexpr Look MAP_KEYS_ON{Color::rgb(80, 210, 230), Color::rgb(80, 80, 80), Color::rgb(10, 10, 12)};
 
-const Look& look_of(const Response& r) noexcept { return r.held ? PRESSED : r.hovered ? HOVERED : IDLE; }
+const Look& look_of(const Response& r) noexcept {
+    return r.held ? BUTTONS.pressed : r.hovered ? BUTTONS.hovered : BUTTONS.idle;
+}
 
 // A click acts in order with the panel's input (App::act_in_order): after a
 // file operation in flight. A file dialog shown beside the window is modal:

@@ -1,0 +1,57 @@
+// The program's window as the X server shows it, looked at from outside: for
+// tests that start the built program and must know when it is up.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ui/toolkit/ui.hpp"
+#include "ui/toolkit_sdl/testing/inject.hpp"
+
+namespace quill::test_support {
+
+// Whether the program's window shows its first frame: the toolbar's idle
+// buttons are drawn.
+inline bool program_window_drawn(toolkit::testing::ProgramWindows& x) {
+    const auto w = x.find("Quillbeat");
+    if (!w) return false;
+    const auto top = x.picture(*w, 0, 0, 1060, 70);
+    const toolkit::Color fill = toolkit::ButtonStyle{}.idle.fill;
+    return top && toolkit::testing::count_colour(*top, fill.r, fill.g, fill.b) > 1000;
+}
+
+// Polls `done` every 20 ms until `deadline`; whether it came true.
+template <class F>
+bool poll_until(std::chrono::steady_clock::time_point deadline, F done) {
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+struct Ended {
+    bool in_time = false;  // it ended within the limit (else it was killed)
+    int exit_code = -1;    // -1 when it did not exit normally
+};
+
+// Sends the program SIGTERM and waits at most `limit` for its end; past it the
+// program is killed.
+inline Ended terminate_program(pid_t pid, std::chrono::seconds limit) {
+    Ended out;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    out.in_time = poll_until(std::chrono::steady_clock::now() + limit, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!out.in_time) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    if (WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
+    return out;
+}
+
+}  // namespace quill::test_support
