@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -37,10 +38,12 @@
 #include "model/project_files.hpp"
 #include "model/project_slots.hpp"
 #include "support/app_rig.hpp"
+#include "support/flac_silence.hpp"
 #include "session/session.hpp"
 #include "support/worst_case_project.hpp"
 #include "ui/session_store/session_saver.hpp"
 #include "ui/settings_menu/settings_menu.hpp"
+#include "ui/shell/toolbar.hpp"
 #include "wav/wav_writer.hpp"
 
 namespace quill {
@@ -303,6 +306,27 @@ void BM_AutoPreviewOntoAMinuteOfStereo(benchmark::State& state) {
     longest.report(state);
 }
 BENCHMARK(BM_AutoPreviewOntoAMinuteOfStereo)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Load sample… of a FLAC file whose header announces more than an hour (37 KB
+// of silence), decoded by the program's own decoder: refused from its header,
+// beside the frames, until the result is taken over.
+void BM_LoadSampleOfAnHourLongFlac(benchmark::State& state) {
+    const auto rig = worst_case_rig(true);
+    App& app = rig->app();
+    const fs::path file = drive_root() / "Long" / "hour.flac";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << test_support::flac_silence(48000, std::uint64_t{3601} * 48000);
+    const auto samples_before = app.project.samples;
+    Longest longest;
+    for (auto _ : state) {
+        longest = frames_of(*rig, [&] { shell::load_sample_files(app, {file}); }, [&] { return !files_busy(app); });
+        rig->take_commands();
+    }
+    if (app.project.samples != samples_before) state.SkipWithError("the hour was loaded");
+    state.SetLabel(app.status_message.value_or(""));
+    longest.report(state);
+}
+BENCHMARK(BM_LoadSampleOfAnHourLongFlac)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The STORAGE page opened over 128 worst-case slot files: its figures are
 // gathered beside the interface.
