@@ -12,7 +12,6 @@ namespace quill {
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 constexpr float BASE_WIDTH_DAMPING = 1.41442716f;
 
 float limited_cutoff(float cutoff, float rate) noexcept {

@@ -22,7 +22,6 @@ namespace quill {
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
 constexpr float SMOOTHING = 0.0005f;  // delay time glide per frame
 constexpr float COMB_INPUT = 0.03f;
 constexpr float ALLPASS_FEEDBACK = 0.5f;

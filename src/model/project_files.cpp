@@ -28,7 +28,6 @@ namespace quill {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::string_view UNTITLED = "UNTITLED";
 
 // Regular files from this size on are read as they are parsed.
 constexpr off_t STREAM_FROM = off_t{1} << 20;

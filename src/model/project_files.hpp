@@ -13,12 +13,16 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/project.hpp"
 #include "util/result.hpp"
 
 namespace quill {
+
+// The name a project without one is shown and saved under.
+inline constexpr std::string_view UNTITLED = "UNTITLED";
 
 // What the slot list shows of a used slot.
 struct ProjectSlotSummary {

@@ -11,9 +11,12 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <type_traits>
 
 namespace quill {
+
+inline constexpr float PI = std::numbers::pi_v<float>;
 
 // Float -> integer conversion that truncates toward zero, saturates at the
 // target's range and maps NaN to 0.

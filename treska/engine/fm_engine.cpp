@@ -14,7 +14,6 @@ namespace {
 
 // Half of the symmetric decimation filter (c0, c1, c2, c3, c3, c2, c1, c0).
 constexpr float C0 = 0.02442415f, C1 = 0.09297315f, C2 = 0.16712938f, C3 = 0.21547332f;
-constexpr float PHASE_WORD = 4294967296.0f;
 
 // The four sub-samples of one output sample through the decimator; `carry`
 // holds the previous output sample's share of the filter.

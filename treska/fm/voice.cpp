@@ -12,7 +12,6 @@
 namespace quill::treska {
 namespace {
 
-constexpr float PHASE_WORD = 4294967296.0f;
 constexpr float LFO_UNIT = 0.005865f;
 
 // Output and envelope level values on the 0..127 scale of the operator

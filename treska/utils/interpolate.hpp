@@ -12,6 +12,10 @@
 
 namespace quill::treska {
 
+// A whole cycle of the 32-bit phase word (2^32): a frequency in cycles per
+// sample times this is the word's increment.
+inline constexpr float PHASE_WORD = 4294967296.0f;
+
 // table[i] + (table[i+1] - table[i]) * frac for idx = x * size; the caller
 // keeps x in [0, 1] and size at most the table length minus one.
 inline float interpolate(const float* table, float x, float size) noexcept {

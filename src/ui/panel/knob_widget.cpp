@@ -23,7 +23,6 @@ constexpr Color KNOB_BODY = Color::rgb(22, 22, 25);
 constexpr Color KNOB_RIM = Color::rgb(46, 46, 51);
 constexpr Color KNOB_CAP = Color::rgb(34, 34, 38);
 constexpr Color KNOB_LETTER = Color::rgb(215, 215, 220);
-constexpr float PI = std::numbers::pi_v<float>;
 
 KnobSteps whole_steps(float v, float remainder) noexcept {
     if (!std::isfinite(v)) return {0, remainder};

@@ -27,7 +27,6 @@ constexpr std::uint8_t PART_WHOLE = 0;
 constexpr std::uint8_t PART_KIT = 1;
 constexpr std::uint8_t OPERATION_CLEAR = 0;
 constexpr std::uint8_t OPERATION_SAVE = 1;
-constexpr std::string_view UNTITLED = "UNTITLED";
 constexpr std::string_view SLOT_PROTECTED = "The project slot is write protected";
 
 std::string_view part_label(std::uint8_t part) { return PART_LABELS[std::min<std::size_t>(part, 2)]; }
