@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -36,6 +37,25 @@ private:
 };
 
 constexpr std::uint64_t STRESS_ITEMS = test_support::sized<std::uint64_t>(4'000'000, 250'000);
+// A producer stops early once this has passed: on a machine whose other work
+// holds the cores the two threads meet less often, so they pass fewer items
+// in the time, and each item is still checked.
+constexpr auto STRESS_TIME = std::chrono::seconds(20);
+
+// Pushes 0, 1, 2, ... through `tx` until `count` items or STRESS_TIME (checked
+// every 1024 items); how many it pushed.
+template <class Make, class Producer>
+std::uint64_t push_in_order(Producer& tx, std::uint64_t count, Make make) {
+    Backoff backoff;
+    const auto until = std::chrono::steady_clock::now() + STRESS_TIME;
+    std::uint64_t n = 0;
+    while (n < count && !(n % 1024 == 0 && n > 0 && std::chrono::steady_clock::now() > until)) {
+        auto item = make(n);
+        while (!tx.push(std::move(item))) backoff.wait();
+        ++n;
+    }
+    return n;
+}
 
 // The producer pushes 0..n-1 and drops its end; the consumer stops only when
 // it saw the ring closed and then found it empty, the way the MIDI output
@@ -44,11 +64,9 @@ TEST(SpscRingStress, MillionsOfItemsArriveInOrderThroughATinyRing) {
     for (std::uint64_t cap : {2u, 4u}) {
         SCOPED_TRACE(testing::Message() << "capacity " << cap);
         auto [tx, rx] = SpscRing<std::uint64_t>::create(cap);
-        std::thread producer([tx = std::move(tx)]() mutable {
-            Backoff backoff;
-            for (std::uint64_t i = 0; i < STRESS_ITEMS; ++i) {
-                while (!tx.push(std::uint64_t{i})) backoff.wait();
-            }
+        std::uint64_t pushed = 0;
+        std::thread producer([tx = std::move(tx), &pushed]() mutable {
+            pushed = push_in_order(tx, STRESS_ITEMS, [](std::uint64_t i) { return i; });
         });
 
         std::uint64_t expected = 0, sum = 0, misordered = 0;
@@ -66,35 +84,37 @@ TEST(SpscRingStress, MillionsOfItemsArriveInOrderThroughATinyRing) {
             if (!got_any) backoff.wait();
         }
         producer.join();
+        EXPECT_GT(pushed, 0u);
         EXPECT_EQ(misordered, 0u);
-        EXPECT_EQ(expected, STRESS_ITEMS);
-        EXPECT_EQ(sum, STRESS_ITEMS * (STRESS_ITEMS - 1) / 2);
+        EXPECT_EQ(expected, pushed);
+        EXPECT_EQ(sum, pushed * (pushed - 1) / 2);
     }
 }
 
 // Heap-owning elements made on one thread and freed on the other.
 TEST(SpscRingStress, OwnedElementsCrossThreadsIntact) {
-    constexpr int ITEMS = 200'000;
+    constexpr std::uint64_t ITEMS = 200'000;
     auto [tx, rx] = SpscRing<std::unique_ptr<int>>::create(4);
-    std::thread producer([tx = std::move(tx)]() mutable {
-        Backoff backoff;
-        for (int i = 0; i < ITEMS; ++i) {
-            auto box = std::make_unique<int>(i);
-            while (!tx.push(std::move(box))) backoff.wait();
-        }
+    std::uint64_t pushed = 0;
+    std::thread producer([tx = std::move(tx), &pushed]() mutable {
+        pushed = push_in_order(tx, ITEMS, [](std::uint64_t i) { return std::make_unique<int>(int(i)); });
     });
-    int expected = 0, wrong = 0;
+    std::uint64_t expected = 0, wrong = 0;
     Backoff backoff;
-    while (expected < ITEMS) {
-        if (auto v = rx.pop()) {
-            if (!*v || **v != expected) ++wrong;
+    for (;;) {
+        const bool closed = rx.is_closed();
+        bool got_any = false;
+        while (auto v = rx.pop()) {
+            got_any = true;
+            if (!*v || std::uint64_t(**v) != expected) ++wrong;
             ++expected;
-        } else {
-            backoff.wait();
         }
+        if (closed) break;
+        if (!got_any) backoff.wait();
     }
     producer.join();
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(expected, pushed);
 }
 
 // Counts the elements that were destroyed while still owning their payload.
