@@ -1,5 +1,6 @@
 #include "audio/audio_rtaudio.hpp"
 #include "audio/cancel_hold.hpp"
+#include "util/time_limits.hpp"
 
 #include <RtAudio.h>
 #include <alsa/asoundlib.h>
@@ -8,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -123,6 +126,7 @@ public:
     ~RtAudioStream() override {
         closing_.store(true, std::memory_order_release);
         if (rt_) {
+            wait_for_library_close();
             try {
                 if (rt_->isStreamRunning()) rt_->abortStream();
                 if (rt_->isStreamOpen()) rt_->closeStream();
@@ -137,6 +141,7 @@ public:
     // Opens the stream on the device at `index` of the host's device list
     // (as of its last look-up of devices).
     Status open(RtAudio::Api api, unsigned index, std::uint32_t rate) {
+        api_ = api;
         const auto bits = rtaudio_format(format_);
         if (!bits) {
             return Error{
@@ -179,7 +184,19 @@ public:
         capture_thread_.store({}, std::memory_order_release);
         if (!start_error_.empty()) return Error{start_error_};
         if (!rt_->isStreamRunning()) return Error{"the audio stream did not start"};
+        played_.store(true, std::memory_order_release);
         return {};
+    }
+
+    // RtAudio stops a stream itself after a failure it reports as an error
+    // (not a warning), and closes it when its JACK server goes away: either
+    // way it is no longer running, though nobody here stopped it.
+    std::optional<std::string> ended() const override {
+        if (!rt_ || !played_.load(std::memory_order_acquire) || closing_.load(std::memory_order_acquire))
+            return std::nullopt;
+        if (rt_->isStreamRunning()) return std::nullopt;
+        if (end_state_.load(std::memory_order_acquire) == END_TEXT_KEPT) return std::string(end_text_.data());
+        return std::string(api_ == RtAudio::UNIX_JACK ? "the JACK server went away" : "the audio system stopped the stream");
     }
 
     std::uint64_t underflows() const noexcept override {
@@ -195,15 +212,45 @@ public:
             start_error_ = text;
             return;
         }
+        if (type != RtAudioError::WARNING) keep_end_text(text);
         if (error_) error_(text);
     }
 
 private:
+    // The first stopping error's text, kept for ended() without a lock or an
+    // allocation (the device layer may report it from its audio thread).
+    // Thread: any
+    void keep_end_text(const std::string& text) noexcept {
+        int expected = NO_END_TEXT;
+        if (!end_state_.compare_exchange_strong(expected, END_TEXT_WRITTEN, std::memory_order_acq_rel)) return;
+        const std::size_t n = std::min(text.size(), end_text_.size() - 1);
+        std::memcpy(end_text_.data(), text.data(), n);
+        end_text_[n] = '\0';
+        end_state_.store(END_TEXT_KEPT, std::memory_order_release);
+    }
+
+    // When its server goes away, RtAudio closes a JACK stream on a thread of
+    // its own; closing it here at the same moment would close it twice. A
+    // stream whose cycles have stopped coming may be in that close: it is
+    // given JACK_SHUTDOWN_CLOSE_WAIT to end it. Cycles that go on say that the
+    // server lives, and nothing waits.
+    // Thread: the closer's
+    void wait_for_library_close() {
+        if (api_ != RtAudio::UNIX_JACK || !rt_->isStreamRunning()) return;
+        const std::uint64_t seen = callbacks_.load(std::memory_order_relaxed);
+        const auto until = std::chrono::steady_clock::now() + JACK_SHUTDOWN_CLOSE_WAIT;
+        while (std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!rt_->isStreamOpen() || callbacks_.load(std::memory_order_relaxed) != seen) return;
+        }
+    }
+
     // RtAudio's data callbacks: one interleaved buffer of `frames` frames.
     // Thread: audio
     static int on_output(void* out, void*, unsigned frames, double, RtAudioStreamStatus status,
                          void* user) {
         auto& s = *static_cast<RtAudioStream*>(user);
+        s.callbacks_.fetch_add(1, std::memory_order_relaxed);
         if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0)
             s.underflows_.fetch_add(1, std::memory_order_relaxed);
         if (out == nullptr) return 0;
@@ -228,6 +275,7 @@ private:
     static int on_input(void*, void* in, unsigned frames, double, RtAudioStreamStatus,
                         void* user) {
         auto& s = *static_cast<RtAudioStream*>(user);
+        s.callbacks_.fetch_add(1, std::memory_order_relaxed);
         if (in == nullptr) return 0;
         const std::size_t n = std::size_t(frames) * s.channels_;
         run_without_cancellation([&] {
@@ -259,6 +307,12 @@ private:
     std::atomic<bool> closing_{false};
     std::atomic<std::thread::id> capture_thread_{};
     std::string start_error_;
+    RtAudio::Api api_ = RtAudio::UNSPECIFIED;
+    std::atomic<bool> played_{false};
+    std::atomic<std::uint64_t> callbacks_{0};  // data callbacks so far
+    static constexpr int NO_END_TEXT = 0, END_TEXT_WRITTEN = 1, END_TEXT_KEPT = 2;
+    std::atomic<int> end_state_{NO_END_TEXT};
+    std::array<char, 256> end_text_{};
 };
 
 template <std::size_t I>
@@ -345,9 +399,9 @@ bool compiled(RtAudio::Api api) {
 // the main output at start-up costs one count and one probe.
 class RtAudioHost final : public AudioHost {
 public:
-    explicit RtAudioHost(AudioBackend backend) : backend_(backend) { choose(); }
+    explicit RtAudioHost(AudioBackend backend) : backend_(backend) { choose(true); }
 
-    void rescan() override { choose(); }
+    void rescan() override { choose(false); }
 
     std::optional<AudioDevice> default_output_device() override { return default_device(&DeviceProbe::isDefaultOutput); }
     std::optional<AudioDevice> default_input_device() override { return default_device(&DeviceProbe::isDefaultInput); }
@@ -402,8 +456,11 @@ public:
 
 private:
     // Takes the first system (of SYSTEMS, or the backend asked for) that has
-    // a device; without any, the last one tried, with no devices.
-    void choose() {
+    // a device; without any, the last one tried, with no devices. `first`:
+    // the host's look at start-up, the one whose failure is worth ALSA's own
+    // reasons (the later looks of a program waiting for its sound server to
+    // come back would repeat them).
+    void choose(bool first) {
         query_.reset();
         probes_.clear();
         fresh_ = false;
@@ -431,7 +488,7 @@ private:
         fresh_ = true;
         std::vector<std::string> lines = alsa.release();
         // No system has a device: ALSA's reasons are worth reading, once.
-        if (probes_.empty() && !lines.empty() && !alsa_lines_shown.exchange(true)) {
+        if (first && probes_.empty() && !lines.empty() && !alsa_lines_shown.exchange(true)) {
             for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
         }
     }

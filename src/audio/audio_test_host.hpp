@@ -68,10 +68,22 @@ public:
         return true;
     }
 
-    // Reports a device failure through the error callback.
+    bool has_output() const { return output_ != nullptr; }
+
+    // Reports a device failure through the error callback; the stream goes on.
     void fail(const std::string& text) {
         if (error_) error_(text);
     }
+
+    // The device or its server goes away: the stream stops with `reason`,
+    // reported through the error callback too.
+    void end(const std::string& reason) {
+        playing = false;
+        end_reason = reason;
+        if (error_) error_(reason);
+    }
+    std::optional<std::string> ended() const override { return end_reason; }
+    std::optional<std::string> end_reason;
 
     const AudioDevice device;
     const StreamConfig config;

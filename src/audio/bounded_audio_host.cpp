@@ -43,6 +43,9 @@ public:
 
     std::uint64_t underflows() const noexcept override { return inner_ ? inner_->underflows() : 0; }
 
+    // Never waits on the server: the stream tells from what it has seen.
+    std::optional<std::string> ended() const override { return inner_ ? inner_->ended() : std::nullopt; }
+
 private:
     std::shared_ptr<CallRunner> runner_;
     std::chrono::milliseconds limit_;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "util/result.hpp"
 
@@ -28,6 +30,13 @@ public:
     // was built.
     // Thread: any (lock-free)
     virtual std::uint64_t underflows() const noexcept = 0;
+
+    // Why the stream stopped on its own after it played: its device or sound
+    // server went away, or the device layer stopped it after a failure. None
+    // while it runs (an error it reports and goes on from changes nothing).
+    // An ended stream plays no more; all there is left to do is drop it.
+    // Thread: UI (never waits)
+    virtual std::optional<std::string> ended() const { return std::nullopt; }
 };
 
 }  // namespace quill

@@ -23,8 +23,13 @@ inline constexpr std::chrono::milliseconds CALL_RUNNER_CLOSING_LIMIT{2000};
 // then scripts and screenshots go on, and without an answer the toolbar says
 // that the audio system does not answer (the opening goes on beside).
 inline constexpr std::chrono::milliseconds OUTPUT_START_LIMIT{3000};
-// How often an output that did not open is tried again.
+// How often an output that did not open, or that stopped, is tried again.
 inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
+// Closing a JACK stream whose process cycles have stopped coming: the JACK
+// library may be closing it itself at that moment (its server went away), and
+// the stream waits up to this long for that before it closes it alone. A
+// server that is only stopped costs the closer this wait, then the close.
+inline constexpr std::chrono::milliseconds JACK_SHUTDOWN_CLOSE_WAIT{250};
 // A JACK MIDI send: how long it waits for the process cycle to make room
 // before it fails.
 inline constexpr std::chrono::milliseconds JACK_MIDI_SEND_WAIT{2000};

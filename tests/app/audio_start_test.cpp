@@ -3,7 +3,9 @@
 // over with the sound, and the input that waited for it acts after the
 // pattern in use reached the engine; an opening that is late says why there
 // is no sound and is still taken over; one that fails is tried again; PLAY
-// without an output says so.
+// without an output says so. An output, a stream or a MIDI port that stops
+// on its own (its sound server went away) is given up, said, and opened again
+// when the server is back, with the transport as the user left it.
 #include <gtest/gtest.h>
 
 #include "audio/bounded_audio_host.hpp"
@@ -11,6 +13,7 @@
 #include "params/param_defs.hpp"
 #include "support/app_rig.hpp"
 #include "ui/controller/key_messages.hpp"
+#include "ui/shell/toolbar.hpp"
 
 namespace quill {
 namespace {
@@ -18,6 +21,7 @@ namespace {
 using test_support::AppRig;
 using test_support::RigEngine;
 using test_support::RigOptions;
+using shell::no_audio_text;
 
 // The rig's output device "Rig Out" on a host whose server answers only when
 // the test says so (TestAudioHost::run_beside).
@@ -152,6 +156,216 @@ TEST(AudioStart, MidiPortsOpenBesideAndKeepTheirNamesMeanwhile) {
     rig.frame();
     EXPECT_TRUE(midi_out_connected(*app.midi_ports));
     EXPECT_EQ(rig.status(), "MIDI IN Nowhere: not found");
+}
+
+constexpr const char* SERVER_GONE = "the JACK server went away";
+
+RigOptions real_output() {
+    RigOptions o;
+    o.engine = RigEngine::Real;
+    o.cli.demo = true;
+    return o;
+}
+
+TEST(OutputLoss, AnOutputThatStopsIsGivenUpSaidAndTriedAgainUntilTheServerIsBack) {
+    AppRig rig(real_output());
+    App& app = rig.app();
+    ASSERT_TRUE(app.audio);
+    app.project.bpm = 97.0f;
+    app.dirty = true;
+    rig.frame();
+    const std::uint64_t pattern = app.project.current;
+
+    rig.host().streams.front()->end(SERVER_GONE);
+    const auto opens = [&] { return rig.host().streams.size(); };
+    rig.host().default_output.reset();  // the server is not back yet
+    rig.frame();
+    EXPECT_FALSE(app.audio);
+    EXPECT_EQ(opens(), 0u);
+    EXPECT_EQ(app.audio_error, AUDIO_OUTPUT_STOPPED);
+    EXPECT_NE(rig.status().find("The audio output stopped (the JACK server went away)"), std::string::npos);
+    auto text = no_audio_text(app);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->shown, "No audio: the audio output stopped");
+    EXPECT_EQ(text->whole, "No audio: the audio output stopped (the JACK server went away)");
+
+    // Tried again after the interval: the server is still gone, and the
+    // toolbar keeps saying why the sound stopped, with the retry's error.
+    rig.frame(2.1);
+    EXPECT_FALSE(app.audio);
+    EXPECT_EQ(app.audio_error, AUDIO_OUTPUT_STOPPED);
+    text = no_audio_text(app);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->whole,
+              "No audio: the audio output stopped (the JACK server went away); tried again: no audio output device");
+
+    // The server is back: the next retry opens the output, and the project,
+    // its pattern and tempo are as they were.
+    rig.host().default_output = 0;
+    rig.frame(1.0);
+    EXPECT_FALSE(app.audio);  // not before the interval
+    rig.frame(1.1);
+    ASSERT_TRUE(app.audio);
+    EXPECT_FALSE(app.audio_error);
+    EXPECT_FALSE(app.output_lost);
+    EXPECT_FALSE(no_audio_text(app));
+    rig.frame();
+    EXPECT_EQ(app.project.current, pattern);
+    EXPECT_EQ(app.project.bpm, 97.0f);
+    EXPECT_EQ(load(rig.shared().playing_pattern), static_cast<std::int32_t>(pattern));
+}
+
+// What the transport does when the next output opens, by what it did when
+// the output stopped and the key pressed meanwhile.
+TEST(OutputLoss, TheNextOutputPlaysAsTheTransportWasLeft) {
+    struct Case {
+        bool playing;
+        std::optional<PanelKind> meanwhile;
+        bool plays_after;
+    };
+    const Case cases[] = {
+        {true, std::nullopt, true},
+        {false, std::nullopt, false},
+        {true, PanelKind::Stop, false},
+        {false, PanelKind::Play, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "playing " << c.playing << ", key meanwhile "
+                                          << (c.meanwhile ? int(*c.meanwhile) : -1));
+        AppRig rig(real_output());
+        App& app = rig.app();
+        ASSERT_TRUE(app.audio);
+        if (c.playing) {
+            rig.tap(PanelKind::Play);
+        }
+        rig.frame();
+        ASSERT_EQ(load(rig.shared().playing), c.playing ? 1 : 0);
+        rig.host().streams.front()->end(SERVER_GONE);
+        rig.frame();
+        ASSERT_FALSE(app.audio);
+        if (c.meanwhile) {
+            rig.tap(*c.meanwhile);
+        }
+        if (c.meanwhile == PanelKind::Play) {
+            EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
+        }
+        rig.frame(2.1);
+        ASSERT_TRUE(app.audio);
+        rig.frame();
+        EXPECT_EQ(load(rig.shared().playing), c.plays_after ? 1 : 0);
+    }
+}
+
+TEST(OutputLoss, TheUsbStreamsAndTheInputGoWithTheOutputAndComeBackWithTheSettingsChoices) {
+    RigOptions o = real_output();
+    o.settings.usb_config = 2;
+    o.settings.usb_dev_out = "USB A";
+    o.settings.usb_dev_in = "USB B";
+    o.prepare_host = [](TestAudioHost& host) {
+        host.table.push_back(TestDevice{.name = "USB A", .output = true});
+        host.table.push_back(TestDevice{.name = "USB B", .input = true});
+        host.table.push_back(TestDevice{.name = "Mic", .input = true});
+        host.default_input = host.table.size() - 1;
+    };
+    AppRig rig(o);
+    App& app = rig.app();
+    app.screen = Screen::Sampling;
+    app.recorder.source = RECORD_SOURCE_INPUT;
+    rig.frame();
+    ASSERT_TRUE(app.usb_out_stream);
+    ASSERT_TRUE(app.usb_in_stream);
+    ASSERT_TRUE(app.input_stream);
+    EXPECT_EQ(rig.host().streams.size(), 4u);
+
+    rig.host().streams.front()->end(SERVER_GONE);
+    rig.frame();
+    EXPECT_FALSE(app.audio);
+    EXPECT_FALSE(app.usb_out_stream);
+    EXPECT_FALSE(app.usb_in_stream);
+    EXPECT_FALSE(app.input_stream);
+    EXPECT_TRUE(rig.host().streams.empty());
+
+    rig.frame(2.1);
+    ASSERT_TRUE(app.audio);
+    rig.frame();
+    ASSERT_TRUE(app.usb_out_stream);
+    EXPECT_EQ(app.usb_out_stream->device_name, "USB A");
+    ASSERT_TRUE(app.usb_in_stream);
+    EXPECT_EQ(app.usb_in_stream->device_name, "USB B");
+    ASSERT_TRUE(app.input_stream);
+    EXPECT_EQ(app.input_stream->device_name, "Mic");
+}
+
+TEST(OutputLoss, AStreamThatStopsAloneIsDroppedSaidAndTriedAgainOnce) {
+    RigOptions o = real_output();
+    o.settings.usb_config = 2;
+    o.settings.usb_dev_out = "USB A";
+    o.prepare_host = [](TestAudioHost& host) { host.table.push_back(TestDevice{.name = "USB A", .output = true}); };
+    AppRig rig(o);
+    App& app = rig.app();
+    rig.frame();
+    ASSERT_TRUE(app.usb_out_stream);
+    ASSERT_EQ(rig.host().streams.size(), 2u);
+
+    rig.host().streams.back()->end("the device was unplugged");
+    rig.frame();
+    EXPECT_TRUE(app.audio);
+    EXPECT_FALSE(app.usb_out_stream);
+    EXPECT_EQ(rig.status(), "USB OUT stopped: the device was unplugged");
+    rig.frame(2.1);
+    ASSERT_TRUE(app.usb_out_stream);
+    EXPECT_EQ(rig.status(), "USB OUT: USB A");
+}
+
+TEST(OutputLoss, AStreamErrorThatDoesNotEndTheStreamChangesNothing) {
+    AppRig rig(real_output());
+    App& app = rig.app();
+    rig.tap(PanelKind::Play);
+    rig.frame();
+    app.status_message.reset();
+    rig.host().streams.front()->fail("an underrun");
+    rig.frame(3.0);
+    ASSERT_TRUE(app.audio);
+    EXPECT_EQ(rig.host().streams.size(), 1u);
+    EXPECT_FALSE(app.status_message);
+    EXPECT_EQ(load(rig.shared().playing), 1);
+}
+
+TEST(OutputLoss, MidiPortsThatGoWithTheirServerAreSaidAndOpenAgainQuietlyWhenItIsBack) {
+    RigOptions o;
+    o.settings.midi_out = "Rig MIDI Out";
+    o.settings.midi_in = "Rig MIDI In";
+    AppRig rig(o);
+    App& app = rig.app();
+    rig.frame();
+    ASSERT_TRUE(app.midi_ports);
+    ASSERT_TRUE(midi_out_connected(*app.midi_ports));
+    ASSERT_TRUE(rig.midi_double().input_connected(0));
+
+    rig.midi_double().end_connections("the JACK server has stopped");
+    rig.midi_double().set_outputs({});
+    rig.midi_double().set_inputs({});
+    rig.frame();
+    EXPECT_FALSE(app.midi_ports);
+    EXPECT_FALSE(rig.midi_double().input_connected(0));
+    EXPECT_EQ(rig.status(), "The MIDI ports closed (the JACK server has stopped). They open again as soon as it is back");
+
+    // Tried while the server is still gone: nothing opens, nothing is said.
+    rig.frame(2.1);
+    rig.frame();
+    EXPECT_EQ(rig.status(), "The MIDI ports closed (the JACK server has stopped). They open again as soon as it is back");
+    ASSERT_TRUE(app.midi_ports);
+    EXPECT_FALSE(midi_out_connected(*app.midi_ports));
+
+    rig.midi_double().set_inputs({"Rig MIDI In"});
+    rig.midi_double().set_outputs({"Rig MIDI Out"});
+    rig.frame(2.1);
+    rig.frame();
+    ASSERT_TRUE(app.midi_ports);
+    EXPECT_TRUE(midi_out_connected(*app.midi_ports));
+    EXPECT_TRUE(rig.midi_double().input_connected(0));
+    EXPECT_FALSE(app.midi_lost);
+    EXPECT_EQ(app.midi_ports->output_name, "Rig MIDI Out");
 }
 
 }  // namespace

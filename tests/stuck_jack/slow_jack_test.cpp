@@ -18,6 +18,16 @@
 //   core the test may use; five starts (two under a sanitizer) must each open
 //   the output within 60 s, far more than a loaded machine takes, so that only
 //   a start that never opens fails.
+// - AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack: the server is
+//   killed (SIGKILL or SIGTERM) while the program plays or idles and started
+//   again. While it is gone, every picture of the window taken from 0.5 s
+//   after its end on (the program notices within a frame) shows "No audio"
+//   and no rate. The ports must be back within 8 s of the server answering
+//   (the program tries every 2 s); a case that misses the bound is measured
+//   again once, and fails only twice. Within 20 s at most the MIDI port must
+//   be back, and the sound (the transport as it was left).
+// - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 30 s an end
+//   may take, far more than it does.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,6 +46,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/audio_cell.hpp"
 #include "support/display.hpp"
 #include "support/program_window.hpp"
 #include "support/run_program.hpp"
@@ -190,6 +202,64 @@ protected:
 
     bool window_drawn() { return test_support::program_window_drawn(*x_); }
 
+    // Whether the server lists this port (jack_lsp, bounded).
+    bool lists(const std::string& port) {
+        const BoundedRun r =
+            run_with_limit({"jack_lsp"}, {"JACK_DEFAULT_SERVER=" + server_}, dir_, dir_ / "lsp.txt", 20s, {}, dir_ / "lsp.out");
+        return r.exit_code == 0 && test_support::read_whole_file(dir_ / "lsp.out").find(port) != std::string::npos;
+    }
+
+    // Ends the server with `signal` and waits (at most 10 s) until it is gone.
+    void end_server(int signal) {
+        ::kill(server_pid_, signal);
+        poll_until(Steady::now() + 10s, [&] { return ::kill(server_pid_, 0) != 0; });
+    }
+
+    // Starts the server again under its name; false when it did not start.
+    bool start_server() {
+        const BoundedRun started = script("start");
+        if (started.exit_code != 0) {
+            ADD_FAILURE() << "the server did not start again: " << started.err;
+            return false;
+        }
+        server_pid_ = std::stoi(test_support::read_whole_file("/tmp/quill-jack-" + server_ + ".pid"));
+        return true;
+    }
+
+    // A program that plays into the server, with its MIDI output on the port
+    // of a peer (jack_midi_dump, "midi-monitor:input"), started anew with the
+    // server.
+    struct Peer {
+        pid_t pid = -1;
+    };
+    Peer start_peer(const fs::path& run) {
+        Peer peer;
+        peer.pid = test_support::spawn_program({"jack_midi_dump"}, test_support::environment_with({"JACK_DEFAULT_SERVER=" + server_}),
+                                               run, run / "peer.txt", run / "peer.out");
+        if (!poll_until(Steady::now() + 20s, [&] { return lists(MIDI_PEER); })) ADD_FAILURE() << "no MIDI peer";
+        return peer;
+    }
+    static void end_peer(Peer& peer) {
+        if (peer.pid > 0) test_support::terminate_program(peer.pid, 10s);
+        peer.pid = -1;
+    }
+    static void want_midi_peer(const fs::path& run) {
+        fs::create_directories(run / "appdata" / "Quillbeat");
+        std::ofstream(run / "appdata" / "Quillbeat" / "settings.json") << "{\"midi_out\": \"" << MIDI_PEER << "\"}\n";
+    }
+
+    // The audio cell of the window as the X server shows it, when it can be read.
+    std::optional<test_support::AudioCell> audio_cell() {
+        const auto w = x_->find("Quillbeat");
+        if (!w) return std::nullopt;
+        const auto picture = x_->picture(*w, 0, 0, 1060, 900);
+        if (!picture) return std::nullopt;
+        return test_support::audio_cell(*picture);
+    }
+
+    static constexpr const char* MIDI_PEER = "midi-monitor:input";
+    static constexpr const char* PROGRAM_MIDI_OUT = "Quillbeat MIDI:MIDI OUT";
+
     std::unique_ptr<toolkit::testing::ProgramWindows> x_;
     std::string server_;
     pid_t server_pid_ = 0;
@@ -282,6 +352,125 @@ TEST_F(SlowJack, EveryStartOpensAudioWhileEveryCoreIsBusy) {
         if (open) ++opened;
     }
     EXPECT_EQ(opened, starts);
+}
+
+struct RestartCase {
+    int signal;
+    bool playing;
+};
+
+struct Restarted {
+    std::optional<double> ports;  // seconds from the server answering to the program's ports
+    int rate_pictures = 0;        // pictures while the server was gone that showed a rate
+    int gone_pictures = 0;        // pictures taken while it was gone
+    bool no_audio_shown = false;  // "No audio" was shown while it was gone
+    bool midi = false;            // the MIDI port came back
+    bool sound = false;           // the sound came back (after PLAY when it idled)
+    bool sounded_before = false;
+    bool ended = false;           // the program ended on SIGTERM, with exit code 0
+};
+
+TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) {
+    const RestartCase cases[] = {{SIGKILL, true}, {SIGTERM, true}, {SIGKILL, false}};
+    int n = 0;
+    const auto run_case = [&](const RestartCase& c) {
+        Restarted r;
+        const fs::path run = dir_ / ("restart-" + std::to_string(++n));
+        want_midi_peer(run);
+        Peer peer = start_peer(run);
+        const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run), run, run / "err.txt");
+        if (pid < 0) return r;
+        if (poll_until(Steady::now() + 30s, [&] { return program_ports() && lists(PROGRAM_MIDI_OUT) && window_drawn(); })) {
+            const auto w = x_->find("Quillbeat");
+            if (c.playing && w && x_->tap_key(*w, "space")) r.sounded_before = program_sounds();
+
+            end_server(c.signal);
+            end_peer(peer);
+            const auto gone = Steady::now();
+            while (Steady::now() < gone + 2s) {
+                std::this_thread::sleep_for(100ms);
+                if (Steady::now() < gone + 500ms) continue;
+                if (const auto cell = audio_cell()) {
+                    ++r.gone_pictures;
+                    if (cell->rate) ++r.rate_pictures;
+                    if (cell->no_audio) r.no_audio_shown = true;
+                }
+            }
+            if (start_server()) {
+                const auto answering = Steady::now();
+                if (poll_until(answering + 20s, [&] { return program_ports(); }))
+                    r.ports = seconds(Steady::now() - answering);
+                peer = start_peer(run);
+                r.midi = poll_until(Steady::now() + 20s, [&] { return lists(PROGRAM_MIDI_OUT); });
+                if (!c.playing && w) static_cast<void>(x_->tap_key(*w, "space"));
+                r.sound = poll_until(Steady::now() + 20s, [&] { return program_sounds(); });
+            }
+        }
+        const test_support::Ended ended = test_support::terminate_program(pid, 30s);
+        r.ended = ended.in_time && ended.exit_code == 0;
+        end_peer(peer);
+        std::printf("server ended by signal %d while %s: ports back %s after it answered; %d of %d pictures "
+                    "showed a rate while it was gone\n",
+                    c.signal, c.playing ? "playing" : "idle", r.ports ? std::to_string(*r.ports).c_str() : "never",
+                    r.rate_pictures, r.gone_pictures);
+        if (!r.ended) std::printf("%s\n", test_support::read_whole_file(run / "err.txt").c_str());
+        return r;
+    };
+    for (const RestartCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "signal " << c.signal << (c.playing ? ", playing" : ", idle"));
+        Restarted r = run_case(c);
+        if (!r.ports || *r.ports > 8.0) r = run_case(c);
+        if (c.playing) {
+            EXPECT_TRUE(r.sounded_before) << "no sound before the server ended";
+        }
+        EXPECT_GT(r.gone_pictures, 0);
+        EXPECT_EQ(r.rate_pictures, 0) << "a rate shown while no output was open";
+        EXPECT_TRUE(r.no_audio_shown);
+        ASSERT_TRUE(r.ports) << "the ports did not come back within 20 s";
+        EXPECT_LE(*r.ports, 8.0);
+        EXPECT_TRUE(r.midi) << "the MIDI port did not come back";
+        EXPECT_TRUE(r.sound) << "no sound after the server came back";
+        EXPECT_TRUE(r.ended) << "the program did not end on SIGTERM with exit code 0";
+    }
+}
+
+// SIGTERM while the server goes and comes back: the program ends, and
+// cleanly, whatever moment it comes at.
+TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
+    enum class Moment { AtTheKill, JustAfterTheKill, WhileGone, AsItStartsAgain, AfterTheRetry };
+    const Moment moments[] = {Moment::AtTheKill, Moment::JustAfterTheKill, Moment::WhileGone, Moment::AsItStartsAgain,
+                              Moment::AfterTheRetry};
+    int n = 0;
+    for (const Moment moment : moments) {
+        SCOPED_TRACE(::testing::Message() << "moment " << int(moment));
+        const fs::path run = dir_ / ("term-" + std::to_string(++n));
+        want_midi_peer(run);
+        Peer peer = start_peer(run);
+        const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run), run, run / "err.txt");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(poll_until(Steady::now() + 30s, [&] { return program_ports() && window_drawn(); }));
+        if (const auto w = x_->find("Quillbeat")) static_cast<void>(x_->tap_key(*w, "space"));
+        std::this_thread::sleep_for(300ms);
+        ::kill(server_pid_, SIGKILL);
+        if (moment == Moment::JustAfterTheKill) std::this_thread::sleep_for(30ms);
+        if (moment >= Moment::WhileGone) {
+            end_server(SIGKILL);
+            end_peer(peer);
+            std::this_thread::sleep_for(moment == Moment::WhileGone ? 1s : 0s);
+        }
+        if (moment >= Moment::AsItStartsAgain) {
+            ASSERT_TRUE(start_server());
+            if (moment == Moment::AfterTheRetry) poll_until(Steady::now() + 20s, [&] { return program_ports(); });
+        }
+        const test_support::Ended ended = test_support::terminate_program(pid, 30s);
+        EXPECT_TRUE(ended.in_time) << "still running 30 s after SIGTERM";
+        EXPECT_EQ(ended.exit_code, 0) << test_support::read_whole_file(run / "err.txt");
+        end_peer(peer);
+        if (moment < Moment::AsItStartsAgain) {
+            end_server(SIGKILL);
+            ASSERT_TRUE(start_server());
+        }
+    }
 }
 
 }  // namespace

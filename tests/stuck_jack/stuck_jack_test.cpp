@@ -16,12 +16,12 @@
 #include <sys/stat.h>
 
 #include "png/png.hpp"
+#include "support/audio_cell.hpp"
 #include "support/display.hpp"
 #include "support/program_window.hpp"
 #include "support/run_program.hpp"
 #include "support/stuck_jack.hpp"
 #include "support/temp_dir.hpp"
-#include "ui/shell/window_shell.hpp"
 
 namespace quill {
 namespace {
@@ -61,18 +61,6 @@ TEST_F(StuckJack, TheServerScriptGivesUpWithTheServersLog) {
     EXPECT_NE(r.err.find("stand-in server: taking clients, answering none"), std::string::npos) << r.err;
     EXPECT_EQ(stopped.exit_code, 0) << stopped.err;
     fs::remove("/tmp/quill-jack-" + server.name() + ".log");
-}
-
-// The red "No audio: ..." text of the toolbar in a picture of the window.
-bool shows_no_audio(const toolkit::RgbaImage& image) {
-    const toolkit::Rect bar = shell::window_layout({float(image.width), float(image.height)}).toolbar;
-    int red = 0;
-    for (int y = int(bar.min.y); y < int(bar.max.y) && y < image.height; ++y)
-        for (int x = int(bar.min.x); x < int(bar.max.x) && x < image.width; ++x) {
-            const auto p = image.pixel(x, y);
-            if (p[0] > 220 && p[1] > 40 && p[1] < 110 && p[2] > 45 && p[2] < 115) ++red;
-        }
-    return red > 20;
 }
 
 class StuckJackProgram : public test_support::ProgramOnDisplayTest {
@@ -127,7 +115,7 @@ TEST_F(StuckJackProgram, TheWindowShowsNoAudioWithinSeconds) {
     ASSERT_FALSE(HasFailure());
     EXPECT_GT(server_.connections(), 0) << "the program did not ask the stand-in server";
     ASSERT_TRUE(stuck.image);
-    EXPECT_TRUE(shows_no_audio(*stuck.image));
+    EXPECT_TRUE(test_support::audio_cell(*stuck.image).no_audio);
 
     const Shot none = screenshot_run(unique_name("absent"));
     std::printf("the window was drawn %.1f s after the start (%.1f s where no server exists)\n", stuck.to_window,

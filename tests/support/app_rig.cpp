@@ -132,7 +132,6 @@ AppRig::AppRig(RigOptions options) : options_(std::move(options)) {
     context.argument_text = options_.arguments;
     app_ = App::create(std::move(context), options_.cli);
 
-    if (options_.engine == RigEngine::Real && !host_.streams.empty()) main_stream_ = host_.streams.front();
     if (options_.engine == RigEngine::Recorded) {
         auto [cmd_tx, cmd_rx] = new_commands(COMMAND_RING_CAPACITY);
         auto [ret_tx, ret_rx] = new_retired();
@@ -232,11 +231,16 @@ bool AppRig::push_recording(std::unique_ptr<RecordBuffer> buffer) {
 bool AppRig::push_retired(RetireEntry entry) { return retired_ && retired_->push(std::move(entry)); }
 
 void AppRig::pump(std::uint32_t frames) {
-    // An output opened beside the interface comes after start-up.
-    if (!main_stream_ && options_.engine == RigEngine::Real && !host_.streams.empty()) main_stream_ = host_.streams.front();
-    if (!main_stream_) return;
-    std::vector<float> buffer(std::size_t{frames} * main_stream_->config.channels);
-    main_stream_->pump(std::span<float>(buffer));
+    // The main output is the first output stream alive: it opens before the
+    // USB output, and one opened beside the interface, or after the last one
+    // stopped, comes after start-up.
+    if (options_.engine != RigEngine::Real) return;
+    for (TestAudioStream* s : host_.streams) {
+        if (!s->has_output()) continue;
+        std::vector<float> buffer(std::size_t{frames} * s->config.channels);
+        s->pump(std::span<float>(buffer));
+        return;
+    }
 }
 
 }  // namespace quill::test_support

@@ -189,7 +189,6 @@ private:
     std::optional<RetireProducer> retired_;
     std::optional<RecordProducer> records_;
     std::optional<MidiInSender> midi_in_;
-    TestAudioStream* main_stream_ = nullptr;
     std::vector<KeyEvent> events_;
     ModifierStates modifiers_;
     bool focused_ = true;

@@ -24,6 +24,7 @@ public:
 
     Status send(std::span<const std::uint8_t> bytes) override { return inner_->send(bytes); }
     void reset() override { inner_->reset(); }
+    std::optional<std::string> ended() const override { return inner_->ended(); }
 
 private:
     std::shared_ptr<CallRunner> runner_;
@@ -35,6 +36,7 @@ public:
     BoundedIn(std::shared_ptr<CallRunner> runner, std::unique_ptr<MidiInConnection> inner)
         : runner_(std::move(runner)), inner_(std::move(inner)) {}
     ~BoundedIn() override { close_on(*runner_, inner_); }
+    std::optional<std::string> ended() const override { return inner_->ended(); }
 
 private:
     std::shared_ptr<CallRunner> runner_;

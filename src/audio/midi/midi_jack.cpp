@@ -49,6 +49,9 @@ struct RingDeleter {
 };
 using Ring = std::unique_ptr<jack_ringbuffer_t, RingDeleter>;
 
+// What a connection says once its server has gone away.
+constexpr const char* JACK_SERVER_GONE = "the JACK server has stopped";
+
 // The JACK library's own messages (no server to connect to, and so on): the
 // program says what matters itself.
 void quiet(const char*) {}
@@ -65,10 +68,21 @@ public:
     jack_port_t* port = nullptr;
 };
 
+namespace {
+
+// The JACK library frees every client whose server went away when the process
+// opens a client again: closing such a client afterwards would free it twice.
+// Openings made here are counted, so that a client can tell.
+std::atomic<std::uint64_t> clients_opened{0};
+
+}  // namespace
+
 // The program's one JACK client: its ports' work runs in its process cycle.
 struct JackMidi::Client {
     ~Client() {
-        if (jack) jack_client_close(jack);  // deactivates first: no cycle runs after this
+        // Deactivates first: no cycle runs after this. A client whose server
+        // went away is closed only while no opening since can have freed it.
+        if (jack && (!gone() || clients_opened.load() == opened_when_gone_.load())) jack_client_close(jack);
     }
 
     static std::shared_ptr<Client> open(const std::string& name) {
@@ -78,6 +92,7 @@ struct JackMidi::Client {
             jack_set_info_function(&quiet);
         });
         jack_status_t status{};
+        clients_opened.fetch_add(1);
         jack_client_t* jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!jack) return nullptr;
         auto client = std::make_shared<Client>();
@@ -89,6 +104,10 @@ struct JackMidi::Client {
     }
 
     bool gone() const { return gone_.load(std::memory_order_acquire); }
+    std::optional<std::string> ended() const {
+        if (!gone()) return std::nullopt;
+        return std::string(JACK_SERVER_GONE);
+    }
 
     std::vector<std::optional<std::string>> ports(unsigned long flags) {
         std::vector<std::optional<std::string>> out;
@@ -157,7 +176,11 @@ private:
         return 0;
     }
 
-    static void server_gone(void* arg) { static_cast<Client*>(arg)->gone_.store(true, std::memory_order_release); }
+    static void server_gone(void* arg) {
+        auto* self = static_cast<Client*>(arg);
+        self->opened_when_gone_.store(clients_opened.load());
+        self->gone_.store(true, std::memory_order_release);
+    }
 
     std::array<std::atomic<JackPortWork*>, MAX_PORTS> slots{};
     // Process cycles begun and ended: a port's work is out of use once every
@@ -165,6 +188,7 @@ private:
     std::atomic<std::uint64_t> entered{0};
     std::atomic<std::uint64_t> left{0};
     std::atomic<bool> gone_{false};
+    std::atomic<std::uint64_t> opened_when_gone_{0};
     std::mutex kept_mutex;
     std::vector<std::shared_ptr<JackPortWork>> kept;
 };
@@ -235,6 +259,8 @@ public:
         }
     }
 
+    std::optional<std::string> ended() const override { return client_->ended(); }
+
 private:
     JackOut(std::shared_ptr<Client> client, std::shared_ptr<OutWork> work)
         : client_(std::move(client)), work_(std::move(work)) {}
@@ -247,11 +273,11 @@ private:
         const std::size_t need = sizeof size + event.size();
         const auto until = std::chrono::steady_clock::now() + JACK_MIDI_SEND_WAIT;
         while (jack_ringbuffer_write_space(ring) < need) {
-            if (client_->gone()) return Error{"the JACK server has stopped"};
+            if (client_->gone()) return Error{JACK_SERVER_GONE};
             if (std::chrono::steady_clock::now() > until) return Error{"the JACK server takes no MIDI data"};
             std::this_thread::sleep_for(POLL);
         }
-        if (client_->gone()) return Error{"the JACK server has stopped"};
+        if (client_->gone()) return Error{JACK_SERVER_GONE};
         jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&size), sizeof size);
         jack_ringbuffer_write(ring, reinterpret_cast<const char*>(event.data()), event.size());
         return {};
@@ -325,6 +351,8 @@ public:
         if (reader_.joinable()) reader_.join();
     }
 
+    std::optional<std::string> ended() const override { return client_->ended(); }
+
 private:
     JackIn(std::shared_ptr<Client> client, std::shared_ptr<InWork> work, MidiInHandler handler)
         : client_(std::move(client)), work_(std::move(work)), handler_(std::move(handler)) {}
@@ -376,7 +404,10 @@ JackMidi::JackMidi(std::string client_name) : name_(std::move(client_name)) {}
 JackMidi::~JackMidi() = default;
 
 std::shared_ptr<JackMidi::Client> JackMidi::client() {
-    if (!client_ || client_->gone()) client_ = Client::open(name_);
+    // A client whose server went away is let go before the next opening, so
+    // that it is closed while that is still safe (see clients_opened).
+    if (client_ && client_->gone()) client_.reset();
+    if (!client_) client_ = Client::open(name_);
     return client_;
 }
 

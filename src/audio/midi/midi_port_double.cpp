@@ -14,6 +14,17 @@ struct MidiPortDouble::Shared {
     std::map<std::size_t, std::shared_ptr<MidiInHandler>> handlers;
     std::vector<MidiDoubleEvent> events;
     std::uint64_t connections = 0;
+    std::uint64_t input_connections = 0;
+    // Connections opened up to these counts went away with the service.
+    std::uint64_t outputs_ended_through = 0;
+    std::uint64_t inputs_ended_through = 0;
+    std::string end_reason;
+
+    std::optional<std::string> ended(std::uint64_t id, bool input) const {
+        std::lock_guard lock(mutex);
+        if (id > (input ? inputs_ended_through : outputs_ended_through)) return std::nullopt;
+        return end_reason;
+    }
 
     void record(MidiDoubleEvent event) {
         std::lock_guard lock(mutex);
@@ -40,6 +51,7 @@ public:
         return {};
     }
     void reset() override { shared_->record({MidiDoubleEvent::Kind::Reset, port_, id_, {}}); }
+    std::optional<std::string> ended() const override { return shared_->ended(id_, false); }
 
 private:
     std::shared_ptr<MidiPortDouble::Shared> shared_;
@@ -49,16 +61,18 @@ private:
 
 class DoubleIn final : public MidiInConnection {
 public:
-    DoubleIn(std::shared_ptr<MidiPortDouble::Shared> shared, std::size_t port)
-        : shared_(std::move(shared)), port_(port) {}
+    DoubleIn(std::shared_ptr<MidiPortDouble::Shared> shared, std::size_t port, std::uint64_t id)
+        : shared_(std::move(shared)), port_(port), id_(id) {}
     ~DoubleIn() override {
         std::lock_guard lock(shared_->mutex);
         shared_->handlers.erase(port_);
     }
+    std::optional<std::string> ended() const override { return shared_->ended(id_, true); }
 
 private:
     std::shared_ptr<MidiPortDouble::Shared> shared_;
     std::size_t port_;
+    std::uint64_t id_;
 };
 
 }  // namespace
@@ -88,6 +102,13 @@ void MidiPortDouble::refuse_input(std::size_t index, std::string text) {
 void MidiPortDouble::fail_sends(std::size_t index, std::string text) {
     std::lock_guard lock(shared_->mutex);
     shared_->failing_sends[index] = std::move(text);
+}
+
+void MidiPortDouble::end_connections(std::string reason) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->outputs_ended_through = shared_->connections;
+    shared_->inputs_ended_through = shared_->input_connections;
+    shared_->end_reason = std::move(reason);
 }
 
 bool MidiPortDouble::deliver(std::size_t index, std::span<const std::uint8_t> bytes,
@@ -147,7 +168,7 @@ Result<std::unique_ptr<MidiInConnection>> MidiPortDouble::connect_input(std::siz
         return Error{it->second};
     if (shared_->handlers.count(index)) return Error{"the port is in use"};
     shared_->handlers[index] = std::make_shared<MidiInHandler>(std::move(handler));
-    return std::unique_ptr<MidiInConnection>(std::make_unique<DoubleIn>(shared_, index));
+    return std::unique_ptr<MidiInConnection>(std::make_unique<DoubleIn>(shared_, index, ++shared_->input_connections));
 }
 
 }  // namespace quill

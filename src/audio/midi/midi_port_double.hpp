@@ -45,6 +45,9 @@ public:
     void refuse_input(std::size_t index, std::string text);
     // Sends on this output fail with `text` (it records nothing) from now on.
     void fail_sends(std::size_t index, std::string text);
+    // The service goes away: every connection open now says so with `reason`
+    // (connections opened later do not).
+    void end_connections(std::string reason);
 
     // Calls the handler of the input connected at `index` as the service
     // would; false when that input is not connected.

@@ -35,6 +35,10 @@ public:
     virtual Status send(std::span<const std::uint8_t> bytes) = 0;
     // Turns off every sounding note on the device side (before a close).
     virtual void reset() = 0;
+    // Why the connection went away with the service it lived on (a sound
+    // server that stopped), or none while it is there. Never waits.
+    // Thread: any
+    virtual std::optional<std::string> ended() const { return std::nullopt; }
 };
 
 // An open input connection. Dropping it closes the port; the handler is not
@@ -43,6 +47,8 @@ public:
 class MidiInConnection {
 public:
     virtual ~MidiInConnection() = default;
+    // As MidiOutConnection::ended.
+    virtual std::optional<std::string> ended() const { return std::nullopt; }
 };
 
 // Called on the layer's thread for every delivery: the layer's own time stamp

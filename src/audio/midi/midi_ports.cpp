@@ -124,4 +124,13 @@ bool midi_out_connected(const MidiPorts& ports) {
     return ports.out->connection != nullptr;
 }
 
+std::optional<std::string> midi_ports_ended(const MidiPorts& ports) {
+    if (ports.input) {
+        if (auto why = ports.input->ended()) return why;
+    }
+    if (!ports.out) return std::nullopt;
+    std::lock_guard lock(ports.out->mutex);
+    return ports.out->connection ? ports.out->connection->ended() : std::nullopt;
+}
+
 }  // namespace quill

@@ -109,4 +109,9 @@ Status midi_send_checked(const MidiPorts& ports, std::span<const std::uint8_t> b
 // Thread: UI
 bool midi_out_connected(const MidiPorts& ports);
 
+// Why a connection of these ports went away with its service, or none while
+// every open one is there.
+// Thread: UI (takes the output port's mutex)
+std::optional<std::string> midi_ports_ended(const MidiPorts& ports);
+
 }  // namespace quill

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include <unistd.h>
+
 namespace quill {
 
 namespace {
@@ -170,23 +172,35 @@ private:
     std::unique_ptr<RtMidiIn> midi_;
 };
 
+// The ALSA sequencer's device node: without it RtMidi can only fail there,
+// and says so on standard error, which a program waiting for its sound server
+// to come back would repeat at every try.
+bool alsa_sequencer_present() { return ::access("/dev/snd/seq", F_OK) == 0; }
+
+constexpr const char* NO_MIDI_SYSTEM = "no MIDI system is available";
+
 class RtMidiLayer final : public MidiPortLayer {
 public:
     std::vector<std::optional<std::string>> input_ports() override {
         choose_service();
-        inputs_ = api_ == RtMidi::UNIX_JACK ? jack_.sources() : list_ports<RtMidiIn>(api_);
+        if (api_ == RtMidi::UNIX_JACK) inputs_ = jack_.sources();
+        else if (api_ == RtMidi::LINUX_ALSA) inputs_ = list_ports<RtMidiIn>(api_);
+        else inputs_.clear();
         return inputs_;
     }
 
     std::vector<std::optional<std::string>> output_ports() override {
         choose_service();
-        outputs_ = api_ == RtMidi::UNIX_JACK ? jack_.destinations() : list_ports<RtMidiOut>(api_);
+        if (api_ == RtMidi::UNIX_JACK) outputs_ = jack_.destinations();
+        else if (api_ == RtMidi::LINUX_ALSA) outputs_ = list_ports<RtMidiOut>(api_);
+        else outputs_.clear();
         return outputs_;
     }
 
     // On JACK the program's own client carries the bytes as they are (see
     // midi_jack.hpp); RtMidi serves the ALSA sequencer.
     Result<std::unique_ptr<MidiOutConnection>> open_output(std::size_t index) override {
+        if (api_ == RtMidi::UNSPECIFIED) return Error{NO_MIDI_SYSTEM};
         if (api_ != RtMidi::UNIX_JACK) return RtOutConnection::open(api_, index);
         if (index >= outputs_.size() || !outputs_[index]) return Error{"no such port"};
         return jack_.open_output(*outputs_[index]);
@@ -194,6 +208,7 @@ public:
 
     Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t index,
                                                             MidiInHandler handler) override {
+        if (api_ == RtMidi::UNSPECIFIED) return Error{NO_MIDI_SYSTEM};
         if (api_ != RtMidi::UNIX_JACK) return RtInConnection::connect(api_, index, std::move(handler));
         if (index >= inputs_.size() || !inputs_[index]) return Error{"no such port"};
         return jack_.connect_input(*inputs_[index], std::move(handler));
@@ -203,10 +218,11 @@ public:
 
 private:
     // JACK when a server takes the program's client (kept from one call to
-    // the next, so asking costs no new connection), else the ALSA sequencer.
+    // the next, so asking costs no new connection), else the ALSA sequencer
+    // where there is one, else none (no ports).
     void choose_service() {
         if (jack_.serves()) api_ = RtMidi::UNIX_JACK;
-        else if (compiled(RtMidi::LINUX_ALSA)) api_ = RtMidi::LINUX_ALSA;
+        else if (compiled(RtMidi::LINUX_ALSA) && alsa_sequencer_present()) api_ = RtMidi::LINUX_ALSA;
         else api_ = RtMidi::UNSPECIFIED;
     }
 

@@ -109,6 +109,9 @@ inline constexpr std::int64_t KNOB_MOVE_LIMIT = 64;
 // Where trig keys choose a bank (pattern banks, library banks) or a page, trig
 // key 9 is the first.
 inline constexpr std::uint8_t FIRST_BANK_KEY = 8;
+// Why there is no sound after the output stopped while the program ran (the
+// toolbar's "No audio: " text); the device layer's reason shows under the pointer.
+inline constexpr const char* AUDIO_OUTPUT_STOPPED = "the audio output stopped";
 
 struct App {
     App() = default;
@@ -146,6 +149,26 @@ struct App {
     };
     std::optional<OutputOpening> output_opening;
     SteadyTime output_retry_at{};
+    // The output stopped on its own while the program ran (its sound server
+    // went away): the device layer's reason and the last retry's error, until
+    // an output opens again. A transport that ran then runs again with it.
+    struct LostOutput {
+        std::string reason;
+        std::optional<std::string> retry_error;
+        bool was_playing = false;
+    };
+    std::optional<LostOutput> output_lost;
+    // An audio input or USB stream stopped on its own while the output plays
+    // on: the streams stopped are tried again once at this time.
+    std::optional<SteadyTime> streams_retry_at;
+    // The MIDI ports' connections went away with their service (a JACK
+    // server): why, and when the ports the settings name are tried again.
+    struct LostMidi {
+        std::string reason;
+        SteadyTime retry_at{};
+    };
+    std::optional<LostMidi> midi_lost;
+    bool midi_opening_retries = false;  // the opening running tries lost ports again
     // The MIDI ports' opening beside the interface, while it runs; meanwhile
     // midi_ports holds the names it opens, without connections.
     std::optional<Handover<OpenedMidiPorts>> midi_opening;
@@ -557,8 +580,14 @@ struct App {
     // ports (reopened beside the interface when their names changed).
     void apply_settings();
     void apply_engine_settings();
+    // The ports the MIDI settings name, reopened when their names changed or
+    // none are open.
+    void open_wanted_midi_ports();
     // Each frame: takes the MIDI ports over once their opening is done.
     void follow_midi_opening();
+    // Each frame: closes the MIDI ports whose service went away, and opens
+    // them again every OUTPUT_RETRY_INTERVAL until they are back.
+    void follow_midi_ends();
 
     // ================================================================ the main output (audio_start.cpp)
 
@@ -566,9 +595,15 @@ struct App {
     // the demo project; `rescan`: the host looks for the audio system anew
     // first. A host that answers at once is taken over at once.
     void start_output_opening(bool start_up, bool rescan);
-    // Each frame: takes an opened output over, says when the start-up's
-    // opening is late, and tries again while no output is open.
+    // Each frame: gives up an output or a stream that stopped on its own,
+    // takes an opened output over, says when the start-up's opening is late,
+    // and tries again while no output is open.
     void follow_output_opening();
+    // The output stopped with `reason`: the engine and the streams that feed
+    // it or take from it go, and the output is tried again.
+    void lose_output(std::string reason);
+    // An audio input or USB stream that stopped on its own is dropped.
+    void follow_stream_ends();
     // The output becomes the engine's: the rate, the samples at that rate,
     // the "midi-out" thread, the settings, the pattern.
     void take_over_output(AudioHandle handle);

@@ -13,8 +13,18 @@
 // tried again every OUTPUT_RETRY_INTERVAL, looking for the audio system anew
 // (a sound server started after the program), one opening at a time: a server
 // that stays silent costs no more than the one opening waiting on it.
+//
+// An output that stops on its own while the program runs (its sound server
+// went away, say to restart with another buffer size) is given up: the engine
+// goes with it, the toolbar says so, and the retries above bring a new output
+// when the audio system answers again, with the project, the pattern, the
+// tempo and the transport as the user left them. The audio input and the USB
+// streams feed the engine or take from it: they go with the output and open
+// again after it, as the settings ask.
 #include <memory>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "audio/audio_output.hpp"
 #include "audio/bounded_audio_host.hpp"
@@ -46,6 +56,10 @@ void App::start_output_opening(bool start_up, bool rescan) {
 }
 
 void App::follow_output_opening() {
+    if (audio && audio->stream) {
+        if (std::optional<std::string> why = audio->stream->ended()) lose_output(std::move(*why));
+    }
+    follow_stream_ends();
     if (audio) {
         output_opening.reset();
         return;
@@ -57,13 +71,18 @@ void App::follow_output_opening() {
     if (std::optional<Result<AudioHandle>> done = output_opening->result.take()) {
         output_opening.reset();
         if (*done) {
+            const bool play_again = output_lost && output_lost->was_playing;
             take_over_output(std::move(**done));
             // The pattern in use goes to the engine before the input that
             // waited for the output acts (a PLAY then plays it).
             hand_over_pattern();
+            if (play_again) send_command(cmd::StartOrPause{});
             return;
         }
-        audio_error = done->error();
+        // After a loss the toolbar keeps saying that the output stopped; the
+        // retry's own error goes under the pointer with the reason.
+        if (output_lost) output_lost->retry_error = done->error();
+        else audio_error = done->error();
         output_retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
         return;
     }
@@ -74,10 +93,73 @@ bool App::output_starting() const {
     return output_opening && output_opening->start_up && clock_now() - output_opening->began < OUTPUT_START_LIMIT;
 }
 
+void App::lose_output(std::string reason) {
+    LostOutput lost{std::move(reason), std::nullopt, engine_playing()};
+    // Lost twice before an output came back: the transport of the first loss.
+    if (output_lost) lost.was_playing = lost.was_playing || output_lost->was_playing;
+    // What fed the engine or took from it goes with it and opens again after
+    // the next output, as the settings ask.
+    input_stream.reset();
+    input_error.reset();
+    usb_out_stream.reset();
+    usb_out_name.clear();
+    usb_in_stream.reset();
+    usb_in_name.clear();
+    streams_retry_at.reset();
+    record_source_sent.reset();
+    preview_track.reset();
+    armed_recording.reset();
+    // The next engine starts with nothing cued and no song end seen.
+    queued.pending = false;
+    end_stops_seen = 0;
+    audio.reset();
+    audio_error = AUDIO_OUTPUT_STOPPED;
+    set_status_message_owned(fmt::format("The audio output stopped ({}). The sound comes back as soon as the "
+                                         "audio system answers again",
+                                         lost.reason));
+    output_lost = std::move(lost);
+    output_retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
+}
+
+void App::follow_stream_ends() {
+    const auto stopped = [](auto& stream) -> std::optional<std::string> {
+        if (!stream || !stream->stream) return std::nullopt;
+        return stream->stream->ended();
+    };
+    const auto say = [this](std::string_view label, const std::string& why) {
+        set_status_message_owned(fmt::format("{} stopped: {}", label, why));
+        streams_retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
+    };
+    if (auto why = stopped(input_stream)) {
+        input_stream.reset();
+        send_command(cmd::SetInputRing{});
+        say("Audio input", *why);
+    }
+    if (auto why = stopped(usb_out_stream)) {
+        usb_out_stream.reset();
+        send_command(cmd::SetUsbOutRing{});
+        say("USB OUT", *why);
+    }
+    if (auto why = stopped(usb_in_stream)) {
+        usb_in_stream.reset();
+        send_command(cmd::SetUsbInRing{});
+        say("USB IN", *why);
+    }
+    // Once, after a pause: the input when it is wanted, the USB devices the
+    // settings name (frame_devices.cpp opens what is not open).
+    if (streams_retry_at && clock_now() >= *streams_retry_at) {
+        streams_retry_at.reset();
+        if (!input_stream) input_error.reset();
+        if (!usb_out_stream) usb_out_name.clear();
+        if (!usb_in_stream) usb_in_name.clear();
+    }
+}
+
 void App::take_over_output(AudioHandle handle) {
     const std::uint32_t decoded_at = sample_rate;
     audio.emplace(std::move(handle));
     audio_error.reset();
+    output_lost.reset();
     sample_rate = audio->sample_rate;
     // Samples decoded at the rate assumed without a device play at the engine's.
     if (sample_rate != decoded_at) {

@@ -1,7 +1,8 @@
 // The order of one frame.
 //
 //      the main output and the MIDI ports opened beside the interface
-//      taken over                                    (audio_start.cpp, settings_apply.cpp)
+//      taken over; an output, stream or port that stopped with its sound
+//      server given up and tried again              (audio_start.cpp, settings_apply.cpp)
 //   1  focus: the window procedure's mouse-focus flag
 //   2  PC keys to panel keys and knob turns (frame_keys.cpp)
 //   3  toolbar, status bar and device panel          (the window's FrameView)
@@ -30,6 +31,7 @@ namespace quill {
 void App::update(const FrameInput& input) {
     follow_output_opening();
     follow_midi_opening();
+    follow_midi_ends();
     WINDOW_MOUSE_FOCUS = mouse_focus && !screenshot_run();
     frame_pc_keys(input);
     if (view) {

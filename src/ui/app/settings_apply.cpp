@@ -1,5 +1,8 @@
 // The device settings brought to the engine and the MIDI ports.
 #include <string>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "audio/midi/midi_ports.hpp"
 #include "ui/app/app.hpp"
@@ -30,7 +33,12 @@ void App::apply_engine_settings() {
 }
 
 void App::apply_settings() {
+    midi_opening_retries = false;
     apply_engine_settings();
+    open_wanted_midi_ports();
+}
+
+void App::open_wanted_midi_ports() {
     const Settings& s = settings();
     const std::string want_in = s.input_from != PORT_DISABLED ? s.midi_in : std::string();
     const std::string want_out = s.output_to != PORT_DISABLED ? s.midi_out : std::string();
@@ -68,7 +76,35 @@ void App::follow_midi_opening() {
     if (!opened) return;
     midi_opening.reset();
     midi_ports = install_midi_ports(std::move(*opened), midi_out_port);
-    if (!midi_ports->status.empty()) set_status_message_owned(join_lines(midi_ports->status));
+    // Ports that went away and are tried again say nothing until they are back.
+    const bool retry = std::exchange(midi_opening_retries, false) && midi_lost;
+    if (midi_ports->status.empty()) midi_lost.reset();
+    else if (!retry) set_status_message_owned(join_lines(midi_ports->status));
+}
+
+void App::follow_midi_ends() {
+    if (midi_ports && !midi_opening) {
+        if (std::optional<std::string> why = midi_ports_ended(*midi_ports)) {
+            midi_ports.reset();
+            replace_midi_out(*midi_out_port, nullptr);
+            // What the layer keeps of the gone service goes now, before the
+            // audio system is asked again (the sound server's client library
+            // cleans such leftovers up on its next opening).
+            if (midi_layer) midi_layer->release();
+            set_status_message_owned(
+                fmt::format("The MIDI ports closed ({}). They open again as soon as it is back", *why));
+            midi_lost = LostMidi{std::move(*why), clock_now() + OUTPUT_RETRY_INTERVAL};
+            return;
+        }
+    }
+    if (!midi_lost || midi_opening || clock_now() < midi_lost->retry_at) return;
+    midi_lost->retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
+    midi_ports.reset();
+    midi_opening_retries = true;
+    open_wanted_midi_ports();
+    // The settings want no port any more: nothing is lost.
+    if (!midi_opening && midi_ports && midi_ports->input_name.empty() && midi_ports->output_name.empty())
+        midi_lost.reset();
 }
 
 }  // namespace quill

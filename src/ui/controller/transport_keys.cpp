@@ -58,7 +58,11 @@ void play_key(App& app) {
         return;
     }
     // Without an output the start is dropped: say so, and what brings one.
-    if (!app.send_command(cmd::StartOrPause{}) && !app.audio) app.set_status_message(key_msg::NO_OUTPUT_PLAY);
+    // After an output stopped, the next one plays as the transport was left.
+    if (!app.send_command(cmd::StartOrPause{}) && !app.audio) {
+        app.set_status_message(key_msg::NO_OUTPUT_PLAY);
+        if (app.output_lost) app.output_lost->was_playing = true;
+    }
 }
 
 void stop_key(App& app) {
@@ -66,6 +70,7 @@ void stop_key(App& app) {
         app.toggle_step_recording();
         return;
     }
+    if (app.output_lost) app.output_lost->was_playing = false;
     if (app.live_recording) {
         app.live_recording = false;
         app.set_status_message(key_msg::LIVE_OFF);

@@ -22,9 +22,6 @@ using toolkit::Ui;
 using toolkit::Vec2;
 
 constexpr Color AMBER = Color::rgb(240, 170, 45);
-constexpr Color STATUS_TEXT = Color::rgb(200, 200, 200);
-constexpr Color NO_AUDIO_RED = Color::rgb(255, 70, 75);
-constexpr Color LEVEL_BACK = Color::rgb(50, 50, 50);
 
 // The toolbar's buttons look as the toolkit's own buttons do.
 using Look = toolkit::ButtonColors;
@@ -94,15 +91,17 @@ Response toolbar_check_box(Ui& ui, const Bar& bar, const Rect& cell, std::string
 void audio_status(App& app, Ui& ui, const Bar& bar, const Rect& cell) {
     toolkit::Painter& p = ui.painter();
     if (!app.audio) {
-        if (!app.audio_error) return;
-        const std::string text = "No audio: " + *app.audio_error;
-        centred_text(p, cell.center(), text, bar.text, cell.width(), NO_AUDIO_RED);
-        // A text cut to the cell shows whole while the pointer is on it: it is
-        // the reason there is no sound, not a tip (so also with tooltips off).
+        const std::optional<NoAudioText> no_audio = no_audio_text(app);
+        if (!no_audio) return;
+        centred_text(p, cell.center(), no_audio->shown, bar.text, cell.width(), NO_AUDIO_RED);
+        // A text cut to the cell shows whole while the pointer is on it, and
+        // so does the reason an output stopped: it is why there is no sound,
+        // not a tip (so also with tooltips off).
         panel::ToolkitLabelPainter labels(p);
-        if (fit_label_text(labels, text, bar.text, cell.width()).text != text &&
+        if ((no_audio->whole != no_audio->shown ||
+             fit_label_text(labels, no_audio->shown, bar.text, cell.width()).text != no_audio->shown) &&
             ui.interact(cell, toolkit::make_id("audio_status")).hovered)
-            ui.tooltip(text, toolkit::TextStyle{});
+            ui.tooltip(no_audio->whole, toolkit::TextStyle{});
         return;
     }
     const float u = bar.u;
@@ -160,10 +159,22 @@ toolkit::Rect toolbar_cell(float width, int row, int column) noexcept {
 
 float toolbar_text_size(float width) noexcept { return fmax_nan(14.0f * toolbar_unit(width), 10.0f); }
 
+std::optional<NoAudioText> no_audio_text(const App& app) {
+    if (app.audio || !app.audio_error) return std::nullopt;
+    NoAudioText out;
+    out.shown = "No audio: " + *app.audio_error;
+    out.whole = out.shown;
+    if (app.output_lost) {
+        out.whole += fmt::format(" ({})", app.output_lost->reason);
+        if (app.output_lost->retry_error) out.whole += fmt::format("; tried again: {}", *app.output_lost->retry_error);
+    }
+    return out;
+}
+
 std::string rate_text(std::uint32_t rate) { return fmt::format("{} kHz", static_cast<double>(rate) / 1000.0); }
 
 toolkit::Color level_colour(float level) noexcept {
-    return level > 0.95f ? Color::rgb(255, 70, 75) : Color::rgb(70, 230, 100);
+    return level > 0.95f ? LEVEL_RED : LEVEL_GREEN;
 }
 
 void toolbar(App& app, Ui& ui, const Rect& rect) {

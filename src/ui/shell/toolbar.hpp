@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,28 @@ toolkit::Rect toolbar_cell(float width, int row, int column) noexcept;
 // Text size max(14 u, 10) and button corner radius round(4 u).
 float toolbar_text_size(float width) noexcept;
 
+// The audio status's colours: the rate's text, the red "No audio" text, the
+// level bar's background and its fills.
+inline constexpr toolkit::Color STATUS_TEXT = toolkit::Color::rgb(200, 200, 200);
+inline constexpr toolkit::Color NO_AUDIO_RED = toolkit::Color::rgb(255, 70, 75);
+inline constexpr toolkit::Color LEVEL_BACK = toolkit::Color::rgb(50, 50, 50);
+inline constexpr toolkit::Color LEVEL_GREEN = toolkit::Color::rgb(70, 230, 100);
+inline constexpr toolkit::Color LEVEL_RED = toolkit::Color::rgb(255, 70, 75);
+
 // The rate as the audio status shows it: "48 kHz", "44.1 kHz".
 std::string rate_text(std::uint32_t rate);
 // The level bar's fill: red above 0.95, else green.
 toolkit::Color level_colour(float level) noexcept;
+
+// The audio status while no output is open: the red text ("No audio: " and
+// why) and what shows under the pointer (the whole text, with the device
+// layer's reason when the output stopped); none while an output is open or
+// before there is anything to say. Never a rate.
+struct NoAudioText {
+    std::string shown;
+    std::string whole;
+};
+std::optional<NoAudioText> no_audio_text(const App& app);
 
 // Lays out and handles the toolbar in `bar` (the top panel) for one frame.
 void toolbar(App& app, toolkit::Ui& ui, const toolkit::Rect& bar);
