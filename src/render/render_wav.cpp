@@ -70,6 +70,23 @@ float pattern_seconds(const CliOptions& options, const PlaySnapshot& snapshot) {
     return options.seconds.value_or(8.0f);
 }
 
+// A pattern render's length that gives no frame (zero, negative, NaN or too
+// short), refused with the option and the value that set it.
+std::string no_frame(const CliOptions& options) {
+    const std::string given = options.loops ? fmt::format("--loops {}", *options.loops)
+                                            : fmt::format("--seconds {}", options.seconds.value_or(8.0f));
+    return given + ": the render needs a length of at least one frame";
+}
+
+// The seconds rendered after the end: --tail, none when absent. A tail below 0
+// or NaN is refused; an infinite one is left to the length check.
+Result<float> tail_seconds(const CliOptions& options) {
+    if (!options.tail) return 0.0f;
+    if (!(*options.tail >= 0.0f))
+        return Error{fmt::format("--tail {}: the tail must be 0 seconds or more", *options.tail)};
+    return *options.tail;
+}
+
 }  // namespace
 
 Project render_start_project(const CliOptions& options) {
@@ -95,6 +112,8 @@ Result<RenderJob> prepare_render(const CliOptions& options, SampleLoader& loader
 }
 
 Result<RenderJob> plan_render(Project project, const CliOptions& options, SampleLoader& loader) {
+    const Result<float> tail = tail_seconds(options);
+    if (!tail) return Error{tail.error()};
     const ReferencedSamples loaded = load_project_samples(project.samples, RENDER_RATE, loader);
     const DecodedSamples& decoded = loaded.samples;
     RenderJob job;
@@ -102,14 +121,16 @@ Result<RenderJob> plan_render(Project project, const CliOptions& options, Sample
         job.warnings.push_back(fmt::format("Warning: sample slot {} stays silent: cannot load {}: {}", failure.slot,
                                            failure.path, failure.reason));
     job.mono = options.hit.has_value();
-    job.tail = options.tail && *options.tail > 0.0f ? *options.tail : 0.0f;
+    job.tail = *tail;
 
     if (!options.chain.empty()) make_chain_song(project, options.chain);
 
     if (options.chain.empty() && !options.song) {
         PlaySnapshot snapshot = build_play_snapshot(project, decoded);
         apply_track_filter(snapshot, options.tracks);
-        job.seconds = pattern_seconds(options, snapshot) + job.tail;
+        const float length = pattern_seconds(options, snapshot);
+        if (frames_of(length) == 0) return Error{no_frame(options)};
+        job.seconds = length + job.tail;
         job.max_frames = frames_of(job.seconds);
         job.snapshots.push_back(std::move(snapshot));
     } else {

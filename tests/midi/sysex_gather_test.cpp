@@ -1,6 +1,6 @@
 // The input callback's framing: short messages, SysEx gathered from chunks,
-// real-time bytes, empty deliveries, the gathering limit and input lost
-// between deliveries.
+// real-time bytes, empty deliveries, the gathering limit, input lost between
+// deliveries and the rest of a SysEx message whose start never came.
 #include "audio/midi/midi_input.hpp"
 
 #include <gtest/gtest.h>
@@ -89,9 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
              {{0xF0, 0x7D, 0x01, 0x02}, {0xF0, 0x03, 0xF7}},
              {{{}, CUT}, {{0xF0, 0x03, 0xF7}}},
              2},
+        // The note passes; the data after it no longer belong to any message.
         Case{"ShortMessageEndsSkippingAnOverLongSysex",
              {{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05}, {0x06}, NOTE, {0x07, 0xF7}},
-             {{{}, TOO_LONG}, {NOTE}, {{0x07, 0xF7}}},
+             {{{}, TOO_LONG}, {NOTE}, {{}, CUT}},
              3,
              5},
         Case{"EmptyDeliveryPassesWhenIdle", {{}}, {{{}}}, 1},
@@ -134,6 +135,23 @@ INSTANTIATE_TEST_SUITE_P(
              {{NOTE}, {{}, CUT}, {NOTE}},
              3},
         Case{"LossBetweenShortMessagesLosesNothingMore", {NOTE, LOSS, LOSS, NOTE}, {{NOTE}, {NOTE}}, 2},
+        // A dump whose first piece never arrived, with no word from the layer
+        // (a late JACK cycle): its rest is said once, clocks among it pass, and
+        // nothing after its end is lost.
+        Case{"DumpWithoutItsFirstPieceIsSaidOnce",
+             {{0x7D, 0x01, 0x02}, {0x03, 0x04}, {0xF8}, {0x05}, {0x06, 0xF7}, NOTE, {0xF0, 0x09, 0xF7}},
+             {{{}, CUT}, {{0xF8}}, {NOTE}, {{0xF0, 0x09, 0xF7}}},
+             4},
+        Case{"DumpWithoutItsFirstPieceInOnePiece", {{0x01, 0x02, 0xF7}, NOTE}, {{{}, CUT}, {NOTE}}, 2},
+        Case{"EachBrokenDumpIsSaid",
+             {{0xF0, 0x01, 0xF7}, {0x02}, {0x03, 0xF7}, {0x04, 0xF7}},
+             {{{0xF0, 0x01, 0xF7}}, {{}, CUT}, {{}, CUT}},
+             3},
+        // A status byte or an F0 ends the run; data bytes after it start a new one.
+        Case{"StatusByteEndsTheRunOfARestWithoutItsStart",
+             {{0x01}, {0x02}, NOTE, {0x03}, {0xF0, 0x04}, {0x05, 0xF7}},
+             {{{}, CUT}, {NOTE}, {{}, CUT}, {{0xF0, 0x04, 0x05, 0xF7}}},
+             4},
         Case{"LossWhileSkippingAnOverLongSysexIsNotReportedAgain",
              {{0xF0, 0x01, 0x02, 0x03, 0x04, 0x05}, LOSS, {0x06, 0xF7}, NOTE},
              {{{}, TOO_LONG}, {NOTE}},

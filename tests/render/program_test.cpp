@@ -127,6 +127,8 @@ TEST_F(Program, RendersWavFiles) {
 }
 
 TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
+    const std::string no_frame = ": the render needs a length of at least one frame\n";
+    const std::string bad_tail = ": the tail must be 0 seconds or more\n";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--song"}, "song 1 has no rows\n"},
         {{"--seconds", "inf"}, "render too long\n"},
@@ -135,6 +137,16 @@ TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
         {{"--loops", "4294967295"}, "render too long\n"},
         {{"--chain", "A01,A02", "--tail", "inf"}, "render too long\n"},
         {{"--stage", "5", "--song"}, "song 1 has no rows\n"},
+        // A length that gives no frame, a tail that is no number of seconds of 0 or more.
+        {{"--seconds", "nan"}, "--seconds nan" + no_frame},
+        {{"--seconds", "0"}, "--seconds 0" + no_frame},
+        {{"--seconds", "-1"}, "--seconds -1" + no_frame},
+        {{"--seconds", "-inf"}, "--seconds -inf" + no_frame},
+        {{"--seconds", "1e-9"}, "--seconds 1e-09" + no_frame},
+        {{"--empty", "--loops", "0"}, "--loops 0" + no_frame},
+        {{"--tail", "nan"}, "--tail nan" + bad_tail},
+        {{"--tail", "-5"}, "--tail -5" + bad_tail},
+        {{"--tail", "inf"}, "render too long\n"},
     };
     for (const auto& [extra, message] : cases) {
         SCOPED_TRACE(::testing::PrintToString(extra));

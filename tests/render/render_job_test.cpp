@@ -87,18 +87,16 @@ TEST(RenderJobs, PatternLength) {
         Args args;
         float seconds;
     };
-    const float nan = std::nanf("");
     const Case cases[] = {
         {{}, 8.0f},
         {{"--seconds", "2.5"}, 2.5f},
         {{"--seconds", "2", "--tail", "1.5"}, 3.5f},
-        {{"--tail", "-3"}, 8.0f},  // a negative tail counts as 0
-        {{"--tail", "nan"}, 8.0f},
+        {{"--tail", "0"}, 8.0f},
+        {{"--tail", "-0"}, 8.0f},
         {{"--empty", "--loops", "2"}, 4.0f},  // 2 x 16 steps at 120 BPM
         {{"--empty", "--loops", "2", "--seconds", "30", "--tail", "1"}, 5.0f},
-        {{"--empty", "--loops", "0"}, 0.0f},
-        {{"--seconds", "-4"}, -4.0f},  // renders no frames
-        {{"--seconds", "nan"}, nan},
+        {{"--empty", "--loops", "1", "--seconds", "nan"}, 2.0f},  // --loops decides: --seconds is not read
+        {{"--seconds", "0.0000209"}, 0.0000209f},  // one frame
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -106,10 +104,37 @@ TEST(RenderJobs, PatternLength) {
         EXPECT_FALSE(job.song);
         EXPECT_FALSE(job.mono);
         ASSERT_EQ(job.snapshots.size(), 1u);
-        if (std::isnan(c.seconds)) EXPECT_TRUE(std::isnan(job.seconds));
-        else EXPECT_EQ(job.seconds, c.seconds);
-        EXPECT_EQ(job.max_frames, job.seconds > 0 ? std::uint64_t(job.seconds * 48000.0f) : 0u);
+        EXPECT_EQ(job.seconds, c.seconds);
+        EXPECT_EQ(job.max_frames, std::uint64_t(job.seconds * 48000.0f));
     }
+}
+
+// A length that gives no frame, and a tail that is no number of seconds of 0 or
+// more, are refused before anything is rendered, naming the option and its value.
+TEST(RenderJobs, LengthWithoutFramesAndBadTailsAreRefused) {
+    const std::string no_frame = ": the render needs a length of at least one frame";
+    const std::string bad_tail = ": the tail must be 0 seconds or more";
+    const std::pair<Args, std::string> cases[] = {
+        {{"--seconds", "nan"}, "--seconds nan" + no_frame},
+        {{"--seconds", "0"}, "--seconds 0" + no_frame},
+        {{"--seconds", "-1"}, "--seconds -1" + no_frame},
+        {{"--seconds", "-inf"}, "--seconds -inf" + no_frame},
+        {{"--seconds", "1e-9"}, "--seconds 1e-09" + no_frame},
+        {{"--seconds", "0.00002"}, "--seconds 2e-05" + no_frame},  // 0.96 of a frame
+        {{"--seconds", "0", "--tail", "2"}, "--seconds 0" + no_frame},  // a tail is no length
+        {{"--seconds", "nan", "--tail", "inf"}, "--seconds nan" + no_frame},
+        {{"--hit", "2", "--seconds", "-4"}, "--seconds -4" + no_frame},
+        {{"--empty", "--loops", "0"}, "--loops 0" + no_frame},
+        {{"--empty", "--loops", "0", "--seconds", "5"}, "--loops 0" + no_frame},
+        {{"--tail", "nan"}, "--tail nan" + bad_tail},
+        {{"--tail", "-5"}, "--tail -5" + bad_tail},
+        {{"--tail", "-inf"}, "--tail -inf" + bad_tail},
+        {{"--tail", "-1e-30"}, "--tail -1e-30" + bad_tail},
+        {{"--seconds", "2", "--tail", "-3"}, "--tail -3" + bad_tail},
+        {{"--chain", "A01", "--tail", "-1"}, "--tail -1" + bad_tail},
+        {{"--demo-song", "1", "--song", "--tail", "nan"}, "--tail nan" + bad_tail},
+    };
+    for (const auto& [args, message] : cases) EXPECT_EQ(error_of(args), message) << ::testing::PrintToString(args);
 }
 
 TEST(RenderJobs, LoopsPlayAtTheTempoThePatternPlays) {
@@ -135,7 +160,7 @@ TEST(RenderJobs, SongRendersTheActiveSongsRows) {
     p.songs[4].rows = {row, row};
     p.songs[4].end_loop = true;
     FakeLoader loader;
-    const auto job = plan_render(p, options_of({"--song", "--tail", "-1"}), loader);
+    const auto job = plan_render(p, options_of({"--song", "--seconds", "nan"}), loader);  // no length to check
     ASSERT_TRUE(job);
     EXPECT_TRUE(job->song);
     EXPECT_EQ(job->tail, 0.0f);
@@ -276,8 +301,6 @@ TEST(RenderJobs, TooLongFailsBeforeRendering) {
 
     const Args fine[] = {
         {"--seconds", "22369"},
-        {"--seconds", "-inf"},
-        {"--seconds", "nan", "--tail", "inf"},  // a NaN length gives no frames at all
         {"--empty", "--loops", "10000"},  // 20000 s
         {"--chain", "A01", "--tail", "20000"},
     };

@@ -23,7 +23,7 @@ namespace quill {
 // Why a SysEx message was thrown away before it reached the user interface.
 enum class SysexFault : std::uint8_t {
     None,
-    Cut,      // another message began before its F7
+    Cut,      // it broke off: another message began before its F7, or its start or its end was lost
     TooLong,  // it grew past the gathering limit
 };
 

@@ -9,6 +9,7 @@ namespace quill {
 
 namespace {
 
+constexpr std::uint8_t FIRST_STATUS = 0x80;  // below it: data bytes
 constexpr std::uint8_t FIRST_REALTIME = 0xF8;
 
 void deliver(MidiInputState& state, IncomingMidi message) {
@@ -37,7 +38,7 @@ void gather(MidiInputState& state, std::span<const std::uint8_t> bytes,
 
 // A status byte that no SysEx message holds: any but F7 and the real-time bytes.
 bool ends_sysex(std::uint8_t byte) {
-    return byte >= 0x80 && byte != MIDI_SYSEX_END && byte < FIRST_REALTIME;
+    return byte >= FIRST_STATUS && byte != MIDI_SYSEX_END && byte < FIRST_REALTIME;
 }
 
 }  // namespace
@@ -56,6 +57,12 @@ void midi_input_callback(MidiInputState& state, std::span<const std::uint8_t> by
         if (!state.sysex.empty()) drop_sysex(state, SysexFault::Cut, now);
         state.skipping = false;
         state.skipping_unreported = false;
+    }
+    if (bytes[0] < FIRST_STATUS && state.sysex.empty() && !state.skipping) {
+        // Data bytes that no message began: the rest of a SysEx message whose
+        // start never arrived. Skipped up to its F7, and said once.
+        state.skipping = true;
+        state.skipping_unreported = true;
     }
     if (bytes[0] == MIDI_SYSEX || !state.sysex.empty()) {
         gather(state, bytes, now);

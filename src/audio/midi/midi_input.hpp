@@ -31,8 +31,8 @@ struct MidiInputState {
     // its F7 or the next status byte.
     bool skipping = false;
     std::size_t sysex_limit = SYSEX_GATHER_LIMIT;
-    // Input was lost while no SysEx message was being gathered: bytes skipped
-    // now are the rest of one whose start was lost, not yet reported.
+    // The bytes being skipped are the rest of a SysEx message whose start was
+    // lost, and that has not been reported yet.
     bool skipping_unreported = false;
 };
 
@@ -45,6 +45,11 @@ struct MidiInputState {
 //   ends a SysEx message being gathered unfinished: the message is dropped
 //   with a `SysexFault::Cut` notice, and the delivery is handled as if none
 //   had been gathered (an F0 begins the next one, a note passes on);
+// - a delivery that starts with a data byte while none is being gathered is
+//   the rest of a SysEx message whose start was lost: it and the deliveries
+//   after it are skipped up to an F7 or the next status byte, with one
+//   `SysexFault::Cut` notice for the whole run (real-time bytes among them
+//   pass on and do not end it);
 // - any other delivery is one message as it came; an empty delivery passes on
 //   an empty message unless a SysEx is being gathered.
 // Each message goes into the channel (dropped when the receiver is gone),
