@@ -48,7 +48,7 @@ const std::string_view USAGE_TEXT =
     "                        existing slots; the slot is named after the file without its extension.\n"
     "  --lesson chord|kick   kick: track 1 plays the kick lesson's sample; chord: track 11 plays the chord\n"
     "                        lesson's sample; each from the next free sample slot, as --samp.\n"
-    "  --loops K             Render: K times the pattern's length (K at least 1) instead of --seconds.\n"
+    "  --loops K             Render: K times the pattern's length instead of --seconds; 0 is accepted.\n"
     "  --song                Render: the active song from row 1 to its end.\n"
     "  --tail S              Render: S more seconds (0 or more) after the end for the effect tails.\n"
     "  --only-trigs A,B      Clear every trig of the tracks not listed; none clears all trigs.\n"

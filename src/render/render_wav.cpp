@@ -129,7 +129,9 @@ Result<RenderJob> plan_render(Project project, const CliOptions& options, Sample
         PlaySnapshot snapshot = build_play_snapshot(project, decoded);
         apply_track_filter(snapshot, options.tracks);
         const float length = pattern_seconds(options, snapshot);
-        if (frames_of(length) == 0) return Error{no_frame(options)};
+        // --loops 0 renders the tail alone; a --seconds that gives no frame is
+        // refused whatever the tail.
+        if (frames_of(options.loops ? length + job.tail : length) == 0) return Error{no_frame(options)};
         job.seconds = length + job.tail;
         job.max_frames = frames_of(job.seconds);
         job.snapshots.push_back(std::move(snapshot));

@@ -44,7 +44,8 @@ struct RenderJob {
 // of a song without rows; with "--tail {}: the tail must be 0 seconds or more"
 // for a negative or NaN --tail; with "--seconds {}: the render needs a length
 // of at least one frame" (or "--loops {}: ...") when a pattern render's length
-// gives no frame (0, negative, NaN or shorter than a frame); and with "render
+// gives no frame (0, negative, NaN or shorter than a frame; --loops 0 only
+// without a tail, since it renders the tail alone); and with "render
 // too long" when the render could make more frames than its WAV file can hold
 // (wav_max_frames; huge or infinite --seconds, --tail or --loops), so that
 // nothing is rendered for it.

@@ -96,6 +96,7 @@ TEST(RenderJobs, PatternLength) {
         {{"--empty", "--loops", "2"}, 4.0f},  // 2 x 16 steps at 120 BPM
         {{"--empty", "--loops", "2", "--seconds", "30", "--tail", "1"}, 5.0f},
         {{"--empty", "--loops", "1", "--seconds", "nan"}, 2.0f},  // --loops decides: --seconds is not read
+        {{"--empty", "--loops", "0", "--tail", "1"}, 1.0f},       // the tail alone
         {{"--seconds", "0.0000209"}, 0.0000209f},  // one frame
     };
     for (const auto& c : cases) {
