@@ -49,11 +49,16 @@ TEST_F(WindowProgram, WithoutADisplayItSaysSoAndEndsWithOne) {
     const Unset runtime("XDG_RUNTIME_DIR");
     const test_support::FakeDisplay hanging_up(0, 1 << 30);
     ASSERT_TRUE(hanging_up.ready());
-    const std::vector<std::string> no_sound_server = {"JACK_DEFAULT_SERVER=quill-none-" + std::to_string(::getpid()),
-                                                      "JACK_NO_START_SERVER=1"};
+    // No JACK server; the leak checker of a sanitizer build is kept from
+    // reporting the memory SDL's D-Bus connection keeps to the end: that
+    // report is no message of the program's.
+    const std::vector<std::string> environment = {
+        "JACK_DEFAULT_SERVER=quill-none-" + std::to_string(::getpid()), "JACK_NO_START_SERVER=1",
+        std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") + QUILL_TEST_DATA +
+            "/sanitizer/library_leaks.supp"};
     for (const std::string& shown : {std::string(), hanging_up.name()}) {
         SCOPED_TRACE("DISPLAY=" + shown);
-        std::vector<std::string> env = no_sound_server;
+        std::vector<std::string> env = environment;
         if (!shown.empty()) env.push_back("DISPLAY=" + shown);
         const test_support::RunResult r =
             test_support::run_program(QUILLBEAT_PROGRAM, {}, dir_ / "appdata", dir_, dir_ / "stderr.txt", env);
