@@ -20,33 +20,39 @@ export CCACHE_BASEDIR := $(CURDIR)
 setup:
 	@bash scripts/setup.sh
 
-$(RELEASE)/CMakeCache.txt: Makefile
+# Each tree is configured when it has not been, or when this file changed since.
+# The stamp is the Makefile's own: touching CMake's cache instead would make it
+# newer than the build files CMake just wrote, and the build would configure
+# the tree a second time.
+CONFIGURED := configured.stamp
+
+$(RELEASE)/$(CONFIGURED): Makefile
 	cmake -S . -B $(RELEASE) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release && touch $@
 
-$(SANITIZE)/CMakeCache.txt: Makefile
+$(SANITIZE)/$(CONFIGURED): Makefile
 	cmake -S . -B $(SANITIZE) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQUILL_SANITIZE=address,undefined && touch $@
 
-$(TSAN)/CMakeCache.txt: Makefile
+$(TSAN)/$(CONFIGURED): Makefile
 	cmake -S . -B $(TSAN) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_SANITIZE=thread -DQUILL_TESTS="$(TSAN_TESTS)" && touch $@
 
-$(PLAIN)/CMakeCache.txt: Makefile
+$(PLAIN)/$(CONFIGURED): Makefile
 	cmake -S . -B $(PLAIN) $(GENERATOR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DQUILL_PLAIN_LOOPS=ON -DQUILL_TESTS=golden_renders && touch $@
 
 # The program and what it runs (the factory sample library beside it), nothing else.
-program: setup $(RELEASE)/CMakeCache.txt
+program: setup $(RELEASE)/$(CONFIGURED)
 	cmake --build $(RELEASE) -j $(JOBS) --target quillbeat
 
 # Everything of the optimised tree: the program, the tests, the benchmarks and the tools.
-build: setup $(RELEASE)/CMakeCache.txt
+build: setup $(RELEASE)/$(CONFIGURED)
 	cmake --build $(RELEASE) -j $(JOBS)
 
-build-asan: setup $(SANITIZE)/CMakeCache.txt
+build-asan: setup $(SANITIZE)/$(CONFIGURED)
 	cmake --build $(SANITIZE) -j $(JOBS) --target quill_tests
 
-build-tsan: setup $(TSAN)/CMakeCache.txt
+build-tsan: setup $(TSAN)/$(CONFIGURED)
 	cmake --build $(TSAN) -j $(JOBS) --target $(addprefix test_,$(TSAN_TESTS))
 
-build-plain: setup $(PLAIN)/CMakeCache.txt
+build-plain: setup $(PLAIN)/$(CONFIGURED)
 	cmake --build $(PLAIN) -j $(JOBS) --target quill_tests
 
 run: program

@@ -71,6 +71,10 @@ inline constexpr std::int64_t RECORD_TRACK = 1;
 inline constexpr std::int64_t RECORD_INPUT = 2;
 inline constexpr std::int64_t RECORD_USB_IN = 3;
 
+// The longest recording, in seconds: a buffer holds at most rate x this many
+// frames per channel.
+inline constexpr std::uint64_t RECORD_SECONDS_MAX = 66;
+
 struct RecordBuffer {
     // -1: the buffer names no source and the engine's record source applies.
     std::int64_t source_mode = RECORD_NONE;

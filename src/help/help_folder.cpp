@@ -72,8 +72,11 @@ Result<fs::path> prepare_help_folder() {
 std::optional<std::string> HelpOpening::failure() const {
     const std::optional<int> code = opener.exit_code();
     if (!code || *code == 0) return std::nullopt;
-    return fmt::format("No web browser opened the help (xdg-open ended with {}). The page is {}", *code,
-                       page.string());
+    std::string text =
+        fmt::format("No web browser opened the help (xdg-open ended with {}). The page is {}", *code, page.string());
+    // What xdg-open said last comes after the page, which stays in view.
+    if (const std::string said = opener.last_error_line(); !said.empty()) text += " (" + said + ")";
+    return text;
 }
 
 Result<HelpOpening> open_help_page(std::optional<std::size_t> section) {

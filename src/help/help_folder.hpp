@@ -38,8 +38,9 @@ struct HelpOpening {
     static constexpr std::chrono::seconds FAILURE_WINDOW{10};
 
     // Once the opener has ended with a failure: "No web browser opened the
-    // help (xdg-open ended with {code}). The page is {page}". Nothing while it
-    // runs, or after it succeeded.
+    // help (xdg-open ended with {code}). The page is {page}", and " ({line})"
+    // with the last line xdg-open wrote to its standard error, when it wrote
+    // one. Nothing while it runs, or after it succeeded.
     std::optional<std::string> failure() const;
 };
 

@@ -94,11 +94,14 @@ int run_window(const CliOptions& options, std::string argument_text) {
     // Every call into the sound server has a time limit (one that never answers
     // would hold the window for good), and the main output and the MIDI ports
     // open beside the window (App::create only starts them). The server is
-    // asked while the window opens.
+    // asked while the window opens, once the display has answered: without a
+    // display the program ends with that error alone, before the audio system
+    // is looked for (and the ALSA library prints why it has no device).
     auto audio_host = std::make_unique<BoundedAudioHost>([] { return make_rtaudio_host(); });
-    audio_host->prepare();
     BoundedMidiLayer midi_layer(system_midi_layer());
-    Result<std::unique_ptr<toolkit::Window>> opened = toolkit::open_sdl_window(window_options(options, *storage));
+    toolkit::WindowOptions window_settings = window_options(options, *storage);
+    window_settings.display_found = [host = audio_host.get()] { host->prepare(); };
+    Result<std::unique_ptr<toolkit::Window>> opened = toolkit::open_sdl_window(window_settings);
     if (!opened) {
         std::fprintf(stderr, "Error: %s\n", opened.error().c_str());
         return 1;

@@ -178,7 +178,7 @@ std::unique_ptr<RecordBuffer> render_factory_sound(const PlaySnapshot& snapshot,
     ScopedFlushDenormals ftz;
     auto link = connect_engine(boxed(snapshot), rate, OFFLINE_COMMAND_RING_CAPACITY, false);
 
-    const std::uint64_t capacity = FACTORY_MAX_SECONDS * rate;
+    const std::uint64_t capacity = RECORD_SECONDS_MAX * rate;
     auto buffer = std::make_unique<RecordBuffer>();
     buffer->source_mode = narrow_clamp<std::int64_t>(source_mode);
     buffer->source_index = narrow_clamp<std::int64_t>(source_index);

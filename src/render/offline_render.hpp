@@ -29,8 +29,6 @@ struct StereoRender {
 inline constexpr std::size_t SONG_CHUNK_FRAMES = 256;
 inline constexpr std::size_t PATTERN_CHUNK_FRAMES = 512;
 inline constexpr std::size_t FACTORY_CHUNK_FRAMES = 480;
-// A recording buffer holds at most this many seconds.
-inline constexpr std::uint64_t FACTORY_MAX_SECONDS = 66;
 
 // Drains the commands once, fills `interleaved` (left, right; an even count)
 // with frames from the engine's blocks and appends them to `left` and `right`.
@@ -66,8 +64,8 @@ StereoRender render_song_offline(const std::vector<PlaySnapshot>& rows, std::uin
 std::uint64_t stream_song_offline(const std::vector<PlaySnapshot>& rows, std::uint32_t rate, float tail_seconds,
                                   const ChunkSink& sink);
 
-// Plays the snapshot while recording `frames` frames (at most 66 s) from the
-// given record source; returns the finished recording.
+// Plays the snapshot while recording `frames` frames (at most RECORD_SECONDS_MAX
+// at `rate`) from the given record source; returns the finished recording.
 // Thread: any (runs its own engine)
 std::unique_ptr<RecordBuffer> render_factory_sound(const PlaySnapshot& snapshot, std::uint32_t rate,
                                                    std::uint64_t source_mode,

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/temp_dir.hpp"
 #include "ui/desktop/file_dialog.hpp"
@@ -222,6 +225,76 @@ TEST_F(FakePrograms, TheOpenersExitCodeIsKnownOnceItEnds) {
     while (!started->exit_code() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(started->exit_code(), std::optional<int>(3));
+}
+
+// This process's standard error, taken into a file for the scope: what a
+// program started meanwhile would print on the terminal lands there.
+class StderrTaken {
+public:
+    explicit StderrTaken(const fs::path& file) {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~StderrTaken() {
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    StderrTaken(const StderrTaken&) = delete;
+    StderrTaken& operator=(const StderrTaken&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// What the opener writes to its standard error stays off the terminal, also
+// what a program it leaves running (a browser) writes there later; the
+// opener's last line that is not blank is known with its exit code, without
+// waiting for that program.
+TEST_F(FakePrograms, TheOpenersErrorsStayOffTheTerminalAndItsLastLineIsKept) {
+    const fs::path go = dir_ / "go", done = dir_ / "done";
+    std::string accents;
+    for (int i = 0; i < 300; ++i) accents += "\u00e9";  // two bytes each
+    struct Case {
+        std::string body;
+        int code;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"echo one >&2; echo '  xdg-open: no method available  ' >&2; exit 3", 3, "xdg-open: no method available"},
+        {"printf 'first\\nlast words\\n\\n \\n' >&2; exit 4", 4, "last words"},
+        {"exit 0", 0, ""},
+        // The last ERROR_TAIL_BYTES bytes, less the half character they start with.
+        {"printf 'a\\n%s\\n' '" + accents + "' >&2; exit 1", 1,
+         accents.substr(accents.size() - (StartedProgram::ERROR_TAIL_BYTES - 2))},
+        {"( while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done; echo late >&2; touch '" + done.string() +
+             "' ) & echo gone >&2; exit 2",
+         2, "gone"},
+    };
+    const fs::path terminal = dir_ / "terminal.txt";
+    {
+        const StderrTaken taken(terminal);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.body);
+            fake("xdg-open", c.body);
+            const auto started = open_with_shell("/data/help.html");
+            ASSERT_TRUE(started);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!started->exit_code() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_EQ(started->exit_code(), std::optional<int>(c.code));
+            EXPECT_EQ(started->last_error_line(), c.line);
+        }
+        std::ofstream(go.string()) << "";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(done) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(fs::exists(done)) << "the program left running did not write";
+    }
+    EXPECT_EQ(test_support::read_whole_file(terminal), "");
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 
 #include "help/help_page.hpp"
 #include "support/app_rig.hpp"
+#include "ui/panel/panel_pieces.hpp"
+#include "ui/shell/status_bar.hpp"
+#include "ui/shell/toolbar.hpp"
 #include "wav/wav_writer.hpp"
 
 namespace quill {
@@ -203,6 +206,45 @@ TEST(ManualClaims, KeysDoWhatTheLinesSay) {
         expected[17] = static_cast<std::int16_t>(before[17] + 2);  // the reverb's VOL
         EXPECT_EQ(rig.app().project.fx, expected);
     }
+}
+
+// While Map keys is on, what the status bar and the keys under the controls
+// show, as the section on changing the PC keys quotes it.
+TEST(ManualClaims, MapKeysShowsWhatTheLinesQuote) {
+    const std::vector<std::string> learned = quotes(manual_line("Change the PC keys", "Each key learned"));
+    const std::vector<std::string> cleared = quotes(manual_line("Change the PC keys", "|Delete|"));
+    ASSERT_EQ(learned.size(), 2u);
+    ASSERT_EQ(cleared.size(), 1u);
+    AppRig rig(start_options(Start::Empty));
+    App& app = rig.app();
+    const auto first_line = [&] {
+        const auto first = shell::status_lines(app, app.now()).first;
+        return first ? first->text : std::string();
+    };
+    const auto second_line = [&] { return shell::status_lines(app, app.now()).second.value_or(""); };
+    const Action play = Action::press({PanelKind::Play, 0});
+    shell::toolbar_map_keys(app);
+    EXPECT_EQ(first_line(), learned[0]);
+    // A click on PLAY chooses it; Space is learned and shows under it at once.
+    app.map_target = play;
+    play_keys(rig, "Space");
+    EXPECT_EQ(first_line(), learned[0]);
+    EXPECT_EQ(panel::first_key_display_text(app.keymap, play), "Space");
+    // Knob A: its first key shows on the second line until the second key comes.
+    app.map_target = Action::turn(0, false);
+    play_keys(rig, "A");
+    EXPECT_NE(second_line().find(learned[1]), std::string::npos) << second_line();
+    play_keys(rig, "S");
+    EXPECT_EQ(first_line(), learned[0]);
+    // Escape keeps the control's keys; Delete leaves the dash under it.
+    app.map_target = play;
+    play_keys(rig, "Escape");
+    EXPECT_EQ(first_line(), learned[0]);
+    EXPECT_EQ(panel::first_key_display_text(app.keymap, play), "Space");
+    app.map_target = play;
+    play_keys(rig, "Delete");
+    EXPECT_EQ(first_line(), learned[0]);
+    EXPECT_EQ(panel::first_key_display_text(app.keymap, play), cleared[0]);
 }
 
 }  // namespace manual_claims

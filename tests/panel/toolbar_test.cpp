@@ -245,7 +245,8 @@ TEST(Toolbar, NewEmptyAndTheSwitches) {
     EXPECT_EQ(rig.status(), "The help opens in your web browser");
 
     // An opener that finds no web browser ends with a failure soon after: the
-    // status bar says so and names the page, so that it can be opened by hand.
+    // status bar says so and names the page, so that it can be opened by hand,
+    // and ends with what the opener said last.
     {
         std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n";
     }
@@ -253,7 +254,8 @@ TEST(Toolbar, NewEmptyAndTheSwitches) {
     toolbar_help(app);
     ::setenv("PATH", old_path.c_str(), 1);
     const std::string no_browser = "No web browser opened the help (xdg-open ended with 3). The page is " +
-                                   (rig.data_dir() / "Quillbeat" / "tutorial" / "help.html").string();
+                                   (rig.data_dir() / "Quillbeat" / "tutorial" / "help.html").string() +
+                                   " (xdg-open: no method available)";
     frames_while([&] { return rig.status() != no_browser; });
     EXPECT_EQ(rig.status(), no_browser);
     EXPECT_FALSE(app.help_opener);

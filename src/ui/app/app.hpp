@@ -10,12 +10,16 @@
 // Member functions are spread over files by concern:
 //   app_create.cpp      start-up
 //   app_helpers.cpp     held keys, status message, confirmations
+//   audio_start.cpp     the main output's opening beside the interface
 //   keys.cpp            key presses, releases and knob turns as they enter
+//   input_order.cpp     input that waits while a file operation is in flight
 //   frame_update.cpp    the order of a frame, focus, repaint
 //   frame_keys.cpp      PC keys to panel keys and knob turns
 //   frame_midi.cpp      MIDI, SysEx and sample-dump input
 //   frame_devices.cpp   audio input, USB streams, record source, recordings
 //   frame_patterns.cpp  pattern advance, hand-over, retired objects, holds
+//   file_dialog_use.cpp the toolbar's file dialogs and the help's opener
+//   file_work.cpp       project files read and written beside the interface
 //   commands.cpp        engine commands and the pattern snapshot
 //   cueing.cpp          pattern selection, cueing, songs
 //   project_install.cpp installing a project and pool samples

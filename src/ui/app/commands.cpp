@@ -52,7 +52,7 @@ PlaySnapshot App::pattern_snapshot(std::uint64_t n, bool from_song_row, std::uin
         snap = build_play_snapshot(copy, sample_buffers);
     }
 
-    const Song* song = project.song < project.songs.size() ? &project.songs[project.song] : nullptr;
+    const Song* song = project.selected_song();
     if (from_song_row && song_mode && song && row < song->rows.size()) {
         const Row& r = song->rows[row];
         if (song->bpm) snap.bpm = *song->bpm;

@@ -30,7 +30,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::uint8_t NRPN_FX_MSB = 2;
 constexpr std::uint64_t PERFORM_AFTERTOUCH = 2;
 constexpr std::uint64_t PERFORM_PITCH_BEND = 3;
 constexpr std::uint64_t PERFORM_MOD_WHEEL = 4;
@@ -295,7 +294,7 @@ void App::handle_short_midi(std::span<const std::uint8_t> message, SteadyTime ti
         if (d1 == 38) return;
         if (d1 == 6) {
             if (!s.recv_cc) return;
-            if (nrpn.msb == NRPN_FX_MSB && channel == s.fx_ch) {
+            if (nrpn.msb == FX_NRPN_MSB && channel == s.fx_ch) {
                 if (const auto row = fx_midi_row_of_lsb(nrpn.lsb); row && set_fx_from_midi(project, row->fx, d2))
                     dirty = true;
                 return;

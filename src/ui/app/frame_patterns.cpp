@@ -126,7 +126,7 @@ void SamplesBrowser::reset_to_menu() noexcept {
 void App::hand_over_pattern() {
     if (!audio || !dirty) return;
     const std::uint64_t p = project.current;
-    const Song* song = project.song < project.songs.size() ? &project.songs[project.song] : nullptr;
+    const Song* song = project.selected_song();
     const bool from_song = song_mode && song && song_row < song->rows.size() && song->rows[song_row].pattern == p;
     auto snapshot = std::make_unique<PlaySnapshot>(pattern_snapshot(p, from_song, song_row));
     if (!send_command(cmd::RefreshPattern{std::move(snapshot)})) return;  // full: next frame

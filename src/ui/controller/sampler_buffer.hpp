@@ -11,22 +11,19 @@
 
 namespace quill {
 
-// The longest take, in seconds.
-inline constexpr std::uint64_t RECORD_SECONDS_MAX = 66;
-
 struct RecordSpan {
-    std::uint64_t capacity = 0;  // frames per channel: rate x 66
+    std::uint64_t capacity = 0;  // frames per channel: rate x RECORD_SECONDS_MAX
     std::uint64_t limit = 0;     // frames to record, at most the capacity
 };
 
 // R.LEN sixteenths (1-128; MAX and above: the whole buffer) at `tempo` BPM
-// (below 1 counts as 1), at most 66 seconds.
+// (below 1 counts as 1), at most RECORD_SECONDS_MAX.
 RecordSpan record_span(std::int16_t length, std::uint32_t rate, float tempo);
 
 // The buffer for the recorder's source and length, zero at full size (pages
 // from the system, not written here); with `threshold_start` it waits for the
 // input to reach THRES / 127.
-// Thread: UI (maps rate x 66 frames per channel)
+// Thread: UI (maps rate x RECORD_SECONDS_MAX frames per channel)
 std::unique_ptr<RecordBuffer> make_record_buffer(const RecorderSetup& setup, std::uint32_t rate, float tempo,
                                                  bool threshold_start);
 

@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +98,52 @@ bool read_available(int fd, std::string& sink) {
         if (n < 0 && errno == EINTR) continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+}
+
+// A file for a child's standard error, already unlinked (it goes when the
+// last program writing to it has ended); -1 when none can be made.
+int error_file() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    const std::string dir = ec ? std::string("/tmp") : folder.string();
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name = dir + "/quillbeat-errors-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+// The last `bytes` bytes of the file `fd` (or all of it when shorter).
+std::string tail_of(int fd, std::size_t bytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) return {};
+    const auto size = static_cast<std::size_t>(st.st_size);
+    const std::size_t from = size > bytes ? size - bytes : 0;
+    std::string out(size - from, '\0');
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
+// The last line of `text` that is not blank, without the blanks around it
+// and without a character cut at its start.
+std::string last_line(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n\f\v";
+    const std::size_t end = text.find_last_not_of(blanks);
+    if (end == std::string_view::npos) return {};
+    text = text.substr(0, end + 1);
+    const std::size_t newline = text.rfind('\n');
+    if (newline != std::string_view::npos) text.remove_prefix(newline + 1);
+    while (!text.empty() && (static_cast<unsigned char>(text.front()) & 0xC0) == 0x80) text.remove_prefix(1);
+    const std::size_t start = text.find_first_not_of(blanks);
+    return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
 }
 
 }  // namespace
@@ -192,23 +241,38 @@ void ChildProgram::stop(std::chrono::milliseconds grace) {
 }
 
 std::optional<int> StartedProgram::exit_code() const noexcept {
-    const int code = code_->load(std::memory_order_acquire);
+    const int code = ending_->code.load(std::memory_order_acquire);
     if (code == RUNNING) return std::nullopt;
     return code;
 }
 
+std::string StartedProgram::last_error_line() const {
+    if (!exit_code()) return {};
+    return ending_->error_line;
+}
+
 Result<StartedProgram> start_program(const std::vector<std::string>& argv) {
     if (argv.empty()) return Error{std::to_string(EINVAL)};
+    // Without a file the program's standard error goes nowhere: still not to the terminal.
+    int errors = error_file();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (errors >= 0) posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = spawn(pid, argv, actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return Error{std::to_string(rc)};
+    if (rc != 0) {
+        close_fd(errors);
+        return Error{std::to_string(rc)};
+    }
     StartedProgram started;
-    std::thread([pid, code = started.code_, counted = CountedThread()] {
-        code->store(wait_child(pid), std::memory_order_release);
+    std::thread([pid, errors, ending = started.ending_, counted = CountedThread()]() mutable {
+        const int code = wait_child(pid);
+        if (errors >= 0) ending->error_line = last_line(tail_of(errors, StartedProgram::ERROR_TAIL_BYTES));
+        close_fd(errors);
+        ending->code.store(code, std::memory_order_release);
     }).detach();
     return started;
 }

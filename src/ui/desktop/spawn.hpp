@@ -60,16 +60,30 @@ public:
     // Its exit code once it has ended (-1 after a signal); nothing while it runs.
     // Thread: any
     std::optional<int> exit_code() const noexcept;
+    // The last line that is not blank of what it wrote to its standard error
+    // (of the last ERROR_TAIL_BYTES), trimmed; empty while it runs or when it
+    // wrote none.
+    // Thread: any
+    std::string last_error_line() const;
+
+    static constexpr std::size_t ERROR_TAIL_BYTES = 512;
 
 private:
     friend Result<StartedProgram> start_program(const std::vector<std::string>& argv);
     static constexpr int RUNNING = INT_MIN;
-    std::shared_ptr<std::atomic<int>> code_ = std::make_shared<std::atomic<int>>(RUNNING);
+    struct Ending {
+        std::atomic<int> code{RUNNING};
+        std::string error_line;  // written once, before `code` leaves RUNNING
+    };
+    std::shared_ptr<Ending> ending_ = std::make_shared<Ending>();
 };
 
-// Starts argv[0] (standard input empty, its output where ours goes) and
-// returns at once. Fails with the error number, in decimal, when the program
-// could not be started.
+// Starts argv[0] (standard input empty, its standard output where ours goes)
+// and returns at once. Its standard error goes to a file of its own, which
+// the programs it starts in turn (a web browser) inherit: nothing of theirs
+// reaches our terminal, and however much they write, nothing waits for us to
+// read it. Fails with the error number, in decimal, when the program could
+// not be started.
 Result<StartedProgram> start_program(const std::vector<std::string>& argv);
 
 }  // namespace quill::desktop

@@ -12,6 +12,7 @@
 
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
+#include "params/param_ids.hpp"
 #include "params/value_text.hpp"
 #include "ui/app/app.hpp"
 #include "ui/screens/draw.hpp"
@@ -63,7 +64,7 @@ Widget widget_for(int id, ParamFmt fmt, std::int16_t v, bool held, std::string_v
         case ParamFmt::Number:
             if (held) return Widget::Text;
             if (id == pid::VEL || id == pid::LEV || id == pid::VOL) return Widget::Fader;
-            if (id == 89 || id == 91 || id == 92) return Widget::Text;  // BARS, slice LEN, GRID
+            if (id == pid::BARS || id == pid::SLICE_LEN || id == pid::GRID) return Widget::Text;
             return Widget::Dial;
         case ParamFmt::Note: return Widget::NoteBox;
         case ParamFmt::Sample: return v >= 1 && !held ? Widget::SampleTag : Widget::Text;

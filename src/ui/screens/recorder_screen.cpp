@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine_shared.hpp"
+#include "engine/record_buffer.hpp"
 #include "oled/oled.hpp"
 #include "oled/text.hpp"
 #include "sample/column_peak_memo.hpp"
@@ -22,8 +23,6 @@
 
 namespace quill {
 namespace {
-
-constexpr double RECORD_CAP_SECONDS = 66.0;
 
 // The input level as the meters take it: NaN counts as 0.
 float clean_level(float v) noexcept { return std::isnan(v) ? 0.0f : v; }
@@ -134,7 +133,8 @@ void draw_recorder_screen(const App& app, const ScreenClock& clock, OledBuffer& 
     value(112, 20, ShortText("{}", r.threshold));
     value(16, 44, r.monitor == 0 ? "PRE" : "POST");
     value(16, 50, "MIX");
-    const auto [length, seconds] = record_length_text(r, app.project.tempo_in_force(), RECORD_CAP_SECONDS);
+    const auto [length, seconds] =
+        record_length_text(r, app.project.tempo_in_force(), static_cast<double>(RECORD_SECONDS_MAX));
     value(48, 44, length);
     value(48, 50, seconds);
     value(81, 47, r.start_mode == 0 ? "PLAY" : "THRES");

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ struct WindowOptions {
     // Frames asked for "as soon as possible" come at most this often (seconds).
     double min_frame_interval = 1.0 / 60.0;
     Color clear_color = Color::rgb(0, 0, 0);
+    // Called once the display has taken the connection, before the window is
+    // made: what only a window that opens needs starts here, and runs beside
+    // the rest of the opening. Not called when there is no display.
+    std::function<void()> display_found;
 };
 
 // The window as the window system last reported it. Sizes in points.

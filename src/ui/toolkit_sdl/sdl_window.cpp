@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "ui/toolkit_sdl/gl_programs.hpp"
@@ -183,11 +184,38 @@ Result<std::unique_ptr<Window>> SdlWindow::open(const WindowOptions& options) {
 
 namespace {
 
+bool set_in_environment(const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+}
+
 // Whether the environment names a display server to connect to.
-bool display_named() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* v = SDL_getenv(name); v && *v) return true;
-    return false;
+bool display_named() { return set_in_environment("DISPLAY") || set_in_environment("WAYLAND_DISPLAY"); }
+
+// Whether the Wayland library could find a server: one handed over as a
+// socket, one named, or its default one ("wayland-0"), which lies in
+// XDG_RUNTIME_DIR. With none named and no XDG_RUNTIME_DIR there is none to
+// reach, yet each time SDL asks, the library prints that XDG_RUNTIME_DIR is
+// not set; the window's own error already says that no display answered.
+bool wayland_reachable() {
+    if (set_in_environment("WAYLAND_SOCKET") || set_in_environment("WAYLAND_DISPLAY")) return true;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return runtime && runtime[0] == '/';
+}
+
+// Leaves the Wayland driver out of SDL's video drivers (in SDL's own order)
+// when no Wayland server can be reached; a driver asked for by name
+// (SDL_VIDEODRIVER) stays as asked.
+void skip_unreachable_wayland() {
+    if (set_in_environment("SDL_VIDEODRIVER") || wayland_reachable()) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string_view name = SDL_GetVideoDriver(i);
+        if (name == "wayland") continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
 }  // namespace
@@ -201,6 +229,7 @@ Status SdlWindow::start_video() {
     for (;;) {
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // a click on the unfocused window acts at once
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // a desktop program: the screensaver stays on
+        skip_unreachable_wayland();
         std::string failure;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             failure = sdl_error("cannot start the video system");
@@ -208,7 +237,7 @@ Status SdlWindow::start_video() {
             // Without a display SDL falls back to drivers that show nothing;
             // use them only when asked for by name.
             const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-            const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+            const char* asked = SDL_getenv("SDL_VIDEODRIVER");  // the user's, not skip_unreachable_wayland's
             if (!((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))) {
                 sdl_started_ = true;
                 return {};
@@ -225,6 +254,7 @@ Status SdlWindow::start_video() {
 Status SdlWindow::init() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return Error{"a window is already open"};
     if (Status s = start_video(); !s) return s;
+    if (options_.display_found) options_.display_found();
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
