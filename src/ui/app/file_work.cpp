@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "ui/app/app.hpp"
-#include "ui/settings_menu/settings_internal.hpp"
 
 namespace quill {
 
