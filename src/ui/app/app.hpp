@@ -190,10 +190,15 @@ struct App {
     bool reset_keys_dialog = false;
     bool factory_reset_dialog = false;
     std::optional<std::uint8_t> load_dialog;
-    // The toolbar's Empty or New (demo) asks first when the project has
-    // unsaved changes.
-    enum class ReplaceWith : std::uint8_t { Empty, DemoSong };
-    std::optional<ReplaceWith> replace_dialog;
+    // The toolbar's Empty, New (demo) or Open… (once its file is chosen)
+    // asks first when the project has unsaved changes: what replaces it.
+    enum class ReplaceWith : std::uint8_t { Empty, DemoSong, File };
+    struct Replacement {
+        ReplaceWith with = ReplaceWith::Empty;
+        std::filesystem::path file;  // File: the project file Open… chose
+        bool operator==(ReplaceWith w) const noexcept { return with == w; }
+    };
+    std::optional<Replacement> replace_dialog;
     bool episode_menu = false;
     float toolbar_height = 0.0f;
     std::deque<DoAction> script;

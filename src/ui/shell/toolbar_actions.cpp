@@ -51,21 +51,26 @@ void toolbar_help(App& app) {
 namespace {
 
 // Replaces the project at once, or asks first when it holds unsaved work.
-void replace_or_ask(App& app, App::ReplaceWith with) {
+void replace_or_ask(App& app, App::Replacement with) {
     if (!app.has_unsaved_changes()) return install_replacement(app, with);
-    app.replace_dialog = with;
+    app.replace_dialog = std::move(with);
     app.map_target.reset();
 }
 
 }  // namespace
 
-void toolbar_new_demo(App& app) { replace_or_ask(app, App::ReplaceWith::DemoSong); }
+void toolbar_new_demo(App& app) { replace_or_ask(app, {App::ReplaceWith::DemoSong, {}}); }
 
-void toolbar_empty(App& app) { replace_or_ask(app, App::ReplaceWith::Empty); }
+void toolbar_empty(App& app) { replace_or_ask(app, {App::ReplaceWith::Empty, {}}); }
 
-void install_replacement(App& app, App::ReplaceWith with) {
-    if (with == App::ReplaceWith::Empty) install_empty_project(app);
-    else install_demo_song(app);
+void install_replacement(App& app, App::Replacement with) {
+    switch (with.with) {
+    case App::ReplaceWith::Empty: return install_empty_project(app);
+    case App::ReplaceWith::DemoSong: return install_demo_song(app);
+    case App::ReplaceWith::File:
+        app.replace_dialog.reset();
+        return open_project_file(app, with.file);
+    }
 }
 
 void install_demo_song(App& app) {
@@ -92,7 +97,7 @@ void toolbar_open(App& app) {
     request.filters = {FileFilter{"Quillbeat project", {"json"}}};
     request.folder = projects_dir();
     app.ask_for_files(request, [](App& a, std::vector<std::filesystem::path> chosen) {
-        open_project_file(a, chosen.front());
+        replace_or_ask(a, {App::ReplaceWith::File, std::move(chosen.front())});
     });
 }
 
