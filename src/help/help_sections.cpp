@@ -1040,7 +1040,7 @@ constexpr L PROJECTS[] = {
     "|48 kHz or No audio|the rate of the audio device with a level meter of the output, or why no device opened; with Tooltips on, hover for the device's name",
     "|Tooltips|short texts on the buttons, and the PC keys of a panel key or knob when the mouse rests on it",
     "|Focus|the window takes the PC keyboard when the mouse moves over it",
-    "Load example… asks before it replaces the open project; New (demo) and Empty ask the same when the project has unsaved changes. Enter or the orange button goes ahead, Escape or Cancel keeps the project.",
+    "Load example… asks before it replaces the open project; New (demo), Empty and Open… (once you have chosen the file) ask the same when the project has unsaved changes. Enter or the orange button goes ahead, Escape or Cancel keeps the project.",
     "Project files end in \".quillbeat.json\". The 128 project slots of SETTINGS > PROJECT are the files 001.quillbeat.json to 128.quillbeat.json in the projects folder: drive/projects in the data folder ($XDG_DATA_HOME/Quillbeat, else ~/.local/share/Quillbeat), unless QUILL_PROJECTS_DIR names another.",
     "",
     "> The session is saved by itself every 30 seconds and when you close the window: the next start goes on where you stopped.",

@@ -228,6 +228,10 @@ Result<Project> load_project_slot(std::size_t slot) { return load_project_file(p
 
 Status save_project_file(const fs::path& path, const Project& project) {
     if (Status st = create_folders(path.parent_path()); !st) return st;
+    return replace_project_file(path, project);
+}
+
+Status replace_project_file(const fs::path& path, const Project& project) {
     Result<AtomicFileWriter> file = AtomicFileWriter::replacing(path);
     if (!file) return Error{file.error()};
     // The pretty text goes to the file as it is made, never whole in memory;

@@ -39,6 +39,9 @@ Result<Project> load_project_slot(std::size_t slot);
 // Writes the project unchanged as pretty JSON, creating the parent folder with
 // its parents first. The file is replaced whole or not at all.
 Status save_project_file(const std::filesystem::path& path, const Project& project);
+// The same into a folder that must exist already. The text goes to the file
+// as it is made, never whole in memory.
+Status replace_project_file(const std::filesystem::path& path, const Project& project);
 
 // Removes the slot's file; a missing file is a failure.
 Status delete_project_slot(std::size_t slot);

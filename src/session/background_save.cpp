@@ -11,7 +11,12 @@ namespace quill {
 BackgroundSave::BackgroundSave(Session session, StorageFile others, std::string buffer)
     : shared_(std::make_shared<Shared>()) {
     auto input = std::make_shared<Input>(Input{std::move(session), std::move(others), std::move(buffer)});
-    work_.post([shared = shared_, input = std::move(input)] { return run(*shared, *input); });
+    work_.post([shared = shared_, input = std::move(input)] { return run(*shared, *input); },
+               [](const std::string& error) {
+                   Outcome outcome;
+                   outcome.failed = error;
+                   return outcome;
+               });
 }
 
 BackgroundSave::~BackgroundSave() {
@@ -35,7 +40,16 @@ std::optional<BackgroundSave::MovedAside> BackgroundSave::abandon() {
 BackgroundSave::Outcome BackgroundSave::take() {
     std::vector<Outcome> done = work_.take_done();
     if (done.empty()) return {};
-    return std::move(done.front());
+    Outcome outcome = std::move(done.front());
+    if (outcome.failed) {
+        // It may have moved the damaged file aside before the error.
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->moved_aside) {
+            outcome.aside_made = true;
+            outcome.set_aside = shared_->moved_aside->to;
+        }
+    }
+    return outcome;
 }
 
 namespace {

@@ -15,7 +15,9 @@
 // as StorageFile::write moves it; the outcome says so, for the storage the
 // copy was made from. An abandoned save never replaces the file afterwards, nor
 // moves it aside (a save made later on the interface thread is not overwritten
-// by it, and its file is not moved); a save dropped unfinished is abandoned
+// by it, and its file is not moved). A save that throws ends with the
+// error's text in its outcome, the file as it was (a damaged one it moved
+// aside before stays aside). A save dropped unfinished is abandoned
 // and not waited for (its thread is counted until it ends,
 // util/counted_threads.hpp). A process that ends while the file is written
 // leaves the old file whole.
@@ -49,6 +51,9 @@ public:
         // set_aside is where it went, nothing when it was gone already.
         bool aside_made = false;
         std::optional<std::filesystem::path> set_aside;
+        // The save stopped on an error it threw, with this text ("out of
+        // memory" for a failed allocation); the file is as it was.
+        std::optional<std::string> failed;
     };
 
     // Starts the save of `session` under "session" among the keys of `others`.

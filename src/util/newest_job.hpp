@@ -5,7 +5,8 @@
 // dropping the job waits for it as dropping a WorkBeside does.
 //
 //   NewestJob<SharedSample> decode;
-//   decode.start([path] { return load(path); });   // on the owner's thread
+//   decode.start([path] { return load(path); },      // on the owner's thread
+//                [](const std::string&) { return SharedSample{}; });
 //   if (auto done = decode.take()) use(*done);       // in a later frame
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "util/work_beside.hpp"
@@ -28,18 +30,21 @@ public:
     NewestJob(const NewestJob&) = delete;
     NewestJob& operator=(const NewestJob&) = delete;
 
-    // Runs `work` on the job's thread unless a newer request comes first.
+    // Runs `work` on the job's thread unless a newer request comes first;
+    // should it throw, the result is what `failed` makes of the error's text
+    // (finished_or_failed).
     // Thread: the owner's
-    void start(std::function<T()> work) {
+    void start(std::function<T()> work, std::function<T(const std::string&)> failed) {
         std::uint64_t serial = 0;
         {
             std::lock_guard lock(shared_->mutex);
             serial = ++shared_->newest;
             shared_->result.reset();
         }
-        work_.post([shared = shared_, serial, work = std::move(work)](const std::atomic<bool>& stopping) {
+        work_.post([shared = shared_, serial, work = std::move(work),
+                    failed = std::move(failed)](const std::atomic<bool>& stopping) {
             if (stopping.load() || !shared->is_newest(serial)) return;
-            T value = work();
+            T value = finished_or_failed(work, failed);
             // A superseded value is freed here once the lock is given up.
             std::lock_guard lock(shared->mutex);
             if (shared->newest == serial) shared->result.emplace(std::move(value));

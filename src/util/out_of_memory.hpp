@@ -4,6 +4,7 @@
 // goes on. Never on the audio thread, which does not allocate.
 #pragma once
 
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,24 @@
 namespace quill {
 
 inline constexpr const char* OUT_OF_MEMORY = "out of memory";
+inline constexpr const char* UNKNOWN_ERROR = "unknown error";
+
+// The text of the error being handled (call it in a catch block only): "out
+// of memory" for a failed allocation, the error's own text for another
+// std::exception, "unknown error" for anything else.
+inline std::string caught_error_text() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return OUT_OF_MEMORY;
+    } catch (const std::length_error&) {
+        return OUT_OF_MEMORY;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return UNKNOWN_ERROR;
+    }
+}
 
 // The result of `op`, or Error{prefix + "out of memory"} when it could not
 // allocate. `op` returns a Result or a Status.

@@ -9,7 +9,8 @@
 // state); the frame takes the finishes of the pieces done and calls them.
 //
 //   WorkBeside<std::function<void(App&)>> files;
-//   files.post([path] { auto read = load(path); return [read](App& app) { ... }; });
+//   files.post([path] { auto read = load(path); return [read](App& app) { ... }; },
+//              [](const std::string& error) { return [error](App& app) { say("Load failed: " + error); }; });
 //   ... later frames: for (auto& finish : files.take_done()) finish(app);
 //   ... at close:     files.wait_idle(bound); then take_done() once more
 //
@@ -20,7 +21,9 @@
 //
 // `busy` holds from the post until the finish is taken, so that what must
 // wait for the result (keys pressed meanwhile) can tell. A piece that throws
-// gives a default-made Finish. Dropped with work still waiting, the waiting
+// ends with the Finish that its poster's `failed` makes of the error's text
+// (finished_or_failed), so that the failure is said; with `Finish` void it
+// just ends. Dropped with work still waiting, the waiting
 // pieces are dropped, the running one is told to stop and waited for at most
 // JOB_STOP_WAIT (none after leave_running), and then ends on its own (it owns
 // what it touches, and its thread is counted until it ends,
@@ -43,9 +46,27 @@
 #include <vector>
 
 #include "util/background_jobs.hpp"
+#include "util/out_of_memory.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
+
+// What `work()` returns, or, when it throws, what `failed` makes of the
+// error's text (caught_error_text: "out of memory" for a failed allocation).
+// Should not even the failure be made (no memory left for its text), the
+// result is default-made.
+template <class Work, class Failed>
+auto finished_or_failed(Work&& work, Failed&& failed) -> decltype(work()) {
+    try {
+        return work();
+    } catch (...) {
+        try {
+            return failed(caught_error_text());
+        } catch (...) {
+            return {};
+        }
+    }
+}
 
 template <class Finish>
 class WorkBeside {
@@ -58,31 +79,34 @@ public:
         : shared_(std::make_shared<Shared>()), jobs_(stop_wait) {}
 
     // Queues `work`: a callable taking nothing or the stopping flag, that
-    // returns a Finish.
+    // returns a Finish; should it throw, `failed` (taking the error's text)
+    // gives the Finish instead (finished_or_failed).
+    template <class Work, class Failed>
+    void post(Work work, Failed failed) requires KEEPS_FINISHES {
+        ++posted_;
+        jobs_.post([shared = shared_, work = std::move(work),
+                    failed = std::move(failed)](const std::atomic<bool>& stopping) mutable {
+            Finish finish = finished_or_failed([&]() -> Finish { return run(work, stopping); }, failed);
+            std::lock_guard lock(shared->mutex);
+            shared->done.push_back(std::move(finish));
+            shared->ended.fetch_add(1, std::memory_order_release);
+            shared->changed.notify_all();
+        });
+    }
+
+    // Queues `work`, a callable taking nothing or the stopping flag; should it
+    // throw, it just ends.
     template <class Work>
-    void post(Work work) {
+    void post(Work work) requires(!KEEPS_FINISHES) {
         ++posted_;
         jobs_.post([shared = shared_, work = std::move(work)](const std::atomic<bool>& stopping) mutable {
-            if constexpr (KEEPS_FINISHES) {
-                Finish finish{};
-                try {
-                    finish = run(work, stopping);
-                } catch (...) {
-                    finish = Finish{};
-                }
-                std::lock_guard lock(shared->mutex);
-                shared->done.push_back(std::move(finish));
-                shared->ended.fetch_add(1, std::memory_order_release);
-                shared->changed.notify_all();
-            } else {
-                try {
-                    run(work, stopping);
-                } catch (...) {
-                }
-                std::lock_guard lock(shared->mutex);
-                shared->ended.fetch_add(1, std::memory_order_release);
-                shared->changed.notify_all();
+            try {
+                run(work, stopping);
+            } catch (...) {
             }
+            std::lock_guard lock(shared->mutex);
+            shared->ended.fetch_add(1, std::memory_order_release);
+            shared->changed.notify_all();
         });
     }
 

@@ -112,10 +112,12 @@ Outcome run(const Case& c, bool late) {
     rig.dialogs().answers.assign(8, chosen);
     auto gate = std::make_shared<Gate>();
     if (late)
-        app.file_work.post([gate]() -> App::FileFinish {
-            gate->wait();
-            return {};
-        });
+        app.file_work.post(
+            [gate]() -> App::FileFinish {
+                gate->wait();
+                return {};
+            },
+            App::status_failure("held: "));
     rig.frame();
     for (const Step& step : c.steps) {
         if (const Do* d = std::get_if<Do>(&step)) {

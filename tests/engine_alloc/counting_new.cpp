@@ -1,5 +1,6 @@
 #include "counting_new.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -22,6 +23,12 @@ namespace {
 
 thread_local bool counting = false;
 thread_local AllocationCounts counts_here;
+
+// FailLargeAllocationsElsewhere: the smallest size refused (0: none is), and
+// the thread spared.
+std::atomic<std::size_t> refused_from{0};
+std::atomic<std::size_t> refused_count{0};
+thread_local bool spared = false;
 
 void count_allocation(void* p) noexcept {
     if (!counting || !p) return;
@@ -47,6 +54,10 @@ void raw_free(void* p) { __libc_free(p); }
 #endif
 
 void* allocate(std::size_t size, std::size_t align) {
+    if (const std::size_t from = refused_from.load(std::memory_order_relaxed); from != 0 && size >= from && !spared) {
+        refused_count.fetch_add(1, std::memory_order_relaxed);
+        throw std::bad_alloc();
+    }
     if (size == 0) size = 1;
     void* p = align > alignof(std::max_align_t) ? raw_aligned(align, size) : raw_malloc(size);
     if (!p) throw std::bad_alloc();
@@ -78,6 +89,19 @@ CountAllocations::CountAllocations() noexcept {
 CountAllocations::~CountAllocations() { counting = false; }
 
 AllocationCounts CountAllocations::counts() const noexcept { return counts_here; }
+
+FailLargeAllocationsElsewhere::FailLargeAllocationsElsewhere(std::size_t bytes) noexcept {
+    spared = true;
+    refused_count.store(0);
+    refused_from.store(bytes);
+}
+
+FailLargeAllocationsElsewhere::~FailLargeAllocationsElsewhere() {
+    refused_from.store(0);
+    spared = false;
+}
+
+std::size_t FailLargeAllocationsElsewhere::refused() const noexcept { return refused_count.load(); }
 
 }  // namespace quill::test
 

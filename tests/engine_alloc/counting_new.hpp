@@ -1,5 +1,6 @@
 // Counts the allocations and frees made on the calling thread while counting
-// is switched on, and the bytes they hold. The test program replaces the
+// is switched on, and the bytes they hold; refuses large allocations on
+// other threads on demand. The test program replaces the
 // global operator new and delete with counting versions (counting_new.cpp);
 // outside the sanitizer trees it replaces the C allocation functions (malloc,
 // calloc, realloc, free and the aligned ones) too, so that an allocation that
@@ -33,6 +34,21 @@ public:
     CountAllocations& operator=(const CountAllocations&) = delete;
 
     AllocationCounts counts() const noexcept;
+};
+
+// While one lives, every allocation through operator new of at least `bytes`
+// made on another thread than the one that made it fails with std::bad_alloc:
+// memory that gives no large block to the work done beside the test's own
+// thread, which goes on as before. One at a time.
+class FailLargeAllocationsElsewhere {
+public:
+    explicit FailLargeAllocationsElsewhere(std::size_t bytes) noexcept;
+    ~FailLargeAllocationsElsewhere();
+    FailLargeAllocationsElsewhere(const FailLargeAllocationsElsewhere&) = delete;
+    FailLargeAllocationsElsewhere& operator=(const FailLargeAllocationsElsewhere&) = delete;
+
+    // The allocations refused so far.
+    std::size_t refused() const noexcept;
 };
 
 }  // namespace quill::test

@@ -303,5 +303,55 @@ TEST(Toolbar, EmptyAndNewAskFirstWhenWorkIsUnsaved) {
     EXPECT_EQ(app.project.tracks, Project::create().tracks);
 }
 
+// Open… asks the same question once the file is chosen, naming the file; a
+// project without unsaved work is replaced at once.
+TEST(Toolbar, OpenAsksFirstWhenWorkIsUnsaved) {
+    AppRig rig;
+    App& app = rig.app();
+    const std::filesystem::path folder = rig.data_dir() / "my projects";
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const char* file, const char* name) {
+        Project p = Project::create();
+        p.name = name;
+        std::ofstream(folder / file) << p.to_json_pretty();
+        return folder / file;
+    };
+    const auto first = write("first.quillbeat.json", "FIRST");
+    const auto second = write("second.quillbeat.json", "SECOND");
+    const auto open = [&](const std::filesystem::path& file) {
+        rig.dialogs().answers.push_back(file);
+        toolbar_open(app);
+        ASSERT_TRUE(rig.settle_files());
+    };
+
+    open(first);  // the demo song as it started: no question
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_EQ(app.project.name, "FIRST");
+    EXPECT_EQ(rig.status(), "Opened " + first.string());
+
+    app.project.tracks[0].steps[4].on = true;
+    const Project edited = app.project;
+    open(second);
+    ASSERT_TRUE(app.replace_dialog);
+    EXPECT_EQ(pending_confirmation(app),
+              (Confirmation{"This opens second.quillbeat.json.",
+                            "The open project will be replaced. Unsaved changes will be lost.", "Load"}));
+    EXPECT_EQ(app.project, edited);
+    answer_confirmation(app, DialogAnswer::Cancelled);
+    ASSERT_TRUE(rig.settle_files());
+    EXPECT_FALSE(app.replace_dialog);
+    EXPECT_EQ(app.project, edited);
+    EXPECT_EQ(app.project_path, first);
+    EXPECT_EQ(rig.status(), "Nothing changed");
+
+    open(second);
+    answer_confirmation(app, DialogAnswer::Confirmed);
+    EXPECT_FALSE(app.replace_dialog);
+    ASSERT_TRUE(rig.settle_files());
+    EXPECT_EQ(app.project.name, "SECOND");
+    EXPECT_EQ(app.project_path, second);
+    EXPECT_EQ(rig.status(), "Opened " + second.string());
+}
+
 }  // namespace
 }  // namespace quill::shell

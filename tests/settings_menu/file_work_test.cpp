@@ -24,10 +24,12 @@ using test_support::read_whole_file;
 class HeldFiles {
 public:
     explicit HeldFiles(App& app) {
-        app.file_work.post([gate = gate_]() -> App::FileFinish {
-            gate->wait();
-            return {};
-        });
+        app.file_work.post(
+            [gate = gate_]() -> App::FileFinish {
+                gate->wait();
+                return {};
+            },
+            App::status_failure("held: "));
     }
     ~HeldFiles() { release(); }
     void release() { gate_->release(); }

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -70,14 +72,19 @@ TEST(BackgroundHandover, TheEngineWritesWhileTheJobMapsThePages) {
     EXPECT_TRUE(jobs.wait_idle(60s));
 }
 
+// What a request that throws gives here: no value.
+std::shared_ptr<const int> no_value(const std::string&) { return nullptr; }
+
 TEST(BackgroundHandover, OnlyTheNewestRequestIsHandedOver) {
     NewestJob<std::shared_ptr<const int>> newest;
     const int requests = test_support::sized(200, 50);
     for (int i = 0; i < requests; ++i) {
-        newest.start([i] {
-            std::this_thread::sleep_for(100us);
-            return std::make_shared<const int>(i);
-        });
+        newest.start(
+            [i] {
+                std::this_thread::sleep_for(100us);
+                return std::make_shared<const int>(i);
+            },
+            no_value);
         // Whatever is taken meanwhile is the newest request's.
         if (auto got = newest.take()) {
             EXPECT_EQ(**got, i);
@@ -95,13 +102,25 @@ TEST(BackgroundHandover, OnlyTheNewestRequestIsHandedOver) {
 
     // A cancelled request never hands its result over.
     std::atomic<bool> ran{false};
-    newest.start([&ran] {
-        ran = true;
-        return std::make_shared<const int>(-1);
-    });
+    newest.start(
+        [&ran] {
+            ran = true;
+            return std::make_shared<const int>(-1);
+        },
+        no_value);
     newest.cancel();
     EXPECT_TRUE(newest.wait_idle(60s));
     EXPECT_FALSE(newest.take());
+    EXPECT_FALSE(newest.pending());
+
+    // A request that throws is handed over as its failure made it, and
+    // nothing waits any more.
+    newest.start([]() -> std::shared_ptr<const int> { throw std::runtime_error("no such sample"); },
+                 [](const std::string& error) { return std::make_shared<const int>(int(error.size())); });
+    EXPECT_TRUE(newest.wait_idle(60s));
+    const auto failed = newest.take();
+    ASSERT_TRUE(failed && *failed);
+    EXPECT_EQ(**failed, int(std::string("no such sample").size()));
     EXPECT_FALSE(newest.pending());
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,18 +22,26 @@ using Finish = std::function<void(std::vector<int>&)>;
 
 // Each piece fills a buffer of its own on the worker and hands it over; the
 // polling thread takes the finishes as they come and applies them in order.
+// A piece that throws is finished by its failure, made from the error's text,
+// in its place.
 TEST(WorkBeside, FinishesComeInTheOrderPostedWhilePolled) {
     WorkBeside<Finish> work;
     std::vector<int> applied;
     constexpr int PIECES = 200;
     for (int i = 0; i < PIECES; ++i) {
-        work.post([i]() -> Finish {
-            auto data = std::make_shared<std::vector<int>>(1000, i);
-            if (i % 17 == 0) throw std::runtime_error("a piece that fails");
-            return [i, data](std::vector<int>& out) {
-                if ((*data)[999] == i) out.push_back(i);
-            };
-        });
+        work.post(
+            [i]() -> Finish {
+                auto data = std::make_shared<std::vector<int>>(1000, i);
+                if (i % 17 == 0) throw std::runtime_error("a piece that fails");
+                if (i % 19 == 0) throw std::bad_alloc();
+                return [i, data](std::vector<int>& out) {
+                    if ((*data)[999] == i) out.push_back(i);
+                };
+            },
+            [i](const std::string& error) -> Finish {
+                const int told = error == "a piece that fails" ? -i : error == "out of memory" ? -1000 - i : 0;
+                return [told](std::vector<int>& out) { out.push_back(told); };
+            });
         if (i % 10 == 0) {
             for (Finish& f : work.take_done())
                 if (f) f(applied);
@@ -44,7 +53,7 @@ TEST(WorkBeside, FinishesComeInTheOrderPostedWhilePolled) {
     EXPECT_FALSE(work.busy());
     std::vector<int> expected;
     for (int i = 0; i < PIECES; ++i)
-        if (i % 17 != 0) expected.push_back(i);
+        expected.push_back(i % 17 == 0 ? -i : i % 19 == 0 ? -1000 - i : i);
     EXPECT_EQ(applied, expected);
 }
 
@@ -54,13 +63,15 @@ TEST(WorkBeside, OwnerGoesWhileAPieceRuns) {
     auto ended = std::make_shared<std::atomic<bool>>(false);
     {
         WorkBeside<Finish> work;
-        work.post([started, ended]() -> Finish {
-            started->store(true);
-            std::this_thread::sleep_for(50ms);
-            ended->store(true);
-            return [](std::vector<int>& out) { out.push_back(1); };
-        });
-        work.post([]() -> Finish { return {}; });  // dropped unrun
+        work.post(
+            [started, ended]() -> Finish {
+                started->store(true);
+                std::this_thread::sleep_for(50ms);
+                ended->store(true);
+                return [](std::vector<int>& out) { out.push_back(1); };
+            },
+            [](const std::string&) -> Finish { return {}; });
+        work.post([]() -> Finish { return {}; }, [](const std::string&) -> Finish { return {}; });  // dropped unrun
         for (int i = 0; i < 3000 && !started->load(); ++i) std::this_thread::sleep_for(1ms);
         EXPECT_TRUE(work.busy());
     }

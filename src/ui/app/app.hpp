@@ -217,10 +217,15 @@ struct App {
     bool reset_keys_dialog = false;
     bool factory_reset_dialog = false;
     std::optional<std::uint8_t> load_dialog;
-    // The toolbar's Empty or New (demo) asks first when the project has
-    // unsaved changes.
-    enum class ReplaceWith : std::uint8_t { Empty, DemoSong };
-    std::optional<ReplaceWith> replace_dialog;
+    // The toolbar's Empty, New (demo) or Open… (once its file is chosen)
+    // asks first when the project has unsaved changes: what replaces it.
+    enum class ReplaceWith : std::uint8_t { Empty, DemoSong, File };
+    struct Replacement {
+        ReplaceWith with = ReplaceWith::Empty;
+        std::filesystem::path file;  // File: the project file Open… chose
+        bool operator==(ReplaceWith w) const noexcept { return with == w; }
+    };
+    std::optional<Replacement> replace_dialog;
     bool episode_menu = false;
     float toolbar_height = 0.0f;
     std::deque<DoAction> script;
@@ -386,6 +391,9 @@ struct App {
     // the work was started. Meanwhile the screen stays as it is and the input
     // waits (`waiting_input`).
     using FileFinish = std::function<void(App&)>;
+    // What file work that threw does instead, made from the error's text
+    // ("out of memory" for a failed allocation): the operation's own failure.
+    using FileFailure = std::function<FileFinish(const std::string& error)>;
     WorkBeside<FileFinish> file_work;
     // The project serial of the file work whose finish runs now.
     std::optional<std::uint64_t> finishing_serial;
@@ -730,11 +738,13 @@ struct App {
     void finish_slot_list_wait_now();
     // Starts file work beside the interface (in the frame in a screenshot
     // run): `work` reads or writes and returns what the frame that takes it
-    // over does with the App.
-    void start_file_work(std::function<FileFinish()> work);
+    // over does with the App; should it throw, `failed` gives that instead.
+    void start_file_work(std::function<FileFinish()> work, FileFailure failed);
     // What file work that only tells does in the frame that takes it over:
     // the status message.
     static FileFinish status_finish(std::string text);
+    // The failure that only tells: `prefix` followed by the error's text.
+    static FileFailure status_failure(std::string prefix);
     // Each frame: takes the finished file work over.
     void follow_file_work();
     // At close, before the session's last save: waits for the file work and

@@ -134,7 +134,7 @@ void App::receive_project_dump(std::vector<std::uint8_t> message) {
             }))
             finish = status_finish("SYSEX RECEIVE: out of memory");
         return finish;
-    });
+    }, status_failure("SYSEX RECEIVE: "));
 }
 
 void App::handle_sysex(std::vector<std::uint8_t> message) {

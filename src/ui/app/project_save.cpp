@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "model/folders.hpp"
+#include "model/project_files.hpp"
 #include "ui/app/app.hpp"
-#include "util/atomic_file.hpp"
 
 namespace quill {
 
@@ -43,20 +43,20 @@ void App::write_project_file(std::filesystem::path target) {
     project.store_pattern();
     // Written beside the interface, and beside the target, renamed over it:
     // a failed save leaves the old file whole. The folder is not created.
-    start_file_work([target = std::move(target), copy = std::make_shared<const Project>(project)]() -> FileFinish {
-        const Status written = write_file_atomic(target, copy->to_json_pretty());
-        return [target, written, copy](App& app) {
-            if (!written) {
-                app.set_status_message("Save failed: " + written.error());
-                return;
-            }
-            app.set_status_message("Saved " + target.string());
-            // Another project opened meanwhile keeps its own path.
-            if (!app.finish_on_own_project()) return;
-            app.project_path = target;
-            app.saved_project = *copy;
-        };
-    });
+    FileFailure failed = status_failure("Save failed: ");
+    start_file_work(
+        [target = std::move(target), copy = std::make_shared<const Project>(project), failed]() -> FileFinish {
+            const Status written = replace_project_file(target, *copy);
+            if (!written) return failed(written.error());
+            return [target, copy](App& app) {
+                app.set_status_message("Saved " + target.string());
+                // Another project opened meanwhile keeps its own path.
+                if (!app.finish_on_own_project()) return;
+                app.project_path = target;
+                app.saved_project = *copy;
+            };
+        },
+        failed);
 }
 
 }  // namespace quill

@@ -48,7 +48,7 @@ void App::library_preview(std::optional<std::int16_t> note) {
             // again meanwhile is not decoded twice: the newest trigger waits.
             auto* waiting = std::get_if<LibraryPreview>(&decoding_preview);
             if (!waiting || waiting->path != path || !preview_decode.pending()) {
-                preview_decode.start(decode_for_preview(*this, *sound.sample));
+                preview_decode.start(decode_for_preview(*this, *sound.sample), no_decoded_sample);
             }
             decoding_preview = LibraryPreview{path, std::move(trigger)};
             return;

@@ -70,5 +70,8 @@ void open_samples_screen(App& app, std::string_view word, const std::optional<st
 // loader, as a job that owns what it needs (it may run on another thread);
 // none when the sample cannot be read.
 std::function<SharedSample()> decode_for_preview(const App& app, SampleRef ref);
+// What such a decoding gives should it throw: none, as for a sample that
+// cannot be read.
+SharedSample no_decoded_sample(const std::string& error);
 
 }  // namespace quill

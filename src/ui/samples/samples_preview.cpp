@@ -47,6 +47,8 @@ std::function<SharedSample()> decode_for_preview(const App& app, SampleRef ref) 
     };
 }
 
+SharedSample no_decoded_sample(const std::string&) { return nullptr; }
+
 void App::with_samples_for_paths(const std::vector<std::string>& paths,
                                  std::function<void(App&, const SamplesByPath&)> then) {
     auto found = std::make_shared<SamplesByPath>();
@@ -57,12 +59,19 @@ void App::with_samples_for_paths(const std::vector<std::string>& paths,
         (*found)[path] = held;
         if (!held) decodings.emplace_back(path, decode_for_preview(*this, SampleRef{"", path}));
     }
-    start_file_work([found, decodings = std::move(decodings), then = std::move(then)]() -> FileFinish {
-        for (const auto& [path, decode] : decodings) (*found)[path] = decode();
+    auto hand_over = [found, then = std::move(then)]() -> FileFinish {
         return [found, then](App& app) {
             if (app.finish_on_own_project()) then(app, *found);  // another project opened meanwhile stays
         };
-    });
+    };
+    // A decoding that throws leaves its sample, and those not decoded yet,
+    // as samples that cannot be read: `then` tells as it tells of those.
+    start_file_work(
+        [found, decodings = std::move(decodings), hand_over]() -> FileFinish {
+            for (const auto& [path, decode] : decodings) (*found)[path] = decode();
+            return hand_over();
+        },
+        [hand_over](const std::string&) { return hand_over(); });
 }
 
 SharedSample App::sample_for_path(const std::string& path) {
@@ -86,7 +95,7 @@ void App::preview_sample_under_cursor() {
             preview_sample(std::move(held));
             return;
         }
-        preview_decode.start(decode_for_preview(*this, SampleRef{"", file->path}));
+        preview_decode.start(decode_for_preview(*this, SampleRef{"", file->path}), no_decoded_sample);
         decoding_preview = SamplesPreview{track};
     } else if (b.view == SamplesView::Ram) {
         const std::uint64_t n = b.ram_cursor;

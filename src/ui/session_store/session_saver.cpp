@@ -69,8 +69,14 @@ void SessionSaver::take_over() {
     BackgroundSave::Outcome outcome = under_way_->take();
     under_way_.reset();
     auto* storage = dynamic_cast<FileStorage*>(app_.storage.get());
+    if (storage && outcome.aside_made) storage->aside_made(std::move(outcome.set_aside));
+    // A save that threw is said, and not made again in place (on this
+    // thread it would meet the same error); the next one comes as usual.
+    if (outcome.failed) {
+        app_.set_status_message_owned("Session not saved: " + *outcome.failed);
+        return;
+    }
     if (!storage) return;
-    if (outcome.aside_made) storage->aside_made(std::move(outcome.set_aside));
     // A session that cannot be written as text keeps its old text; the save
     // in place writes the file with it and the flags.
     if (!outcome.formatted) save();

@@ -19,11 +19,12 @@
 // session text is formatted and the file written on a thread of its own
 // (session/background_save.hpp), and a later tick puts the new text into the
 // storage. At most one such save is under way: a save that falls due meanwhile
-// waits for it. The closing save waits first for the project files written
-// beside the interface (App::finish_file_work_now), then for the save under
-// way, both together at most CLOSE_WAIT (util/time_limits.hpp; a save still
-// unfinished then never replaces the file), and is made in place, so it
-// completes before the program ends.
+// waits for it. One that throws (out of memory) leaves the file as it was and
+// says so ("Session not saved: …"). The closing save waits first for the
+// project files written beside the interface (App::finish_file_work_now),
+// then for the save under way, both together at most CLOSE_WAIT
+// (util/time_limits.hpp; a save still unfinished then never replaces the
+// file), and is made in place, so it completes before the program ends.
 // Thread: UI
 #pragma once
 

@@ -69,26 +69,25 @@ void slot_operation(App& app, std::size_t s, std::string_view op) {
     } else if (op == "PURGE ALL") {
         app.ask_confirm("PURGE THE POOL AND THE UNUSED SAMPLES?", confirm_action::PurgeAll{});
     } else if (op == "TOGGLE") {
-        app.start_file_work([s, path = project_slot_path(s)]() -> App::FileFinish {
+        const App::FileFailure failed = told_and_listed("TOGGLE failed: ");
+        app.start_file_work([s, path = project_slot_path(s), failed]() -> App::FileFinish {
             Result<Project> read = load_project_file(path);
             Result<bool> flag = read ? toggle_slot_protection(path, std::move(*read)) : Result<bool>(Error{read.error()});
-            return [s, flag = std::move(flag)](App& app) {
-                if (flag) {
-                    if (is_open_project_slot(app, s) && app.finish_on_own_project()) app.project.protected_ = *flag;
-                    app.set_status_message(*flag ? "Write protection ON" : "Write protection OFF");
-                } else {
-                    app.set_status_message_owned(fmt::format("TOGGLE failed: {}", flag.error()));
-                }
+            if (!flag) return failed(flag.error());
+            return [s, flag = *flag](App& app) {
+                if (is_open_project_slot(app, s) && app.finish_on_own_project()) app.project.protected_ = flag;
+                app.set_status_message(flag ? "Write protection ON" : "Write protection OFF");
                 refresh_slots(app);
             };
-        });
+        }, failed);
     }
 }
 
 void install_slot_project(App& app, std::size_t s) {
-    app.start_file_work([s, path = project_slot_path(s)]() -> App::FileFinish {
+    const App::FileFailure failed = App::status_failure("Load failed: ");
+    app.start_file_work([s, path = project_slot_path(s), failed]() -> App::FileFinish {
         Result<Project> read = load_project_file(path);
-        if (!read) return App::status_finish(fmt::format("Load failed: {}", read.error()));
+        if (!read) return failed(read.error());
         return [s, path, read = std::make_shared<Project>(std::move(*read))](App& app) {
             // A project opened meanwhile stays.
             if (!app.finish_on_own_project()) return;
@@ -101,7 +100,7 @@ void install_slot_project(App& app, std::size_t s) {
                 app.set_status_message_owned(fmt::format("Project loaded; {} sample file(s) not found", missing));
             else app.set_status_message_owned(fmt::format("Project {:03} loaded", s + 1));
         };
-    });
+    }, failed);
 }
 
 void install_new_project(App& app) {
@@ -114,17 +113,18 @@ void install_new_project(App& app) {
 }
 
 void write_clean_slot(App& app, std::size_t s) {
-    app.start_file_work([s, path = project_slot_path(s)]() -> App::FileFinish {
+    const App::FileFailure failed = told_and_listed("Failed: ");
+    app.start_file_work([s, path = project_slot_path(s), failed]() -> App::FileFinish {
         Project clean = Project::create();
         clean.name = UNTITLED;
         Status written = set_aside_unreadable_slot(path);
         if (written) written = save_project_file(path, clean);
-        return [s, written](App& app) {
-            if (written) app.set_status_message_owned(fmt::format("Project slot {:03} is a clean project", s + 1));
-            else app.set_status_message_owned(fmt::format("Failed: {}", written.error()));
+        if (!written) return failed(written.error());
+        return [s](App& app) {
+            app.set_status_message_owned(fmt::format("Project slot {:03} is a clean project", s + 1));
             refresh_slots(app);
         };
-    });
+    }, failed);
 }
 
 void delete_slot(App& app, std::size_t s) {
@@ -174,9 +174,11 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
     }
     if (!app.project_path) return;
     const bool saving = action.operation == OPERATION_SAVE;
-    auto work = [path = *app.project_path, i, working = std::move(working), action, saving]() -> App::FileFinish {
+    const App::FileFailure failed = App::status_failure(saving ? "Save failed: " : "Reload failed: ");
+    auto work = [path = *app.project_path, i, working = std::move(working), action, saving,
+                 failed]() -> App::FileFinish {
         Result<Project> read = load_project_file(path);
-        if (!read) return App::status_finish(fmt::format("{} failed: {}", saving ? "Save" : "Reload", read.error()));
+        if (!read) return failed(read.error());
         Project& file = *read;
         if (i >= file.patterns.size()) return {};
         const std::string_view label = part_label(action.part);
@@ -188,7 +190,7 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
             file.patterns.set(i, merged);
             if (i == file.current) file.load_pattern(merged);
             const Status written = save_project_file(path, file);
-            if (!written) return App::status_finish(fmt::format("Save failed: {}", written.error()));
+            if (!written) return failed(written.error());
             return [i, label, merged = std::make_shared<Pattern>(std::move(merged))](App& app) {
                 if (i < app.saved_patterns.size() && app.finish_on_own_project())
                     app.saved_patterns.set(i, std::move(*merged));
@@ -207,12 +209,14 @@ void pattern_part(App& app, confirm_action::PatternPart action) {
         };
     };
     // The menu goes back once the work is taken over, after its message.
-    app.start_file_work([work = std::move(work)]() -> App::FileFinish {
-        return [done = work()](App& app) {
+    const auto then_back = [](App::FileFinish done) -> App::FileFinish {
+        return [done = std::move(done)](App& app) {
             if (done) done(app);
             go_back(app);
         };
-    });
+    };
+    app.start_file_work([work = std::move(work), then_back]() -> App::FileFinish { return then_back(work()); },
+                        [failed, then_back](const std::string& error) { return then_back(failed(error)); });
 }
 
 }  // namespace
@@ -225,6 +229,15 @@ void go_back(App& app) {
     std::vector<MenuPos>& path = app.settings_menu.path;
     if (!path.empty()) path.pop_back();
     if (path.empty()) app.screen = Screen::Main;
+}
+
+App::FileFailure told_and_listed(std::string prefix) {
+    return [prefix = std::move(prefix)](const std::string& error) -> App::FileFinish {
+        return [message = prefix + error](App& app) {
+            app.set_status_message_owned(message);
+            refresh_slots(app);
+        };
+    };
 }
 
 bool is_open_project_slot(const App& app, std::size_t slot) {

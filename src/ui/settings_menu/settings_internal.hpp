@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ui/app/app.hpp"
@@ -22,6 +23,9 @@ void open_naming(App& app, std::string_view name, SettingKind kind, std::uint64_
 
 // The slot list read afresh, now or in a later frame (slot_list_wait.cpp).
 void refresh_slots(App& app);
+// The failure of file work on a slot file: the message, `prefix` followed by
+// the error's text, and the slot list read afresh.
+App::FileFailure told_and_listed(std::string prefix);
 
 // What the slot list (menu 2), STORAGE or SYSEX RECEIVE show of the slots'
 // summaries, as they open.

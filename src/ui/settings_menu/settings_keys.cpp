@@ -14,6 +14,7 @@
 #include "ui/settings_menu/setting_table.hpp"
 #include "ui/settings_menu/settings_internal.hpp"
 #include "ui/settings_menu/settings_menu.hpp"
+#include "util/out_of_memory.hpp"
 
 namespace quill {
 
@@ -185,12 +186,12 @@ void App::enter_settings_menu(MenuPos pos) {
         m.file_songs.clear();
         if (!project_path) break;
         // The menu opens in the frame that takes the songs over, on the menu
-        // it was asked on.
-        start_file_work([path = *project_path, pos, on = m.path]() -> FileFinish {
-            Result<Project> file = load_project_file(path);
-            std::vector<Song> songs;
-            if (file) songs = std::move(file->songs);
-            return [pos, on, songs = std::make_shared<std::vector<Song>>(std::move(songs))](App& app) {
+        // it was asked on. A file that is gone or does not read opens it
+        // empty; one that could not be read for want of memory, or work that
+        // threw, does so with a message that says why.
+        auto open_with = [pos, on = m.path](std::vector<Song> songs, std::optional<std::string> error) -> FileFinish {
+            return [pos, on, songs = std::make_shared<std::vector<Song>>(std::move(songs)), error](App& app) {
+                if (error) app.set_status_message_owned("Load failed: " + *error);
                 if (app.screen != Screen::Settings || app.settings_menu.path != on || !app.finish_on_own_project())
                     return;
                 app.settings_menu.file_songs = std::move(*songs);
@@ -198,7 +199,15 @@ void App::enter_settings_menu(MenuPos pos) {
                 opened.cursor = 0;
                 app.settings_menu.path.push_back(opened);
             };
-        });
+        };
+        start_file_work(
+            [path = *project_path, open_with]() -> FileFinish {
+                Result<Project> file = load_project_file(path);
+                if (!file && file.error() == OUT_OF_MEMORY) return open_with({}, file.error());
+                if (!file) return open_with({}, std::nullopt);
+                return open_with(std::move(file->songs), std::nullopt);
+            },
+            [open_with](const std::string& error) { return open_with({}, error); });
         return;
     }
     case menu_id::PORTS:

@@ -31,24 +31,18 @@ namespace {
 
 void rename_slot_file(App& app, std::uint64_t slot, const std::string& name) {
     if (slot >= PROJECT_SLOT_COUNT) return;
-    app.start_file_work([path = project_slot_path(slot), slot, name]() -> App::FileFinish {
+    const App::FileFailure failed = settings_detail::told_and_listed("Rename failed: ");
+    app.start_file_work([path = project_slot_path(slot), slot, name, failed]() -> App::FileFinish {
         Result<Project> read = load_project_file(path);
-        Status written = read ? Status{} : Status{Error{read.error()}};
-        if (read) {
-            read->name = name;
-            written = save_project_file(path, *read);
-        }
-        return [slot, name, written](App& app) {
-            if (written) {
-                if (settings_detail::is_open_project_slot(app, slot) && app.finish_on_own_project())
-                    app.project.name = name;
-                app.set_status_message_owned(fmt::format("Renamed to {}", name));
-            } else {
-                app.set_status_message_owned(fmt::format("Rename failed: {}", written.error()));
-            }
+        if (!read) return failed(read.error());
+        read->name = name;
+        if (const Status written = save_project_file(path, *read); !written) return failed(written.error());
+        return [slot, name](App& app) {
+            if (settings_detail::is_open_project_slot(app, slot) && app.finish_on_own_project()) app.project.name = name;
+            app.set_status_message_owned(fmt::format("Renamed to {}", name));
             settings_detail::refresh_slots(app);
         };
-    });
+    }, failed);
 }
 
 }  // namespace

@@ -29,20 +29,19 @@ void App::save_project_to_slot(std::size_t slot, bool set_aside_first) {
     // The stored patterns as they are now, to tell later which of them
     // changed meanwhile.
     PatternList stored_before = project.patterns;
+    FileFailure failed = settings_detail::told_and_listed("Save failed: ");
     start_file_work([path = std::move(path), slot, set_aside_first, written = std::move(written),
-                     stored_before = std::move(stored_before)]() mutable -> FileFinish {
+                     stored_before = std::move(stored_before), failed]() mutable -> FileFinish {
         // A slot that lists as free may hold a file that does not read.
         if (set_aside_first) {
-            if (const Status aside = set_aside_unreadable_slot(path); !aside)
-                return [error = aside.error()](App& app) {
-                    app.set_status_message_owned(fmt::format("Save failed: {}", error));
-                    settings_detail::refresh_slots(app);
-                };
+            if (const Status aside = set_aside_unreadable_slot(path); !aside) return failed(aside.error());
         }
         const Status saved = save_project_file(path, written);
-        return [path = std::move(path), slot, saved, written = std::move(written),
+        if (!saved) return failed(saved.error());
+        return [path = std::move(path), slot, written = std::move(written),
                 stored_before = std::move(stored_before)](App& app) {
-            if (saved && app.finish_on_own_project()) {
+            // Another project opened meanwhile is not the one saved.
+            if (app.finish_on_own_project()) {
                 // The project takes the stored patterns written, but for
                 // those changed meanwhile.
                 PatternList& patterns = app.project.patterns;
@@ -57,16 +56,11 @@ void App::save_project_to_slot(std::size_t slot, bool set_aside_first) {
                 app.project_path = path;
                 app.saved_patterns = written.patterns;
                 app.saved_project = written;
-                app.set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
-            } else if (saved) {
-                // Another project opened meanwhile is not the one saved.
-                app.set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
-            } else {
-                app.set_status_message_owned(fmt::format("Save failed: {}", saved.error()));
             }
+            app.set_status_message_owned(fmt::format("Project saved to slot {:03}", slot + 1));
             settings_detail::refresh_slots(app);
         };
-    });
+    }, failed);
 }
 
 void App::save_song_to_project() {
@@ -77,15 +71,16 @@ void App::save_song_to_project() {
     const std::uint64_t c = project.song;
     std::optional<Song> song;
     if (c < project.songs.size()) song = project.songs[c];
-    start_file_work([path = *project_path, c, song = std::move(song)]() -> FileFinish {
+    FileFailure failed = status_failure("Save failed: ");
+    start_file_work([path = *project_path, c, song = std::move(song), failed]() -> FileFinish {
         Result<Project> file = load_project_file(path);
-        if (!file) return App::status_finish(fmt::format("Save failed: {}", file.error()));
+        if (!file) return failed(file.error());
         if (!song || c >= file->songs.size()) return {};
         file->songs[c] = *song;
         const Status written = save_project_file(path, *file);
         if (written) return App::status_finish(fmt::format("Song {} saved to the project", c + 1));
-        return App::status_finish(fmt::format("Save failed: {}", written.error()));
-    });
+        return failed(written.error());
+    }, failed);
 }
 
 Result<bool> toggle_slot_protection(const fs::path& path, Project project) {

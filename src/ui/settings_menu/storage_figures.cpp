@@ -67,7 +67,9 @@ void App::follow_storage_figures() {
     const SteadyTime t = now();
     if (cache.started && t - *cache.started < REFRESH_PERIOD) return;
     cache.started = t;
-    cache.gathering.start([] { return gather_storage_figures(); });
+    // A gathering that fails keeps the figures shown; the next comes as usual.
+    cache.gathering.start([] { return gather_storage_figures(); },
+                          [shown = cache.figures](const std::string&) { return shown ? *shown : StorageFigures{}; });
 }
 
 }  // namespace quill

@@ -58,6 +58,16 @@ bool key_pressed(std::span<const KeyEvent> keys, std::string_view name) noexcept
 
 std::string example_name(std::uint8_t e) { return e < 3 ? "Tutorials 1 and 2" : fmt::format("Tutorial {}", e); }
 
+// The question's first line for what replaces the project.
+std::string replacement_line(const App::Replacement& with) {
+    switch (with.with) {
+    case App::ReplaceWith::Empty: return "This loads an empty project.";
+    case App::ReplaceWith::DemoSong: return "This loads the demo song.";
+    case App::ReplaceWith::File: break;
+    }
+    return fmt::format("This opens {}.", with.file.filename().string());
+}
+
 // The key map back to the defaults and saved; false when it could not be
 // written (the message says so, the defaults stay in memory).
 bool reset_keymap(App& app) {
@@ -160,8 +170,7 @@ std::optional<Confirmation> pending_confirmation(const App& app) {
         return Confirmation{fmt::format("This loads the example project of {}.", example_name(*app.load_dialog)),
                             "The open project will be replaced. Unsaved changes will be lost.", "Load"};
     if (app.replace_dialog)
-        return Confirmation{*app.replace_dialog == App::ReplaceWith::Empty ? "This loads an empty project."
-                                                                            : "This loads the demo song.",
+        return Confirmation{replacement_line(*app.replace_dialog),
                             "The open project will be replaced. Unsaved changes will be lost.", "Load"};
     if (app.factory_reset_dialog)
         return Confirmation{"Factory reset loads the demo project and sets the key map, volume, tooltips, mouse focus "

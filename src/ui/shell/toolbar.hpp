@@ -57,14 +57,15 @@ void toolbar(App& app, toolkit::Ui& ui, const toolkit::Rect& bar);
 // ---- what the buttons do
 
 void toolbar_help(App& app);
-// New (demo) and Empty ask first (replace_dialog) when the project has
-// unsaved changes; the install_ functions replace it.
+// New (demo), Empty and Open… ask first (replace_dialog) when the project
+// has unsaved changes; the install_ functions replace it.
 void toolbar_new_demo(App& app);
 void toolbar_empty(App& app);
 void install_demo_song(App& app);
 void install_empty_project(App& app);
-void install_replacement(App& app, App::ReplaceWith with);
-// Open…: the project dialog, then the chosen file installed.
+void install_replacement(App& app, App::Replacement with);
+// Open…: the project dialog, then the chosen file installed (after the
+// question, when it is asked).
 void toolbar_open(App& app);
 // Reads the file beside the interface and installs it in the frame that takes it over.
 void open_project_file(App& app, const std::filesystem::path& path);

@@ -51,21 +51,26 @@ void toolbar_help(App& app) {
 namespace {
 
 // Replaces the project at once, or asks first when it holds unsaved work.
-void replace_or_ask(App& app, App::ReplaceWith with) {
+void replace_or_ask(App& app, App::Replacement with) {
     if (!app.has_unsaved_changes()) return install_replacement(app, with);
-    app.replace_dialog = with;
+    app.replace_dialog = std::move(with);
     app.map_target.reset();
 }
 
 }  // namespace
 
-void toolbar_new_demo(App& app) { replace_or_ask(app, App::ReplaceWith::DemoSong); }
+void toolbar_new_demo(App& app) { replace_or_ask(app, {App::ReplaceWith::DemoSong, {}}); }
 
-void toolbar_empty(App& app) { replace_or_ask(app, App::ReplaceWith::Empty); }
+void toolbar_empty(App& app) { replace_or_ask(app, {App::ReplaceWith::Empty, {}}); }
 
-void install_replacement(App& app, App::ReplaceWith with) {
-    if (with == App::ReplaceWith::Empty) install_empty_project(app);
-    else install_demo_song(app);
+void install_replacement(App& app, App::Replacement with) {
+    switch (with.with) {
+    case App::ReplaceWith::Empty: return install_empty_project(app);
+    case App::ReplaceWith::DemoSong: return install_demo_song(app);
+    case App::ReplaceWith::File:
+        app.replace_dialog.reset();
+        return open_project_file(app, with.file);
+    }
 }
 
 void install_demo_song(App& app) {
@@ -92,31 +97,31 @@ void toolbar_open(App& app) {
     request.filters = {FileFilter{"Quillbeat project", {"json"}}};
     request.folder = projects_dir();
     app.ask_for_files(request, [](App& a, std::vector<std::filesystem::path> chosen) {
-        open_project_file(a, chosen.front());
+        replace_or_ask(a, {App::ReplaceWith::File, std::move(chosen.front())});
     });
 }
 
 void open_project_file(App& app, const std::filesystem::path& path) {
     // Read beside the interface (a project file may be hundreds of
     // megabytes); installed in the frame that takes it over.
-    app.start_file_work([path]() -> App::FileFinish {
-        auto project = std::make_shared<Result<Project>>(or_out_of_memory("", [&]() -> Result<Project> {
-            Result<std::string> text = read_text_file(path);
-            if (!text) return Error{text.error()};
-            return Project::from_json(*text);
-        }));
-        return [path, project](App& app) {
-            if (!*project) {
-                app.set_status_message("Open failed: " + project->error());
-                return;
-            }
-            if (!app.finish_on_own_project()) return;  // another project opened meanwhile stays
-            const std::size_t missing = app.set_project(std::move(**project));
-            app.project_path = path;
-            if (missing > 0) app.set_status_message(fmt::format("Opened, but {} sample file(s) are missing", missing));
-            else app.set_status_message("Opened " + path.string());
-        };
-    });
+    App::FileFailure failed = App::status_failure("Open failed: ");
+    app.start_file_work(
+        [path, failed]() -> App::FileFinish {
+            auto project = std::make_shared<Result<Project>>(or_out_of_memory("", [&]() -> Result<Project> {
+                Result<std::string> text = read_text_file(path);
+                if (!text) return Error{text.error()};
+                return Project::from_json(*text);
+            }));
+            if (!*project) return failed(project->error());
+            return [path, project](App& app) {
+                if (!app.finish_on_own_project()) return;  // another project opened meanwhile stays
+                const std::size_t missing = app.set_project(std::move(**project));
+                app.project_path = path;
+                if (missing > 0) app.set_status_message(fmt::format("Opened, but {} sample file(s) are missing", missing));
+                else app.set_status_message("Opened " + path.string());
+            };
+        },
+        failed);
 }
 
 void toolbar_load_samples(App& app) {
@@ -175,15 +180,25 @@ void load_sample_files(App& app, const std::vector<std::filesystem::path>& paths
     // Decoded beside the interface (a file may decode to an hour of sound):
     // the frames go on, and the input that comes meanwhile acts after the
     // samples are in their slots.
-    app.start_file_work([paths, loader = app.sample_loader, rate = app.sample_rate]() -> App::FileFinish {
-        auto decoded = std::make_shared<std::vector<SampleFileResult>>();
-        for (const std::filesystem::path& path : paths)
-            decoded->push_back(loader ? loader->load_file(path.string(), rate)
-                                      : SampleFileResult(std::string("no sample loader")));
+    auto decoded = std::make_shared<std::vector<SampleFileResult>>();
+    auto place = [paths, decoded]() -> App::FileFinish {
         return [paths, decoded](App& a) {
             if (a.finish_on_own_project()) place_samples(a, paths, *decoded);  // another project opened meanwhile stays
         };
-    });
+    };
+    app.start_file_work(
+        [paths, decoded, place, loader = app.sample_loader, rate = app.sample_rate]() -> App::FileFinish {
+            for (const std::filesystem::path& path : paths)
+                decoded->push_back(loader ? loader->load_file(path.string(), rate)
+                                          : SampleFileResult(std::string("no sample loader")));
+            return place();
+        },
+        // The files decoded before the error go into their slots; the error
+        // is that of the file it came with and of those not decoded yet.
+        [paths, decoded, place](const std::string& error) -> App::FileFinish {
+            while (decoded->size() < paths.size()) decoded->push_back(SampleFileResult(error));
+            return place();
+        });
 }
 
 void toolbar_map_keys(App& app) {

@@ -2,13 +2,13 @@
 // file is hundreds of megabytes, seconds of reading or writing. The work runs
 // on a thread of its own, one piece after another in the order started; the
 // frame that takes a piece over does what touches the App. The input that
-// comes meanwhile waits (input_order.cpp) and acts after it.
+// comes meanwhile waits (input_order.cpp) and acts after it. Work that
+// throws ends with its operation's own failure, said like any other.
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "ui/app/app.hpp"
-#include "ui/settings_menu/settings_internal.hpp"
 
 namespace quill {
 
@@ -32,14 +32,18 @@ void take_finished(App& app) {
 
 }  // namespace
 
-void App::start_file_work(std::function<FileFinish()> work) {
+void App::start_file_work(std::function<FileFinish()> work, FileFailure failed) {
     const std::uint64_t serial = project_serial;
+    auto done = [serial, work = std::move(work)]() -> FileFinish { return on_project(serial, work()); };
+    auto fail = [serial, failed = std::move(failed)](const std::string& error) -> FileFinish {
+        return on_project(serial, failed(error));
+    };
     if (screenshot_run()) {
         // A screenshot shows the result of its command line at once.
-        if (FileFinish finish = on_project(serial, work())) finish(*this);
+        if (FileFinish finish = finished_or_failed(done, fail)) finish(*this);
         return;
     }
-    file_work.post([serial, work = std::move(work)]() -> FileFinish { return on_project(serial, work()); });
+    file_work.post(std::move(done), std::move(fail));
 }
 
 bool App::finish_on_own_project() const noexcept { return !finishing_serial || *finishing_serial == project_serial; }
@@ -73,6 +77,10 @@ bool App::finish_file_work_now(std::chrono::milliseconds bound) {
 
 App::FileFinish App::status_finish(std::string text) {
     return [text = std::move(text)](App& app) { app.set_status_message_owned(text); };
+}
+
+App::FileFailure App::status_failure(std::string prefix) {
+    return [prefix = std::move(prefix)](const std::string& error) { return status_finish(prefix + error); };
 }
 
 }  // namespace quill
