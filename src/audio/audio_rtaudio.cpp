@@ -1,5 +1,6 @@
 #include "audio/audio_rtaudio.hpp"
 #include "audio/cancel_hold.hpp"
+#include "util/jack_openings.hpp"
 #include "util/time_limits.hpp"
 
 #include <RtAudio.h>
@@ -126,6 +127,10 @@ public:
     ~RtAudioStream() override {
         closing_.store(true, std::memory_order_release);
         if (rt_) {
+            // No other JACK client opens or closes while this one closes
+            // (util/jack_openings.hpp); one that RtAudio closed itself is done.
+            watch_.reset();
+            const JackClosing closing(api_ == RtAudio::UNIX_JACK && rt_->isStreamOpen());
             wait_for_library_close();
             try {
                 if (rt_->isStreamRunning()) rt_->abortStream();
@@ -162,6 +167,7 @@ public:
             options.streamName = "Quillbeat";
             unsigned frames = RTAUDIO_BUFFER_FRAMES;
             const bool output = output_ != nullptr;
+            const JackOpening opening(api == RtAudio::UNIX_JACK);
             rt_->openStream(output ? &params : nullptr, output ? nullptr : &params, *bits, rate,
                             &frames, output ? &on_output : &on_input, this, &options,
                             FORWARDERS[*slot_]);
@@ -185,6 +191,13 @@ public:
         if (!start_error_.empty()) return Error{start_error_};
         if (!rt_->isStreamRunning()) return Error{"the audio stream did not start"};
         played_.store(true, std::memory_order_release);
+        // RtAudio closes a JACK stream itself when its server goes away.
+        if (api_ == RtAudio::UNIX_JACK && !watch_) {
+            watch_.emplace([this]() -> std::optional<std::uint64_t> {
+                if (!rt_->isStreamRunning()) return std::nullopt;
+                return callbacks_.load(std::memory_order_relaxed);
+            });
+        }
         return {};
     }
 
@@ -313,6 +326,7 @@ private:
     static constexpr int NO_END_TEXT = 0, END_TEXT_WRITTEN = 1, END_TEXT_KEPT = 2;
     std::atomic<int> end_state_{NO_END_TEXT};
     std::array<char, 256> end_text_{};
+    std::optional<JackCloseWatch> watch_;  // a played JACK stream, until it is dropped
 };
 
 template <std::size_t I>
@@ -476,6 +490,7 @@ private:
             try {
                 auto rt = std::make_unique<RtAudio>(a);
                 rt->showWarnings(false);
+                const JackOpening opening(a == RtAudio::UNIX_JACK);
                 const unsigned n = rt->getDeviceCount();
                 query_ = std::move(rt);
                 api_ = a;
@@ -495,6 +510,7 @@ private:
 
     unsigned count() {
         try {
+            const JackOpening opening(query_ && api_ == RtAudio::UNIX_JACK);
             return query_ ? query_->getDeviceCount() : 0;
         } catch (const std::exception&) {
             return 0;
@@ -530,6 +546,7 @@ private:
         auto& kept = probes_[device.id];
         if (!kept) {
             try {
+                const JackOpening opening(api_ == RtAudio::UNIX_JACK);
                 const auto found = query_->getDeviceInfo(static_cast<unsigned>(device.id));
                 if (found.probed) kept.emplace(probe_of(found));
                 else kept.emplace(Error{"the audio device cannot be probed"});

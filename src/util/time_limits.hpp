@@ -30,6 +30,11 @@ inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
 // the stream waits up to this long for that before it closes it alone. A
 // server that is only stopped costs the closer this wait, then the close.
 inline constexpr std::chrono::milliseconds JACK_SHUTDOWN_CLOSE_WAIT{250};
+// An opening of a JACK client waits up to this long for the closings of
+// clients whose server went away, which it must not overlap
+// (util/jack_openings.hpp): they take a moment, longer while the server ends.
+// A client that only stopped cycling (a stopped server) costs this wait.
+inline constexpr std::chrono::milliseconds JACK_CLIENT_CLOSE_WAIT{5000};
 // A JACK MIDI send: how long it waits for the process cycle to make room
 // before it fails.
 inline constexpr std::chrono::milliseconds JACK_MIDI_SEND_WAIT{2000};

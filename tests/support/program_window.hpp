@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/poll.hpp"
 #include "ui/toolkit/ui.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
 
@@ -22,16 +23,6 @@ inline bool program_window_drawn(toolkit::testing::ProgramWindows& x) {
     const auto top = x.picture(*w, 0, 0, 1060, 70);
     const toolkit::Color fill = toolkit::ButtonStyle{}.idle.fill;
     return top && toolkit::testing::count_colour(*top, fill.r, fill.g, fill.b) > 1000;
-}
-
-// Polls `done` every 20 ms until `deadline`; whether it came true.
-template <class F>
-bool poll_until(std::chrono::steady_clock::time_point deadline, F done) {
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 struct Ended {

@@ -1,6 +1,7 @@
 #include "audio/midi/midi_jack.hpp"
 #include "audio/cancel_hold.hpp"
 #include "util/counted_threads.hpp"
+#include "util/jack_openings.hpp"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -68,21 +69,19 @@ public:
     jack_port_t* port = nullptr;
 };
 
-namespace {
-
-// The JACK library frees every client whose server went away when the process
-// opens a client again: closing such a client afterwards would free it twice.
-// Openings made here are counted, so that a client can tell.
-std::atomic<std::uint64_t> clients_opened{0};
-
-}  // namespace
-
 // The program's one JACK client: its ports' work runs in its process cycle.
 struct JackMidi::Client {
     ~Client() {
         // Deactivates first: no cycle runs after this. A client whose server
         // went away is closed only while no opening since can have freed it.
-        if (jack && (!gone() || clients_opened.load() == opened_when_gone_.load())) jack_client_close(jack);
+        // No other JACK client opens or closes meanwhile (util/jack_openings.hpp).
+        if (!jack) return;
+        if (gone()) {
+            close_gone_jack_client(opened_when_gone_.load(), [this] { jack_client_close(jack); });
+            return;
+        }
+        const JackClosing closing;
+        jack_client_close(jack);
     }
 
     static std::shared_ptr<Client> open(const std::string& name) {
@@ -92,8 +91,11 @@ struct JackMidi::Client {
             jack_set_info_function(&quiet);
         });
         jack_status_t status{};
-        clients_opened.fetch_add(1);
-        jack_client_t* jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        jack_client_t* jack = nullptr;
+        {
+            const JackOpening opening;
+            jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        }
         if (!jack) return nullptr;
         auto client = std::make_shared<Client>();
         client->jack = jack;
@@ -178,7 +180,7 @@ private:
 
     static void server_gone(void* arg) {
         auto* self = static_cast<Client*>(arg);
-        self->opened_when_gone_.store(clients_opened.load());
+        self->opened_when_gone_.store(jack_openings_begun());
         self->gone_.store(true, std::memory_order_release);
     }
 
@@ -405,7 +407,7 @@ JackMidi::~JackMidi() = default;
 
 std::shared_ptr<JackMidi::Client> JackMidi::client() {
     // A client whose server went away is let go before the next opening, so
-    // that it is closed while that is still safe (see clients_opened).
+    // that it is closed while that is still safe (util/jack_openings.hpp).
     if (client_ && client_->gone()) client_.reset();
     if (!client_) client_ = Client::open(name_);
     return client_;

@@ -1,0 +1,124 @@
+#include "util/jack_openings.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "util/time_limits.hpp"
+
+namespace quill {
+
+namespace {
+
+// All sequentially consistent. An opening counts itself in `opening_now`,
+// then in `openings`, then looks for closings; a closing counts itself in
+// `closings`, then looks at the openings. So either the opening sees the
+// closing and waits, or the closing sees the opening and leaves the client.
+std::atomic<std::uint64_t> openings{0};
+std::atomic<int> opening_now{0};
+std::atomic<int> closings{0};
+
+// How often a waiting opening looks again: a few process cycles of a server.
+constexpr std::chrono::milliseconds LOOK_AGAIN{20};
+
+struct Watches {
+    std::mutex mutex;
+    std::vector<const JackCloseWatch*> list;
+};
+Watches& watches() {
+    static Watches w;
+    return w;
+}
+
+using Sample = std::vector<std::pair<const JackCloseWatch*, std::optional<std::uint64_t>>>;
+
+// The cycle count of every watched client that is open; empty when none is.
+Sample sample_watches() {
+    Watches& w = watches();
+    const std::lock_guard lock(w.mutex);
+    Sample out;
+    for (const JackCloseWatch* watch : w.list)
+        if (auto n = watch->cycles()) out.emplace_back(watch, n);
+    return out;
+}
+
+// Whether every client open in `before` and still open in `after` cycled in between.
+bool all_cycled(const Sample& before, const Sample& after) {
+    return std::all_of(after.begin(), after.end(), [&](const auto& now) {
+        const auto was = std::find_if(before.begin(), before.end(), [&](const auto& b) { return b.first == now.first; });
+        return was == before.end() || was->second != now.second;
+    });
+}
+
+// Waits, until `until` at most, for every watched client to be closed or
+// seen cycling: one that stopped cycling may be closing on its own thread.
+void wait_for_watches(std::chrono::steady_clock::time_point until) {
+    Sample before = sample_watches();
+    while (!before.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(LOOK_AGAIN);
+        Sample after = sample_watches();
+        if (all_cycled(before, after)) return;
+        before = std::move(after);
+    }
+}
+
+}  // namespace
+
+std::uint64_t jack_openings_begun() {
+    const std::uint64_t begun = openings.load();
+    // An opening under way may tidy up after this moment: as if it began after.
+    return opening_now.load() > 0 ? GONE_NEVER_CLOSED : begun;
+}
+
+JackOpening::JackOpening(bool counts) : counts_(counts) {
+    if (!counts_) return;
+    const auto until = std::chrono::steady_clock::now() + JACK_CLIENT_CLOSE_WAIT;
+    wait_for_watches(until);
+    // Then no closing under way.
+    for (;;) {
+        opening_now.fetch_add(1);
+        openings.fetch_add(1);
+        if (closings.load() == 0 || std::chrono::steady_clock::now() >= until) return;
+        opening_now.fetch_sub(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+JackOpening::~JackOpening() {
+    if (counts_) opening_now.fetch_sub(1);
+}
+
+JackClosing::JackClosing(bool counts) : counts_(counts) {
+    if (!counts_) return;
+    wait_for_watches(std::chrono::steady_clock::now() + JACK_CLIENT_CLOSE_WAIT);
+    closings.fetch_add(1);
+}
+
+JackClosing::~JackClosing() {
+    if (counts_) closings.fetch_sub(1);
+}
+
+bool close_gone_jack_client(std::uint64_t seen, const std::function<void()>& close) {
+    const JackClosing closing;
+    const bool safe = seen != GONE_NEVER_CLOSED && openings.load() == seen;
+    if (safe) close();
+    return safe;
+}
+
+JackCloseWatch::JackCloseWatch(std::function<std::optional<std::uint64_t>()> cycles) : cycles_(std::move(cycles)) {
+    Watches& w = watches();
+    const std::lock_guard lock(w.mutex);
+    w.list.push_back(this);
+}
+
+JackCloseWatch::~JackCloseWatch() {
+    Watches& w = watches();
+    const std::lock_guard lock(w.mutex);
+    w.list.erase(std::remove(w.list.begin(), w.list.end(), this), w.list.end());
+}
+
+}  // namespace quill

@@ -1,0 +1,96 @@
+// The order of JACK client openings and closings in the process: a client
+// whose server went away is closed only while no opening began since; an
+// opening waits for a closing under way and for a watched client that stopped
+// cycling (it may be closing on its own thread), but not for one that cycles.
+//
+// Timing-dependent, with bounds far above what they prove: what must wait is
+// looked at 200 ms into its wait, which lasts JACK_CLIENT_CLOSE_WAIT (5 s); what
+// must go on must do so within 10 s.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "support/poll.hpp"
+#include "util/jack_openings.hpp"
+
+namespace quill {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Whether `done` comes true within 10 s.
+template <class F>
+bool within_ten_seconds(F done) {
+    return test_support::poll_until(std::chrono::steady_clock::now() + 10s, done);
+}
+
+TEST(JackOpenings, AGoneClientIsClosedOnlyWhileNoOpeningBeganSince) {
+    int closed = 0;
+    const auto close = [&] { ++closed; };
+    EXPECT_TRUE(close_gone_jack_client(jack_openings_begun(), close));
+    const std::uint64_t seen = jack_openings_begun();
+    { const JackOpening opening; }
+    EXPECT_FALSE(close_gone_jack_client(seen, close)) << "an opening since may have freed it";
+    {
+        const JackOpening opening;
+        EXPECT_EQ(jack_openings_begun(), GONE_NEVER_CLOSED) << "an opening under way may free it later";
+        EXPECT_FALSE(close_gone_jack_client(jack_openings_begun(), close));
+    }
+    { const JackOpening other_system(false); }
+    EXPECT_TRUE(close_gone_jack_client(jack_openings_begun(), close)) << "a call on another system opens no JACK client";
+    EXPECT_EQ(closed, 2);
+}
+
+TEST(JackOpenings, AnOpeningWaitsForAClosingUnderWay) {
+    std::atomic<bool> opened{false};
+    std::thread opener;
+    bool opened_while_closing = true;
+    ASSERT_TRUE(close_gone_jack_client(jack_openings_begun(), [&] {
+        opener = std::thread([&] {
+            const JackOpening opening;
+            opened = true;
+        });
+        std::this_thread::sleep_for(200ms);
+        opened_while_closing = opened.load();
+    }));
+    EXPECT_FALSE(opened_while_closing);
+    EXPECT_TRUE(within_ten_seconds([&] { return opened.load(); }));
+    opener.join();
+}
+
+TEST(JackOpenings, OpeningsAndClosingsWaitForAWatchedClientThatStoppedCycling) {
+    // A client that cycles does not hold anyone.
+    std::atomic<std::uint64_t> cycling{0};
+    const JackCloseWatch lively([&]() -> std::optional<std::uint64_t> { return ++cycling; });
+    { const JackOpening opening; }
+    { const JackClosing closing; }
+
+    std::atomic<bool> open{true};
+    std::optional<JackCloseWatch> stopped;
+    stopped.emplace([&]() -> std::optional<std::uint64_t> {
+        if (!open) return std::nullopt;
+        return 7;  // no cycle comes any more
+    });
+    std::atomic<int> through{0};
+    std::thread opener([&] {
+        const JackOpening opening;
+        ++through;
+    });
+    std::thread closer([&] {
+        const JackClosing closing;
+        ++through;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(through.load(), 0) << "went on while a client may be closing on its own";
+    open = false;  // its close ended
+    EXPECT_TRUE(within_ten_seconds([&] { return through.load() == 2; }));
+    opener.join();
+    closer.join();
+    stopped.reset();
+}
+
+}  // namespace
+}  // namespace quill
