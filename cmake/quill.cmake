@@ -13,6 +13,13 @@ function(quill_library name dir)
   endif()
 endfunction()
 
+# The test programs' own code (fixtures, tables, assertions) is compiled with
+# light optimisation in the optimised trees: the code under test comes from the
+# libraries, built as the program is, and the tests' own code gains little from
+# more but takes a quarter longer to build. The shared precompiled headers
+# follow, so that the test programs can use them.
+set(QUILL_TEST_CODE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
+
 # quill_test(NAME [DEPS ...] [PROPERTIES prop value ...]): one GoogleTest program from
 # every .cpp in tests/NAME; the PROPERTIES are set on each of its tests (a fixture, for one).
 # In a sanitizer tree the whole program is one test.
@@ -28,6 +35,7 @@ function(quill_test name)
     return()
   endif()
   add_executable(test_${name} ${srcs})
+  target_compile_options(test_${name} PRIVATE ${QUILL_TEST_CODE_OPTIONS})
   # A test program's sources are compiled several to a unit, so the test
   # framework's headers are read once per unit rather than once per file. Names
   # at file scope must therefore differ between the files of one program.

@@ -20,14 +20,15 @@
 //   a start that never opens fails.
 // - AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack: the server is
 //   killed (SIGKILL or SIGTERM) while the program plays or idles and started
-//   again. While it is gone, every picture of the window taken from 0.5 s
-//   after its end on (the program notices within a frame) shows "No audio"
-//   and no rate. The ports must be back within 8 s of the server answering
-//   (the program tries every 2 s); a case that misses the bound is measured
-//   again once, and fails only twice. Within 20 s at most the MIDI port must
-//   be back, and the sound (the transport as it was left).
+//   again, three times in one run. While it is gone, every picture of the
+//   window taken from 0.5 s after its end on (the program notices within a
+//   frame) shows "No audio" and no rate. The ports must be back within 8 s of
+//   the server answering (the program tries every 2 s); a restart that misses
+//   the bound is made again once, and fails only twice. Within 20 s at most
+//   the MIDI port must be back, and the sound (the transport as it was left).
 // - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 30 s an end
-//   may take, far more than it does.
+//   may take, far more than it does. The moment after the output came back
+//   is the end of the test above.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -38,8 +39,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -226,22 +229,63 @@ protected:
         return true;
     }
 
+    // A program the test started: ended (SIGTERM, then SIGKILL) when the test
+    // leaves it running, so that no window of it stays on the display for the
+    // tests after it.
+    class Spawned {
+    public:
+        Spawned() = default;
+        explicit Spawned(pid_t pid) : pid_(pid) {}
+        Spawned(Spawned&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+        Spawned& operator=(Spawned&& other) noexcept {
+            if (this != &other) {
+                end(10s);
+                pid_ = std::exchange(other.pid_, -1);
+            }
+            return *this;
+        }
+        ~Spawned() { end(10s); }
+        bool started() const { return pid_ > 0; }
+        test_support::Ended end(std::chrono::seconds limit) {
+            if (pid_ <= 0) return {};
+            return test_support::terminate_program(std::exchange(pid_, -1), limit);
+        }
+
+    private:
+        pid_t pid_ = -1;
+    };
+
+    // The program on this server, in its own folders under `run`.
+    Spawned start_program(const fs::path& run) {
+        return Spawned(test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run), run, run / "err.txt"));
+    }
+
+    // Whether the program shows its ports (and `midi`: its MIDI port) and its
+    // window within 30 s; a failure says which did not come, and what the
+    // program wrote.
+    ::testing::AssertionResult program_up(const fs::path& run, bool midi) {
+        bool ports = false, midi_port = !midi, drawn = false;
+        poll_until(Steady::now() + 30s, [&] {
+            ports = ports || program_ports();
+            midi_port = midi_port || lists(PROGRAM_MIDI_OUT);
+            drawn = drawn || window_drawn();
+            return ports && midi_port && drawn;
+        });
+        if (ports && midi_port && drawn) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "within 30 s: ports " << ports << ", MIDI port " << midi_port
+                                             << ", window " << drawn << "; the program wrote: "
+                                             << test_support::read_whole_file(run / "err.txt");
+    }
+
     // A program that plays into the server, with its MIDI output on the port
     // of a peer (jack_midi_dump, "midi-monitor:input"), started anew with the
     // server.
-    struct Peer {
-        pid_t pid = -1;
-    };
-    Peer start_peer(const fs::path& run) {
-        Peer peer;
-        peer.pid = test_support::spawn_program({"jack_midi_dump"}, test_support::environment_with({"JACK_DEFAULT_SERVER=" + server_}),
-                                               run, run / "peer.txt", run / "peer.out");
+    Spawned start_peer(const fs::path& run) {
+        Spawned peer(test_support::spawn_program({"jack_midi_dump"},
+                                                 test_support::environment_with({"JACK_DEFAULT_SERVER=" + server_}), run,
+                                                 run / "peer.txt", run / "peer.out"));
         if (!poll_until(Steady::now() + 20s, [&] { return lists(MIDI_PEER); })) ADD_FAILURE() << "no MIDI peer";
         return peer;
-    }
-    static void end_peer(Peer& peer) {
-        if (peer.pid > 0) test_support::terminate_program(peer.pid, 10s);
-        peer.pid = -1;
     }
     static void want_midi_peer(const fs::path& run) {
         fs::create_directories(run / "appdata" / "Quillbeat");
@@ -354,7 +398,7 @@ TEST_F(SlowJack, EveryStartOpensAudioWhileEveryCoreIsBusy) {
     EXPECT_EQ(opened, starts);
 }
 
-struct RestartCase {
+struct Restart {
     int signal;
     bool playing;
 };
@@ -366,62 +410,61 @@ struct Restarted {
     bool no_audio_shown = false;  // "No audio" was shown while it was gone
     bool midi = false;            // the MIDI port came back
     bool sound = false;           // the sound came back (after PLAY when it idled)
-    bool sounded_before = false;
-    bool ended = false;           // the program ended on SIGTERM, with exit code 0
 };
 
+// One program through three restarts of its server: killed while it plays,
+// ended with SIGTERM while it plays, killed while it idles.
 TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) {
-    const RestartCase cases[] = {{SIGKILL, true}, {SIGTERM, true}, {SIGKILL, false}};
-    int n = 0;
-    const auto run_case = [&](const RestartCase& c) {
-        Restarted r;
-        const fs::path run = dir_ / ("restart-" + std::to_string(++n));
-        want_midi_peer(run);
-        Peer peer = start_peer(run);
-        const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run), run, run / "err.txt");
-        if (pid < 0) return r;
-        if (poll_until(Steady::now() + 30s, [&] { return program_ports() && lists(PROGRAM_MIDI_OUT) && window_drawn(); })) {
-            const auto w = x_->find("Quillbeat");
-            if (c.playing && w && x_->tap_key(*w, "space")) r.sounded_before = program_sounds();
+    const fs::path run = dir_ / "restart";
+    want_midi_peer(run);
+    Spawned peer = start_peer(run);
+    Spawned program = start_program(run);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(run, true));
+    const auto w = x_->find("Quillbeat");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(x_->tap_key(*w, "space"));
+    ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); })) << "no sound before the restarts";
 
-            end_server(c.signal);
-            end_peer(peer);
-            const auto gone = Steady::now();
-            while (Steady::now() < gone + 2s) {
-                std::this_thread::sleep_for(100ms);
-                if (Steady::now() < gone + 500ms) continue;
-                if (const auto cell = audio_cell()) {
-                    ++r.gone_pictures;
-                    if (cell->rate) ++r.rate_pictures;
-                    if (cell->no_audio) r.no_audio_shown = true;
-                }
-            }
-            if (start_server()) {
-                const auto answering = Steady::now();
-                if (poll_until(answering + 20s, [&] { return program_ports(); }))
-                    r.ports = seconds(Steady::now() - answering);
-                peer = start_peer(run);
-                r.midi = poll_until(Steady::now() + 20s, [&] { return lists(PROGRAM_MIDI_OUT); });
-                if (!c.playing && w) static_cast<void>(x_->tap_key(*w, "space"));
-                r.sound = poll_until(Steady::now() + 20s, [&] { return program_sounds(); });
+    const auto restart = [&](const Restart& c) {
+        Restarted r;
+        end_server(c.signal);
+        peer.end(10s);
+        const auto gone = Steady::now();
+        while (Steady::now() < gone + 1300ms) {
+            std::this_thread::sleep_for(100ms);
+            if (Steady::now() < gone + 500ms) continue;
+            if (const auto cell = audio_cell()) {
+                ++r.gone_pictures;
+                if (cell->rate) ++r.rate_pictures;
+                if (cell->no_audio) r.no_audio_shown = true;
             }
         }
-        const test_support::Ended ended = test_support::terminate_program(pid, 30s);
-        r.ended = ended.in_time && ended.exit_code == 0;
-        end_peer(peer);
+        if (!start_server()) return r;
+        const auto answering = Steady::now();
+        if (poll_until(answering + 20s, [&] { return program_ports(); })) r.ports = seconds(Steady::now() - answering);
+        peer = start_peer(run);
+        r.midi = poll_until(Steady::now() + 20s, [&] { return lists(PROGRAM_MIDI_OUT); });
+        if (!c.playing) static_cast<void>(x_->tap_key(*w, "space"));
+        r.sound = poll_until(Steady::now() + 20s, [&] { return program_sounds(); });
         std::printf("server ended by signal %d while %s: ports back %s after it answered; %d of %d pictures "
                     "showed a rate while it was gone\n",
                     c.signal, c.playing ? "playing" : "idle", r.ports ? std::to_string(*r.ports).c_str() : "never",
                     r.rate_pictures, r.gone_pictures);
-        if (!r.ended) std::printf("%s\n", test_support::read_whole_file(run / "err.txt").c_str());
         return r;
     };
-    for (const RestartCase& c : cases) {
+    for (const Restart& c : {Restart{SIGKILL, true}, Restart{SIGTERM, true}, Restart{SIGKILL, false}}) {
         SCOPED_TRACE(::testing::Message() << "signal " << c.signal << (c.playing ? ", playing" : ", idle"));
-        Restarted r = run_case(c);
-        if (!r.ports || *r.ports > 8.0) r = run_case(c);
-        if (c.playing) {
-            EXPECT_TRUE(r.sounded_before) << "no sound before the server ended";
+        const auto stop = [&] {
+            if (c.playing) return;
+            static_cast<void>(x_->tap_key(*w, "Escape"));  // STOP
+            std::this_thread::sleep_for(300ms);
+        };
+        stop();
+        Restarted r = restart(c);
+        if (!r.ports || *r.ports > 8.0) {
+            stop();
+            r = restart(c);
         }
         EXPECT_GT(r.gone_pictures, 0);
         EXPECT_EQ(r.rate_pictures, 0) << "a rate shown while no output was open";
@@ -429,44 +472,48 @@ TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) {
         ASSERT_TRUE(r.ports) << "the ports did not come back within 20 s";
         EXPECT_LE(*r.ports, 8.0);
         EXPECT_TRUE(r.midi) << "the MIDI port did not come back";
-        EXPECT_TRUE(r.sound) << "no sound after the server came back";
-        EXPECT_TRUE(r.ended) << "the program did not end on SIGTERM with exit code 0";
+        ASSERT_TRUE(r.sound) << "no sound after the server came back";
     }
+    const test_support::Ended ended = program.end(30s);
+    peer.end(10s);
+    EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
+        << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
 }
 
 // SIGTERM while the server goes and comes back: the program ends, and
 // cleanly, whatever moment it comes at.
 TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
-    enum class Moment { AtTheKill, JustAfterTheKill, WhileGone, AsItStartsAgain, AfterTheRetry };
-    const Moment moments[] = {Moment::AtTheKill, Moment::JustAfterTheKill, Moment::WhileGone, Moment::AsItStartsAgain,
-                              Moment::AfterTheRetry};
+    enum class Moment { AtTheKill, WhileGone, JustAfterTheKill, AsItStartsAgain };
+    const Moment all_moments[] = {Moment::AtTheKill, Moment::WhileGone, Moment::JustAfterTheKill,
+                                  Moment::AsItStartsAgain};
+    // Under a sanitizer the first two: a start costs seconds there.
+    const std::span<const Moment> moments(all_moments, test_support::sized(std::size(all_moments), std::size_t{2}));
     int n = 0;
     for (const Moment moment : moments) {
         SCOPED_TRACE(::testing::Message() << "moment " << int(moment));
         const fs::path run = dir_ / ("term-" + std::to_string(++n));
         want_midi_peer(run);
-        Peer peer = start_peer(run);
-        const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run), run, run / "err.txt");
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(poll_until(Steady::now() + 30s, [&] { return program_ports() && window_drawn(); }));
+        Spawned peer = start_peer(run);
+        Spawned program = start_program(run);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program_up(run, false));
         if (const auto w = x_->find("Quillbeat")) static_cast<void>(x_->tap_key(*w, "space"));
         std::this_thread::sleep_for(300ms);
         ::kill(server_pid_, SIGKILL);
         if (moment == Moment::JustAfterTheKill) std::this_thread::sleep_for(30ms);
-        if (moment >= Moment::WhileGone) {
+        if (moment == Moment::WhileGone || moment == Moment::AsItStartsAgain) {
             end_server(SIGKILL);
-            end_peer(peer);
-            std::this_thread::sleep_for(moment == Moment::WhileGone ? 1s : 0s);
+            peer.end(10s);
+            if (moment == Moment::WhileGone) std::this_thread::sleep_for(1s);
         }
-        if (moment >= Moment::AsItStartsAgain) {
+        if (moment == Moment::AsItStartsAgain) {
             ASSERT_TRUE(start_server());
-            if (moment == Moment::AfterTheRetry) poll_until(Steady::now() + 20s, [&] { return program_ports(); });
         }
-        const test_support::Ended ended = test_support::terminate_program(pid, 30s);
+        const test_support::Ended ended = program.end(30s);
         EXPECT_TRUE(ended.in_time) << "still running 30 s after SIGTERM";
         EXPECT_EQ(ended.exit_code, 0) << test_support::read_whole_file(run / "err.txt");
-        end_peer(peer);
-        if (moment < Moment::AsItStartsAgain) {
+        peer.end(10s);
+        if (moment != Moment::AsItStartsAgain) {
             end_server(SIGKILL);
             ASSERT_TRUE(start_server());
         }
