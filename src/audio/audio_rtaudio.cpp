@@ -258,17 +258,19 @@ private:
         }
     }
 
-    // RtAudio's data callbacks: one interleaved buffer of `frames` frames.
+    // RtAudio's data callbacks: one interleaved buffer of `frames` frames. The
+    // JACK library cancels its process thread asynchronously: all of a
+    // callback's own work runs with cancellation held off (audio/cancel_hold.hpp).
     // Thread: audio
     static int on_output(void* out, void*, unsigned frames, double, RtAudioStreamStatus status,
                          void* user) {
         auto& s = *static_cast<RtAudioStream*>(user);
-        s.callbacks_.fetch_add(1, std::memory_order_relaxed);
-        if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0)
-            s.underflows_.fetch_add(1, std::memory_order_relaxed);
-        if (out == nullptr) return 0;
-        const std::size_t n = std::size_t(frames) * s.channels_;
         run_without_cancellation([&] {
+            s.callbacks_.fetch_add(1, std::memory_order_relaxed);
+            if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0)
+                s.underflows_.fetch_add(1, std::memory_order_relaxed);
+            if (out == nullptr) return;
+            const std::size_t n = std::size_t(frames) * s.channels_;
             switch (s.format_) {
                 case SampleFormat::I16:
                     (*s.output_)(OutputBuffer(std::span(static_cast<std::int16_t*>(out), n)));
@@ -288,10 +290,10 @@ private:
     static int on_input(void*, void* in, unsigned frames, double, RtAudioStreamStatus,
                         void* user) {
         auto& s = *static_cast<RtAudioStream*>(user);
-        s.callbacks_.fetch_add(1, std::memory_order_relaxed);
-        if (in == nullptr) return 0;
-        const std::size_t n = std::size_t(frames) * s.channels_;
         run_without_cancellation([&] {
+            s.callbacks_.fetch_add(1, std::memory_order_relaxed);
+            if (in == nullptr) return;
+            const std::size_t n = std::size_t(frames) * s.channels_;
             switch (s.format_) {
                 case SampleFormat::I16:
                     (*s.input_)(InputBuffer(std::span(static_cast<const std::int16_t*>(in), n)));

@@ -56,12 +56,14 @@ bool all_cycled(const Sample& before, const Sample& after) {
 
 // Waits, until `until` at most, for every watched client to be closed or
 // seen cycling: one that stopped cycling may be closing on its own thread.
-void wait_for_watches(std::chrono::steady_clock::time_point until) {
+// `closed`: to be closed. When a server went away every client of it closes,
+// and one may cycle a last time while the server ends.
+void wait_for_watches(std::chrono::steady_clock::time_point until, bool closed = false) {
     Sample before = sample_watches();
     while (!before.empty() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(LOOK_AGAIN);
         Sample after = sample_watches();
-        if (all_cycled(before, after)) return;
+        if (after.empty() || (!closed && all_cycled(before, after))) return;
         before = std::move(after);
     }
 }
@@ -92,9 +94,9 @@ JackOpening::~JackOpening() {
     if (counts_) opening_now.fetch_sub(1);
 }
 
-JackClosing::JackClosing(bool counts) : counts_(counts) {
+JackClosing::JackClosing(bool counts, bool server_gone) : counts_(counts) {
     if (!counts_) return;
-    wait_for_watches(std::chrono::steady_clock::now() + JACK_CLIENT_CLOSE_WAIT);
+    wait_for_watches(std::chrono::steady_clock::now() + JACK_CLIENT_CLOSE_WAIT, server_gone);
     closings.fetch_add(1);
 }
 
@@ -103,7 +105,7 @@ JackClosing::~JackClosing() {
 }
 
 bool close_gone_jack_client(std::uint64_t seen, const std::function<void()>& close) {
-    const JackClosing closing;
+    const JackClosing closing(true, true);
     const bool safe = seen != GONE_NEVER_CLOSED && openings.load() == seen;
     if (safe) close();
     return safe;

@@ -45,10 +45,11 @@ private:
 
 // Held around the closing of a JACK client whose server may have gone away:
 // waits first (at most JACK_CLIENT_CLOSE_WAIT) until every watched client is
-// closed or cycling, as two closings must not overlap either.
+// closed or cycling, as two closings must not overlap either; `server_gone`
+// (the client learnt that its server went away): until every one is closed.
 class JackClosing {
 public:
-    explicit JackClosing(bool counts = true);
+    explicit JackClosing(bool counts = true, bool server_gone = false);
     ~JackClosing();
     JackClosing(const JackClosing&) = delete;
     JackClosing& operator=(const JackClosing&) = delete;
@@ -57,10 +58,10 @@ private:
     bool counts_;
 };
 
-// Runs `close` for a client whose server went away, learnt when
-// jack_openings_begun() was `seen`, if no opening has begun since (the library
-// has not freed it); true when it ran. A client left unclosed is freed by the
-// library at the next opening.
+// Runs `close`, inside a JackClosing, for a client whose server went away,
+// learnt when jack_openings_begun() was `seen`, if no opening has begun since
+// (the library has not freed it); true when it ran. A client left unclosed is
+// freed by the library at the next opening.
 bool close_gone_jack_client(std::uint64_t seen, const std::function<void()>& close);
 
 // A JACK client that another library may close on a thread of its own.

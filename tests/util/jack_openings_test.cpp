@@ -1,7 +1,8 @@
 // The order of JACK client openings and closings in the process: a client
 // whose server went away is closed only while no opening began since; an
 // opening waits for a closing under way and for a watched client that stopped
-// cycling (it may be closing on its own thread), but not for one that cycles.
+// cycling (it may be closing on its own thread), but not for one that cycles;
+// the closing of a gone client waits for every watched client to be closed.
 //
 // Timing-dependent, with bounds far above what they prove: what must wait is
 // looked at 200 ms into its wait, which lasts JACK_CLIENT_CLOSE_WAIT (5 s); what
@@ -90,6 +91,25 @@ TEST(JackOpenings, OpeningsAndClosingsWaitForAWatchedClientThatStoppedCycling) {
     opener.join();
     closer.join();
     stopped.reset();
+}
+
+TEST(JackOpenings, AGoneClientIsClosedOnceEveryWatchedClientIsClosed) {
+    // A client of the same server may still cycle as the server ends; it closes next.
+    std::atomic<bool> open{true};
+    std::atomic<std::uint64_t> cycles{0};
+    const JackCloseWatch last_cycles([&]() -> std::optional<std::uint64_t> {
+        if (!open) return std::nullopt;
+        return ++cycles;
+    });
+    std::atomic<bool> closed{false};
+    std::thread closer([&, seen = jack_openings_begun()] {
+        close_gone_jack_client(seen, [&] { closed = true; });
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(closed.load()) << "closed while another client of the server was not closed yet";
+    open = false;
+    EXPECT_TRUE(within_ten_seconds([&] { return closed.load(); }));
+    closer.join();
 }
 
 }  // namespace

@@ -178,10 +178,13 @@ private:
         return 0;
     }
 
+    // On the library's notification thread, which a closing cancels.
     static void server_gone(void* arg) {
         auto* self = static_cast<Client*>(arg);
-        self->opened_when_gone_.store(jack_openings_begun());
-        self->gone_.store(true, std::memory_order_release);
+        run_without_cancellation([&] {
+            self->opened_when_gone_.store(jack_openings_begun());
+            self->gone_.store(true, std::memory_order_release);
+        });
     }
 
     std::array<std::atomic<JackPortWork*>, MAX_PORTS> slots{};
