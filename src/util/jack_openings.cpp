@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/jack_cancel_guard.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
@@ -78,6 +79,7 @@ std::uint64_t jack_openings_begun() {
 
 JackOpening::JackOpening(bool counts) : counts_(counts) {
     if (!counts_) return;
+    guard_jack_cancellation();
     const auto until = std::chrono::steady_clock::now() + JACK_CLIENT_CLOSE_WAIT;
     wait_for_watches(until);
     // Then no closing under way.

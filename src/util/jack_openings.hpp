@@ -28,7 +28,8 @@ namespace quill {
 inline constexpr std::uint64_t GONE_NEVER_CLOSED = ~std::uint64_t{0};
 std::uint64_t jack_openings_begun();
 
-// Held around a call that may open a JACK client: waits (at most
+// Held around a call that may open a JACK client: guards the library's
+// thread cancels first (util/jack_cancel_guard.hpp), waits (at most
 // JACK_CLIENT_CLOSE_WAIT in all) until every watched client is closed or
 // cycling and no closing is under way, and counts the opening. `counts`:
 // false for a call on another audio system, which goes at once.

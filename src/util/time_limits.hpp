@@ -35,6 +35,10 @@ inline constexpr std::chrono::milliseconds JACK_SHUTDOWN_CLOSE_WAIT{250};
 // (util/jack_openings.hpp): they take a moment, longer while the server ends.
 // A client that only stopped cycling (a stopped server) costs this wait.
 inline constexpr std::chrono::milliseconds JACK_CLIENT_CLOSE_WAIT{5000};
+// A cancel of one of the JACK library's threads waits up to this long for the
+// thread to let go of the library's mutexes (util/jack_cancel_guard.hpp): it
+// holds one for microseconds, unless it waits for another there.
+inline constexpr std::chrono::milliseconds JACK_CANCEL_WAIT{500};
 // A JACK MIDI send: how long it waits for the process cycle to make room
 // before it fails.
 inline constexpr std::chrono::milliseconds JACK_MIDI_SEND_WAIT{2000};
