@@ -18,7 +18,9 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
+#include "util/jack_openings.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
@@ -171,7 +173,59 @@ int create_guarded(pthread_t* thread, const pthread_attr_t* attr, void* (*routin
 using ThreadCreator = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 using SetThreadCreator = void (*)(ThreadCreator);
 
-// ---- putting the library's calls through the guard --------------------------------
+// ---- the audio library's shutdown callbacks ---------------------------------------
+
+// The audio library's JACK streams learn that their server went away through
+// a shutdown callback, which the JACK library calls on the client's
+// notification thread: there the audio library starts the stream's closing
+// on a thread of its own and writes a line to the standard error. That
+// closing cancels the notification thread, and a cancel acting inside the
+// write would end the program (a destructor of the output stream is on the
+// stack). The callback therefore counts as a held mutex: the cancel waits
+// until it has returned. It also tells the openings that a server went away
+// (util/jack_openings.hpp).
+using ShutdownCallback = void (*)(void*);
+using OnShutdown = void (*)(void*, ShutdownCallback, void*);
+
+struct ShutdownForward {
+    ShutdownCallback callback;
+    void* arg;
+};
+
+void forward_shutdown(void* p) {
+    const auto& forward = *static_cast<const ShutdownForward*>(p);
+    jack_server_gone_seen();
+    ThreadGuard* g = this_thread_guard;
+    if (g) g->held.fetch_add(1);
+    forward.callback(forward.arg);
+    if (g) release(*g);
+}
+
+// One forward for each callback and argument the audio library registers,
+// kept for the life of the process: a client may call it until it closes.
+const ShutdownForward* forward_for(ShutdownCallback callback, void* arg) {
+    static auto* mutex = new std::mutex;
+    static auto* forwards = new std::vector<std::unique_ptr<ShutdownForward>>;
+    const std::lock_guard lock(*mutex);
+    for (const auto& f : *forwards)
+        if (f->callback == callback && f->arg == arg) return f.get();
+    try {
+        forwards->push_back(std::make_unique<ShutdownForward>(ShutdownForward{callback, arg}));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return forwards->back().get();
+}
+
+void guarded_on_shutdown(void* client, ShutdownCallback callback, void* arg) {
+    static const auto real = reinterpret_cast<OnShutdown>(dlsym(RTLD_DEFAULT, "jack_on_shutdown"));
+    if (!real) return;
+    const ShutdownForward* forward = callback ? forward_for(callback, arg) : nullptr;
+    if (forward) real(client, &forward_shutdown, const_cast<ShutdownForward*>(forward));
+    else real(client, callback, arg);
+}
+
+// ---- putting the libraries' calls through the guard --------------------------------
 
 struct Hook {
     std::string_view name;
@@ -188,6 +242,10 @@ const Hook HOOKS[] = {
 };
 constexpr int HOOK_COUNT = int(std::size(HOOKS));
 
+const Hook AUDIO_LIBRARY_HOOKS[] = {
+    {"jack_on_shutdown", reinterpret_cast<void*>(&guarded_on_shutdown)},
+};
+
 #if defined(__x86_64__)
 constexpr unsigned RELOC_JUMP_SLOT = R_X86_64_JUMP_SLOT;
 constexpr unsigned RELOC_GLOB_DAT = R_X86_64_GLOB_DAT;
@@ -198,16 +256,19 @@ constexpr unsigned RELOC_GLOB_DAT = R_AARCH64_GLOB_DAT;
 #define QUILL_JACK_GUARD_ELF 1
 #endif
 
-bool is_jack_library(const char* path) {
+bool is_library(const char* path, std::string_view library) {
     std::string_view name(path);
     if (const auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    return name.starts_with("libjack.so");
+    return name.starts_with(library);
 }
 
+// One library's calls to put through the guard, and what became of them.
 struct Patched {
+    std::string_view library;  // the start of its file name
+    const Hook* hooks;
+    int hook_count;
     bool found = false;
-    int slots = 0;         // slots that now call the guard
-    bool failed = false;   // a slot could not be written
+    bool failed = false;  // a slot could not be written
     bool calls_seen[HOOK_COUNT] = {};
 };
 
@@ -217,7 +278,7 @@ struct Patched {
 // read-only after its relocations are made so again.
 int patch_library(dl_phdr_info* info, std::size_t, void* data) {
     auto& out = *static_cast<Patched*>(data);
-    if (!info->dlpi_name || !is_jack_library(info->dlpi_name)) return 0;
+    if (!info->dlpi_name || !is_library(info->dlpi_name, out.library)) return 0;
     out.found = true;
     const ElfW(Addr) base = info->dlpi_addr;
     const ElfW(Dyn)* dynamic = nullptr;
@@ -263,8 +324,8 @@ int patch_library(dl_phdr_info* info, std::size_t, void* data) {
             const auto type = ELF64_R_TYPE(r.r_info);
             if (type != RELOC_JUMP_SLOT && type != RELOC_GLOB_DAT) continue;
             const std::string_view name(names + symbols[ELF64_R_SYM(r.r_info)].st_name);
-            for (int h = 0; h < HOOK_COUNT; ++h) {
-                if (HOOKS[h].name != name) continue;
+            for (int h = 0; h < out.hook_count; ++h) {
+                if (out.hooks[h].name != name) continue;
                 const ElfW(Addr) slot = base + r.r_offset;
                 const ElfW(Addr) slot_page = slot & ~(page - 1);
                 auto* const page_start = reinterpret_cast<void*>(slot_page);
@@ -272,9 +333,8 @@ int patch_library(dl_phdr_info* info, std::size_t, void* data) {
                     out.failed = true;
                     continue;
                 }
-                __atomic_store_n(reinterpret_cast<void**>(slot), HOOKS[h].replacement, __ATOMIC_RELEASE);
+                __atomic_store_n(reinterpret_cast<void**>(slot), out.hooks[h].replacement, __ATOMIC_RELEASE);
                 if (slot_page >= read_only_begin && slot_page < read_only_end) mprotect(page_start, page, PROT_READ);
-                ++out.slots;
                 out.calls_seen[h] = true;
             }
         }
@@ -295,7 +355,7 @@ void guard_jack_cancellation() {
 #ifdef QUILL_JACK_GUARD_ELF
         const auto set_creator = reinterpret_cast<SetThreadCreator>(dlsym(RTLD_DEFAULT, "jack_set_thread_creator"));
         if (!set_creator) return;
-        Patched patched;
+        Patched patched{"libjack.so", HOOKS, HOOK_COUNT};
         dl_iterate_phdr(&patch_library, &patched);
         // Without the cancel and the mutexes guarded together, nothing is: the
         // library's own calls go on as they were.
@@ -309,6 +369,9 @@ void guard_jack_cancellation() {
             return;
         set_creator(&create_guarded);
         guarded.store(true);
+        // The audio library's streams, when it is there.
+        Patched audio{"librtaudio.so", AUDIO_LIBRARY_HOOKS, int(std::size(AUDIO_LIBRARY_HOOKS))};
+        dl_iterate_phdr(&patch_library, &audio);
 #endif
     });
 }

@@ -69,7 +69,73 @@ void wait_for_watches(std::chrono::steady_clock::time_point until, bool closed =
     }
 }
 
+// Servers seen gone so far: the first client of a server to learn that it
+// went away counts it. A client opened since belongs to the next server.
+std::atomic<std::uint64_t> servers_gone{0};
+
 }  // namespace
+
+struct JackGoneNotices {
+    std::mutex mutex;
+    std::vector<const JackGoneNotice*> list;
+
+    // Never destroyed: a client may close while the process ends.
+    static JackGoneNotices& all() {
+        static auto* n = new JackGoneNotices;
+        return *n;
+    }
+
+    // Whether a client opened before the last server went away has not learnt it yet.
+    bool one_unaware() {
+        const std::uint64_t gone = servers_gone.load();
+        const std::lock_guard lock(mutex);
+        return std::any_of(list.begin(), list.end(),
+                           [&](const JackGoneNotice* n) { return n->server_ < gone && !n->learnt_.load(); });
+    }
+
+    // Whether a client of the server in use is open and has not learnt yet
+    // that it went away.
+    bool one_of_the_server_in_use() {
+        const std::uint64_t gone = servers_gone.load();
+        const std::lock_guard lock(mutex);
+        return std::any_of(list.begin(), list.end(),
+                           [&](const JackGoneNotice* n) { return n->server_ == gone && !n->learnt_.load(); });
+    }
+};
+
+namespace {
+
+void wait_for_notices(std::chrono::steady_clock::time_point until) {
+    while (JackGoneNotices::all().one_unaware() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+}  // namespace
+
+void jack_server_gone_seen() {
+    // A client without a notice (the audio library's): of the server in use,
+    // when clients of ours are still open on it.
+    std::uint64_t gone = servers_gone.load();
+    if (JackGoneNotices::all().one_of_the_server_in_use()) servers_gone.compare_exchange_strong(gone, gone + 1);
+}
+
+JackGoneNotice::JackGoneNotice() : server_(servers_gone.load()) {
+    JackGoneNotices& n = JackGoneNotices::all();
+    const std::lock_guard lock(n.mutex);
+    n.list.push_back(this);
+}
+
+JackGoneNotice::~JackGoneNotice() {
+    JackGoneNotices& n = JackGoneNotices::all();
+    const std::lock_guard lock(n.mutex);
+    n.list.erase(std::remove(n.list.begin(), n.list.end(), this), n.list.end());
+}
+
+void JackGoneNotice::learnt() {
+    if (learnt_.exchange(true)) return;
+    std::uint64_t server = server_;
+    servers_gone.compare_exchange_strong(server, server_ + 1);  // the first of its server to learn it
+}
 
 std::uint64_t jack_openings_begun() {
     const std::uint64_t begun = openings.load();
@@ -82,6 +148,7 @@ JackOpening::JackOpening(bool counts) : counts_(counts) {
     guard_jack_cancellation();
     const auto until = std::chrono::steady_clock::now() + JACK_CLIENT_CLOSE_WAIT;
     wait_for_watches(until);
+    wait_for_notices(until);
     // Then no closing under way.
     for (;;) {
         opening_now.fetch_add(1);

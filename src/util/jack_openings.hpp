@@ -16,6 +16,7 @@
 // Thread: any (not the audio thread)
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,6 +59,32 @@ public:
 private:
     bool counts_;
 };
+
+// A JACK client of ours that learns through its shutdown callback that its
+// server went away. The library's tidying at an opening frees every client
+// of the process then, also one whose callback has not run yet (each
+// client's notification thread learns it on its own): an opening after a
+// server went away waits (at most JACK_CLIENT_CLOSE_WAIT) until every client
+// opened before has learnt it, so that none is used after the library freed it.
+class JackGoneNotice {
+public:
+    JackGoneNotice();
+    ~JackGoneNotice();
+    JackGoneNotice(const JackGoneNotice&) = delete;
+    JackGoneNotice& operator=(const JackGoneNotice&) = delete;
+
+    // Called by the client's shutdown callback.
+    void learnt();
+
+private:
+    std::uint64_t server_;  // the servers gone before the client opened
+    std::atomic<bool> learnt_{false};
+    friend struct JackGoneNotices;
+};
+
+// A client of the audio library, which has no JackGoneNotice, learnt that
+// its server went away: the one in use.
+void jack_server_gone_seen();
 
 // Runs `close`, inside a JackClosing, for a client whose server went away,
 // learnt when jack_openings_begun() was `seen`, if no opening has begun since

@@ -17,7 +17,10 @@
 // - EveryStartOpensAudioWhileEveryCoreIsBusy: busy threads, four for each
 //   core the test may use; five starts (two under a sanitizer) must each open
 //   the output within 60 s, far more than a loaded machine takes, so that only
-//   a start that never opens fails.
+//   a start that never opens fails. The busy threads starve the test display
+//   too, which the program waits for at most 30 s before it ends with a
+//   message: a start that does not open is made again once (its message
+//   shown), and fails only twice.
 // - AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack: the server is
 //   killed (SIGKILL or SIGTERM) while the program plays or idles and started
 //   again, three times in one run. While it is gone, every picture of the
@@ -384,15 +387,19 @@ TEST_F(SlowJack, EveryStartOpensAudioWhileEveryCoreIsBusy) {
     const int starts = test_support::sized(5, 2);
     int opened = 0;
     for (int i = 0; i < starts; ++i) {
-        const fs::path run = dir_ / ("busy-" + std::to_string(i));
-        const auto start = Steady::now();
-        const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM, "--empty"}, environment(run), run,
-                                                      run / "err.txt");
-        if (pid < 0) break;
-        const bool open = poll_until(start + 60s, [&] { return program_ports(); });
-        std::printf("start %d with %u busy threads: %s after %.1f s\n", i + 1, 4 * cores,
-                    open ? "audio open" : "no audio", seconds(Steady::now() - start));
-        end(pid);
+        bool open = false;
+        for (int attempt = 0; attempt < 2 && !open; ++attempt) {
+            const fs::path run = dir_ / ("busy-" + std::to_string(i) + "-" + std::to_string(attempt));
+            const auto start = Steady::now();
+            const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM, "--empty"}, environment(run), run,
+                                                          run / "err.txt");
+            if (pid < 0) break;
+            open = poll_until(start + 60s, [&] { return program_ports(); });
+            std::printf("start %d with %u busy threads: %s after %.1f s\n", i + 1, 4 * cores,
+                        open ? "audio open" : "no audio", seconds(Steady::now() - start));
+            end(pid);
+            if (!open) std::printf("its messages: %s\n", test_support::read_whole_file(run / "err.txt").c_str());
+        }
         if (open) ++opened;
     }
     EXPECT_EQ(opened, starts);

@@ -2,7 +2,9 @@
 // whose server went away is closed only while no opening began since; an
 // opening waits for a closing under way and for a watched client that stopped
 // cycling (it may be closing on its own thread), but not for one that cycles;
-// the closing of a gone client waits for every watched client to be closed.
+// the closing of a gone client waits for every watched client to be closed;
+// an opening after a server went away waits for every client opened before
+// to learn it.
 //
 // Timing-dependent, with bounds far above what they prove: what must wait is
 // looked at 200 ms into its wait, which lasts JACK_CLIENT_CLOSE_WAIT (5 s); what
@@ -110,6 +112,26 @@ TEST(JackOpenings, AGoneClientIsClosedOnceEveryWatchedClientIsClosed) {
     open = false;
     EXPECT_TRUE(within_ten_seconds([&] { return closed.load(); }));
     closer.join();
+}
+
+TEST(JackOpenings, AnOpeningAfterAServerWentAwayWaitsForEveryClientOfItToLearnIt) {
+    std::optional<JackGoneNotice> slow_to_learn;
+    slow_to_learn.emplace();
+    { const JackOpening opening; }  // nothing went away: no wait
+
+    jack_server_gone_seen();  // another client of the process learnt it
+    const JackGoneNotice opened_since;  // a client of the next server: nothing to learn
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        const JackOpening opening;
+        opened = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(opened.load()) << "opened while a client of the gone server did not know it yet";
+    slow_to_learn->learnt();
+    EXPECT_TRUE(within_ten_seconds([&] { return opened.load(); }));
+    opener.join();
+    slow_to_learn.reset();
 }
 
 }  // namespace

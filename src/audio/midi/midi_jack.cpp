@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -99,6 +100,7 @@ struct JackMidi::Client {
         if (!jack) return nullptr;
         auto client = std::make_shared<Client>();
         client->jack = jack;
+        client->notice_.emplace();
         if (jack_set_process_callback(jack, &Client::process, client.get()) != 0) return nullptr;
         jack_on_shutdown(jack, &Client::server_gone, client.get());
         if (jack_activate(jack) != 0) return nullptr;
@@ -184,6 +186,7 @@ private:
         run_without_cancellation([&] {
             self->opened_when_gone_.store(jack_openings_begun());
             self->gone_.store(true, std::memory_order_release);
+            self->notice_->learnt();
         });
     }
 
@@ -194,6 +197,7 @@ private:
     std::atomic<std::uint64_t> left{0};
     std::atomic<bool> gone_{false};
     std::atomic<std::uint64_t> opened_when_gone_{0};
+    std::optional<JackGoneNotice> notice_;  // set before the callbacks
     std::mutex kept_mutex;
     std::vector<std::shared_ptr<JackPortWork>> kept;
 };
