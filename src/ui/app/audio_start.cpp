@@ -69,6 +69,7 @@ void App::follow_output_opening() {
         return;
     }
     if (std::optional<Result<AudioHandle>> done = output_opening->result.take()) {
+        const auto began = output_opening->began;
         output_opening.reset();
         if (*done) {
             const bool play_again = output_lost && output_lost->was_playing;
@@ -83,7 +84,9 @@ void App::follow_output_opening() {
         // retry's own error goes under the pointer with the reason.
         if (output_lost) output_lost->retry_error = done->error();
         else audio_error = done->error();
-        output_retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
+        // Tries begin every interval: one that took longer (an audio system
+        // that answered late) is followed at once.
+        output_retry_at = began + OUTPUT_RETRY_INTERVAL;
         return;
     }
     if (!audio_error && clock_now() - output_opening->began >= OUTPUT_START_LIMIT) audio_error = AUDIO_NOT_ANSWERING;
