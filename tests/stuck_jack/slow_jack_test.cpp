@@ -26,9 +26,11 @@
 //   again, three times in one run. While it is gone, every picture of the
 //   window taken from 0.5 s after its end on (the program notices within a
 //   frame) shows "No audio" and no rate. The ports must be back within 8 s of
-//   the server answering (the program tries every 2 s); a restart that misses
-//   the bound is made again once, and fails only twice. Within 20 s at most
+//   the server answering (the program tries every 2 s). Within 20 s at most
 //   the MIDI port must be back, and the sound (the transport as it was left).
+//   A restart that misses one of these is made again once, and fails only
+//   twice: now and then the restarted server itself answers no client for a
+//   while (it marks cycles of the program's new clients not finished).
 // - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 30 s an end
 //   may take, far more than it does. The moment after the output came back
 //   is the end of the test above.
@@ -469,7 +471,7 @@ TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) {
         };
         stop();
         Restarted r = restart(c);
-        if (!r.ports || *r.ports > 8.0) {
+        if (!r.ports || *r.ports > 8.0 || !r.midi || !r.sound) {
             stop();
             r = restart(c);
         }
