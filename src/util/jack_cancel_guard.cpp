@@ -246,14 +246,16 @@ const Hook AUDIO_LIBRARY_HOOKS[] = {
     {"jack_on_shutdown", reinterpret_cast<void*>(&guarded_on_shutdown)},
 };
 
+// The relocation types of the slots the dynamic linker fills, by machine.
 #if defined(__x86_64__)
-constexpr unsigned RELOC_JUMP_SLOT = R_X86_64_JUMP_SLOT;
-constexpr unsigned RELOC_GLOB_DAT = R_X86_64_GLOB_DAT;
-#define QUILL_JACK_GUARD_ELF 1
+#define QUILL_RELOCATION(type) R_X86_64_##type
 #elif defined(__aarch64__)
-constexpr unsigned RELOC_JUMP_SLOT = R_AARCH64_JUMP_SLOT;
-constexpr unsigned RELOC_GLOB_DAT = R_AARCH64_GLOB_DAT;
+#define QUILL_RELOCATION(type) R_AARCH64_##type
+#endif
+#ifdef QUILL_RELOCATION
 #define QUILL_JACK_GUARD_ELF 1
+constexpr unsigned RELOC_JUMP_SLOT = QUILL_RELOCATION(JUMP_SLOT);
+constexpr unsigned RELOC_GLOB_DAT = QUILL_RELOCATION(GLOB_DAT);
 #endif
 
 bool is_library(const char* path, std::string_view library) {
