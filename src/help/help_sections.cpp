@@ -1089,7 +1089,7 @@ constexpr L MAP_KEYS[] = {
     "5. Click the next control, or Map keys again to stop.",
     "While Map keys is on, a click on the panel only chooses the control to map: no key is pressed and no knob turns.",
     "Each key learned shows at once under its control, and the status bar reads \"MAP KEYS: click a control\" again. Between a knob's two keys the status bar's second line shows the first one, for example \"knob A - = A\".",
-    "|Escape|cancels the control being mapped; its keys stay as they were",
+    "|Escape|cancels the control being mapped; its keys stay as they were. For a knob whose first (−) key was already learned, that new key is kept and the + key stays as it was",
     "|Delete|removes the PC keys of the control: \"—\" shows under it",
     "A key that already belongs to another control opens \"This key is already in use\": Replace (Enter) moves it to the new control, Cancel (Escape) keeps it and waits for another key.",
     "Every change is saved at once in keymap.json in the data folder: $XDG_DATA_HOME/Quillbeat, or ~/.local/share/Quillbeat when XDG_DATA_HOME is not set.",

@@ -1,6 +1,7 @@
 #include "render/render_wav.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 #include <span>
 
@@ -78,13 +79,13 @@ std::string no_frame(const CliOptions& options) {
     return given + ": the render needs a length of at least one frame";
 }
 
-// The seconds rendered after the end: --tail, none when absent. A tail below 0
-// or NaN is refused; an infinite one is left to the length check.
+// The seconds rendered after the end: --tail, none when absent or below 0. A
+// NaN tail is refused; an infinite one is left to the length check.
 Result<float> tail_seconds(const CliOptions& options) {
     if (!options.tail) return 0.0f;
-    if (!(*options.tail >= 0.0f))
-        return Error{fmt::format("--tail {}: the tail must be 0 seconds or more", *options.tail)};
-    return *options.tail;
+    if (std::isnan(*options.tail))
+        return Error{fmt::format("--tail {}: the tail must be a number of seconds", *options.tail)};
+    return std::max(*options.tail, 0.0f);
 }
 
 }  // namespace

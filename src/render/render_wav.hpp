@@ -41,14 +41,14 @@ struct RenderJob {
 // its samples through `loader` (a slot that does not load stays silent and gives
 // a warning that names its file and the reason), --chain's song, the snapshots
 // and the length. Fails with "song {} has no rows" for a song render
-// of a song without rows; with "--tail {}: the tail must be 0 seconds or more"
-// for a negative or NaN --tail; with "--seconds {}: the render needs a length
-// of at least one frame" (or "--loops {}: ...") when a pattern render's length
-// gives no frame (0, negative, NaN or shorter than a frame; --loops 0 only
-// without a tail, since it renders the tail alone); and with "render
-// too long" when the render could make more frames than its WAV file can hold
-// (wav_max_frames; huge or infinite --seconds, --tail or --loops), so that
-// nothing is rendered for it.
+// of a song without rows; with "--tail {}: the tail must be a number of
+// seconds" for a NaN --tail (one below 0 counts as 0); with "--seconds {}: the
+// render needs a length of at least one frame" (or "--loops {}: ...") when a
+// pattern render's length gives no frame (0, negative, NaN or shorter than a
+// frame; --loops 0 when its tail is, since it renders the tail alone); and
+// with "render too long" when the render could make more frames than its WAV
+// file can hold (wav_max_frames; huge or infinite --seconds, --tail or
+// --loops), so that nothing is rendered for it.
 // Thread: the batch run (blocking I/O)
 Result<RenderJob> plan_render(Project project, const CliOptions& options, SampleLoader& loader);
 

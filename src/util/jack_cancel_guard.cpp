@@ -7,14 +7,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -240,7 +244,6 @@ const Hook HOOKS[] = {
     {"pthread_cond_timedwait", reinterpret_cast<void*>(&guarded_cond_timedwait)},
     {"pthread_cancel", reinterpret_cast<void*>(&guarded_cancel)},
 };
-constexpr int HOOK_COUNT = int(std::size(HOOKS));
 
 const Hook AUDIO_LIBRARY_HOOKS[] = {
     {"jack_on_shutdown", reinterpret_cast<void*>(&guarded_on_shutdown)},
@@ -258,98 +261,171 @@ constexpr unsigned RELOC_JUMP_SLOT = QUILL_RELOCATION(JUMP_SLOT);
 constexpr unsigned RELOC_GLOB_DAT = QUILL_RELOCATION(GLOB_DAT);
 #endif
 
+// Whether `name` takes, lets go of or waits on a lock of the thread library
+// (a mutex, a read-write or spin lock, a C11 mutex, a condition wait), under
+// any of its names.
+bool is_lock_function(std::string_view name) {
+    while (name.starts_with('_')) name.remove_prefix(1);
+    const bool lock = name.starts_with("pthread_mutex_") || name.starts_with("pthread_rwlock_") ||
+                      name.starts_with("pthread_spin_") || name.starts_with("mtx_");
+    const bool wait = name.starts_with("pthread_cond_") || name.starts_with("cnd_");
+    return (lock && name.ends_with("lock")) || (wait && name.find("wait") != std::string_view::npos);
+}
+
+#ifdef QUILL_JACK_GUARD_ELF
+// A library in the process as the dynamic linker loaded it: its symbols and
+// the relocations that filled its slots.
+struct Library {
+    bool readable = false;  // its tables are of a kind the guard reads
+    ElfW(Addr) base = 0;
+    const ElfW(Sym)* symbols = nullptr;
+    const char* names = nullptr;
+    std::span<const ElfW(Rela)> relocations[2];  // the function slots', the others'
+    // The pages the dynamic linker made read-only after its relocations.
+    ElfW(Addr) read_only_begin = 0, read_only_end = 0;
+};
+
 bool is_library(const char* path, std::string_view library) {
     std::string_view name(path);
     if (const auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
     return name.starts_with(library);
 }
 
-// One library's calls to put through the guard, and what became of them.
-struct Patched {
+struct Search {
     std::string_view library;  // the start of its file name
-    const Hook* hooks;
-    int hook_count;
-    bool found = false;
-    bool failed = false;  // a slot could not be written
-    bool calls_seen[HOOK_COUNT] = {};
+    Library found;
 };
 
-#ifdef QUILL_JACK_GUARD_ELF
-// Rewrites the library's slots for the functions above, as the dynamic
-// linker filled them, to the guard's functions. Pages that the linker made
-// read-only after its relocations are made so again.
-int patch_library(dl_phdr_info* info, std::size_t, void* data) {
-    auto& out = *static_cast<Patched*>(data);
-    if (!info->dlpi_name || !is_library(info->dlpi_name, out.library)) return 0;
-    out.found = true;
-    const ElfW(Addr) base = info->dlpi_addr;
+int find_library(dl_phdr_info* info, std::size_t, void* data) {
+    auto& search = *static_cast<Search*>(data);
+    if (!info->dlpi_name || !is_library(info->dlpi_name, search.library)) return 0;
+    Library& out = search.found;
+    out.base = info->dlpi_addr;
     const ElfW(Dyn)* dynamic = nullptr;
     ElfW(Addr) relro_begin = 0, relro_end = 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-        if (ph.p_type == PT_DYNAMIC) dynamic = reinterpret_cast<const ElfW(Dyn)*>(base + ph.p_vaddr);
+        if (ph.p_type == PT_DYNAMIC) dynamic = reinterpret_cast<const ElfW(Dyn)*>(out.base + ph.p_vaddr);
         if (ph.p_type == PT_GNU_RELRO) {
-            relro_begin = base + ph.p_vaddr;
+            relro_begin = out.base + ph.p_vaddr;
             relro_end = relro_begin + ph.p_memsz;
         }
     }
     if (!dynamic) return 1;
     // The dynamic linker has made most of these absolute; some systems keep them relative.
-    const auto address = [base](ElfW(Addr) a) { return a < base ? base + a : a; };
-    const ElfW(Sym)* symbols = nullptr;
-    const char* names = nullptr;
-    const ElfW(Rela)* plt = nullptr;
-    std::size_t plt_bytes = 0;
-    const ElfW(Rela)* other = nullptr;
-    std::size_t other_bytes = 0;
+    const auto address = [base = out.base](ElfW(Addr) a) { return a < base ? base + a : a; };
+    const ElfW(Rela)* tables[2] = {};
+    std::size_t bytes[2] = {};
     bool plt_is_rela = true;
     for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d) {
         switch (d->d_tag) {
-            case DT_SYMTAB: symbols = reinterpret_cast<const ElfW(Sym)*>(address(d->d_un.d_ptr)); break;
-            case DT_STRTAB: names = reinterpret_cast<const char*>(address(d->d_un.d_ptr)); break;
-            case DT_JMPREL: plt = reinterpret_cast<const ElfW(Rela)*>(address(d->d_un.d_ptr)); break;
-            case DT_PLTRELSZ: plt_bytes = d->d_un.d_val; break;
+            case DT_SYMTAB: out.symbols = reinterpret_cast<const ElfW(Sym)*>(address(d->d_un.d_ptr)); break;
+            case DT_STRTAB: out.names = reinterpret_cast<const char*>(address(d->d_un.d_ptr)); break;
+            case DT_JMPREL: tables[0] = reinterpret_cast<const ElfW(Rela)*>(address(d->d_un.d_ptr)); break;
+            case DT_PLTRELSZ: bytes[0] = d->d_un.d_val; break;
             case DT_PLTREL: plt_is_rela = d->d_un.d_val == DT_RELA; break;
-            case DT_RELA: other = reinterpret_cast<const ElfW(Rela)*>(address(d->d_un.d_ptr)); break;
-            case DT_RELASZ: other_bytes = d->d_un.d_val; break;
+            case DT_RELA: tables[1] = reinterpret_cast<const ElfW(Rela)*>(address(d->d_un.d_ptr)); break;
+            case DT_RELASZ: bytes[1] = d->d_un.d_val; break;
             default: break;
         }
     }
-    if (!symbols || !names || !plt_is_rela) return 1;
+    if (!out.symbols || !out.names || !plt_is_rela) return 1;
+    for (int t = 0; t < 2; ++t)
+        if (tables[t]) out.relocations[t] = {tables[t], bytes[t] / sizeof(ElfW(Rela))};
     const auto page = static_cast<ElfW(Addr)>(sysconf(_SC_PAGESIZE));
-    const ElfW(Addr) read_only_begin = relro_begin & ~(page - 1);
-    const ElfW(Addr) read_only_end = relro_end & ~(page - 1);
-    const auto patch = [&](const ElfW(Rela)* table, std::size_t bytes) {
-        if (!table) return;
-        for (std::size_t i = 0; i < bytes / sizeof(ElfW(Rela)); ++i) {
-            const ElfW(Rela)& r = table[i];
-            const auto type = ELF64_R_TYPE(r.r_info);
-            if (type != RELOC_JUMP_SLOT && type != RELOC_GLOB_DAT) continue;
-            const std::string_view name(names + symbols[ELF64_R_SYM(r.r_info)].st_name);
-            for (int h = 0; h < out.hook_count; ++h) {
-                if (out.hooks[h].name != name) continue;
-                const ElfW(Addr) slot = base + r.r_offset;
-                const ElfW(Addr) slot_page = slot & ~(page - 1);
-                auto* const page_start = reinterpret_cast<void*>(slot_page);
-                if (mprotect(page_start, page, PROT_READ | PROT_WRITE) != 0) {
-                    out.failed = true;
-                    continue;
-                }
-                __atomic_store_n(reinterpret_cast<void**>(slot), out.hooks[h].replacement, __ATOMIC_RELEASE);
-                if (slot_page >= read_only_begin && slot_page < read_only_end) mprotect(page_start, page, PROT_READ);
-                out.calls_seen[h] = true;
-            }
-        }
-    };
-    patch(plt, plt_bytes);
-    patch(other, other_bytes);
+    out.read_only_begin = relro_begin & ~(page - 1);
+    out.read_only_end = relro_end & ~(page - 1);
+    out.readable = true;
     return 1;
 }
+
+// The library whose file name starts with `library`, as it is loaded.
+Library find(std::string_view library) {
+    Search search{library, {}};
+    dl_iterate_phdr(&find_library, &search);
+    return search.found;
+}
+
+// Calls `f(name, relocation)` for each relocation of the library that fills a
+// slot with a function or object of another library: its imports.
+template <class F>
+void for_each_import(const Library& library, F f) {
+    for (const std::span<const ElfW(Rela)> table : library.relocations) {
+        for (const ElfW(Rela)& r : table) {
+            const auto index = ELF64_R_SYM(r.r_info);
+            if (index == 0 || library.symbols[index].st_shndx != SHN_UNDEF) continue;
+            f(std::string_view(library.names + library.symbols[index].st_name), r);
+        }
+    }
+}
+
+std::vector<std::string_view> imports_of(const Library& library) {
+    std::vector<std::string_view> out;
+    for_each_import(library, [&](std::string_view name, const ElfW(Rela)&) { out.push_back(name); });
+    return out;
+}
+
+// Calls `f(hook, slot)` for each slot of the library that the dynamic linker
+// filled with one of the functions of `hooks`.
+template <class F>
+void for_each_hooked_slot(const Library& library, std::span<const Hook> hooks, F f) {
+    for_each_import(library, [&](std::string_view name, const ElfW(Rela)& r) {
+        const auto type = ELF64_R_TYPE(r.r_info);
+        if (type != RELOC_JUMP_SLOT && type != RELOC_GLOB_DAT) return;
+        for (const Hook& hook : hooks)
+            if (hook.name == name) f(hook, reinterpret_cast<void**>(library.base + r.r_offset));
+    });
+}
+
+// What became of one library's calls put through the guard.
+struct Patched {
+    bool failed = false;  // a slot could not be written
+    std::vector<std::string_view> calls;  // the functions whose slots now lead to the guard
+    bool has(std::string_view name) const { return std::find(calls.begin(), calls.end(), name) != calls.end(); }
+};
+
+// Rewrites the library's slots for the functions of `hooks`, as the dynamic
+// linker filled them, to the guard's functions. Pages that the linker made
+// read-only after its relocations are made so again.
+Patched patch(const Library& library, std::span<const Hook> hooks) {
+    Patched out;
+    const auto page = static_cast<ElfW(Addr)>(sysconf(_SC_PAGESIZE));
+    for_each_hooked_slot(library, hooks, [&](const Hook& hook, void** slot) {
+        const ElfW(Addr) slot_page = reinterpret_cast<ElfW(Addr)>(slot) & ~(page - 1);
+        auto* const page_start = reinterpret_cast<void*>(slot_page);
+        if (mprotect(page_start, page, PROT_READ | PROT_WRITE) != 0) {
+            out.failed = true;
+            return;
+        }
+        __atomic_store_n(slot, hook.replacement, __ATOMIC_RELEASE);
+        if (slot_page >= library.read_only_begin && slot_page < library.read_only_end)
+            mprotect(page_start, page, PROT_READ);
+        try {
+            out.calls.push_back(hook.name);
+        } catch (const std::bad_alloc&) {
+            out.failed = true;
+        }
+    });
+    return out;
+}
+
+constexpr std::string_view JACK_LIBRARY = "libjack.so";
 #endif
 
 std::atomic<bool> guarded{false};
 
 }  // namespace
+
+std::vector<std::string_view> unguarded_lock_functions(const std::vector<std::string_view>& imports) {
+    std::vector<std::string_view> out;
+    for (const std::string_view name : imports) {
+        const bool wrapped =
+            std::any_of(std::begin(HOOKS), std::end(HOOKS), [&](const Hook& hook) { return hook.name == name; });
+        if (!wrapped && is_lock_function(name) && std::find(out.begin(), out.end(), name) == out.end())
+            out.push_back(name);
+    }
+    return out;
+}
 
 void guard_jack_cancellation() {
     static std::once_flag once;
@@ -357,25 +433,49 @@ void guard_jack_cancellation() {
 #ifdef QUILL_JACK_GUARD_ELF
         const auto set_creator = reinterpret_cast<SetThreadCreator>(dlsym(RTLD_DEFAULT, "jack_set_thread_creator"));
         if (!set_creator) return;
-        Patched patched{"libjack.so", HOOKS, HOOK_COUNT};
-        dl_iterate_phdr(&patch_library, &patched);
+        const Library jack = find(JACK_LIBRARY);
+        if (!jack.readable) return;
+        // A lock the guard does not count would let a cancel act while the
+        // thread holds it: then the library stays as it is.
+        try {
+            if (const auto unguarded = unguarded_lock_functions(imports_of(jack)); !unguarded.empty()) {
+                std::string names;
+                for (const std::string_view name : unguarded) {
+                    if (!names.empty()) names += ", ";
+                    names += name;
+                }
+                std::fprintf(stderr,
+                             "Warning: this JACK library uses %s, which Quillbeat's guard for it does not know, so "
+                             "the guard is off: should the sound or the MIDI ports stop coming back after a JACK "
+                             "server or another JACK program ended, start Quillbeat again.\n",
+                             names.c_str());
+                return;
+            }
+        } catch (const std::bad_alloc&) {
+            return;  // not read: not guarded
+        }
+        const Patched patched = patch(jack, HOOKS);
         // Without the cancel and the mutexes guarded together, nothing is: the
         // library's own calls go on as they were.
-        const auto seen = [&](std::string_view name) {
-            for (int h = 0; h < HOOK_COUNT; ++h)
-                if (HOOKS[h].name == name) return patched.calls_seen[h];
-            return false;
-        };
-        if (!patched.found || patched.failed || !seen("pthread_cancel") || !seen("pthread_mutex_lock") ||
-            !seen("pthread_mutex_unlock"))
+        if (patched.failed || !patched.has("pthread_cancel") || !patched.has("pthread_mutex_lock") ||
+            !patched.has("pthread_mutex_unlock"))
             return;
         set_creator(&create_guarded);
         guarded.store(true);
         // The audio library's streams, when it is there.
-        Patched audio{"librtaudio.so", AUDIO_LIBRARY_HOOKS, int(std::size(AUDIO_LIBRARY_HOOKS))};
-        dl_iterate_phdr(&patch_library, &audio);
+        if (const Library audio = find("librtaudio.so"); audio.readable) patch(audio, AUDIO_LIBRARY_HOOKS);
 #endif
     });
+}
+
+std::vector<JackGuardSlot> jack_guard_slots() {
+    std::vector<JackGuardSlot> out;
+#ifdef QUILL_JACK_GUARD_ELF
+    for_each_hooked_slot(find(JACK_LIBRARY), HOOKS, [&](const Hook& hook, void** slot) {
+        out.push_back({hook.name, slot, hook.replacement});
+    });
+#endif
+    return out;
 }
 
 bool jack_cancellation_guarded() { return guarded.load(); }

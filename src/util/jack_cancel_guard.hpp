@@ -1,12 +1,17 @@
-// The JACK client library stops its own threads (a client's notification
-// thread, its process thread) with an asynchronous pthread_cancel when the
-// client deactivates or closes. A thread cancelled while it holds one of the
-// library's mutexes never releases it, and every later opening or closing of
-// a client in the process then waits for it for good. A notification thread
-// takes such a mutex whenever another client of its server comes or goes
-// (another program starting, a port lister, the server ending), so a closing
-// while other clients come and go could leave the program without sound or
-// MIDI until it was started again.
+// A guard against a fault of the JACK 2 client library, known upstream as
+// jack2 issue 395 (https://github.com/jackaudio/jack2/issues/395; a fix is
+// proposed in its pull request 889, still open): a client's deactivation or
+// closing stops the client's notification thread (and its process thread)
+// with an asynchronous pthread_cancel, while that thread may hold the
+// library's process-wide mutex. A thread cancelled there never releases it,
+// and every later opening or closing of a client in the process then waits
+// for it for good. A notification thread takes that mutex whenever another
+// client of its server comes or goes (another program starting, a port
+// lister, the server ending), so a closing while other clients come and go
+// could leave the program without sound or MIDI until it was started again.
+// Seen with JACK 2 1.9.21 as Debian 12 ships it (libjack-jackd2-0
+// 1.9.21~dfsg-3): without the guard, tests/midi/jack_closing_test.cpp's loop
+// of closings stopped within a few hundred.
 //
 // The guard puts the library's own calls to pthread_cancel, to the mutex
 // functions and to the condition waits through code of ours: a cancel of one
@@ -15,9 +20,18 @@
 // cancels itself before it takes one. The audio library's JACK shutdown
 // callbacks count as a held mutex (util/jack_cancel_guard.cpp says why). Only
 // these libraries' calls change; the rest of the process calls the functions
-// as they are.
+// as they are. A library that also takes locks the guard does not count (a
+// timed mutex lock, read-write or spin locks) is left unguarded, and standard
+// error says so once.
+//
+// The guard can go once the library the program runs on has the upstream fix
+// (for Debian, a libjack-jackd2-0 with it) and, with the guard taken out,
+// that closing test no longer hangs on it.
 // Thread: any (not the audio thread)
 #pragma once
+
+#include <string_view>
+#include <vector>
 
 namespace quill {
 
@@ -28,5 +42,20 @@ void guard_jack_cancellation();
 
 // Whether the guard is in place (for the tests).
 bool jack_cancellation_guarded();
+
+// The lock functions among `imports`, the names of the functions a library
+// takes from others, that the guard does not put through itself: a mutex,
+// read-write or spin lock, or a condition wait, under any of its names. With
+// one of them the JACK library is left unguarded.
+std::vector<std::string_view> unguarded_lock_functions(const std::vector<std::string_view>& imports);
+
+// A slot of the JACK library, filled by the dynamic linker, for a function
+// the guard puts through itself (for the tests).
+struct JackGuardSlot {
+    std::string_view function;  // the function the library calls there
+    void* const* slot;          // where the library finds it
+    void* guard;                // the guard's function for it
+};
+std::vector<JackGuardSlot> jack_guard_slots();
 
 }  // namespace quill

@@ -232,6 +232,20 @@ TEST(ManualKeys, EscapeCancelsAndDeleteClearsTheControlBeingMapped) {
     for (const KeyBinding& b : rig.app().keymap.entries) EXPECT_FALSE(b.action == play);
 }
 
+// Escape between a knob's two keys keeps the − key it took; the + key stays.
+TEST(ManualKeys, EscapeAfterAKnobsFirstKeyKeepsThatKey) {
+    AppRig rig;
+    rig.app().map_mode = true;
+    rig.app().map_target = Action::turn(0, false);  // knob A: − on A, + on S
+    type_keys(rig, "F13 Escape");
+    EXPECT_EQ(rig.status(), "Mapping cancelled");
+    EXPECT_FALSE(rig.app().map_target);
+    EXPECT_EQ(rig.app().keymap.lookup(KeyCombo::key("F13")), Action::turn(0, false));
+    EXPECT_EQ(rig.app().keymap.lookup(KeyCombo::key("S")), Action::turn(0, true));
+    EXPECT_FALSE(rig.app().keymap.lookup(KeyCombo::key("A")));
+    EXPECT_EQ(Keymap::load(), rig.app().keymap) << "as the next start reads it";
+}
+
 // Each name the screen shows for a machine, a synthesis model or a filter has
 // its own row in the section on machines.
 TEST(ManualKeys, MachinesSectionHasARowForEveryNameTheScreenShows) {

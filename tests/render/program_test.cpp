@@ -99,6 +99,7 @@ TEST_F(Program, RendersWavFiles) {
         {{"--empty", "--loops", "2"}, 2, 192000},          // 2 x 16 steps at 120 BPM
         {{"--hit", "3"}, 1, 384000},                       // one hit, mono
         {{"--seconds", "1", "--tail", "0.5"}, 2, 72000},
+        {{"--seconds", "1", "--tail", "-5"}, 2, 48000},  // a tail below 0 counts as 0
         {{"--stage", "5", "--loops", "1"}, 2, 192000},     // 32 steps at 120 BPM
         // The demo song: 17 passes of 32 steps at 120 BPM end at frame 3264000, the
         // first frame of a 256-frame chunk. The engine stops in that chunk, and the
@@ -128,7 +129,7 @@ TEST_F(Program, RendersWavFiles) {
 
 TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
     const std::string no_frame = ": the render needs a length of at least one frame\n";
-    const std::string bad_tail = ": the tail must be 0 seconds or more\n";
+    const std::string bad_tail = ": the tail must be a number of seconds\n";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--song"}, "song 1 has no rows\n"},
         {{"--seconds", "inf"}, "render too long\n"},
@@ -137,7 +138,7 @@ TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
         {{"--loops", "4294967295"}, "render too long\n"},
         {{"--chain", "A01,A02", "--tail", "inf"}, "render too long\n"},
         {{"--stage", "5", "--song"}, "song 1 has no rows\n"},
-        // A length that gives no frame, a tail that is no number of seconds of 0 or more.
+        // A length that gives no frame, a tail that is no number.
         {{"--seconds", "nan"}, "--seconds nan" + no_frame},
         {{"--seconds", "0"}, "--seconds 0" + no_frame},
         {{"--seconds", "-1"}, "--seconds -1" + no_frame},
@@ -145,7 +146,7 @@ TEST_F(Program, FailedRendersExitWithOneAndWriteNothing) {
         {{"--seconds", "1e-9"}, "--seconds 1e-09" + no_frame},
         {{"--empty", "--loops", "0"}, "--loops 0" + no_frame},
         {{"--tail", "nan"}, "--tail nan" + bad_tail},
-        {{"--tail", "-5"}, "--tail -5" + bad_tail},
+        {{"--empty", "--loops", "0", "--tail", "-5"}, "--loops 0" + no_frame},
         {{"--tail", "inf"}, "render too long\n"},
     };
     for (const auto& [extra, message] : cases) {

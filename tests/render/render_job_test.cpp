@@ -93,6 +93,12 @@ TEST(RenderJobs, PatternLength) {
         {{"--seconds", "2", "--tail", "1.5"}, 3.5f},
         {{"--tail", "0"}, 8.0f},
         {{"--tail", "-0"}, 8.0f},
+        // A tail below 0 counts as 0.
+        {{"--tail", "-5"}, 8.0f},
+        {{"--tail", "-inf"}, 8.0f},
+        {{"--tail", "-1e-30"}, 8.0f},
+        {{"--seconds", "2", "--tail", "-3"}, 2.0f},
+        {{"--empty", "--loops", "2", "--tail", "-1"}, 4.0f},
         {{"--empty", "--loops", "2"}, 4.0f},  // 2 x 16 steps at 120 BPM
         {{"--empty", "--loops", "2", "--seconds", "30", "--tail", "1"}, 5.0f},
         {{"--empty", "--loops", "1", "--seconds", "nan"}, 2.0f},  // --loops decides: --seconds is not read
@@ -110,11 +116,11 @@ TEST(RenderJobs, PatternLength) {
     }
 }
 
-// A length that gives no frame, and a tail that is no number of seconds of 0 or
-// more, are refused before anything is rendered, naming the option and its value.
+// A length that gives no frame, and a tail that is no number, are refused
+// before anything is rendered, naming the option and its value.
 TEST(RenderJobs, LengthWithoutFramesAndBadTailsAreRefused) {
     const std::string no_frame = ": the render needs a length of at least one frame";
-    const std::string bad_tail = ": the tail must be 0 seconds or more";
+    const std::string bad_tail = ": the tail must be a number of seconds";
     const std::pair<Args, std::string> cases[] = {
         {{"--seconds", "nan"}, "--seconds nan" + no_frame},
         {{"--seconds", "0"}, "--seconds 0" + no_frame},
@@ -127,12 +133,10 @@ TEST(RenderJobs, LengthWithoutFramesAndBadTailsAreRefused) {
         {{"--hit", "2", "--seconds", "-4"}, "--seconds -4" + no_frame},
         {{"--empty", "--loops", "0"}, "--loops 0" + no_frame},
         {{"--empty", "--loops", "0", "--seconds", "5"}, "--loops 0" + no_frame},
+        {{"--empty", "--loops", "0", "--tail", "-5"}, "--loops 0" + no_frame},  // the tail alone, counted as 0
         {{"--tail", "nan"}, "--tail nan" + bad_tail},
-        {{"--tail", "-5"}, "--tail -5" + bad_tail},
-        {{"--tail", "-inf"}, "--tail -inf" + bad_tail},
-        {{"--tail", "-1e-30"}, "--tail -1e-30" + bad_tail},
-        {{"--seconds", "2", "--tail", "-3"}, "--tail -3" + bad_tail},
-        {{"--chain", "A01", "--tail", "-1"}, "--tail -1" + bad_tail},
+        {{"--tail", "-nan"}, "--tail -nan" + bad_tail},
+        {{"--chain", "A01", "--tail", "nan"}, "--tail nan" + bad_tail},
         {{"--demo-song", "1", "--song", "--tail", "nan"}, "--tail nan" + bad_tail},
     };
     for (const auto& [args, message] : cases) EXPECT_EQ(error_of(args), message) << ::testing::PrintToString(args);
@@ -284,6 +288,11 @@ TEST(RenderJobs, ChainPlaysEachPatternOnceThenStops) {
     // Cap (2 x 16 steps at 120 BPM = 4 s) x 1.1 + 1 s, the tail and two chunks.
     const auto cap = std::uint64_t((4.0f * 1.1f + 1.0f) * 48000.0f);
     EXPECT_EQ(job.max_frames, cap + 2u * 48000u + 2u * SONG_CHUNK_FRAMES);
+
+    // A tail below 0 counts as 0.
+    const RenderJob no_tail = job_of({"--chain", "A04,A01", "--tail", "-1"});
+    EXPECT_EQ(no_tail.tail, 0.0f);
+    EXPECT_EQ(no_tail.max_frames, cap + 2u * SONG_CHUNK_FRAMES);
 }
 
 TEST(RenderJobs, TooLongFailsBeforeRendering) {
