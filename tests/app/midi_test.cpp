@@ -150,17 +150,43 @@ TEST(AppMidi, ProjectDumpGoesToTheFirstFreeSlotWithoutTouchingOthers) {
     EXPECT_EQ(rig.status().rfind("SYSEX RECEIVE: bad project (", 0), 0u) << rig.status();
 }
 
-// A SysEx message that broke off, or grew too long, is said so in the status
-// bar; nothing is stored from it.
-TEST(AppMidi, ABrokenSysexMessageIsReported) {
-    const std::pair<SysexFault, const char*> cases[] = {
-        {SysexFault::Cut, "SYSEX RECEIVE: a SysEx message broke off before its end and was dropped"},
-        {SysexFault::TooLong, "SYSEX RECEIVE: a SysEx message too long to receive was dropped"}};
-    for (const auto& [fault, text] : cases) {
+// A SysEx message that broke off or grew too long, and a message with the
+// program's dump header that does not decode, are said so in the status bar;
+// nothing is stored from them. Another maker's SysEx passes in silence.
+TEST(AppMidi, ABrokenSysexMessageOrDamagedDumpIsReported) {
+    const std::string damaged = "SYSEX RECEIVE: a dump arrived damaged and was dropped";
+    // A project dump with a clock byte gathered inside: its nibbles shift.
+    std::vector<std::uint8_t> with_clock = dump(SysexDumpType::Project, 0, Project::create().to_json_compact());
+    with_clock.insert(with_clock.begin() + static_cast<std::ptrdiff_t>(with_clock.size() / 2), 0xF8);
+    ASSERT_FALSE(parse_sysex_dump(with_clock));
+    const std::string not_utf8 = "\xFF";
+    struct Row {
+        const char* name;
+        SysexFault fault;
+        std::vector<std::uint8_t> bytes;
+        std::string status;
+    };
+    const Row rows[] = {
+        {"cut", SysexFault::Cut, {}, "SYSEX RECEIVE: a SysEx message broke off before its end and was dropped"},
+        {"too long", SysexFault::TooLong, {}, "SYSEX RECEIVE: a SysEx message too long to receive was dropped"},
+        {"project with a clock inside", SysexFault::None, with_clock, damaged},
+        {"project not UTF-8", SysexFault::None, dump(SysexDumpType::Project, 0, not_utf8), damaged},
+        {"pattern not UTF-8", SysexFault::None, dump(SysexDumpType::Pattern, 0, not_utf8), damaged},
+        {"preset not UTF-8", SysexFault::None, dump(SysexDumpType::Preset, 0, not_utf8), damaged},
+        {"header alone", SysexFault::None, {0xF0, 0x7D, 0x51, 0x4C, 0x32, 0xF7}, damaged},
+        {"header without its index", SysexFault::None, {0xF0, 0x7D, 0x51, 0x4C, 0x32, 0x01, 0x00, 0xF7}, damaged},
+        {"another maker's", SysexFault::None, {0xF0, 0x7D, 0x51, 0x4C, 0x33, 0x01, 0x00, 0x00, 0xF7}, ""},
+        {"a type of dump not known", SysexFault::None, dump(SysexDumpType{9}, 0, "{}"), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         AppRig rig(midi_settings());
         rig.frame();
-        rig.app().handle_midi_message(IncomingMidi{{}, rig.clock().now(), fault});
-        EXPECT_EQ(rig.status(), text);
+        rig.app().handle_midi_message(IncomingMidi{row.bytes, rig.clock().now(), row.fault});
+        ASSERT_TRUE(rig.settle_files());
+        EXPECT_EQ(rig.status(), row.status);
+        EXPECT_TRUE(project_file_is_absent(project_slot_path(0)));
+        EXPECT_FALSE(std::filesystem::exists(preset_slot_path(presets_dir(), 0)));
     }
 }
 

@@ -379,6 +379,35 @@ TEST_F(JackRawInput, ClocksBetweenTheTwoHalvesOfADumpPassAndTheDumpStaysWhole) {
     EXPECT_TRUE(arrived) << ::testing::PrintToString(got);
 }
 
+// A peer may put real-time bytes anywhere, inside the events of a SysEx
+// message too: a clock in the middle of every piece of a dump and one after
+// its F7 come out as clocks, where they stood, and the dump stays whole.
+TEST_F(JackRawInput, ClocksInsideTheEventsOfADumpPassAndTheDumpStaysWhole) {
+    open();
+    const Bytes dump = project_dump();
+    ASSERT_GT(dump.size(), 16384u);
+    std::vector<Bytes> events;
+    for (std::size_t at = 0; at < dump.size(); at += 4096) {
+        const auto piece = std::span(dump).subspan(at, std::min<std::size_t>(4096, dump.size() - at));
+        Bytes event(piece.begin(), piece.begin() + piece.size() / 2);
+        event.push_back(0xF8);
+        event.insert(event.end(), piece.begin() + piece.size() / 2, piece.end());
+        events.push_back(std::move(event));
+    }
+    events.back().push_back(0xF8);
+    std::vector<Got> expected(events.size(), Got{{0xF8}});
+    expected.push_back({dump});
+    expected.push_back({{0xF8}});
+    bool arrived = false;
+    std::vector<Got> got;
+    for (int t = 0; t < TRIES && !arrived; ++t) {
+        for (const Bytes& e : events) ASSERT_TRUE(peer_->send(e));
+        got = receive(expected.size());
+        arrived = got == expected;
+    }
+    EXPECT_TRUE(arrived) << ::testing::PrintToString(got);
+}
+
 TEST_F(JackRawInput, ANoteAfterAnUnfinishedSysexArrives) {
     open();
     bool arrived = false;

@@ -1,6 +1,7 @@
 // The input callback's framing: short messages, SysEx gathered from chunks,
-// real-time bytes, empty deliveries, the gathering limit, input lost between
-// deliveries and the rest of a SysEx message whose start never came.
+// real-time bytes alone and inside SysEx chunks, empty deliveries, the
+// gathering limit, input lost between deliveries and the rest of a SysEx
+// message whose start never came.
 #include "audio/midi/midi_input.hpp"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ struct Case {
     int repaints;
     std::size_t limit = SYSEX_GATHER_LIMIT;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Gathering : public ::testing::TestWithParam<Case> {};
 
@@ -104,6 +107,38 @@ INSTANTIATE_TEST_SUITE_P(
              {{0xF0, 0x01}, {0xF8}, {0xFE}, {0x02, 0xF7}},
              {{{0xF8}}, {{0xFE}}, {{0xF0, 0x01, 0x02, 0xF7}}},
              3},
+        // Real-time bytes may stand anywhere, inside a SysEx message too: each
+        // is taken out and passes on by itself, at its place among the others.
+        Case{"RealTimeBytesInsideChunksPassBeforeTheSysexTheyWereIn",
+             {{0xF0, 0x01, 0xF8, 0x02}, {0x03, 0xFE, 0x04, 0xF7}},
+             {{{0xF8}}, {{0xFE}}, {{0xF0, 0x01, 0x02, 0x03, 0x04, 0xF7}}},
+             3},
+        Case{"RealTimeByteThatEndsAChunk",
+             {{0xF0, 0x01, 0xF8}, {0x02, 0xF7}},
+             {{{0xF8}}, {{0xF0, 0x01, 0x02, 0xF7}}},
+             2},
+        Case{"SeveralRealTimeBytesInARowUndefinedAndResetToo",
+             {{0xF0, 0x01, 0xF8, 0xF8, 0xF9, 0xFD, 0xFF, 0x02}, {0xF8, 0xFE}, {0x03, 0xF7}},
+             {{{0xF8}}, {{0xF8}}, {{0xF9}}, {{0xFD}}, {{0xFF}}, {{0xF8}}, {{0xFE}}, {{0xF0, 0x01, 0x02, 0x03, 0xF7}}},
+             8},
+        Case{"RealTimeBytesAroundTheEndInOneChunk",
+             {{0xF0, 0x01}, {0x02, 0xFA, 0xF7, 0xF8, 0xFC}, NOTE},
+             {{{0xFA}}, {{0xF0, 0x01, 0x02, 0xF7}}, {{0xF8}}, {{0xFC}}, {NOTE}},
+             5},
+        Case{"RealTimeBytesCountNotTowardsTheLimit",
+             {{0xF0, 0x01, 0xF8, 0x02}, {0xF8, 0x03, 0xF7}},
+             {{{0xF8}}, {{0xF8}}, {{0xF0, 0x01, 0x02, 0x03, 0xF7}}},
+             3,
+             5},
+        Case{"RealTimeBytesInsideTheSkippedRestOfAnOverLongSysex",
+             {{0xF0, 0x01, 0x02, 0x03, 0xF8, 0x04, 0x05, 0x06}, {0x07, 0xF8, 0x08}, {0xF7, 0xFE}, NOTE},
+             {{{0xF8}}, {{}, TOO_LONG}, {{0xF8}}, {{0xFE}}, {NOTE}},
+             5,
+             5},
+        Case{"RealTimeBytesInsideARestWithoutItsStart",
+             {{0x01, 0xF8, 0x02}, {0x03, 0xF7, 0xF8}, NOTE},
+             {{{}, CUT}, {{0xF8}}, {{0xF8}}, {NOTE}},
+             4},
         Case{"LoneF7WhenIdleIsAMessage", {{0xF7}}, {{{0xF7}}}, 1},
         Case{"SysexOfExactlyTheLimitIsKept",
              {{0xF0, 0x01, 0x02}, {0x03, 0xF7}},

@@ -41,6 +41,10 @@ struct MidiInputState {
 // - a delivery that starts with F0 begins a SysEx message; while one is being
 //   gathered, deliveries of data bytes are appended, and one whose last byte
 //   is F7 completes it;
+// - real-time bytes inside the deliveries of a SysEx message (gathered or
+//   skipped) are taken out of it, and each is its own message at its place:
+//   one that came before the F7 comes before the SysEx message; they do not
+//   count as the delivery's last byte or towards the limit;
 // - a delivery that starts with any other status byte (but F7 and real time)
 //   ends a SysEx message being gathered unfinished: the message is dropped
 //   with a `SysexFault::Cut` notice, and the delivery is handled as if none

@@ -31,9 +31,13 @@ std::vector<std::uint8_t> build_sysex_dump(std::uint8_t type, std::uint32_t inde
     return message;
 }
 
+bool has_sysex_dump_header(std::span<const std::uint8_t> message) {
+    return message.size() >= HEADER.size() && std::equal(HEADER.begin(), HEADER.end(), message.begin());
+}
+
 std::optional<std::uint8_t> sysex_dump_type(std::span<const std::uint8_t> message) {
     if (message.size() < FRAME_BYTES) return std::nullopt;
-    if (!std::equal(HEADER.begin(), HEADER.end(), message.begin())) return std::nullopt;
+    if (!has_sysex_dump_header(message)) return std::nullopt;
     if (message.back() != MIDI_SYSEX_END) return std::nullopt;
     return message[5];
 }

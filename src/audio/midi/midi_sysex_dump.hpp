@@ -38,6 +38,11 @@ std::vector<std::uint8_t> build_sysex_dump(std::uint8_t type, std::uint32_t inde
 // Thread: any
 std::optional<SysexDump> parse_sysex_dump(std::span<const std::uint8_t> message);
 
+// Whether a message begins with the program's dump header (F0 7D 51 4C 32):
+// one that parse_sysex_dump then does not take is a dump that came damaged.
+// Thread: any
+bool has_sysex_dump_header(std::span<const std::uint8_t> message);
+
 // The type byte of a message that parse_sysex_dump may take for a dump (its
 // frame is right), without reading the payload.
 // Thread: any

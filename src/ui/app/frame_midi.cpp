@@ -35,6 +35,10 @@ constexpr std::uint64_t PERFORM_PITCH_BEND = 3;
 constexpr std::uint64_t PERFORM_MOD_WHEEL = 4;
 constexpr std::uint64_t PERFORM_BREATH = 5;
 
+// A message with the program's dump header that does not decode: a byte was
+// lost or slipped in on the way.
+constexpr const char* DUMP_DAMAGED = "SYSEX RECEIVE: a dump arrived damaged and was dropped";
+
 }  // namespace
 
 void App::handle_midi_input() {
@@ -110,7 +114,10 @@ void App::receive_project_dump(std::vector<std::uint8_t> message) {
         FileFinish finish;
         if (ran_out_of_memory([&] {
                 const std::optional<SysexDump> dump = parse_sysex_dump(bytes);
-                if (!dump) return;
+                if (!dump) {
+                    finish = status_finish(DUMP_DAMAGED);
+                    return;
+                }
                 Result<Project> read = Project::from_json(dump->text);
                 if (!read) {
                     finish = status_finish(fmt::format("SYSEX RECEIVE: bad project ({})", read.error()));
@@ -152,7 +159,11 @@ void App::handle_sysex(std::vector<std::uint8_t> message) {
         return;
     }
     const std::optional<SysexDump> dump = parse_sysex_dump(message);
-    if (!dump) return;
+    if (!dump) {
+        // Another maker's SysEx is not ours to judge.
+        if (has_sysex_dump_header(message)) set_status_message(DUMP_DAMAGED);
+        return;
+    }
     switch (static_cast<SysexDumpType>(dump->type)) {
     case SysexDumpType::Project:
         return;  // taken above
