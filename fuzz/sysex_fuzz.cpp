@@ -57,16 +57,16 @@ void read_dump(const quill::SysexDump& dump) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto [sender, receiver] = quill::midi_in_channel();
-    quill::MidiInputState input{std::move(sender), [] {}, {}, false, 1 << 20};
+    quill::MidiInputState input{std::move(sender), [] {}, {}, false, 1 << 20, false};
 
     std::size_t start = 0;
     for (std::size_t i = 0; i <= size; ++i) {
         const bool end = i == size;
         if (end || (data[i] == 0xF0 && i > start)) {
-            if (i > start) quill::midi_input_callback(input, 0.0, std::span(data + start, i - start));
+            if (i > start) quill::midi_input_callback(input, std::span(data + start, i - start));
             start = i;
         } else if (data[i] == 0xF7) {
-            quill::midi_input_callback(input, 0.0, std::span(data + start, i + 1 - start));
+            quill::midi_input_callback(input, std::span(data + start, i + 1 - start));
             start = i + 1;
         }
     }
