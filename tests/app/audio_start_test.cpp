@@ -8,6 +8,11 @@
 // when the server is back, with the transport as the user left it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "audio/bounded_audio_host.hpp"
 #include "audio/midi/midi_ports.hpp"
 #include "params/param_defs.hpp"
@@ -207,7 +212,7 @@ TEST(OutputLoss, AnOutputThatStopsIsGivenUpSaidAndTriedAgainUntilTheServerIsBack
     rig.frame(1.1);
     ASSERT_TRUE(app.audio);
     EXPECT_FALSE(app.audio_error);
-    EXPECT_FALSE(app.output_lost);
+    EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Output));
     EXPECT_FALSE(no_audio_text(app));
     rig.frame();
     EXPECT_EQ(app.project.current, pattern);
@@ -331,11 +336,16 @@ TEST(OutputLoss, AStreamErrorThatDoesNotEndTheStreamChangesNothing) {
     EXPECT_EQ(load(rig.shared().playing), 1);
 }
 
-TEST(OutputLoss, MidiPortsThatGoWithTheirServerAreSaidAndOpenAgainQuietlyWhenItIsBack) {
+// The rig's MIDI ports "Rig MIDI Out" and "Rig MIDI In" wanted by the settings.
+RigOptions midi_ports_wanted() {
     RigOptions o;
     o.settings.midi_out = "Rig MIDI Out";
     o.settings.midi_in = "Rig MIDI In";
-    AppRig rig(o);
+    return o;
+}
+
+TEST(OutputLoss, MidiPortsThatGoWithTheirServerAreSaidAndOpenAgainQuietlyWhenItIsBack) {
+    AppRig rig(midi_ports_wanted());
     App& app = rig.app();
     rig.frame();
     ASSERT_TRUE(app.midi_ports);
@@ -364,8 +374,47 @@ TEST(OutputLoss, MidiPortsThatGoWithTheirServerAreSaidAndOpenAgainQuietlyWhenItI
     ASSERT_TRUE(app.midi_ports);
     EXPECT_TRUE(midi_out_connected(*app.midi_ports));
     EXPECT_TRUE(rig.midi_double().input_connected(0));
-    EXPECT_FALSE(app.midi_lost);
+    EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Midi));
     EXPECT_EQ(app.midi_ports->output_name, "Rig MIDI Out");
+}
+
+// A send of the "midi-out" thread may hold the output port for long while
+// its server does not answer: the frame learns whether the ports ended
+// without waiting for the port.
+TEST(OutputLoss, TheFrameDoesNotWaitForTheMidiOutputPortToLearnWhetherItsPortsEnded) {
+    AppRig rig(midi_ports_wanted());
+    App& app = rig.app();
+    rig.frame();
+    ASSERT_TRUE(app.midi_ports && midi_out_connected(*app.midi_ports));
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool holding = false, release = false;
+    std::thread sender([&] {
+        std::lock_guard port(app.midi_out_port->mutex);
+        std::unique_lock lock(m);
+        holding = true;
+        cv.notify_all();
+        // Let go when told, or after a bound (a frame that waits for the port
+        // then ends, and the test fails).
+        cv.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+        holding = false;
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return holding; });
+    }
+    rig.frame();
+    bool still_held = false;
+    {
+        std::lock_guard lock(m);
+        still_held = holding;
+        release = true;
+    }
+    cv.notify_all();
+    sender.join();
+    EXPECT_TRUE(still_held) << "the frame waited for the MIDI output port";
+    EXPECT_TRUE(midi_out_connected(*app.midi_ports));
 }
 
 }  // namespace

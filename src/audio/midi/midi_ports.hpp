@@ -23,7 +23,9 @@ namespace quill {
 
 struct MidiOutPort {
     std::mutex mutex;
-    std::unique_ptr<MidiOutConnection> connection;  // guarded by `mutex`
+    // Guarded by `mutex`; only the user-interface thread changes it, so that
+    // thread may read it without the mutex (midi_ports_ended).
+    std::unique_ptr<MidiOutConnection> connection;
 };
 
 // What a send reports when no output connection is open.
@@ -110,8 +112,9 @@ Status midi_send_checked(const MidiPorts& ports, std::span<const std::uint8_t> b
 bool midi_out_connected(const MidiPorts& ports);
 
 // Why a connection of these ports went away with its service, or none while
-// every open one is there.
-// Thread: UI (takes the output port's mutex)
+// every open one is there. Never waits: not for the output port's mutex,
+// which a send may hold for long while its service does not answer.
+// Thread: UI
 std::optional<std::string> midi_ports_ended(const MidiPorts& ports);
 
 }  // namespace quill

@@ -10,7 +10,8 @@
 // Member functions are spread over files by concern:
 //   app_create.cpp      start-up
 //   app_helpers.cpp     held keys, status message, confirmations
-//   audio_start.cpp     the main output's opening beside the interface
+//   audio_start.cpp     the main output's opening beside the interface, and
+//                       what stopped with the sound server (sound_outage.hpp)
 //   keys.cpp            key presses, releases and knob turns as they enter
 //   input_order.cpp     input that waits while a file operation is in flight
 //   frame_update.cpp    the order of a frame, focus, repaint
@@ -72,6 +73,7 @@
 #include "ui/app/menu_state.hpp"
 #include "ui/app/panel_keys.hpp"
 #include "ui/app/platform.hpp"
+#include "ui/app/sound_outage.hpp"
 #include "ui/keymap_model/keymap.hpp"
 #include "model/slot_summary_reading.hpp"
 #include "util/handover.hpp"
@@ -152,27 +154,11 @@ struct App {
         bool start_up = false;                // the start-up's own opening
     };
     std::optional<OutputOpening> output_opening;
-    SteadyTime output_retry_at{};
-    // The output stopped on its own while the program ran (its sound server
-    // went away): the device layer's reason and the last retry's error, until
-    // an output opens again. A transport that ran then runs again with it.
-    struct LostOutput {
-        std::string reason;
-        std::optional<std::string> retry_error;
-        bool was_playing = false;
-    };
-    std::optional<LostOutput> output_lost;
-    // An audio input or USB stream stopped on its own while the output plays
-    // on: the streams stopped are tried again once at this time.
-    std::optional<SteadyTime> streams_retry_at;
-    // The MIDI ports' connections went away with their service (a JACK
-    // server): why, and when the ports the settings name are tried again.
-    struct LostMidi {
-        std::string reason;
-        SteadyTime retry_at{};
-    };
-    std::optional<LostMidi> midi_lost;
-    bool midi_opening_retries = false;  // the opening running tries lost ports again
+    // What the program waits for from the sound system (sound_outage.hpp):
+    // the output, streams and MIDI ports that stopped with their server or
+    // did not open, when each is tried next, and what the transport does
+    // when the output is back.
+    SoundOutage outage;
     // The MIDI ports' opening beside the interface, while it runs; meanwhile
     // midi_ports holds the names it opens, without connections.
     std::optional<Handover<OpenedMidiPorts>> midi_opening;

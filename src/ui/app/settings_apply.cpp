@@ -33,7 +33,7 @@ void App::apply_engine_settings() {
 }
 
 void App::apply_settings() {
-    midi_opening_retries = false;
+    outage.midi_settings_applied();
     apply_engine_settings();
     open_wanted_midi_ports();
 }
@@ -77,9 +77,8 @@ void App::follow_midi_opening() {
     midi_opening.reset();
     midi_ports = install_midi_ports(std::move(*opened), midi_out_port);
     // Ports that went away and are tried again say nothing until they are back.
-    const bool retry = std::exchange(midi_opening_retries, false) && midi_lost;
-    if (midi_ports->status.empty()) midi_lost.reset();
-    else if (!retry) set_status_message_owned(join_lines(midi_ports->status));
+    if (outage.midi_opening_ended(midi_ports->status.empty()))
+        set_status_message_owned(join_lines(midi_ports->status));
 }
 
 void App::follow_midi_ends() {
@@ -93,18 +92,17 @@ void App::follow_midi_ends() {
             if (midi_layer) midi_layer->release();
             set_status_message_owned(
                 fmt::format("The MIDI ports closed ({}). They open again as soon as it is back", *why));
-            midi_lost = LostMidi{std::move(*why), clock_now() + OUTPUT_RETRY_INTERVAL};
+            outage.lose(SoundOutage::Part::Midi, std::move(*why), clock_now());
             return;
         }
     }
-    if (!midi_lost || midi_opening || clock_now() < midi_lost->retry_at) return;
-    midi_lost->retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
+    if (midi_opening || !outage.midi_due(clock_now())) return;
+    outage.trying_midi(clock_now());
     midi_ports.reset();
-    midi_opening_retries = true;
     open_wanted_midi_ports();
     // The settings want no port any more: nothing is lost.
     if (!midi_opening && midi_ports && midi_ports->input_name.empty() && midi_ports->output_name.empty())
-        midi_lost.reset();
+        outage.back(SoundOutage::Part::Midi);
 }
 
 }  // namespace quill
