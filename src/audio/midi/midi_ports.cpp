@@ -91,6 +91,7 @@ OpenedMidiPorts open_midi_connections(MidiPortLayer& layer, std::string_view inp
             ports.status.push_back(fmt::format("MIDI IN {}: not found", input_name));
         }
     }
+    if (!output_name.empty() || !input_name.empty()) ports.system = layer.system();
     return opened;
 }
 

@@ -51,6 +51,8 @@ struct MidiPorts {
     std::unique_ptr<MidiInConnection> input;
     // One line per port that failed to open: output first, then input.
     std::vector<std::string> status;
+    // The system the ports were looked for on, when the layer tells.
+    std::optional<SoundSystem> system;
 };
 
 // Names of the ports in the layer's order, leaving out those whose name

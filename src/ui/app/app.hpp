@@ -116,7 +116,8 @@ inline constexpr std::int64_t KNOB_MOVE_LIMIT = 64;
 // key 9 is the first.
 inline constexpr std::uint8_t FIRST_BANK_KEY = 8;
 // Why there is no sound after the output stopped while the program ran (the
-// toolbar's "No audio: " text); the device layer's reason shows under the pointer.
+// toolbar's "No audio: " text) when the system it was on is not known; the
+// device layer's reason shows under the pointer.
 inline constexpr const char* AUDIO_OUTPUT_STOPPED = "the audio output stopped";
 
 struct App {
@@ -148,8 +149,13 @@ struct App {
     std::optional<MidiPorts> midi_ports;      // absent until the ports are first opened
     // The main output opens beside the interface (audio_start.cpp): at
     // start-up, and while none is open, again every OUTPUT_RETRY_INTERVAL.
+    // An opening's result, with the system the host opened it on.
+    struct OpenedOutput {
+        Result<AudioHandle> output;
+        std::optional<SoundSystem> system;
+    };
     struct OutputOpening {
-        Handover<Result<AudioHandle>> result;
+        Handover<OpenedOutput> result;
         SteadyTime began{};
         bool start_up = false;                // the start-up's own opening
     };
@@ -591,7 +597,8 @@ struct App {
 
     // Starts opening the main output beside the interface, with the engine on
     // the demo project; `rescan`: the host looks for the audio system anew
-    // first. A host that answers at once is taken over at once.
+    // first, only on the one a lost output was on (and its device there).
+    // A host that answers at once is taken over at once.
     void start_output_opening(bool start_up, bool rescan);
     // Each frame: gives up an output or a stream that stopped on its own,
     // takes an opened output over, says when the start-up's opening is late,
@@ -602,9 +609,9 @@ struct App {
     void lose_output(std::string reason);
     // An audio input or USB stream that stopped on its own is dropped.
     void follow_stream_ends();
-    // The output becomes the engine's: the rate, the samples at that rate,
-    // the "midi-out" thread, the settings, the pattern.
-    void take_over_output(AudioHandle handle);
+    // The output, opened on `system`, becomes the engine's: the rate, the
+    // samples at that rate, the "midi-out" thread, the settings, the pattern.
+    void take_over_output(AudioHandle handle, std::optional<SoundSystem> system);
     // The start-up's opening runs and is within OUTPUT_START_LIMIT: input
     // (input_order.cpp), the script and the screenshot wait, to act as if
     // the output had opened before the first frame.

@@ -46,9 +46,14 @@ void App::start_output_opening(bool start_up, bool rescan) {
     // The engine starts on the demo project; the frame after the take-over
     // brings the project in use (dirty).
     auto snapshot = std::make_shared<PlaySnapshot>(build_play_snapshot(Project::demo(), DecodedSamples{}));
-    audio_host->beside([giver = opening.result.giver(), snapshot, rescan, repaint = ui_context](AudioHost& host) {
-        if (rescan) host.rescan();
-        giver.give(open_audio_output(host, std::make_unique<PlaySnapshot>(std::move(*snapshot))));
+    // After a loss, only the system the output was on (on ALSA, its device).
+    const std::optional<SoundSystem> only = outage.kept_to(SoundOutage::Part::Output);
+    audio_host->beside([giver = opening.result.giver(), snapshot, rescan, only, device = outage.output_device(),
+                        repaint = ui_context](AudioHost& host) {
+        if (rescan) host.rescan(only);
+        Result<AudioHandle> output = open_audio_output(host, std::make_unique<PlaySnapshot>(std::move(*snapshot)), device);
+        const std::optional<SoundSystem> system = output ? host.system() : std::nullopt;
+        giver.give(OpenedOutput{std::move(output), system});
         if (repaint) repaint->request_repaint();  // taken over in the next frame
     });
     output_opening = std::move(opening);
@@ -68,12 +73,13 @@ void App::follow_output_opening() {
         if (audio_host && outage.output_due(clock_now())) start_output_opening(false, true);
         return;
     }
-    if (std::optional<Result<AudioHandle>> done = output_opening->result.take()) {
+    if (std::optional<OpenedOutput> opened = output_opening->result.take()) {
         const auto began = output_opening->began;
         output_opening.reset();
-        if (*done) {
+        Result<AudioHandle>& done = opened->output;
+        if (done) {
             const bool play_again = outage.plays_on_return();
-            take_over_output(std::move(**done));
+            take_over_output(std::move(*done), opened->system);
             // The pattern in use goes to the engine before the input that
             // waited for the output acts (a PLAY then plays it).
             hand_over_pattern();
@@ -82,8 +88,8 @@ void App::follow_output_opening() {
         }
         // After a loss the toolbar keeps saying that the output stopped; the
         // retry's own error goes under the pointer with the reason.
-        if (outage.lost(SoundOutage::Part::Output)) outage.output_try_failed(done->error());
-        else audio_error = done->error();
+        if (outage.lost(SoundOutage::Part::Output)) outage.output_try_failed(done.error());
+        else audio_error = done.error();
         outage.trying(SoundOutage::Part::Output, began);
         return;
     }
@@ -108,10 +114,11 @@ void App::lose_output(std::string reason) {
     queued.pending = false;
     end_stops_seen = 0;
     audio.reset();
-    audio_error = AUDIO_OUTPUT_STOPPED;
-    set_status_message_owned(fmt::format("The audio output stopped ({}). The sound comes back as soon as the "
-                                         "audio system answers again",
-                                         reason));
+    const std::optional<std::string> waited_for = outage.waited_for();
+    audio_error = waited_for ? "waiting for " + *waited_for : std::string(AUDIO_OUTPUT_STOPPED);
+    set_status_message_owned(fmt::format("The audio output stopped ({}). The sound comes back as soon as {} "
+                                         "answers again",
+                                         reason, waited_for.value_or("the audio system")));
 }
 
 void App::follow_stream_ends() {
@@ -141,11 +148,16 @@ void App::follow_stream_ends() {
     }
 }
 
-void App::take_over_output(AudioHandle handle) {
+void App::take_over_output(AudioHandle handle, std::optional<SoundSystem> system) {
     const std::uint32_t decoded_at = sample_rate;
+    // Back after a loss: the status bar says so, not the loss any more.
+    if (const std::optional<std::string> waited_for = outage.waited_for())
+        set_status_message_owned(fmt::format("The audio output is back on {}", *waited_for));
+    else if (outage.lost(SoundOutage::Part::Output))
+        set_status_message("The audio output is back");
     audio.emplace(std::move(handle));
     audio_error.reset();
-    outage.back(SoundOutage::Part::Output);
+    outage.output_opened(system, audio->device_name);
     sample_rate = audio->sample_rate;
     // Samples decoded at the rate assumed without a device play at the engine's.
     if (sample_rate != decoded_at) {

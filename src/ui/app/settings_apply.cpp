@@ -62,8 +62,11 @@ void App::open_wanted_midi_ports() {
     RepaintRequest request_repaint = [repaint] {
         if (repaint) repaint->request_repaint();
     };
+    // Ports that stopped with their system are looked for on it alone.
     Handover<OpenedMidiPorts>& opening = midi_opening.emplace();
-    midi_layer->beside([giver = opening.giver(), want_in, want_out, request_repaint](MidiPortLayer& layer) {
+    midi_layer->beside([giver = opening.giver(), want_in, want_out, request_repaint,
+                        only = outage.kept_to(SoundOutage::Part::Midi)](MidiPortLayer& layer) {
+        layer.serve_only(only);
         giver.give(open_midi_connections(layer, want_in, want_out, request_repaint));
         request_repaint();  // taken over in the next frame
     });
@@ -84,6 +87,7 @@ void App::follow_midi_opening() {
 void App::follow_midi_ends() {
     if (midi_ports && !midi_opening) {
         if (std::optional<std::string> why = midi_ports_ended(*midi_ports)) {
+            const std::optional<SoundSystem> system = midi_ports->system;
             midi_ports.reset();
             replace_midi_out(*midi_out_port, nullptr);
             // What the layer keeps of the gone service goes now, before the
@@ -92,7 +96,7 @@ void App::follow_midi_ends() {
             if (midi_layer) midi_layer->release();
             set_status_message_owned(
                 fmt::format("The MIDI ports closed ({}). They open again as soon as it is back", *why));
-            outage.lose(SoundOutage::Part::Midi, std::move(*why), clock_now());
+            outage.lose(SoundOutage::Part::Midi, std::move(*why), clock_now(), system);
             return;
         }
     }

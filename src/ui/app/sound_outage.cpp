@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "util/time_limits.hpp"
 
 namespace quill {
@@ -17,10 +19,16 @@ bool is_stream(SoundOutage::Part part) noexcept {
 
 }  // namespace
 
+void SoundOutage::output_opened(std::optional<SoundSystem> system, std::string device) {
+    back(Part::Output);
+    output_system_ = system;
+    output_device_ = std::move(device);
+}
+
 void SoundOutage::lose_output(std::string reason, bool playing, SteadyTime now) {
     plays_on_return_ = playing || (lost(Part::Output) && plays_on_return_);
     output_try_error_.reset();
-    lose(Part::Output, std::move(reason), now);
+    lose(Part::Output, std::move(reason), now, output_system_);
     // What fed the engine or took from it goes with it, and is tried as soon
     // as the output is back.
     for (const Part stream : STREAMS) {
@@ -29,9 +37,22 @@ void SoundOutage::lose_output(std::string reason, bool playing, SteadyTime now) 
     }
 }
 
-void SoundOutage::lose(Part part, std::string reason, SteadyTime now) {
+void SoundOutage::lose(Part part, std::string reason, SteadyTime now, std::optional<SoundSystem> system) {
     losses_[index(part)] = std::move(reason);
+    systems_[index(part)] = system;
     next_try_[index(part)] = now + OUTPUT_RETRY_INTERVAL;
+}
+
+std::optional<std::string> SoundOutage::output_device() const {
+    if (kept_to(Part::Output) != SoundSystem::Alsa) return std::nullopt;
+    return output_device_;
+}
+
+std::optional<std::string> SoundOutage::waited_for() const {
+    const std::optional<SoundSystem> system = kept_to(Part::Output);
+    if (!system) return std::nullopt;
+    if (*system == SoundSystem::Alsa) return fmt::format("the ALSA device \"{}\"", output_device_);
+    return fmt::format("the {} server", sound_system_name(*system));
 }
 
 const std::string& SoundOutage::reason(Part part) const noexcept {

@@ -1,9 +1,16 @@
 // What the program waits for from the sound system, in one place: the main
 // output that did not open or stopped, the audio input and the USB streams
 // that stopped, and the MIDI ports whose connections went away with their
-// server. For each: why it was lost and when it is tried next; for the
-// output also the last try's error and what the transport does once it is
-// back.
+// server. For each: why it was lost, on which system, and when it is tried
+// next; for the output also the last try's error and what the transport does
+// once it is back.
+//
+// An output that stopped is tried again on the system it was on, and on no
+// other (on ALSA, on the same device): a sound server restarted to change
+// its buffer size gets the program back, where another system that answers
+// meanwhile would keep it for good. The streams open on the same audio host
+// after it; MIDI ports that stopped are tried on their own system alone. An
+// output that never opened is tried on any system, in the start-up's order.
 //
 // One rule times every try: a part that stopped is tried again one
 // OUTPUT_RETRY_INTERVAL after it stopped, then one interval after each try
@@ -25,6 +32,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/sound_system.hpp"
 #include "ui/app/platform.hpp"
 
 namespace quill {
@@ -33,17 +41,32 @@ class SoundOutage {
 public:
     enum class Part : std::uint8_t { Output, Input, UsbOut, UsbIn, Midi };
 
+    // The output opened on `system` (none: the host cannot tell), on the
+    // device named `device`: it is back, and after a loss it is tried there.
+    void output_opened(std::optional<SoundSystem> system, std::string device);
     // The output stopped on its own with `reason` at `now`, `playing` or
     // not: the streams stop with it (they are tried once it is back). Lost
     // twice before it came back, it plays again when it played at either.
     void lose_output(std::string reason, bool playing, SteadyTime now);
-    // Another part stopped on its own with `reason` at `now`.
-    void lose(Part part, std::string reason, SteadyTime now);
+    // Another part stopped on its own with `reason` at `now`, on `system`
+    // when the layer tells (the MIDI ports).
+    void lose(Part part, std::string reason, SteadyTime now, std::optional<SoundSystem> system = std::nullopt);
     bool lost(Part part) const noexcept { return losses_[index(part)].has_value(); }
     // Why the part stopped, as the device layer said; empty when it did not.
     const std::string& reason(Part part) const noexcept;
     // The part is back (or no longer wanted): nothing is waited for from it.
     void back(Part part) noexcept;
+
+    // ---- where each part is tried: none, any system
+    std::optional<SoundSystem> kept_to(Part part) const noexcept {
+        return lost(part) ? systems_[index(part)] : std::nullopt;
+    }
+    // The output device to look for by name: the ALSA device the lost output
+    // was on; none: the system's default output.
+    std::optional<std::string> output_device() const;
+    // What the lost output waits for ("the JACK server", "the PulseAudio
+    // server", "the ALSA device \"hw:0,0\""); none when its system is not known.
+    std::optional<std::string> waited_for() const;
 
     // ---- when each part is tried
     // Whether the output (open or not, lost or never opened) is to be tried
@@ -87,6 +110,9 @@ private:
     static constexpr std::size_t index(Part part) noexcept { return static_cast<std::size_t>(part); }
 
     std::array<std::optional<std::string>, PART_COUNT> losses_{};  // why each part stopped
+    std::array<std::optional<SoundSystem>, PART_COUNT> systems_{};  // where
+    std::optional<SoundSystem> output_system_;                      // where the last output opened
+    std::string output_device_;
     std::array<SteadyTime, PART_COUNT> next_try_{};                // the output: at once at first
     std::optional<std::string> output_try_error_;
     bool plays_on_return_ = false;
