@@ -7,9 +7,16 @@
 set -euo pipefail
 here="$(dirname "$0")"
 server="quill-test-$$"
+# No PulseAudio server is started on a program's behalf (the client library
+# would, for a user other than root): a test without a sound server finds
+# none, and the tests that want one run their own.
+pulse_config="$(mktemp)"
+echo "autospawn = no" >"$pulse_config"
+export PULSE_CLIENTCONFIG="$pulse_config"
 cleanup() {
   bash "$here/jack_server.sh" stop "$server"
   bash "$here/xvfb.sh" stop "$server"
+  rm -f "$pulse_config"
 }
 trap cleanup EXIT
 bash "$here/jack_server.sh" start "$server"

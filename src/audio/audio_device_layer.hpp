@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "audio/sound_system.hpp"
 #include "engine/audio_stream.hpp"
 #include "util/result.hpp"
 
@@ -139,8 +140,14 @@ public:
     virtual void beside(std::function<void(AudioHost& host)> work) { work(*this); }
 
     // Looks for the audio system anew: one that started since the host was
-    // made (a sound server) is used from now on.
-    virtual void rescan() {}
+    // made (a sound server) is used from now on. With `only`, that system
+    // alone is used from now on, with the devices it has (none while it is
+    // gone): an output that stopped with its system waits for that system.
+    virtual void rescan(std::optional<SoundSystem> only) { static_cast<void>(only); }
+
+    // The system the host uses now, as its last look found it; none when it
+    // uses none or cannot tell.
+    virtual std::optional<SoundSystem> system() { return std::nullopt; }
 
     virtual std::optional<AudioDevice> default_output_device() = 0;
     virtual std::optional<AudioDevice> default_input_device() = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 namespace quill {
 
 namespace {
@@ -15,6 +17,8 @@ bool supports(AudioHost& host, AudioDevice device, AudioDirection direction) {
 std::string audio_device_name(AudioHost& host, AudioDevice device) {
     return host.device_name(device).value_or(std::string{});
 }
+
+std::string missing_output_device(std::string_view name) { return fmt::format("no audio output device \"{}\"", name); }
 
 std::optional<AudioDevice> find_audio_device(AudioHost& host, AudioDirection direction,
                                              std::string_view name) {

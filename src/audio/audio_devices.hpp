@@ -23,6 +23,10 @@ std::string audio_device_name(AudioHost& host, AudioDevice device);
 std::optional<AudioDevice> find_audio_device(AudioHost& host, AudioDirection direction,
                                              std::string_view name);
 
+// The error of an output device named `name` that is not there:
+// "no audio output device" and the name in double quotes.
+std::string missing_output_device(std::string_view name);
+
 // The names of every device that supports the direction, in the layer's order,
 // without empty names and without repeats (the first stays). Empty when the
 // layer cannot list its devices.

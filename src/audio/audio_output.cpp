@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "audio/audio_devices.hpp"
 #include "audio/audio_stream_errors.hpp"
 #include "dsp/flush_denormals.hpp"
 
@@ -40,9 +41,14 @@ std::uint32_t choose_output_rate(const DeviceConfig& config,
     return config.rate;
 }
 
-Result<AudioHandle> open_audio_output(AudioHost& host, std::unique_ptr<PlaySnapshot> initial) {
-    const auto device = host.default_output_device();
-    if (!device) return Error{host.unavailable().value_or("no audio output device")};
+Result<AudioHandle> open_audio_output(AudioHost& host, std::unique_ptr<PlaySnapshot> initial,
+                                      const std::optional<std::string>& device_name) {
+    const auto device = device_name ? find_audio_device(host, AudioDirection::Output, *device_name)
+                                    : host.default_output_device();
+    if (!device) {
+        if (auto late = host.unavailable()) return Error{std::move(*late)};
+        return Error{device_name ? missing_output_device(*device_name) : std::string("no audio output device")};
+    }
     std::string name = host.device_name(*device).value_or("audio device");
     if (!host.is_output(*device)) return Error{"Device does not support output"};
     auto config = host.default_output_config(*device);

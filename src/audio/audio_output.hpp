@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <span>
 
 #include "audio/audio_device_layer.hpp"
@@ -46,11 +48,14 @@ extern template void engine_output_callback(EngineOutput&, std::span<float>) noe
 std::uint32_t choose_output_rate(const DeviceConfig& config,
                                  const std::vector<ConfigRange>& ranges) noexcept;
 
-// Opens the default output device and starts the engine on `initial` in its
-// callback. On failure the error text (the snapshot and any engine built are
-// dropped): "no audio output device", "Device does not support output",
-// "unsupported sample format {}" or the device layer's text.
+// Opens the default output device (or the output device named
+// `device_name`) and starts the engine on `initial` in its callback. On
+// failure the error text (the snapshot and any engine built are dropped):
+// "no audio output device" (with the name in double quotes when one was
+// given), "Device does not support output", "unsupported sample format {}"
+// or the device layer's text.
 // Thread: UI
-Result<AudioHandle> open_audio_output(AudioHost& host, std::unique_ptr<PlaySnapshot> initial);
+Result<AudioHandle> open_audio_output(AudioHost& host, std::unique_ptr<PlaySnapshot> initial,
+                                      const std::optional<std::string>& device_name = std::nullopt);
 
 }  // namespace quill

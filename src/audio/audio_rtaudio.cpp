@@ -402,6 +402,15 @@ RtAudio::Api rtaudio_api(AudioBackend backend) {
     return RtAudio::UNSPECIFIED;
 }
 
+RtAudio::Api rtaudio_api(SoundSystem system) {
+    switch (system) {
+        case SoundSystem::Jack: return RtAudio::UNIX_JACK;
+        case SoundSystem::Pulse: return RtAudio::LINUX_PULSE;
+        case SoundSystem::Alsa: return RtAudio::LINUX_ALSA;
+    }
+    return RtAudio::UNSPECIFIED;
+}
+
 bool compiled(RtAudio::Api api) {
     std::vector<RtAudio::Api> apis;
     RtAudio::getCompiledApi(apis);
@@ -415,9 +424,19 @@ bool compiled(RtAudio::Api api) {
 // the main output at start-up costs one count and one probe.
 class RtAudioHost final : public AudioHost {
 public:
-    explicit RtAudioHost(AudioBackend backend) : backend_(backend) { choose(true); }
+    explicit RtAudioHost(AudioBackend backend) : backend_(backend) { choose(true, std::nullopt); }
 
-    void rescan() override { choose(false); }
+    void rescan(std::optional<SoundSystem> only) override { choose(false, only); }
+
+    std::optional<SoundSystem> system() override {
+        if (!query_) return std::nullopt;
+        switch (api_) {
+            case RtAudio::UNIX_JACK: return SoundSystem::Jack;
+            case RtAudio::LINUX_PULSE: return SoundSystem::Pulse;
+            case RtAudio::LINUX_ALSA: return SoundSystem::Alsa;
+            default: return std::nullopt;
+        }
+    }
 
     std::optional<AudioDevice> default_output_device() override { return default_device(&DeviceProbe::isDefaultOutput); }
     std::optional<AudioDevice> default_input_device() override { return default_device(&DeviceProbe::isDefaultInput); }
@@ -471,17 +490,24 @@ public:
     }
 
 private:
-    // Takes the first system (of SYSTEMS, or the backend asked for) that has
-    // a device; without any, the last one tried, with no devices. `first`:
-    // the host's look at start-up, the one whose failure is worth ALSA's own
-    // reasons (the later looks of a program waiting for its sound server to
-    // come back would repeat them).
-    void choose(bool first) {
+    // Takes the first system (of SYSTEMS, or the backend or the system asked
+    // for) that has a device; without any, the last one tried, with no
+    // devices. `first`: the host's look at start-up, the one whose failure is
+    // worth ALSA's own reasons (the later looks of a program waiting for its
+    // sound server to come back would repeat them).
+    void choose(bool first, std::optional<SoundSystem> only) {
         query_.reset();
         probes_.clear();
         fresh_ = false;
         failure_ = "no audio system is available";
-        const auto api = rtaudio_api(backend_);
+        auto api = rtaudio_api(backend_);
+        if (only) {
+            if (api != RtAudio::UNSPECIFIED && api != rtaudio_api(*only)) {
+                failure_ = fmt::format("no {} here", sound_system_name(*only));
+                return;
+            }
+            api = rtaudio_api(*only);
+        }
         if (api != RtAudio::UNSPECIFIED && !compiled(api)) {
             failure_ = fmt::format("no {} support", RtAudio::getApiDisplayName(api));
             return;

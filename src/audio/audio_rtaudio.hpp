@@ -2,7 +2,8 @@
 //
 // The host uses the first system that has a device, in the order JACK,
 // PulseAudio, ALSA: with a sound server serving, the others are not probed
-// (and print nothing). rescan() looks again, for a server started since.
+// (and print nothing). rescan() looks again, for a server started since;
+// rescan(system) looks at that system alone, and keeps to it.
 //
 // How RtAudio's device information maps onto the layer:
 // - a device is an output (input) endpoint when it has output (input) channels;

@@ -31,6 +31,17 @@ Status TestAudioStream::play() {
     return {};
 }
 
+void TestAudioHost::rescan(std::optional<SoundSystem> only) {
+    ++rescans;
+    asked.push_back(only);
+    if (systems.empty()) return;
+    const auto chosen = std::find_if(systems.begin(), systems.end(), [&](const System& s) {
+        return (!only || s.system == *only) && s.answers && s.output;
+    });
+    serves = chosen != systems.end() ? std::optional(chosen->system) : only;
+    default_output = chosen != systems.end() ? chosen->output : std::nullopt;
+}
+
 TestAudioHost::~TestAudioHost() {
     for (TestAudioStream* s : streams) s->host_ = nullptr;
 }

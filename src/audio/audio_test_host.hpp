@@ -114,9 +114,22 @@ public:
     // run_beside(), as on a host whose server answers late.
     HeldWork<AudioHost> held;
     int rescans = 0;  // rescan() calls
+    std::vector<std::optional<SoundSystem>> asked;  // the system each rescan() kept to; none: any
+    std::optional<SoundSystem> serves;              // what system() says
+    // Sound systems, for a host that has several: rescan() takes, as the
+    // system's host does, the first one that answers and has an output
+    // (only the one asked for, when one is) and its default output; with
+    // none, no default output. Empty: rescan() changes nothing.
+    struct System {
+        SoundSystem system = SoundSystem::Jack;
+        bool answers = true;
+        std::optional<std::size_t> output;  // its default output device
+    };
+    std::vector<System> systems;
 
     void beside(std::function<void(AudioHost& host)> work) override { held.give(std::move(work), *this); }
-    void rescan() override { ++rescans; }
+    void rescan(std::optional<SoundSystem> only) override;
+    std::optional<SoundSystem> system() override { return serves; }
     std::size_t run_beside() { return held.run(*this); }
 
     std::optional<AudioDevice> default_output_device() override;

@@ -98,11 +98,15 @@ std::optional<std::string> BoundedAudioHost::unavailable() {
     return std::nullopt;
 }
 
-void BoundedAudioHost::rescan() {
-    static_cast<void>(ask([](AudioHost& h) {
-        h.rescan();
+void BoundedAudioHost::rescan(std::optional<SoundSystem> only) {
+    static_cast<void>(ask([only](AudioHost& h) {
+        h.rescan(only);
         return true;
     }));
+}
+
+std::optional<SoundSystem> BoundedAudioHost::system() {
+    return ask([](AudioHost& h) { return h.system(); }).value_or(std::nullopt);
 }
 
 std::optional<AudioDevice> BoundedAudioHost::default_output_device() {

@@ -53,7 +53,8 @@ public:
 
     std::optional<std::string> unavailable() override;
     void beside(std::function<void(AudioHost& host)> work) override;
-    void rescan() override;
+    void rescan(std::optional<SoundSystem> only) override;
+    std::optional<SoundSystem> system() override;
     std::optional<AudioDevice> default_output_device() override;
     std::optional<AudioDevice> default_input_device() override;
     Result<std::vector<AudioDevice>> devices() override;

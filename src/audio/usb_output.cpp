@@ -75,7 +75,7 @@ template void UsbOutReader::fill(std::span<float>) noexcept;
 Result<UsbOutput> open_usb_output(AudioHost& host, std::string_view name,
                                   std::uint32_t engine_rate) {
     const auto device = find_audio_device(host, AudioDirection::Output, name);
-    if (!device) return Error{fmt::format("no audio output device \"{}\"", name)};
+    if (!device) return Error{missing_output_device(name)};
     std::string display = audio_device_name(host, *device);
     if (!host.is_output(*device)) return Error{"Device does not support output"};
     auto config = host.default_output_config(*device);

@@ -1037,7 +1037,7 @@ constexpr L PROJECTS[] = {
     "|Load sample…|audio files (WAV, AIFF, FLAC, MP3, Ogg) into free sample slots; the first one plays on the active track, which becomes a Oneshot track",
     "|Map keys, Reset keys|change the PC keys, or bring back the default ones after a question (see Change the PC keys)",
     "|Factory reset|after a question: the demo song, the default keys, volume, tooltips, mouse focus and window size",
-    "|48 kHz or No audio|the rate of the audio device with a level meter of the output, or why no output is open (hover for the whole reason; it is tried again every 2 seconds, also after a sound server that stopped); with Tooltips on, hover for the device's name",
+    "|48 kHz or No audio|the rate of the audio device with a level meter of the output, or why no output is open (hover for the whole reason; it is tried again every 2 seconds; after a sound server stopped, on that server alone: \"No audio: waiting for the JACK server\"); with Tooltips on, hover for the device's name",
     "|Tooltips|short texts on the buttons, and the PC keys of a panel key or knob when the mouse rests on it",
     "|Focus|the window takes the PC keyboard when the mouse moves over it",
     "Load example… asks before it replaces the open project; New (demo), Empty and Open… (once you have chosen the file) ask the same when the project has unsaved changes. Enter or the orange button goes ahead, Escape or Cancel keeps the project.",

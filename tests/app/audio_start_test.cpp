@@ -8,6 +8,12 @@
 // when the server is back, with the transport as the user left it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "audio/bounded_audio_host.hpp"
 #include "audio/midi/midi_ports.hpp"
 #include "params/param_defs.hpp"
@@ -160,6 +166,14 @@ TEST(AudioStart, MidiPortsOpenBesideAndKeepTheirNamesMeanwhile) {
 
 constexpr const char* SERVER_GONE = "the JACK server went away";
 
+// The rig's MIDI ports "Rig MIDI Out" and "Rig MIDI In" wanted by the settings.
+RigOptions midi_ports_wanted() {
+    RigOptions o;
+    o.settings.midi_out = "Rig MIDI Out";
+    o.settings.midi_in = "Rig MIDI In";
+    return o;
+}
+
 RigOptions real_output() {
     RigOptions o;
     o.engine = RigEngine::Real;
@@ -207,12 +221,116 @@ TEST(OutputLoss, AnOutputThatStopsIsGivenUpSaidAndTriedAgainUntilTheServerIsBack
     rig.frame(1.1);
     ASSERT_TRUE(app.audio);
     EXPECT_FALSE(app.audio_error);
-    EXPECT_FALSE(app.output_lost);
+    EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Output));
     EXPECT_FALSE(no_audio_text(app));
     rig.frame();
     EXPECT_EQ(app.project.current, pattern);
     EXPECT_EQ(app.project.bpm, 97.0f);
     EXPECT_EQ(load(rig.shared().playing_pattern), static_cast<std::int32_t>(pattern));
+}
+
+// Where an output is tried again, by where it was: on the system it was on
+// alone (on ALSA, on its device) while another system answers meanwhile; an
+// output that never opened on any system, in the start-up's order.
+TEST(OutputLoss, AnOutputThatStoppedIsTriedAgainOnTheSystemItWasOnAlone) {
+    enum Device : std::size_t { JackOut = 1, PulseOut, CardA, CardB };
+    struct Case {
+        std::optional<SoundSystem> on;  // none: no output opened at the start
+        const char* waiting;            // the toolbar meanwhile
+        const char* back_on;            // the device the output opens on again
+        const char* back;               // the status bar then
+    };
+    const Case cases[] = {
+        {SoundSystem::Jack, "No audio: waiting for the JACK server", "JACK out",
+         "The audio output is back on the JACK server"},
+        {SoundSystem::Pulse, "No audio: waiting for the PulseAudio server", "Pulse out",
+         "The audio output is back on the PulseAudio server"},
+        {SoundSystem::Alsa, "No audio: waiting for the ALSA device \"Card A\"", "Card A",
+         "The audio output is back on the ALSA device \"Card A\""},
+        {std::nullopt, "No audio: no audio output device", "Pulse out", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.on ? sound_system_name(*c.on) : "never opened");
+        RigOptions o = real_output();
+        o.prepare_host = [&](TestAudioHost& host) {
+            for (const char* name : {"JACK out", "Pulse out", "Card A", "Card B"})
+                host.table.push_back(TestDevice{.name = name, .output = true});
+            host.systems = {{SoundSystem::Jack, true, JackOut}, {SoundSystem::Pulse, true, PulseOut},
+                            {SoundSystem::Alsa, true, CardA}};
+            // The system the output opens on at the start answers; none at all
+            // when it opens nowhere.
+            for (auto& system : host.systems) system.answers = c.on == system.system;
+            const auto start = std::find_if(host.systems.begin(), host.systems.end(),
+                                            [&](const auto& system) { return system.answers; });
+            host.serves = c.on;
+            host.default_output = start != host.systems.end() ? start->output : std::nullopt;
+        };
+        AppRig rig(o);
+        App& app = rig.app();
+        TestAudioHost& host = rig.host();
+        const auto system = [&](SoundSystem s) -> TestAudioHost::System& {
+            return *std::find_if(host.systems.begin(), host.systems.end(), [&](const auto& x) { return x.system == s; });
+        };
+        if (c.on) {
+            ASSERT_TRUE(app.audio);
+            host.streams.front()->end(SERVER_GONE);
+            // The output's system goes (on ALSA, its card: another is the
+            // default now), every other one answers.
+            for (auto& other : host.systems) other.answers = true;
+            if (*c.on == SoundSystem::Alsa) {
+                host.table[CardA].output = false;
+                system(SoundSystem::Alsa).output = CardB;
+            } else {
+                system(*c.on).answers = false;
+            }
+        }
+        rig.frame();
+        auto text = no_audio_text(app);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->shown, c.waiting);
+        const std::size_t asked_before = host.asked.size();
+        rig.frame(2.1);
+        rig.frame(2.1);
+        if (c.on) {
+            EXPECT_FALSE(app.audio) << "opened on " << app.audio->device_name;
+            EXPECT_EQ(host.asked.size(), asked_before + 2);
+            for (std::size_t i = asked_before; i < host.asked.size(); ++i) EXPECT_EQ(host.asked[i], c.on);
+            // The system (on ALSA, the card) is back.
+            if (*c.on == SoundSystem::Alsa) host.table[CardA].output = true;
+            else system(*c.on).answers = true;
+            rig.frame(2.1);
+        } else {
+            EXPECT_FALSE(app.audio);
+            system(SoundSystem::Pulse).answers = true;
+            rig.frame(2.1);
+            for (std::size_t i = asked_before; i < host.asked.size(); ++i) EXPECT_EQ(host.asked[i], std::nullopt);
+        }
+        ASSERT_TRUE(app.audio);
+        EXPECT_EQ(app.audio->device_name, c.back_on);
+        if (c.back) {
+            EXPECT_EQ(rig.status(), c.back);
+        }
+    }
+}
+
+// MIDI ports that stopped with their server are looked for on its system alone.
+TEST(OutputLoss, MidiPortsThatStoppedAreTriedOnTheirSystemAlone) {
+    RigOptions o = midi_ports_wanted();
+    o.prepare_midi = [](MidiPortDouble& midi) { midi.serves = SoundSystem::Jack; };
+    AppRig rig(o);
+    App& app = rig.app();
+    rig.frame();
+    ASSERT_TRUE(app.midi_ports && midi_out_connected(*app.midi_ports));
+    ASSERT_EQ(rig.midi_double().served_only.size(), 1u);
+    EXPECT_EQ(rig.midi_double().served_only.back(), std::nullopt);
+
+    rig.midi_double().end_connections("the JACK server has stopped");
+    rig.frame();
+    rig.frame(2.1);
+    rig.frame();
+    ASSERT_EQ(rig.midi_double().served_only.size(), 2u);
+    EXPECT_EQ(rig.midi_double().served_only.back(), SoundSystem::Jack);
+    EXPECT_TRUE(app.midi_ports && midi_out_connected(*app.midi_ports));
 }
 
 // What the transport does when the next output opens, by what it did when
@@ -332,10 +450,7 @@ TEST(OutputLoss, AStreamErrorThatDoesNotEndTheStreamChangesNothing) {
 }
 
 TEST(OutputLoss, MidiPortsThatGoWithTheirServerAreSaidAndOpenAgainQuietlyWhenItIsBack) {
-    RigOptions o;
-    o.settings.midi_out = "Rig MIDI Out";
-    o.settings.midi_in = "Rig MIDI In";
-    AppRig rig(o);
+    AppRig rig(midi_ports_wanted());
     App& app = rig.app();
     rig.frame();
     ASSERT_TRUE(app.midi_ports);
@@ -364,8 +479,47 @@ TEST(OutputLoss, MidiPortsThatGoWithTheirServerAreSaidAndOpenAgainQuietlyWhenItI
     ASSERT_TRUE(app.midi_ports);
     EXPECT_TRUE(midi_out_connected(*app.midi_ports));
     EXPECT_TRUE(rig.midi_double().input_connected(0));
-    EXPECT_FALSE(app.midi_lost);
+    EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Midi));
     EXPECT_EQ(app.midi_ports->output_name, "Rig MIDI Out");
+}
+
+// A send of the "midi-out" thread may hold the output port for long while
+// its server does not answer: the frame learns whether the ports ended
+// without waiting for the port.
+TEST(OutputLoss, TheFrameDoesNotWaitForTheMidiOutputPortToLearnWhetherItsPortsEnded) {
+    AppRig rig(midi_ports_wanted());
+    App& app = rig.app();
+    rig.frame();
+    ASSERT_TRUE(app.midi_ports && midi_out_connected(*app.midi_ports));
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool holding = false, release = false;
+    std::thread sender([&] {
+        std::lock_guard port(app.midi_out_port->mutex);
+        std::unique_lock lock(m);
+        holding = true;
+        cv.notify_all();
+        // Let go when told, or after a bound (a frame that waits for the port
+        // then ends, and the test fails).
+        cv.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+        holding = false;
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return holding; });
+    }
+    rig.frame();
+    bool still_held = false;
+    {
+        std::lock_guard lock(m);
+        still_held = holding;
+        release = true;
+    }
+    cv.notify_all();
+    sender.join();
+    EXPECT_TRUE(still_held) << "the frame waited for the MIDI output port";
+    EXPECT_TRUE(midi_out_connected(*app.midi_ports));
 }
 
 }  // namespace

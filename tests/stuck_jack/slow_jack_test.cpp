@@ -31,11 +31,18 @@
 //   A restart that misses one of these is made again once, and fails only
 //   twice: now and then the restarted server itself answers no client for a
 //   while (it marks cycles of the program's new clients not finished).
+// - ...WithAPulseAudioServerBeside: the same with a PulseAudio server (null
+//   sink) running beside JACK and the server gone for 3 s, long enough for
+//   the program's tries: the same bounds, and no stream of the program on
+//   PulseAudio at any time (none is a bound).
+// - WithNoJackServerItPlaysOnPulseAudio: the program's output on PulseAudio
+//   within 30 s of its start, far more than it takes.
 // - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 30 s an end
 //   may take, far more than it does. The moment after the output came back
 //   is the end of the test above.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -167,6 +174,7 @@ protected:
             script("stop");
             fs::remove("/tmp/quill-jack-" + server_ + ".log");
         }
+        pulse_.end(10s);
         ProgramOnDisplayTest::TearDown();
     }
 
@@ -180,8 +188,39 @@ protected:
     std::vector<std::string> environment(const fs::path& run, bool with_server = true) const {
         fs::create_directories(run / "tmp");
         const std::string server = with_server ? server_ : server_ + "-none";
-        return test_support::environment_with({"JACK_DEFAULT_SERVER=" + server, "APPDATA=" + (run / "appdata").string(),
-                                               "TMPDIR=" + (run / "tmp").string()});
+        std::vector<std::string> env{"JACK_DEFAULT_SERVER=" + server, "APPDATA=" + (run / "appdata").string(),
+                                     "TMPDIR=" + (run / "tmp").string()};
+        if (pulse_.started()) env.insert(env.end(), pulse_env_.begin(), pulse_env_.end());
+        return test_support::environment_with(env);
+    }
+
+    // Starts the test's own PulseAudio server beside JACK (a null sink, its
+    // socket and state in the test's folder) and waits at most 20 s until it
+    // answers; the programs started from now on can reach it.
+    ::testing::AssertionResult start_pulse() {
+        const fs::path runtime = dir_ / "pulse";
+        fs::create_directories(runtime);
+        fs::create_directories(dir_ / "pulse-home");
+        pulse_env_ = {"PULSE_RUNTIME_PATH=" + runtime.string(), "PULSE_SERVER=unix:" + (runtime / "native").string()};
+        std::vector<std::string> env = pulse_env_;
+        env.push_back("HOME=" + (dir_ / "pulse-home").string());
+        pulse_ = Spawned(test_support::spawn_program({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                                      "-L", "module-null-sink", "-L", "module-native-protocol-unix"},
+                                                     test_support::environment_with(env), dir_, dir_ / "pulse.txt"));
+        if (pulse_.started() && poll_until(Steady::now() + 20s, [&] { return pulse_streams().has_value(); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the PulseAudio server did not answer within 20 s: "
+                                             << test_support::read_whole_file(dir_ / "pulse.txt");
+    }
+
+    // The streams that play into the PulseAudio server (pactl, bounded); none
+    // when it does not answer.
+    std::optional<int> pulse_streams() {
+        const BoundedRun r = run_with_limit({"pactl", "list", "short", "sink-inputs"}, pulse_env_, dir_,
+                                            dir_ / "pactl.txt", 20s, {}, dir_ / "pactl.out");
+        if (r.exit_code != 0) return std::nullopt;
+        const std::string out = test_support::read_whole_file(dir_ / "pactl.out");
+        return int(std::count(out.begin(), out.end(), '\n'));
     }
 
     // Whether the server lists the program's output ports (jack_lsp, bounded).
@@ -309,9 +348,18 @@ protected:
     static constexpr const char* MIDI_PEER = "midi-monitor:input";
     static constexpr const char* PROGRAM_MIDI_OUT = "Quillbeat MIDI:MIDI OUT";
 
+    // One program through three restarts of its server (below).
+    struct RestartRun {
+        bool pulse_beside = false;                      // a PulseAudio server runs beside JACK
+        std::chrono::milliseconds gap = 1300ms;         // how long the server stays gone
+    };
+    void restart_three_times(const RestartRun& how);
+
     std::unique_ptr<toolkit::testing::ProgramWindows> x_;
     std::string server_;
     pid_t server_pid_ = 0;
+    Spawned pulse_;                                     // the PulseAudio server, when the test runs one
+    std::vector<std::string> pulse_env_;                // what reaches it
 };
 
 struct StoppedStart {
@@ -419,11 +467,18 @@ struct Restarted {
     bool no_audio_shown = false;  // "No audio" was shown while it was gone
     bool midi = false;            // the MIDI port came back
     bool sound = false;           // the sound came back (after PLAY when it idled)
+    int pulse_streams = 0;        // streams of the program seen on PulseAudio, gone or back
 };
 
 // One program through three restarts of its server: killed while it plays,
 // ended with SIGTERM while it plays, killed while it idles.
-TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) {
+void SlowJack::restart_three_times(const RestartRun& how) {
+    if (how.pulse_beside) {
+        ASSERT_TRUE(start_pulse());
+    }
+    const auto count_pulse_streams = [&](Restarted& r) {
+        if (how.pulse_beside) r.pulse_streams = std::max(r.pulse_streams, pulse_streams().value_or(0));
+    };
     const fs::path run = dir_ / "restart";
     want_midi_peer(run);
     Spawned peer = start_peer(run);
@@ -440,7 +495,7 @@ TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) {
         end_server(c.signal);
         peer.end(10s);
         const auto gone = Steady::now();
-        while (Steady::now() < gone + 1300ms) {
+        while (Steady::now() < gone + how.gap) {
             std::this_thread::sleep_for(100ms);
             if (Steady::now() < gone + 500ms) continue;
             if (const auto cell = audio_cell()) {
@@ -448,6 +503,7 @@ TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) {
                 if (cell->rate) ++r.rate_pictures;
                 if (cell->no_audio) r.no_audio_shown = true;
             }
+            count_pulse_streams(r);
         }
         if (!start_server()) return r;
         const auto answering = Steady::now();
@@ -456,10 +512,11 @@ TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) {
         r.midi = poll_until(Steady::now() + 20s, [&] { return lists(PROGRAM_MIDI_OUT); });
         if (!c.playing) static_cast<void>(x_->tap_key(*w, "space"));
         r.sound = poll_until(Steady::now() + 20s, [&] { return program_sounds(); });
-        std::printf("server ended by signal %d while %s: ports back %s after it answered; %d of %d pictures "
+        count_pulse_streams(r);
+        std::printf("server ended by signal %d while %s%s: ports back %s after it answered; %d of %d pictures "
                     "showed a rate while it was gone\n",
-                    c.signal, c.playing ? "playing" : "idle", r.ports ? std::to_string(*r.ports).c_str() : "never",
-                    r.rate_pictures, r.gone_pictures);
+                    c.signal, c.playing ? "playing" : "idle", how.pulse_beside ? ", PulseAudio beside" : "",
+                    r.ports ? std::to_string(*r.ports).c_str() : "never", r.rate_pictures, r.gone_pictures);
         return r;
     };
     for (const Restart& c : {Restart{SIGKILL, true}, Restart{SIGTERM, true}, Restart{SIGKILL, false}}) {
@@ -481,12 +538,32 @@ TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) {
         ASSERT_TRUE(r.ports) << "the ports did not come back within 20 s";
         EXPECT_LE(*r.ports, 8.0);
         EXPECT_TRUE(r.midi) << "the MIDI port did not come back";
+        EXPECT_EQ(r.pulse_streams, 0) << "the program played on PulseAudio";
         ASSERT_TRUE(r.sound) << "no sound after the server came back";
     }
     const test_support::Ended ended = program.end(30s);
     peer.end(10s);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
         << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
+}
+
+TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) { restart_three_times({}); }
+
+// The output is tried again on the JACK server it was on: PulseAudio, which
+// answers all the while, never gets it.
+TEST_F(SlowJack, AServerThatRestartsGivesThePortsBackOnJackWithAPulseAudioServerBeside) {
+    restart_three_times({.pulse_beside = true, .gap = 3s});
+}
+
+// The start-up's look is as ever: without a JACK server, PulseAudio.
+TEST_F(SlowJack, WithNoJackServerItPlaysOnPulseAudio) {
+    ASSERT_TRUE(start_pulse());
+    const fs::path run = dir_ / "pulse-only";
+    Spawned program(test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run, false), run, run / "err.txt"));
+    ASSERT_TRUE(program.started());
+    EXPECT_TRUE(poll_until(Steady::now() + 30s, [&] { return pulse_streams().value_or(0) > 0; }))
+        << "no stream on PulseAudio; the program wrote: " << test_support::read_whole_file(run / "err.txt");
+    EXPECT_FALSE(program_ports());
 }
 
 // SIGTERM while the server goes and comes back: the program ends, and

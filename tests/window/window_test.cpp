@@ -207,7 +207,8 @@ TEST_F(AppWindow, ToolbarCellsAndDialogsAnswerTheMouse) {
 // on it (also with tooltips off); a text that fits shows nothing more.
 TEST_F(AppWindow, ACutAudioTextShowsWholeUnderThePointer) {
     app().audio.reset();
-    app().output_retry_at = SteadyTime::max();  // no new opening changes the text meanwhile
+    // No new opening changes the text meanwhile.
+    app().outage.trying(SoundOutage::Part::Output, app().clock_now() + std::chrono::hours(1));
     const bool tooltips = TOOLTIPS_ON;
     TOOLTIPS_ON = false;
     const Vec2 cell{(574 + 68) * 1.06f, (38 + 13) * 1.06f};

@@ -63,6 +63,19 @@ void BoundedMidiLayer::release() {
 
 bool BoundedMidiLayer::late() const noexcept { return runner_->late(); }
 
+void BoundedMidiLayer::serve_only(std::optional<SoundSystem> only) {
+    static_cast<void>(runner_->call(
+        [inner = inner_, only] {
+            inner->serve_only(only);
+            return true;
+        },
+        limit_));
+}
+
+std::optional<SoundSystem> BoundedMidiLayer::system() {
+    return runner_->call([inner = inner_] { return inner->system(); }, limit_).value_or(std::nullopt);
+}
+
 std::vector<std::optional<std::string>> BoundedMidiLayer::input_ports() {
     return runner_->call([inner = inner_] { return inner->input_ports(); }, limit_)
         .value_or(std::vector<std::optional<std::string>>{});

@@ -48,6 +48,8 @@ public:
     Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t index, MidiInHandler handler) override;
     void beside(std::function<void(MidiPortLayer& layer)> work) override;
     void release() override;
+    void serve_only(std::optional<SoundSystem> only) override;
+    std::optional<SoundSystem> system() override;
 
     // A call was given up and has not returned yet: calls fail at once.
     bool late() const noexcept;

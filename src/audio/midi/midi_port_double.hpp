@@ -61,6 +61,14 @@ public:
     // The messages sent so far, in order, on any connection.
     std::vector<std::vector<std::uint8_t>> sent() const;
 
+    // The system the listings say they were made on, and the system each
+    // serve_only() kept the layer to (none: any).
+    // Thread: test (as the layer's caller)
+    std::optional<SoundSystem> serves;
+    std::vector<std::optional<SoundSystem>> served_only;
+    void serve_only(std::optional<SoundSystem> only) override { served_only.push_back(only); }
+    std::optional<SoundSystem> system() override { return serves; }
+
     // Work given to beside() waits while `held.hold` is set, until
     // run_beside(), as on a service that answers late.
     HeldWork<MidiPortLayer> held;

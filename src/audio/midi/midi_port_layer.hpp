@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_system.hpp"
 #include "util/result.hpp"
 
 namespace quill {
@@ -90,6 +91,17 @@ public:
     // client), once the connections it opened are closed.
     // Thread: UI
     virtual void release() {}
+
+    // Keeps the layer to one system from now on: its ports are listed and
+    // opened there alone (none while it is gone). None: the first system
+    // that serves, as at the start.
+    // Thread: UI
+    virtual void serve_only(std::optional<SoundSystem> only) { static_cast<void>(only); }
+
+    // The system the last listing of ports was made on; none when no system
+    // served it or the layer cannot tell.
+    // Thread: UI
+    virtual std::optional<SoundSystem> system() { return std::nullopt; }
 };
 
 }  // namespace quill

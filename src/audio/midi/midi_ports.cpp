@@ -91,6 +91,7 @@ OpenedMidiPorts open_midi_connections(MidiPortLayer& layer, std::string_view inp
             ports.status.push_back(fmt::format("MIDI IN {}: not found", input_name));
         }
     }
+    if (!output_name.empty() || !input_name.empty()) ports.system = layer.system();
     return opened;
 }
 
@@ -129,8 +130,10 @@ std::optional<std::string> midi_ports_ended(const MidiPorts& ports) {
         if (auto why = ports.input->ended()) return why;
     }
     if (!ports.out) return std::nullopt;
-    std::lock_guard lock(ports.out->mutex);
-    return ports.out->connection ? ports.out->connection->ended() : std::nullopt;
+    // Read without the mutex: only this thread changes the connection, and
+    // asking it whether it ended is safe on any thread.
+    const MidiOutConnection* output = ports.out->connection.get();
+    return output ? output->ended() : std::nullopt;
 }
 
 }  // namespace quill

@@ -23,7 +23,9 @@ namespace quill {
 
 struct MidiOutPort {
     std::mutex mutex;
-    std::unique_ptr<MidiOutConnection> connection;  // guarded by `mutex`
+    // Guarded by `mutex`; only the user-interface thread changes it, so that
+    // thread may read it without the mutex (midi_ports_ended).
+    std::unique_ptr<MidiOutConnection> connection;
 };
 
 // What a send reports when no output connection is open.
@@ -49,6 +51,8 @@ struct MidiPorts {
     std::unique_ptr<MidiInConnection> input;
     // One line per port that failed to open: output first, then input.
     std::vector<std::string> status;
+    // The system the ports were looked for on, when the layer tells.
+    std::optional<SoundSystem> system;
 };
 
 // Names of the ports in the layer's order, leaving out those whose name
@@ -110,8 +114,9 @@ Status midi_send_checked(const MidiPorts& ports, std::span<const std::uint8_t> b
 bool midi_out_connected(const MidiPorts& ports);
 
 // Why a connection of these ports went away with its service, or none while
-// every open one is there.
-// Thread: UI (takes the output port's mutex)
+// every open one is there. Never waits: not for the output port's mutex,
+// which a send may hold for long while its service does not answer.
+// Thread: UI
 std::optional<std::string> midi_ports_ended(const MidiPorts& ports);
 
 }  // namespace quill

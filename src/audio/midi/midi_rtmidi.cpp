@@ -216,18 +216,30 @@ public:
 
     void release() override { jack_.release(); }
 
+    void serve_only(std::optional<SoundSystem> only) override { only_ = only; }
+
+    std::optional<SoundSystem> system() override {
+        if (api_ == RtMidi::UNIX_JACK) return SoundSystem::Jack;
+        if (api_ == RtMidi::LINUX_ALSA) return SoundSystem::Alsa;
+        return std::nullopt;
+    }
+
 private:
     // JACK when a server takes the program's client (kept from one call to
     // the next, so asking costs no new connection), else the ALSA sequencer
-    // where there is one, else none (no ports).
+    // where there is one, else none (no ports); only the system the layer is
+    // kept to, when it is.
     void choose_service() {
-        if (jack_.serves()) api_ = RtMidi::UNIX_JACK;
-        else if (compiled(RtMidi::LINUX_ALSA) && alsa_sequencer_present()) api_ = RtMidi::LINUX_ALSA;
+        const auto allowed = [this](SoundSystem s) { return !only_ || *only_ == s; };
+        if (allowed(SoundSystem::Jack) && jack_.serves()) api_ = RtMidi::UNIX_JACK;
+        else if (allowed(SoundSystem::Alsa) && compiled(RtMidi::LINUX_ALSA) && alsa_sequencer_present())
+            api_ = RtMidi::LINUX_ALSA;
         else api_ = RtMidi::UNSPECIFIED;
     }
 
     JackMidi jack_{JACK_MIDI_CLIENT_NAME};
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
+    std::optional<SoundSystem> only_;
     // The ports of the last listing, by position.
     std::vector<std::optional<std::string>> inputs_;
     std::vector<std::optional<std::string>> outputs_;

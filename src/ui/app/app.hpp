@@ -10,7 +10,8 @@
 // Member functions are spread over files by concern:
 //   app_create.cpp      start-up
 //   app_helpers.cpp     held keys, status message, confirmations
-//   audio_start.cpp     the main output's opening beside the interface
+//   audio_start.cpp     the main output's opening beside the interface, and
+//                       what stopped with the sound server (sound_outage.hpp)
 //   keys.cpp            key presses, releases and knob turns as they enter
 //   input_order.cpp     input that waits while a file operation is in flight
 //   frame_update.cpp    the order of a frame, focus, repaint
@@ -72,6 +73,7 @@
 #include "ui/app/menu_state.hpp"
 #include "ui/app/panel_keys.hpp"
 #include "ui/app/platform.hpp"
+#include "ui/app/sound_outage.hpp"
 #include "ui/keymap_model/keymap.hpp"
 #include "model/slot_summary_reading.hpp"
 #include "util/handover.hpp"
@@ -114,7 +116,8 @@ inline constexpr std::int64_t KNOB_MOVE_LIMIT = 64;
 // key 9 is the first.
 inline constexpr std::uint8_t FIRST_BANK_KEY = 8;
 // Why there is no sound after the output stopped while the program ran (the
-// toolbar's "No audio: " text); the device layer's reason shows under the pointer.
+// toolbar's "No audio: " text) when the system it was on is not known; the
+// device layer's reason shows under the pointer.
 inline constexpr const char* AUDIO_OUTPUT_STOPPED = "the audio output stopped";
 
 struct App {
@@ -146,33 +149,22 @@ struct App {
     std::optional<MidiPorts> midi_ports;      // absent until the ports are first opened
     // The main output opens beside the interface (audio_start.cpp): at
     // start-up, and while none is open, again every OUTPUT_RETRY_INTERVAL.
+    // An opening's result, with the system the host opened it on.
+    struct OpenedOutput {
+        Result<AudioHandle> output;
+        std::optional<SoundSystem> system;
+    };
     struct OutputOpening {
-        Handover<Result<AudioHandle>> result;
+        Handover<OpenedOutput> result;
         SteadyTime began{};
         bool start_up = false;                // the start-up's own opening
     };
     std::optional<OutputOpening> output_opening;
-    SteadyTime output_retry_at{};
-    // The output stopped on its own while the program ran (its sound server
-    // went away): the device layer's reason and the last retry's error, until
-    // an output opens again. A transport that ran then runs again with it.
-    struct LostOutput {
-        std::string reason;
-        std::optional<std::string> retry_error;
-        bool was_playing = false;
-    };
-    std::optional<LostOutput> output_lost;
-    // An audio input or USB stream stopped on its own while the output plays
-    // on: the streams stopped are tried again once at this time.
-    std::optional<SteadyTime> streams_retry_at;
-    // The MIDI ports' connections went away with their service (a JACK
-    // server): why, and when the ports the settings name are tried again.
-    struct LostMidi {
-        std::string reason;
-        SteadyTime retry_at{};
-    };
-    std::optional<LostMidi> midi_lost;
-    bool midi_opening_retries = false;  // the opening running tries lost ports again
+    // What the program waits for from the sound system (sound_outage.hpp):
+    // the output, streams and MIDI ports that stopped with their server or
+    // did not open, when each is tried next, and what the transport does
+    // when the output is back.
+    SoundOutage outage;
     // The MIDI ports' opening beside the interface, while it runs; meanwhile
     // midi_ports holds the names it opens, without connections.
     std::optional<Handover<OpenedMidiPorts>> midi_opening;
@@ -605,7 +597,8 @@ struct App {
 
     // Starts opening the main output beside the interface, with the engine on
     // the demo project; `rescan`: the host looks for the audio system anew
-    // first. A host that answers at once is taken over at once.
+    // first, only on the one a lost output was on (and its device there).
+    // A host that answers at once is taken over at once.
     void start_output_opening(bool start_up, bool rescan);
     // Each frame: gives up an output or a stream that stopped on its own,
     // takes an opened output over, says when the start-up's opening is late,
@@ -616,9 +609,9 @@ struct App {
     void lose_output(std::string reason);
     // An audio input or USB stream that stopped on its own is dropped.
     void follow_stream_ends();
-    // The output becomes the engine's: the rate, the samples at that rate,
-    // the "midi-out" thread, the settings, the pattern.
-    void take_over_output(AudioHandle handle);
+    // The output, opened on `system`, becomes the engine's: the rate, the
+    // samples at that rate, the "midi-out" thread, the settings, the pattern.
+    void take_over_output(AudioHandle handle, std::optional<SoundSystem> system);
     // The start-up's opening runs and is within OUTPUT_START_LIMIT: input
     // (input_order.cpp), the script and the screenshot wait, to act as if
     // the output had opened before the first frame.

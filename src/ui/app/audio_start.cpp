@@ -7,12 +7,12 @@
 // then. Until OUTPUT_START_LIMIT has passed the start-up's opening counts as
 // part of the start: input (input_order.cpp), scripts and screenshots wait
 // for it, and act as if the output had opened before the first frame. After
-// that the
-// toolbar says that the audio system does not answer, while the opening goes
-// on and is still taken over when it ends. An output that did not open is
-// tried again every OUTPUT_RETRY_INTERVAL, looking for the audio system anew
-// (a sound server started after the program), one opening at a time: a server
-// that stays silent costs no more than the one opening waiting on it.
+// that the toolbar says that the audio system does not answer, while the
+// opening goes on and is still taken over when it ends. An output that did
+// not open is tried again when the outage says (every OUTPUT_RETRY_INTERVAL,
+// sound_outage.hpp), looking for the audio system anew (a sound server
+// started after the program), one opening at a time: a server that stays
+// silent costs no more than the one opening waiting on it.
 //
 // An output that stops on its own while the program runs (its sound server
 // went away, say to restart with another buffer size) is given up: the engine
@@ -46,9 +46,14 @@ void App::start_output_opening(bool start_up, bool rescan) {
     // The engine starts on the demo project; the frame after the take-over
     // brings the project in use (dirty).
     auto snapshot = std::make_shared<PlaySnapshot>(build_play_snapshot(Project::demo(), DecodedSamples{}));
-    audio_host->beside([giver = opening.result.giver(), snapshot, rescan, repaint = ui_context](AudioHost& host) {
-        if (rescan) host.rescan();
-        giver.give(open_audio_output(host, std::make_unique<PlaySnapshot>(std::move(*snapshot))));
+    // After a loss, only the system the output was on (on ALSA, its device).
+    const std::optional<SoundSystem> only = outage.kept_to(SoundOutage::Part::Output);
+    audio_host->beside([giver = opening.result.giver(), snapshot, rescan, only, device = outage.output_device(),
+                        repaint = ui_context](AudioHost& host) {
+        if (rescan) host.rescan(only);
+        Result<AudioHandle> output = open_audio_output(host, std::make_unique<PlaySnapshot>(std::move(*snapshot)), device);
+        const std::optional<SoundSystem> system = output ? host.system() : std::nullopt;
+        giver.give(OpenedOutput{std::move(output), system});
         if (repaint) repaint->request_repaint();  // taken over in the next frame
     });
     output_opening = std::move(opening);
@@ -65,15 +70,16 @@ void App::follow_output_opening() {
         return;
     }
     if (!output_opening) {
-        if (audio_host && clock_now() >= output_retry_at) start_output_opening(false, true);
+        if (audio_host && outage.output_due(clock_now())) start_output_opening(false, true);
         return;
     }
-    if (std::optional<Result<AudioHandle>> done = output_opening->result.take()) {
+    if (std::optional<OpenedOutput> opened = output_opening->result.take()) {
         const auto began = output_opening->began;
         output_opening.reset();
-        if (*done) {
-            const bool play_again = output_lost && output_lost->was_playing;
-            take_over_output(std::move(**done));
+        Result<AudioHandle>& done = opened->output;
+        if (done) {
+            const bool play_again = outage.plays_on_return();
+            take_over_output(std::move(*done), opened->system);
             // The pattern in use goes to the engine before the input that
             // waited for the output acts (a PLAY then plays it).
             hand_over_pattern();
@@ -82,11 +88,9 @@ void App::follow_output_opening() {
         }
         // After a loss the toolbar keeps saying that the output stopped; the
         // retry's own error goes under the pointer with the reason.
-        if (output_lost) output_lost->retry_error = done->error();
-        else audio_error = done->error();
-        // Tries begin every interval: one that took longer (an audio system
-        // that answered late) is followed at once.
-        output_retry_at = began + OUTPUT_RETRY_INTERVAL;
+        if (outage.lost(SoundOutage::Part::Output)) outage.output_try_failed(done.error());
+        else audio_error = done.error();
+        outage.trying(SoundOutage::Part::Output, began);
         return;
     }
     if (!audio_error && clock_now() - output_opening->began >= OUTPUT_START_LIMIT) audio_error = AUDIO_NOT_ANSWERING;
@@ -97,18 +101,12 @@ bool App::output_starting() const {
 }
 
 void App::lose_output(std::string reason) {
-    LostOutput lost{std::move(reason), std::nullopt, engine_playing()};
-    // Lost twice before an output came back: the transport of the first loss.
-    if (output_lost) lost.was_playing = lost.was_playing || output_lost->was_playing;
     // What fed the engine or took from it goes with it and opens again after
-    // the next output, as the settings ask.
+    // the next output, as the settings ask (the outage says when).
+    outage.lose_output(reason, engine_playing(), clock_now());
     input_stream.reset();
-    input_error.reset();
     usb_out_stream.reset();
-    usb_out_name.clear();
     usb_in_stream.reset();
-    usb_in_name.clear();
-    streams_retry_at.reset();
     record_source_sent.reset();
     preview_track.reset();
     armed_recording.reset();
@@ -116,12 +114,11 @@ void App::lose_output(std::string reason) {
     queued.pending = false;
     end_stops_seen = 0;
     audio.reset();
-    audio_error = AUDIO_OUTPUT_STOPPED;
-    set_status_message_owned(fmt::format("The audio output stopped ({}). The sound comes back as soon as the "
-                                         "audio system answers again",
-                                         lost.reason));
-    output_lost = std::move(lost);
-    output_retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
+    const std::optional<std::string> waited_for = outage.waited_for();
+    audio_error = waited_for ? "waiting for " + *waited_for : std::string(AUDIO_OUTPUT_STOPPED);
+    set_status_message_owned(fmt::format("The audio output stopped ({}). The sound comes back as soon as {} "
+                                         "answers again",
+                                         reason, waited_for.value_or("the audio system")));
 }
 
 void App::follow_stream_ends() {
@@ -129,40 +126,38 @@ void App::follow_stream_ends() {
         if (!stream || !stream->stream) return std::nullopt;
         return stream->stream->ended();
     };
-    const auto say = [this](std::string_view label, const std::string& why) {
+    // Tried again once, after a pause (frame_devices.cpp asks the outage).
+    const auto say = [this](SoundOutage::Part part, std::string_view label, std::string why) {
         set_status_message_owned(fmt::format("{} stopped: {}", label, why));
-        streams_retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
+        outage.lose(part, std::move(why), clock_now());
     };
     if (auto why = stopped(input_stream)) {
         input_stream.reset();
         send_command(cmd::SetInputRing{});
-        say("Audio input", *why);
+        say(SoundOutage::Part::Input, "Audio input", std::move(*why));
     }
     if (auto why = stopped(usb_out_stream)) {
         usb_out_stream.reset();
         send_command(cmd::SetUsbOutRing{});
-        say("USB OUT", *why);
+        say(SoundOutage::Part::UsbOut, "USB OUT", std::move(*why));
     }
     if (auto why = stopped(usb_in_stream)) {
         usb_in_stream.reset();
         send_command(cmd::SetUsbInRing{});
-        say("USB IN", *why);
-    }
-    // Once, after a pause: the input when it is wanted, the USB devices the
-    // settings name (frame_devices.cpp opens what is not open).
-    if (streams_retry_at && clock_now() >= *streams_retry_at) {
-        streams_retry_at.reset();
-        if (!input_stream) input_error.reset();
-        if (!usb_out_stream) usb_out_name.clear();
-        if (!usb_in_stream) usb_in_name.clear();
+        say(SoundOutage::Part::UsbIn, "USB IN", std::move(*why));
     }
 }
 
-void App::take_over_output(AudioHandle handle) {
+void App::take_over_output(AudioHandle handle, std::optional<SoundSystem> system) {
     const std::uint32_t decoded_at = sample_rate;
+    // Back after a loss: the status bar says so, not the loss any more.
+    if (const std::optional<std::string> waited_for = outage.waited_for())
+        set_status_message_owned(fmt::format("The audio output is back on {}", *waited_for));
+    else if (outage.lost(SoundOutage::Part::Output))
+        set_status_message("The audio output is back");
     audio.emplace(std::move(handle));
     audio_error.reset();
-    output_lost.reset();
+    outage.output_opened(system, audio->device_name);
     sample_rate = audio->sample_rate;
     // Samples decoded at the rate assumed without a device play at the engine's.
     if (sample_rate != decoded_at) {

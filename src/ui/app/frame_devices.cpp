@@ -51,11 +51,12 @@ std::unique_ptr<StereoConsumer> engine_end(AudioInput& s) { return std::make_uni
 
 // A USB device follows the name the settings want: when it changes, the old
 // stream stops (the engine lets its ring go first) and the new one opens. A
-// name that failed is not tried again until the wanted name changes.
+// name that failed is not tried again until the wanted name changes, one
+// whose stream stopped when the outage says it is due (`retry`).
 template <class SetRing, class Stream, class Open>
 void follow_usb_device(App& app, const std::string& want, std::string& asked, std::optional<Stream>& stream,
-                       std::string_view label, Open open) {
-    if (want == asked) return;
+                       std::string_view label, bool retry, Open open) {
+    if (want == asked && (!retry || want.empty())) return;
     stream.reset();
     app.send_command(SetRing{});
     asked = want;
@@ -81,11 +82,13 @@ void App::follow_audio_devices() {
         // 1. The input is monitored through the engine unless the recorder does it.
         store(audio->shared->input_monitor, std::uint8_t{input_source && recorder.monitor == 0});
 
-        // 2. The external input, once per run.
+        // 2. The external input, once per run; once more after it stopped.
+        const SteadyTime now = clock_now();
+        if (outage.take_stream_due(SoundOutage::Part::Input, now)) input_error.reset();
         const auto fx_above_0 = [&](std::size_t i) { return i < project.fx.size() && project.fx[i] > 0; };
         const bool wanted = fx_above_0(fxid::IN) || fx_above_0(fxid::IN_L) || fx_above_0(fxid::IN_R) ||
                             (screen == Screen::Sampling && input_source);
-        if (wanted && !input_stream && !input_error && audio_host) {
+        if (wanted && !input_stream && !input_error && !outage.lost(SoundOutage::Part::Input) && audio_host) {
             Result<AudioInput> opened = open_audio_input(*audio_host, std::nullopt, sample_rate);
             if (opened) {
                 auto ring = engine_end(*opened);
@@ -104,8 +107,10 @@ void App::follow_audio_devices() {
         const std::string want_out = usb && s.usb_out != 2 ? s.usb_dev_out : std::string();
         const std::string want_in = usb ? s.usb_dev_in : std::string();
         follow_usb_device<cmd::SetUsbOutRing>(*this, want_out, usb_out_name, usb_out_stream, "USB OUT",
+                                               outage.take_stream_due(SoundOutage::Part::UsbOut, now),
                                                [&](const std::string& name) { return open_usb_output(*audio_host, name, sample_rate); });
         follow_usb_device<cmd::SetUsbInRing>(*this, want_in, usb_in_name, usb_in_stream, "USB IN",
+                                              outage.take_stream_due(SoundOutage::Part::UsbIn, now),
                                               [&](const std::string& name) { return open_audio_input(*audio_host, name, sample_rate); });
 
         // 6. The routing word.

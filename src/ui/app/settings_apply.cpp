@@ -33,7 +33,7 @@ void App::apply_engine_settings() {
 }
 
 void App::apply_settings() {
-    midi_opening_retries = false;
+    outage.midi_settings_applied();
     apply_engine_settings();
     open_wanted_midi_ports();
 }
@@ -62,8 +62,11 @@ void App::open_wanted_midi_ports() {
     RepaintRequest request_repaint = [repaint] {
         if (repaint) repaint->request_repaint();
     };
+    // Ports that stopped with their system are looked for on it alone.
     Handover<OpenedMidiPorts>& opening = midi_opening.emplace();
-    midi_layer->beside([giver = opening.giver(), want_in, want_out, request_repaint](MidiPortLayer& layer) {
+    midi_layer->beside([giver = opening.giver(), want_in, want_out, request_repaint,
+                        only = outage.kept_to(SoundOutage::Part::Midi)](MidiPortLayer& layer) {
+        layer.serve_only(only);
         giver.give(open_midi_connections(layer, want_in, want_out, request_repaint));
         request_repaint();  // taken over in the next frame
     });
@@ -77,14 +80,14 @@ void App::follow_midi_opening() {
     midi_opening.reset();
     midi_ports = install_midi_ports(std::move(*opened), midi_out_port);
     // Ports that went away and are tried again say nothing until they are back.
-    const bool retry = std::exchange(midi_opening_retries, false) && midi_lost;
-    if (midi_ports->status.empty()) midi_lost.reset();
-    else if (!retry) set_status_message_owned(join_lines(midi_ports->status));
+    if (outage.midi_opening_ended(midi_ports->status.empty()))
+        set_status_message_owned(join_lines(midi_ports->status));
 }
 
 void App::follow_midi_ends() {
     if (midi_ports && !midi_opening) {
         if (std::optional<std::string> why = midi_ports_ended(*midi_ports)) {
+            const std::optional<SoundSystem> system = midi_ports->system;
             midi_ports.reset();
             replace_midi_out(*midi_out_port, nullptr);
             // What the layer keeps of the gone service goes now, before the
@@ -93,18 +96,17 @@ void App::follow_midi_ends() {
             if (midi_layer) midi_layer->release();
             set_status_message_owned(
                 fmt::format("The MIDI ports closed ({}). They open again as soon as it is back", *why));
-            midi_lost = LostMidi{std::move(*why), clock_now() + OUTPUT_RETRY_INTERVAL};
+            outage.lose(SoundOutage::Part::Midi, std::move(*why), clock_now(), system);
             return;
         }
     }
-    if (!midi_lost || midi_opening || clock_now() < midi_lost->retry_at) return;
-    midi_lost->retry_at = clock_now() + OUTPUT_RETRY_INTERVAL;
+    if (midi_opening || !outage.midi_due(clock_now())) return;
+    outage.trying_midi(clock_now());
     midi_ports.reset();
-    midi_opening_retries = true;
     open_wanted_midi_ports();
     // The settings want no port any more: nothing is lost.
     if (!midi_opening && midi_ports && midi_ports->input_name.empty() && midi_ports->output_name.empty())
-        midi_lost.reset();
+        outage.back(SoundOutage::Part::Midi);
 }
 
 }  // namespace quill

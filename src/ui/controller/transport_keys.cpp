@@ -61,7 +61,7 @@ void play_key(App& app) {
     // After an output stopped, the next one plays as the transport was left.
     if (!app.send_command(cmd::StartOrPause{}) && !app.audio) {
         app.set_status_message(key_msg::NO_OUTPUT_PLAY);
-        if (app.output_lost) app.output_lost->was_playing = true;
+        app.outage.transport_left(true);
     }
 }
 
@@ -70,7 +70,7 @@ void stop_key(App& app) {
         app.toggle_step_recording();
         return;
     }
-    if (app.output_lost) app.output_lost->was_playing = false;
+    app.outage.transport_left(false);
     if (app.live_recording) {
         app.live_recording = false;
         app.set_status_message(key_msg::LIVE_OFF);

@@ -164,9 +164,9 @@ std::optional<NoAudioText> no_audio_text(const App& app) {
     NoAudioText out;
     out.shown = "No audio: " + *app.audio_error;
     out.whole = out.shown;
-    if (app.output_lost) {
-        out.whole += fmt::format(" ({})", app.output_lost->reason);
-        if (app.output_lost->retry_error) out.whole += fmt::format("; tried again: {}", *app.output_lost->retry_error);
+    if (app.outage.lost(SoundOutage::Part::Output)) {
+        out.whole += fmt::format(" ({})", app.outage.reason(SoundOutage::Part::Output));
+        if (const auto& error = app.outage.output_try_error()) out.whole += fmt::format("; tried again: {}", *error);
     }
     return out;
 }

@@ -1,0 +1,28 @@
+// The sound systems the program's audio devices and MIDI ports live on. An
+// output that stopped with its system is tried again on that system alone:
+// the audio host and the MIDI layer can be held to one (AudioHost::rescan,
+// MidiPortLayer::serve_only).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quill {
+
+enum class SoundSystem : std::uint8_t {
+    Jack,   // a JACK server: the one JACK_DEFAULT_SERVER names, else the default one
+    Pulse,  // a PulseAudio server
+    Alsa,   // the sound cards' own devices (audio) or the ALSA sequencer (MIDI)
+};
+
+// The name a user knows the system by: "JACK", "PulseAudio", "ALSA".
+constexpr std::string_view sound_system_name(SoundSystem system) noexcept {
+    switch (system) {
+        case SoundSystem::Jack: return "JACK";
+        case SoundSystem::Pulse: return "PulseAudio";
+        case SoundSystem::Alsa: return "ALSA";
+    }
+    return "";
+}
+
+}  // namespace quill

@@ -1,0 +1,99 @@
+#include "ui/app/sound_outage.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "util/time_limits.hpp"
+
+namespace quill {
+
+namespace {
+
+constexpr SoundOutage::Part STREAMS[] = {SoundOutage::Part::Input, SoundOutage::Part::UsbOut,
+                                         SoundOutage::Part::UsbIn};
+
+bool is_stream(SoundOutage::Part part) noexcept {
+    return part == SoundOutage::Part::Input || part == SoundOutage::Part::UsbOut || part == SoundOutage::Part::UsbIn;
+}
+
+}  // namespace
+
+void SoundOutage::output_opened(std::optional<SoundSystem> system, std::string device) {
+    back(Part::Output);
+    output_system_ = system;
+    output_device_ = std::move(device);
+}
+
+void SoundOutage::lose_output(std::string reason, bool playing, SteadyTime now) {
+    plays_on_return_ = playing || (lost(Part::Output) && plays_on_return_);
+    output_try_error_.reset();
+    lose(Part::Output, std::move(reason), now, output_system_);
+    // What fed the engine or took from it goes with it, and is tried as soon
+    // as the output is back.
+    for (const Part stream : STREAMS) {
+        losses_[index(stream)].emplace();
+        next_try_[index(stream)] = now;
+    }
+}
+
+void SoundOutage::lose(Part part, std::string reason, SteadyTime now, std::optional<SoundSystem> system) {
+    losses_[index(part)] = std::move(reason);
+    systems_[index(part)] = system;
+    next_try_[index(part)] = now + OUTPUT_RETRY_INTERVAL;
+}
+
+std::optional<std::string> SoundOutage::output_device() const {
+    if (kept_to(Part::Output) != SoundSystem::Alsa) return std::nullopt;
+    return output_device_;
+}
+
+std::optional<std::string> SoundOutage::waited_for() const {
+    const std::optional<SoundSystem> system = kept_to(Part::Output);
+    if (!system) return std::nullopt;
+    if (*system == SoundSystem::Alsa) return fmt::format("the ALSA device \"{}\"", output_device_);
+    return fmt::format("the {} server", sound_system_name(*system));
+}
+
+const std::string& SoundOutage::reason(Part part) const noexcept {
+    static const std::string none;
+    const auto& loss = losses_[index(part)];
+    return loss ? *loss : none;
+}
+
+void SoundOutage::back(Part part) noexcept {
+    losses_[index(part)].reset();
+    if (part == Part::Output) {
+        output_try_error_.reset();
+        plays_on_return_ = false;
+    }
+}
+
+void SoundOutage::trying(Part part, SteadyTime began) noexcept { next_try_[index(part)] = began + OUTPUT_RETRY_INTERVAL; }
+
+bool SoundOutage::take_stream_due(Part part, SteadyTime now) noexcept {
+    if (!is_stream(part) || !lost(part) || lost(Part::Output) || now < next_try_[index(part)]) return false;
+    back(part);
+    return true;
+}
+
+void SoundOutage::output_try_failed(std::string error) {
+    if (lost(Part::Output)) output_try_error_ = std::move(error);
+}
+
+void SoundOutage::trying_midi(SteadyTime began) noexcept {
+    trying(Part::Midi, began);
+    quiet_midi_opening_ = true;
+}
+
+bool SoundOutage::midi_opening_ended(bool all_open) noexcept {
+    const bool quiet = std::exchange(quiet_midi_opening_, false) && lost(Part::Midi);
+    if (all_open) back(Part::Midi);
+    return !all_open && !quiet;
+}
+
+void SoundOutage::transport_left(bool playing) noexcept {
+    if (lost(Part::Output)) plays_on_return_ = playing;
+}
+
+}  // namespace quill

@@ -1,0 +1,122 @@
+// What the program waits for from the sound system, in one place: the main
+// output that did not open or stopped, the audio input and the USB streams
+// that stopped, and the MIDI ports whose connections went away with their
+// server. For each: why it was lost, on which system, and when it is tried
+// next; for the output also the last try's error and what the transport does
+// once it is back.
+//
+// An output that stopped is tried again on the system it was on, and on no
+// other (on ALSA, on the same device): a sound server restarted to change
+// its buffer size gets the program back, where another system that answers
+// meanwhile would keep it for good. The streams open on the same audio host
+// after it; MIDI ports that stopped are tried on their own system alone. An
+// output that never opened is tried on any system, in the start-up's order.
+//
+// One rule times every try: a part that stopped is tried again one
+// OUTPUT_RETRY_INTERVAL after it stopped, then one interval after each try
+// began (a try that took longer, an audio system that answered late, is
+// followed at once), until it is back. The output is tried by the same rule
+// when it never opened. The streams need the output: they are tried only
+// while it is open (those that stopped with it as soon as it is back), and
+// once each; one whose try fails stays closed until its setting changes.
+//
+// The App keeps one (App::outage). The transport keys tell it what the
+// transport is to do when the output comes back; the frame asks it which
+// part is due.
+// Thread: UI
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "audio/sound_system.hpp"
+#include "ui/app/platform.hpp"
+
+namespace quill {
+
+class SoundOutage {
+public:
+    enum class Part : std::uint8_t { Output, Input, UsbOut, UsbIn, Midi };
+
+    // The output opened on `system` (none: the host cannot tell), on the
+    // device named `device`: it is back, and after a loss it is tried there.
+    void output_opened(std::optional<SoundSystem> system, std::string device);
+    // The output stopped on its own with `reason` at `now`, `playing` or
+    // not: the streams stop with it (they are tried once it is back). Lost
+    // twice before it came back, it plays again when it played at either.
+    void lose_output(std::string reason, bool playing, SteadyTime now);
+    // Another part stopped on its own with `reason` at `now`, on `system`
+    // when the layer tells (the MIDI ports).
+    void lose(Part part, std::string reason, SteadyTime now, std::optional<SoundSystem> system = std::nullopt);
+    bool lost(Part part) const noexcept { return losses_[index(part)].has_value(); }
+    // Why the part stopped, as the device layer said; empty when it did not.
+    const std::string& reason(Part part) const noexcept;
+    // The part is back (or no longer wanted): nothing is waited for from it.
+    void back(Part part) noexcept;
+
+    // ---- where each part is tried: none, any system
+    std::optional<SoundSystem> kept_to(Part part) const noexcept {
+        return lost(part) ? systems_[index(part)] : std::nullopt;
+    }
+    // The output device to look for by name: the ALSA device the lost output
+    // was on; none: the system's default output.
+    std::optional<std::string> output_device() const;
+    // What the lost output waits for ("the JACK server", "the PulseAudio
+    // server", "the ALSA device \"hw:0,0\""); none when its system is not known.
+    std::optional<std::string> waited_for() const;
+
+    // ---- when each part is tried
+    // Whether the output (open or not, lost or never opened) is to be tried
+    // now; one try runs at a time, so the caller asks only while none runs.
+    bool output_due(SteadyTime now) const noexcept { return now >= next_try_[index(Part::Output)]; }
+    // A try of the part begins at `began`: the next one is due an interval later.
+    void trying(Part part, SteadyTime began) noexcept;
+    // A stream that stopped and is due now, while the output plays: true
+    // once, and the stream counts as back (its try is the caller's).
+    bool take_stream_due(Part part, SteadyTime now) noexcept;
+    // Whether the lost MIDI ports are to be tried now.
+    bool midi_due(SteadyTime now) const noexcept {
+        return lost(Part::Midi) && now >= next_try_[index(Part::Midi)];
+    }
+
+    // ---- the output's tries
+    // A try after a loss failed with `error`; the toolbar shows it with the
+    // reason of the loss.
+    void output_try_failed(std::string error);
+    const std::optional<std::string>& output_try_error() const noexcept { return output_try_error_; }
+
+    // ---- the MIDI ports' tries
+    // A try of the lost MIDI ports begins at `began`: its opening says nothing
+    // of the ports that are not back yet.
+    void trying_midi(SteadyTime began) noexcept;
+    // The settings were applied: the opening that runs now says its failures.
+    void midi_settings_applied() noexcept { quiet_midi_opening_ = false; }
+    // A MIDI opening ended, with every port wanted open or not: whether its
+    // failures are to be said (not those of a try of lost ports).
+    bool midi_opening_ended(bool all_open) noexcept;
+
+    // ---- what the transport does when the output is back
+    // PLAY (true) or STOP (false) while the output is lost: the next output
+    // plays, or not. Nothing while no output was lost.
+    void transport_left(bool playing) noexcept;
+    // Whether the output that opens now is to play.
+    bool plays_on_return() const noexcept { return lost(Part::Output) && plays_on_return_; }
+
+private:
+    static constexpr std::size_t PART_COUNT = 5;
+    static constexpr std::size_t index(Part part) noexcept { return static_cast<std::size_t>(part); }
+
+    std::array<std::optional<std::string>, PART_COUNT> losses_{};  // why each part stopped
+    std::array<std::optional<SoundSystem>, PART_COUNT> systems_{};  // where
+    std::optional<SoundSystem> output_system_;                      // where the last output opened
+    std::string output_device_;
+    std::array<SteadyTime, PART_COUNT> next_try_{};                // the output: at once at first
+    std::optional<std::string> output_try_error_;
+    bool plays_on_return_ = false;
+    bool quiet_midi_opening_ = false;
+};
+
+}  // namespace quill
