@@ -203,11 +203,13 @@ public:
 
     // RtAudio stops a stream itself after a failure it reports as an error
     // (not a warning), and closes it when its JACK server goes away: either
-    // way it is no longer running, though nobody here stopped it.
+    // way it is no longer running, though nobody here stopped it. A PulseAudio
+    // stream whose connection failed (its server went away) runs on, failing
+    // each write at once: it has ended too.
     std::optional<std::string> ended() const override {
         if (!rt_ || !played_.load(std::memory_order_acquire) || closing_.load(std::memory_order_acquire))
             return std::nullopt;
-        if (rt_->isStreamRunning()) return std::nullopt;
+        if (rt_->isStreamRunning() && !connection_lost_.load(std::memory_order_acquire)) return std::nullopt;
         if (end_state_.load(std::memory_order_acquire) == END_TEXT_KEPT) return std::string(end_text_.data());
         return std::string(api_ == RtAudio::UNIX_JACK ? "the JACK server went away" : "the audio system stopped the stream");
     }
@@ -225,7 +227,15 @@ public:
             start_error_ = text;
             return;
         }
-        if (type != RtAudioError::WARNING) keep_end_text(text);
+        // Once the stream has ended, what it reports after adds nothing: a
+        // PulseAudio stream without its server would repeat its write error
+        // as fast as it can until it is dropped.
+        if (end_state_.load(std::memory_order_acquire) != NO_END_TEXT) return;
+        // Each warning of a PulseAudio stream while it plays is a read or a
+        // write that failed: its connection is gone and does not come back.
+        if (api_ == RtAudio::LINUX_PULSE && type == RtAudioError::WARNING)
+            connection_lost_.store(true, std::memory_order_release);
+        if (type != RtAudioError::WARNING || connection_lost_.load(std::memory_order_acquire)) keep_end_text(text);
         if (error_) error_(text);
     }
 
@@ -327,6 +337,7 @@ private:
     std::atomic<std::uint64_t> callbacks_{0};  // data callbacks so far
     static constexpr int NO_END_TEXT = 0, END_TEXT_WRITTEN = 1, END_TEXT_KEPT = 2;
     std::atomic<int> end_state_{NO_END_TEXT};
+    std::atomic<bool> connection_lost_{false};  // a PulseAudio stream's read or write failed
     std::array<char, 256> end_text_{};
     std::optional<JackCloseWatch> watch_;  // a played JACK stream, until it is dropped
 };

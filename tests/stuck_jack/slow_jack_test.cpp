@@ -37,6 +37,10 @@
 //   PulseAudio at any time (none is a bound).
 // - WithNoJackServerItPlaysOnPulseAudio: the program's output on PulseAudio
 //   within 30 s of its start, far more than it takes.
+// - APulseAudioServerThatRestartsGetsTheOutputBack: the PulseAudio server is
+//   ended for 3 s; "No audio" must show meanwhile (the program notices within
+//   a frame), and the stream must be back within 20 s of the server answering
+//   (the program tries every 2 s; 20 s leaves room for a loaded machine).
 // - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 30 s an end
 //   may take, far more than it does. The moment after the output came back
 //   is the end of the test above.
@@ -223,6 +227,16 @@ protected:
         return int(std::count(out.begin(), out.end(), '\n'));
     }
 
+    // Whether the program started in `run` plays into the PulseAudio server
+    // within `limit`; a failure says what the program wrote.
+    ::testing::AssertionResult plays_on_pulse(const fs::path& run, std::chrono::seconds limit) {
+        if (poll_until(Steady::now() + limit, [&] { return pulse_streams().value_or(0) > 0; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no stream on PulseAudio within " << limit.count()
+                                             << " s; the program wrote: "
+                                             << test_support::read_whole_file(run / "err.txt").substr(0, 2000);
+    }
+
     // Whether the server lists the program's output ports (jack_lsp, bounded).
     bool program_ports() {
         const BoundedRun r =
@@ -299,9 +313,11 @@ protected:
         pid_t pid_ = -1;
     };
 
-    // The program on this server, in its own folders under `run`.
-    Spawned start_program(const fs::path& run) {
-        return Spawned(test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run), run, run / "err.txt"));
+    // The program on this server (or, without `with_server`, on a server
+    // name none has), in its own folders under `run`.
+    Spawned start_program(const fs::path& run, bool with_server = true) {
+        return Spawned(
+            test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run, with_server), run, run / "err.txt"));
     }
 
     // Whether the program shows its ports (and `midi`: its MIDI port) and its
@@ -559,11 +575,41 @@ TEST_F(SlowJack, AServerThatRestartsGivesThePortsBackOnJackWithAPulseAudioServer
 TEST_F(SlowJack, WithNoJackServerItPlaysOnPulseAudio) {
     ASSERT_TRUE(start_pulse());
     const fs::path run = dir_ / "pulse-only";
-    Spawned program(test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run, false), run, run / "err.txt"));
+    Spawned program = start_program(run, false);
     ASSERT_TRUE(program.started());
-    EXPECT_TRUE(poll_until(Steady::now() + 30s, [&] { return pulse_streams().value_or(0) > 0; }))
-        << "no stream on PulseAudio; the program wrote: " << test_support::read_whole_file(run / "err.txt");
+    EXPECT_TRUE(plays_on_pulse(run, 30s));
     EXPECT_FALSE(program_ports());
+}
+
+// A PulseAudio server that goes away while the program plays on it: the
+// program notices at once (one line on standard error, not one for each
+// failed write), shows "No audio" while it is gone and plays on it again
+// once it is back.
+TEST_F(SlowJack, APulseAudioServerThatRestartsGetsTheOutputBack) {
+    ASSERT_TRUE(start_pulse());
+    const fs::path run = dir_ / "pulse-restart";
+    Spawned program = start_program(run, false);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(plays_on_pulse(run, 30s));
+
+    pulse_.end(10s);
+    const auto gone = Steady::now();
+    bool no_audio_shown = false;
+    while (Steady::now() < gone + 3s) {
+        std::this_thread::sleep_for(100ms);
+        if (const auto cell = audio_cell()) no_audio_shown = no_audio_shown || cell->no_audio;
+    }
+    const std::string err = test_support::read_whole_file(run / "err.txt");
+    EXPECT_TRUE(no_audio_shown) << "the toolbar did not say that there is no audio";
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 2) << "the lost stream kept writing: " << err.substr(0, 2000);
+
+    ASSERT_TRUE(start_pulse());
+    const auto answering = Steady::now();
+    EXPECT_TRUE(plays_on_pulse(run, 20s)) << "after the server came back";
+    std::printf("PulseAudio stream back %.2f s after the server answered\n", seconds(Steady::now() - answering));
+    const test_support::Ended ended = program.end(30s);
+    EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
+        << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
 }
 
 // SIGTERM while the server goes and comes back: the program ends, and
