@@ -1,6 +1,7 @@
-// The program's end on the test display, watched from outside: a closing save
-// that fails says so on standard error and ends the program with a failure's
-// exit code, the old storage file whole.
+// The program's end on the test display, watched from outside: a SIGHUP (the
+// terminal that started it closed, a logout) closes it as SIGTERM does, with
+// the session saved; a closing save that fails says so on standard error and
+// ends the program with a failure's exit code, the old storage file whole.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "session/session.hpp"
 #include "session/storage_file.hpp"
 #include "support/display.hpp"
 #include "support/program_window.hpp"
@@ -66,6 +68,19 @@ protected:
         return ended;
     }
 };
+
+TEST_F(ClosingProgram, SighupClosesItWithTheSessionSaved) {
+    const test_support::Ended ended = run_until(SIGHUP, {"--empty", "--trig", "1:3", "--trig", "1:7", "--track", "5"});
+    EXPECT_EQ(ended.exit_code, 0) << test_support::read_whole_file(dir_ / "err.txt");
+    const StorageFile stored = StorageFile::load(storage_file());
+    const std::optional<std::string_view> text = stored.get("session");
+    ASSERT_TRUE(text) << "no session stored";
+    const auto session = read_session(*text);
+    ASSERT_TRUE(session) << session.error.text();
+    EXPECT_EQ(session.value->track, 4u);
+    const auto& steps = session.value->project.tracks[0].steps;
+    EXPECT_TRUE(steps[2].on && steps[6].on) << "trigs 3 and 7";
+}
 
 // The storage file may not be written (also not by the superuser): the
 // closing save fails, and the program says so and ends with 1.
