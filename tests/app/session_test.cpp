@@ -691,7 +691,8 @@ TEST(AppSession, ASaveThatFailsSaysWhyAndKeepsTheOldFile) {
                 EXPECT_TRUE(storage_file_text() == before) << "the old file, byte for byte";
             } else {
                 EXPECT_TRUE(closed.ok()) << closed.error();
-                const std::optional<std::string_view> text = StorageFile::load(storage_path()).get("session");
+                const StorageFile saved = StorageFile::load(storage_path());
+                const std::optional<std::string_view> text = saved.get("session");
                 ASSERT_TRUE(text);
                 EXPECT_NE(text->find(NAME_LONGER_THAN_THE_BLOCK), std::string_view::npos) << "the new session";
             }
