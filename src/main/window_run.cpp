@@ -20,6 +20,7 @@
 #include "ui/shell/window_shell.hpp"
 #include "ui/toolkit/fonts.hpp"
 #include "ui/toolkit_sdl/sdl_window.hpp"
+#include "util/out_of_memory.hpp"
 
 namespace quill {
 
@@ -133,16 +134,23 @@ int run_window(const CliOptions& options, std::string argument_text) {
         if (instance.held()) saver.tick(app->clock_now());
     }
 
+    int code = 0;
     if (instance.held()) {
-        // The window's place goes into the storage before the closing save writes it.
-        if (!app->screenshot_run()) remember_window(window, *storage);
-        saver.close();
+        // The window's place goes into the storage before the closing save
+        // writes it; without memory for it the place stored before stays.
+        if (!app->screenshot_run() && ran_out_of_memory([&] { remember_window(window, *storage); }))
+            std::fprintf(stderr, "Window place not saved: %s\n", OUT_OF_MEMORY);
+        if (const Status saved = saver.close(); !saved) {
+            std::fprintf(stderr, "%.*s%s\n", static_cast<int>(SESSION_NOT_SAVED.size()), SESSION_NOT_SAVED.data(),
+                         saved.error().c_str());
+            code = 1;
+        }
     } else {
         // Nothing is saved; the work under way still ends in order.
         (void)app->finish_file_work_now(CLOSE_WAIT);
     }
     app.reset();  // the audio streams and MIDI ports close before the window
-    return 0;
+    return code;
 }
 
 }  // namespace quill

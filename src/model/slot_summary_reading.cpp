@@ -8,6 +8,8 @@ SlotSummaryReading::~SlotSummaryReading() = default;
 
 void SlotSummaryReading::start() {
     if (reading_.busy()) return;
+    // Without a thread the reading just ends, as one that throws does: what
+    // waits for the slots then says which was not read.
     reading_.post([progress = progress_, paths = project_slot_paths()](const std::atomic<bool>& stopping) {
         learn_project_slot_summaries(paths, stopping, progress.get());
     });

@@ -15,9 +15,11 @@
 // as StorageFile::write moves it; the outcome says so, for the storage the
 // copy was made from. An abandoned save never replaces the file afterwards, nor
 // moves it aside (a save made later on the interface thread is not overwritten
-// by it, and its file is not moved). A save that throws ends with the
-// error's text in its outcome, the file as it was (a damaged one it moved
-// aside before stays aside). A save dropped unfinished is abandoned
+// by it, and its file is not moved). A save that throws, or for which no
+// thread can be had, ends with the error's text in its outcome, the file as
+// it was (a damaged one it moved aside before stays aside). A save that
+// could not write the file ends with the write's error in its outcome
+// (`written`), the file as it was too. A save dropped unfinished is abandoned
 // and not waited for (its thread is counted until it ends,
 // util/counted_threads.hpp). A process that ends while the file is written
 // leaves the old file whole.
@@ -52,7 +54,8 @@ public:
         bool aside_made = false;
         std::optional<std::filesystem::path> set_aside;
         // The save stopped on an error it threw, with this text ("out of
-        // memory" for a failed allocation); the file is as it was.
+        // memory" for a failed allocation), or had no thread to run on (the
+        // thread library's error); the file is as it was.
         std::optional<std::string> failed;
     };
 

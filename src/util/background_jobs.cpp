@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "util/counted_threads.hpp"
+#include "util/out_of_memory.hpp"
 
 namespace quill {
 
@@ -40,13 +41,21 @@ BackgroundJobs::~BackgroundJobs() {
     (void)state_->done.wait_for(lock, stop_wait_, [&] { return state_->ended; });
 }
 
+Status BackgroundJobs::start() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->started) return {};
+    try {
+        std::thread([state = state_, counted = CountedThread()] { run_jobs(state); }).detach();
+    } catch (...) {
+        return Error{caught_error_text()};
+    }
+    state_->started = true;
+    return {};
+}
+
 void BackgroundJobs::post(Job job) {
     std::lock_guard lock(state_->mutex);
     state_->jobs.push_back(std::move(job));
-    if (!state_->started) {
-        state_->started = true;
-        std::thread([state = state_, counted = CountedThread()] { run_jobs(state); }).detach();
-    }
     state_->wake.notify_one();
 }
 

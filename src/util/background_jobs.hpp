@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "util/result.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
@@ -29,7 +30,13 @@ public:
     BackgroundJobs(const BackgroundJobs&) = delete;
     BackgroundJobs& operator=(const BackgroundJobs&) = delete;
 
-    // Queues a job; the thread starts with the first one. A job that throws
+    // Starts the thread unless it runs. When no thread can be had (the
+    // system has none left, or no memory for its stack), the error's text
+    // (util/out_of_memory.hpp, caught_error_text); a later start tries again.
+    // Thread: the owner's
+    Status start();
+
+    // Queues a job, which the thread runs once started. A job that throws
     // ends quietly.
     // Thread: the owner's
     void post(Job job);

@@ -32,7 +32,7 @@ public:
 
     // Runs `work` on the job's thread unless a newer request comes first;
     // should it throw, the result is what `failed` makes of the error's text
-    // (finished_or_failed).
+    // (finished_or_failed), and so it is when no thread can be had for it.
     // Thread: the owner's
     void start(std::function<T()> work, std::function<T(const std::string&)> failed) {
         std::uint64_t serial = 0;
@@ -40,6 +40,13 @@ public:
             std::lock_guard lock(shared_->mutex);
             serial = ++shared_->newest;
             shared_->result.reset();
+        }
+        if (Status started = work_.start(); !started) {
+            T value = failure_made(failed, started.error());
+            std::lock_guard lock(shared_->mutex);
+            shared_->result.emplace(std::move(value));
+            pending_ = true;
+            return;
         }
         work_.post([shared = shared_, serial, work = std::move(work),
                     failed = std::move(failed)](const std::atomic<bool>& stopping) {

@@ -23,7 +23,10 @@
 // wait for the result (keys pressed meanwhile) can tell. A piece that throws
 // ends with the Finish that its poster's `failed` makes of the error's text
 // (finished_or_failed), so that the failure is said; with `Finish` void it
-// just ends. Dropped with work still waiting, the waiting
+// just ends. A piece for which no thread can be had (the system has none
+// left, or no memory for its stack) ends the same way, with the thread
+// library's error, unrun; the next post tries again. Dropped with work still
+// waiting, the waiting
 // pieces are dropped, the running one is told to stop and waited for at most
 // JOB_STOP_WAIT (none after leave_running), and then ends on its own (it owns
 // what it touches, and its thread is counted until it ends,
@@ -68,6 +71,16 @@ auto finished_or_failed(Work&& work, Failed&& failed) -> decltype(work()) {
     }
 }
 
+// What `failed` makes of `error`; default-made should not even that be made.
+template <class Failed>
+auto failure_made(Failed&& failed, const std::string& error) -> decltype(failed(error)) {
+    try {
+        return failed(error);
+    } catch (...) {
+        return {};
+    }
+}
+
 template <class Finish>
 class WorkBeside {
     static constexpr bool KEEPS_FINISHES = !std::is_void_v<Finish>;
@@ -78,12 +91,26 @@ public:
     explicit WorkBeside(std::chrono::milliseconds stop_wait = JOB_STOP_WAIT)
         : shared_(std::make_shared<Shared>()), jobs_(stop_wait) {}
 
+    // Starts the thread for the work unless it runs; when no thread can be
+    // had, the error's text (BackgroundJobs::start). post() starts it too:
+    // this is for a poster that must know before it gives its work away.
+    Status start() { return jobs_.start(); }
+
     // Queues `work`: a callable taking nothing or the stopping flag, that
     // returns a Finish; should it throw, `failed` (taking the error's text)
-    // gives the Finish instead (finished_or_failed).
+    // gives the Finish instead (finished_or_failed), and so it does when no
+    // thread can be had for it.
     template <class Work, class Failed>
     void post(Work work, Failed failed) requires KEEPS_FINISHES {
-        ++posted_;
+        if (Status started = jobs_.start(); !started) {
+            Finish finish = failure_made(failed, started.error());
+            std::lock_guard lock(shared_->mutex);
+            shared_->done.push_back(std::move(finish));
+            ++posted_;
+            shared_->ended.fetch_add(1, std::memory_order_release);
+            shared_->changed.notify_all();
+            return;
+        }
         jobs_.post([shared = shared_, work = std::move(work),
                     failed = std::move(failed)](const std::atomic<bool>& stopping) mutable {
             Finish finish = finished_or_failed([&]() -> Finish { return run(work, stopping); }, failed);
@@ -92,13 +119,15 @@ public:
             shared->ended.fetch_add(1, std::memory_order_release);
             shared->changed.notify_all();
         });
+        ++posted_;
     }
 
     // Queues `work`, a callable taking nothing or the stopping flag; should it
-    // throw, it just ends.
+    // throw, it just ends, and so it does, unrun, when no thread can be had
+    // for it (start() tells).
     template <class Work>
     void post(Work work) requires(!KEEPS_FINISHES) {
-        ++posted_;
+        if (!jobs_.start()) return;
         jobs_.post([shared = shared_, work = std::move(work)](const std::atomic<bool>& stopping) mutable {
             try {
                 run(work, stopping);
@@ -108,6 +137,7 @@ public:
             shared->ended.fetch_add(1, std::memory_order_release);
             shared->changed.notify_all();
         });
+        ++posted_;
     }
 
     // Posted work whose finish was not taken yet (with `Finish` void: that has

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "model/folders.hpp"
 #include "model/project_files.hpp"
@@ -18,6 +21,7 @@
 #include "engine_alloc/counting_new.hpp"
 #include "support/app_rig.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/no_new_threads.hpp"
 #include "support/temp_dir.hpp"
 #include "support/worst_case_project.hpp"
 #include "ui/session_store/instance_lock.hpp"
@@ -379,6 +383,8 @@ TEST(AppSession, AScreenshotRunReadsTheStorageFileButNeverWritesIt) {
     EXPECT_EQ(storage_file_text(), before);
 }
 
+// App::save itself says nothing: it returns the write's error, for the saver
+// that called it to say (see the saves that fail, below).
 TEST(AppSession, AFailedStorageWriteLeavesTheOldFileAndShowsNothing) {
     RigOptions o;
     o.storage_file = true;
@@ -393,7 +399,7 @@ TEST(AppSession, AFailedStorageWriteLeavesTheOldFileAndShowsNothing) {
     {
         test_support::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());
-        rig.app().save(rig.storage());
+        EXPECT_EQ(rig.app().save(rig.storage()).error(), "File too large");
     }
     EXPECT_EQ(storage_file_text(), before);
     EXPECT_EQ(rig.status(), "before");
@@ -430,7 +436,7 @@ TEST(AppSession, ASaveBesideTheFramesWritesTheFileOfASaveInTheFrame) {
     const std::optional<std::string> stored = rig.storage().get("session");
     EXPECT_EQ(app.project, before) << "the live project is not touched";
 
-    app.save(rig.storage());
+    ASSERT_TRUE(app.save(rig.storage()).ok());
     EXPECT_EQ(storage_file_text(), beside);
     EXPECT_EQ(rig.storage().get("session"), stored);
     ASSERT_TRUE(stored);
@@ -450,7 +456,7 @@ TEST(AppSession, ASaveBesideTheFramesWritesTheFileOfASaveInTheFrame) {
         rig.frame(31.0);
         ASSERT_TRUE(rig.saver().finish(std::chrono::seconds(60)));
         const std::string later = storage_file_text();
-        app.save(rig.storage());
+        ASSERT_TRUE(app.save(rig.storage()).ok());
         EXPECT_EQ(later, storage_file_text());
     }
 }
@@ -489,7 +495,7 @@ TEST(AppSession, TheSaveFrameCopiesNoStoredPatternAndKeepsItsMoment) {
     const std::string beside = storage_file_text();
 
     app.project = at_save;
-    app.save(rig.storage());
+    ASSERT_TRUE(app.save(rig.storage()).ok());
     EXPECT_EQ(storage_file_text(), beside);
 }
 
@@ -577,6 +583,156 @@ TEST(AppSession, ADamagedStorageFileIsKeptThroughTheSavesBesideTheFrames) {
             EXPECT_FALSE(saved.unread());
             ASSERT_TRUE(saved.get("session"));
             EXPECT_EQ(read_session(*saved.get("session")).value->track, 9u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// ---- saves that fail
+
+// The smallest allocation refused: below the session text of a project with a
+// name this long, above everything else a save needs.
+constexpr std::size_t REFUSED_BLOCK = std::size_t{128} << 10;
+const std::string NAME_LONGER_THAN_THE_BLOCK(2 * REFUSED_BLOCK, 'S');
+
+// The storage file may be read but not written, also by the superuser.
+class StorageFileReadOnly {
+public:
+    StorageFileReadOnly() { fs::permissions(storage_path(), fs::perms::owner_read | fs::perms::group_read); }
+    ~StorageFileReadOnly() {
+        std::error_code ec;
+        fs::permissions(storage_path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, ec);
+    }
+    StorageFileReadOnly(const StorageFileReadOnly&) = delete;
+    StorageFileReadOnly& operator=(const StorageFileReadOnly&) = delete;
+};
+
+// Frames (the clock all but still) until the save under way is taken over.
+void frames_until_taken_over(AppRig& rig) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (rig.saver().saving() && std::chrono::steady_clock::now() < until) {
+        rig.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    rig.frame();
+}
+
+// A rig with its storage file written by a first save, and a project whose
+// next save would change it.
+void saved_once_then_changed(AppRig& rig) {
+    rig.frame(31.0);
+    ASSERT_TRUE(rig.saver().finish(std::chrono::seconds(60)));
+    rig.frame();
+    ASSERT_TRUE(fs::exists(storage_path()));
+    rig.app().project.name = NAME_LONGER_THAN_THE_BLOCK;
+    rig.app().set_status_message("before");
+}
+
+// Every way a save can fail, for the save every 30 seconds (beside the
+// frames) and the closing save (in place): the periodic one says its error on
+// the status bar; the closing one returns it, for the program to say and to
+// end with a failure's exit code; and the storage file stays byte for byte.
+// The closing save needs no thread of its own: without one it still saves.
+TEST(AppSession, ASaveThatFailsSaysWhyAndKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        // Makes the saves fail while what it returns lives.
+        std::function<std::shared_ptr<void>(bool closing)> fail;
+        std::string periodic;                // the error the save every 30 s says
+        std::optional<std::string> closing;  // the closing save's; nothing: it saves
+    };
+    const Case cases[] = {
+        {"disk full", [](bool) { return std::make_shared<test_support::FileSizeLimit>(4096); }, "File too large",
+         "File too large"},
+        {"write refused", [](bool) { return std::make_shared<StorageFileReadOnly>(); }, ": Permission denied",
+         ": Permission denied"},
+        {"no thread", [](bool) { return std::make_shared<test_support::NoNewThreads>(); },
+         "Resource temporarily unavailable", std::nullopt},
+        {"no memory",
+         [](bool closing) -> std::shared_ptr<void> {
+             // The closing save runs on this thread, the other beside it.
+             if (closing) return std::make_shared<test::FailLargeAllocations>(REFUSED_BLOCK);
+             return std::make_shared<test::FailLargeAllocationsElsewhere>(REFUSED_BLOCK);
+         },
+         "out of memory", "out of memory"},
+    };
+    for (const Case& c : cases) {
+        for (const bool closing : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (closing ? ", closing save" : ", save every 30 s"));
+            AppRig rig(saving_beside());
+            saved_once_then_changed(rig);
+            if (HasFatalFailure()) return;
+            const std::string before = storage_file_text();
+            // A refused write names the file.
+            const auto error = [](const std::string& e) {
+                return e.starts_with(":") ? storage_path().string() + e : e;
+            };
+            Status closed;
+            {
+                const std::shared_ptr<void> failing = c.fail(closing);
+                if (closing) {
+                    closed = rig.saver().close();
+                } else {
+                    rig.frame(31.0);
+                    frames_until_taken_over(rig);
+                }
+            }
+            if (!closing) {
+                EXPECT_EQ(rig.status(), std::string(SESSION_NOT_SAVED) + error(c.periodic));
+                EXPECT_TRUE(storage_file_text() == before) << "the old file, byte for byte";
+            } else if (c.closing) {
+                EXPECT_FALSE(closed.ok());
+                EXPECT_EQ(closed.error(), error(*c.closing));
+                EXPECT_TRUE(storage_file_text() == before) << "the old file, byte for byte";
+            } else {
+                EXPECT_TRUE(closed.ok()) << closed.error();
+                const StorageFile saved = StorageFile::load(storage_path());
+                const std::optional<std::string_view> text = saved.get("session");
+                ASSERT_TRUE(text);
+                EXPECT_NE(text->find(NAME_LONGER_THAN_THE_BLOCK), std::string_view::npos) << "the new session";
+            }
+        }
+    }
+}
+
+// The failure is said once for a run of failed saves, not every 30 seconds;
+// after a save that succeeds, the next failure is said again. The same for
+// saves beside the frames and in the frame.
+TEST(AppSession, AFailedSaveIsSaidOnceUntilASaveSucceeds) {
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "saved beside the frames" : "saved in the frame");
+        RigOptions o;
+        o.storage_file = true;
+        o.saves_beside = beside;
+        AppRig rig(o);
+        saved_once_then_changed(rig);
+        if (HasFatalFailure()) return;
+        const std::string told = std::string(SESSION_NOT_SAVED) + storage_path().string() + ": Permission denied";
+        const auto save = [&] {
+            rig.frame(31.0);
+            frames_until_taken_over(rig);
+        };
+        {
+            const StorageFileReadOnly refused;
+            save();
+            EXPECT_EQ(rig.status(), told);
+            rig.app().set_status_message("later");
+            save();
+            EXPECT_EQ(rig.status(), "later") << "said once";
+        }
+        const std::string before = storage_file_text();
+        save();
+        EXPECT_NE(storage_file_text(), before) << "saved";
+        EXPECT_EQ(rig.status(), "later");
+        {
+            const StorageFileReadOnly refused;
+            save();
+            EXPECT_EQ(rig.status(), told) << "said again";
         }
     }
 }

@@ -24,8 +24,8 @@ namespace {
 thread_local bool counting = false;
 thread_local AllocationCounts counts_here;
 
-// FailLargeAllocationsElsewhere: the smallest size refused (0: none is), and
-// the thread spared.
+// FailLargeAllocationsElsewhere and FailLargeAllocations: the smallest size
+// refused (0: none is), and the thread spared.
 std::atomic<std::size_t> refused_from{0};
 std::atomic<std::size_t> refused_count{0};
 thread_local bool spared = false;
@@ -90,18 +90,21 @@ CountAllocations::~CountAllocations() { counting = false; }
 
 AllocationCounts CountAllocations::counts() const noexcept { return counts_here; }
 
-FailLargeAllocationsElsewhere::FailLargeAllocationsElsewhere(std::size_t bytes) noexcept {
-    spared = true;
+FailLargeAllocations::FailLargeAllocations(std::size_t bytes) noexcept {
     refused_count.store(0);
     refused_from.store(bytes);
 }
 
-FailLargeAllocationsElsewhere::~FailLargeAllocationsElsewhere() {
-    refused_from.store(0);
-    spared = false;
+FailLargeAllocations::~FailLargeAllocations() { refused_from.store(0); }
+
+std::size_t FailLargeAllocations::refused() const noexcept { return refused_count.load(); }
+
+FailLargeAllocationsElsewhere::FailLargeAllocationsElsewhere(std::size_t bytes) noexcept
+    : FailLargeAllocations(bytes) {
+    spared = true;
 }
 
-std::size_t FailLargeAllocationsElsewhere::refused() const noexcept { return refused_count.load(); }
+FailLargeAllocationsElsewhere::~FailLargeAllocationsElsewhere() { spared = false; }
 
 }  // namespace quill::test
 

@@ -1,6 +1,6 @@
 // Counts the allocations and frees made on the calling thread while counting
 // is switched on, and the bytes they hold; refuses large allocations on
-// other threads on demand. The test program replaces the
+// other threads, or on every thread, on demand. The test program replaces the
 // global operator new and delete with counting versions (counting_new.cpp);
 // outside the sanitizer trees it replaces the C allocation functions (malloc,
 // calloc, realloc, free and the aligned ones) too, so that an allocation that
@@ -37,18 +37,26 @@ public:
 };
 
 // While one lives, every allocation through operator new of at least `bytes`
-// made on another thread than the one that made it fails with std::bad_alloc:
-// memory that gives no large block to the work done beside the test's own
-// thread, which goes on as before. One at a time.
-class FailLargeAllocationsElsewhere {
+// fails with std::bad_alloc, on every thread: memory that gives no large
+// block to anything. One at a time (of this and the one below).
+class FailLargeAllocations {
 public:
-    explicit FailLargeAllocationsElsewhere(std::size_t bytes) noexcept;
-    ~FailLargeAllocationsElsewhere();
-    FailLargeAllocationsElsewhere(const FailLargeAllocationsElsewhere&) = delete;
-    FailLargeAllocationsElsewhere& operator=(const FailLargeAllocationsElsewhere&) = delete;
+    explicit FailLargeAllocations(std::size_t bytes) noexcept;
+    ~FailLargeAllocations();
+    FailLargeAllocations(const FailLargeAllocations&) = delete;
+    FailLargeAllocations& operator=(const FailLargeAllocations&) = delete;
 
     // The allocations refused so far.
     std::size_t refused() const noexcept;
+};
+
+// The same on other threads than the one that made it: memory that gives no
+// large block to the work done beside the test's own thread, which goes on
+// as before.
+class FailLargeAllocationsElsewhere : public FailLargeAllocations {
+public:
+    explicit FailLargeAllocationsElsewhere(std::size_t bytes) noexcept;
+    ~FailLargeAllocationsElsewhere();
 };
 
 }  // namespace quill::test

@@ -186,7 +186,7 @@ bool AppRig::settle_files() {
 }
 
 void AppRig::close() {
-    if (options_.storage) saver_->close();
+    if (options_.storage) (void)saver_->close();  // the tests of its failure call saver().close()
 }
 
 void AppRig::midi(std::vector<std::uint8_t> bytes) { midi_at(std::move(bytes), clock_->now()); }

@@ -30,11 +30,11 @@ struct Ended {
     int exit_code = -1;    // -1 when it did not exit normally
 };
 
-// Sends the program SIGTERM and waits at most `limit` for its end; past it the
-// program is killed.
-inline Ended terminate_program(pid_t pid, std::chrono::seconds limit) {
+// Sends the program `signal` and waits at most `limit` for its end; past it
+// the program is killed.
+inline Ended signal_program(pid_t pid, int signal, std::chrono::seconds limit) {
     Ended out;
-    ::kill(pid, SIGTERM);
+    ::kill(pid, signal);
     int status = 0;
     out.in_time = poll_until(std::chrono::steady_clock::now() + limit, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
     if (!out.in_time) {
@@ -44,5 +44,8 @@ inline Ended terminate_program(pid_t pid, std::chrono::seconds limit) {
     if (WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
     return out;
 }
+
+// The same with SIGTERM.
+inline Ended terminate_program(pid_t pid, std::chrono::seconds limit) { return signal_program(pid, SIGTERM, limit); }
 
 }  // namespace quill::test_support

@@ -9,10 +9,14 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/no_new_threads.hpp"
+#include "util/newest_job.hpp"
 
 namespace quill {
 namespace {
@@ -77,6 +81,64 @@ TEST(WorkBeside, OwnerGoesWhileAPieceRuns) {
     }
     for (int i = 0; i < 3000 && !ended->load(); ++i) std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(ended->load());
+}
+
+// No thread for the work (the system has none left, or no memory for its
+// stack): each form of work beside the interface ends the piece unrun, with
+// its poster's failure made of the thread library's error, as when the work
+// throws; the owner goes on, and its next piece, with a thread, runs.
+TEST(WorkBeside, WorkWithoutAThreadFailsAsWorkThatThrows) {
+    const std::string no_thread = "Resource temporarily unavailable";
+    WorkBeside<Finish> pieces;
+    NewestJob<std::string> newest;
+    WorkBeside<void> plain;
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    const auto piece = [ran]() -> Finish {
+        ++*ran;
+        return [](std::vector<int>& out) { out.push_back(1); };
+    };
+    const auto piece_failed = [no_thread](const std::string& error) -> Finish {
+        return [told = error == no_thread ? -1 : -2](std::vector<int>& out) { out.push_back(told); };
+    };
+    const auto value = [ran] {
+        ++*ran;
+        return std::string("done");
+    };
+    const auto value_failed = [](const std::string& error) { return "failed: " + error; };
+    const auto apply = [&] {
+        std::vector<int> applied;
+        for (Finish& f : pieces.take_done())
+            if (f) f(applied);
+        return applied;
+    };
+    const auto newest_result = [&] {
+        std::optional<std::string> out;
+        for (int i = 0; i < 3000 && !(out = newest.take()); ++i) std::this_thread::sleep_for(1ms);
+        return out;
+    };
+    {
+        const test_support::NoNewThreads none;
+        ASSERT_TRUE(none.ok());
+        pieces.post(piece, piece_failed);
+        EXPECT_TRUE(pieces.busy()) << "until its finish is taken";
+        EXPECT_TRUE(pieces.wait_idle(0ms));
+        newest.start(value, value_failed);
+        plain.post([ran] { ++*ran; });
+        EXPECT_FALSE(plain.busy()) << "ended unrun";
+    }
+    EXPECT_EQ(apply(), std::vector<int>{-1});
+    EXPECT_FALSE(pieces.busy());
+    EXPECT_EQ(newest_result(), "failed: " + no_thread);
+    EXPECT_EQ(ran->load(), 0);
+
+    pieces.post(piece, piece_failed);
+    newest.start(value, value_failed);
+    plain.post([ran] { ++*ran; });
+    ASSERT_TRUE(pieces.wait_idle(30s));
+    ASSERT_TRUE(plain.wait_idle(30s));
+    EXPECT_EQ(apply(), std::vector<int>{1});
+    EXPECT_EQ(newest_result(), "done");
+    EXPECT_EQ(ran->load(), 3);
 }
 
 }  // namespace

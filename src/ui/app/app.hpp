@@ -967,8 +967,10 @@ struct App {
     // screenshot runs, which write nothing.
     void report_unread_storage();
     // Stores the session and the two panel flags and writes the storage;
-    // nothing in screenshot runs. SessionSaver (session_saver.hpp) times the calls.
-    void save(KeyValueStorage& storage);
+    // nothing in screenshot runs. The storage's write error, when it failed
+    // (the old copy stays whole); an allocation that fails throws.
+    // SessionSaver (session_saver.hpp) times the calls and says the failures.
+    Status save(KeyValueStorage& storage);
     // Step two of App::save: the two panel flags into the storage.
     void store_flags(KeyValueStorage& storage) const;
 

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/result.hpp"
+
 namespace quill {
 
 struct App;
@@ -105,10 +107,10 @@ public:
     virtual std::optional<std::string> get(std::string_view key) const = 0;
     // Stores a copy of `value`.
     virtual void set(std::string_view key, std::string_view value) = 0;
-    // Writes every key to where the storage keeps them between runs; false when
-    // that failed (the keys stay in memory, the old copy stays whole). A storage
-    // that lives in memory only has nothing to write.
-    virtual bool flush() { return true; }
+    // Writes every key to where the storage keeps them between runs; the
+    // error's text when that failed (the keys stay in memory, the old copy
+    // stays whole). A storage that lives in memory only has nothing to write.
+    virtual Status flush() { return {}; }
     // Why the stored keys did not all read at start ("damaged", "not a regular
     // file", ...); nothing when they did. The keys that read are there.
     virtual std::optional<std::string> unread() const { return std::nullopt; }

@@ -21,6 +21,7 @@ void map_record_pages(const RecordBuffer& buffer, WorkBeside<void>& jobs) {
     for (const auto& p : pages)
         if (p && !populate_record_pages(*p, 0, first)) return;  // the kernel cannot: the writes map them
     if (!pages[0] || pages[0]->bytes <= first) return;
+    // Without a thread for it the writes map the pages.
     jobs.post([pages = std::move(pages), first](const std::atomic<bool>& stopping) {
         for (std::size_t at = first; at < pages[0]->bytes; at += MAP_PIECE_BYTES) {
             for (const auto& p : pages) {

@@ -39,8 +39,8 @@ std::optional<std::size_t> first_free_project_slot() {
 
 }  // namespace
 
-void App::save(KeyValueStorage& storage) {
-    if (screenshot_run()) return;  // such runs never change what is stored
+Status App::save(KeyValueStorage& storage) {
+    if (screenshot_run()) return {};  // such runs never change what is stored
 
     // The Session holds its project by value. Rather than copying the whole
     // project, the live one is lent to it for the time of the write, with the
@@ -68,7 +68,7 @@ void App::save(KeyValueStorage& storage) {
     }
     if (written) storage.set("session", session_text);  // else it keeps its old text
     store_flags(storage);
-    (void)storage.flush();  // a failed write is not reported; the old file stays whole
+    return storage.flush();  // on failure the old file stays whole
 }
 
 void App::store_flags(KeyValueStorage& storage) const {

@@ -16,6 +16,6 @@ std::optional<std::string> FileStorage::get(std::string_view key) const {
 
 void FileStorage::set(std::string_view key, std::string_view value) { file_.set(key, value); }
 
-bool FileStorage::flush() { return static_cast<bool>(file_.write()); }
+Status FileStorage::flush() { return file_.write(); }
 
 }  // namespace quill

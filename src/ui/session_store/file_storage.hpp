@@ -30,7 +30,7 @@ public:
     // Stores `value` itself, without copying it; returns the text it replaces.
     std::string take(std::string_view key, std::string value) { return file_.take(key, std::move(value)); }
     // Writes every key; on failure the file on disk keeps its old content.
-    bool flush() override;
+    Status flush() override;
     std::optional<std::string> unread() const override { return file_.unread(); }
     // A save made beside the interface moved the damaged file aside
     // (StorageFile::aside_made).

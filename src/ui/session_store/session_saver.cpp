@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "session/session.hpp"
 #include "ui/session_store/file_storage.hpp"
+#include "util/out_of_memory.hpp"
 
 namespace quill {
 
@@ -18,12 +20,12 @@ bool SessionSaver::tick(SteadyTime now) {
     if (now - last_save_ < AUTO_SAVE_INTERVAL || under_way_) return false;
     last_save_ = now;
     if (way_ == SaveWay::Beside) start_beside();
-    else save();
+    else tell(save());
     return true;
 }
 
-void SessionSaver::close() {
-    if (closed_) return;
+Status SessionSaver::close() {
+    if (closed_) return {};
     closed_ = true;
     // Project files written beside the interface are complete first, and
     // what they change (the project's file) is in the session. Both waits
@@ -39,7 +41,7 @@ void SessionSaver::close() {
             storage->aside_made(std::move(moved->to));
         under_way_.reset();
     }
-    save();
+    return save();
 }
 
 bool SessionSaver::finish(std::chrono::milliseconds bound) {
@@ -49,20 +51,30 @@ bool SessionSaver::finish(std::chrono::milliseconds bound) {
     return true;
 }
 
-void SessionSaver::save() {
-    if (app_.storage) app_.save(*app_.storage);
+Status SessionSaver::save() {
+    if (!app_.storage) return {};
+    try {
+        return app_.save(*app_.storage);
+    } catch (...) {
+        return Error{caught_error_text()};
+    }
 }
 
 void SessionSaver::start_beside() {
     auto* storage = dynamic_cast<FileStorage*>(app_.storage.get());
     if (!storage || app_.screenshot_run()) {
-        save();
+        tell(save());
         return;
     }
-    app_.store_flags(*storage);
-    under_way_ = std::make_unique<BackgroundSave>(Session{app_.project, app_.project_path, app_.track, app_.page},
-                                                  storage->file().copy_without("session"), std::move(spare_));
-    spare_ = {};
+    try {
+        app_.store_flags(*storage);
+        under_way_ = std::make_unique<BackgroundSave>(Session{app_.project, app_.project_path, app_.track, app_.page},
+                                                      storage->file().copy_without("session"), std::move(spare_));
+        spare_ = {};
+    } catch (...) {
+        // The copies made on this thread found no memory.
+        tell(Error{caught_error_text()});
+    }
 }
 
 void SessionSaver::take_over() {
@@ -70,17 +82,38 @@ void SessionSaver::take_over() {
     under_way_.reset();
     auto* storage = dynamic_cast<FileStorage*>(app_.storage.get());
     if (storage && outcome.aside_made) storage->aside_made(std::move(outcome.set_aside));
-    // A save that threw is said, and not made again in place (on this
-    // thread it would meet the same error); the next one comes as usual.
+    // A save that threw, or that no thread could run, is said, and not made
+    // again in place (on this thread it would meet the same error); the next
+    // one comes as usual.
     if (outcome.failed) {
-        app_.set_status_message_owned("Session not saved: " + *outcome.failed);
+        tell(Error{*outcome.failed});
         return;
     }
     if (!storage) return;
     // A session that cannot be written as text keeps its old text; the save
     // in place writes the file with it and the flags.
-    if (!outcome.formatted) save();
-    else spare_ = storage->take("session", std::move(outcome.text));
+    if (!outcome.formatted) {
+        tell(save());
+        return;
+    }
+    // The storage takes the new text also when its file was not written:
+    // the next save writes it.
+    spare_ = storage->take("session", std::move(outcome.text));
+    tell(outcome.written);
+}
+
+void SessionSaver::tell(const Status& saved) {
+    if (saved) {
+        failing_ = false;
+        return;
+    }
+    if (failing_) return;
+    try {
+        app_.set_status_message_owned(std::string(SESSION_NOT_SAVED) + saved.error());
+        failing_ = true;
+    } catch (...) {
+        // No memory even for the message: the next failure says it.
+    }
 }
 
 }  // namespace quill

@@ -7,7 +7,7 @@
 //       ... app->update(input) ...
 //       saver.tick(app->now());                  // after every frame
 //   }
-//   saver.close();                               // before the App is dropped
+//   Status saved = saver.close();                // before the App is dropped
 //
 // Each save is App::save into the App's storage, which writes the storage
 // file; a run without a storage saves nothing, a screenshot run writes
@@ -19,26 +19,36 @@
 // session text is formatted and the file written on a thread of its own
 // (session/background_save.hpp), and a later tick puts the new text into the
 // storage. At most one such save is under way: a save that falls due meanwhile
-// waits for it. One that throws (out of memory) leaves the file as it was and
-// says so ("Session not saved: …"). The closing save waits first for the
-// project files written beside the interface (App::finish_file_work_now),
-// then for the save under way, both together at most CLOSE_WAIT
-// (util/time_limits.hpp; a save still unfinished then never replaces the
-// file), and is made in place, so it completes before the program ends.
+// waits for it.
+//
+// A save that fails, whatever stops it (a full disk, a file that may not be
+// written, no memory, no thread for it), leaves the file as it was and says
+// so on the status bar ("Session not saved: {error}"), once for a run of
+// failures: again only after a save succeeded. The closing save waits first
+// for the project files written beside the interface
+// (App::finish_file_work_now), then for the save under way, both together at
+// most CLOSE_WAIT (util/time_limits.hpp; a save still unfinished then never
+// replaces the file), and is made in place, so it completes before the
+// program ends; its failure is the caller's to say.
 // Thread: UI
 #pragma once
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 
 #include "session/background_save.hpp"
 #include "ui/app/app.hpp"
+#include "util/result.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
 
 // Time between two saves of a running program.
 inline constexpr std::chrono::seconds AUTO_SAVE_INTERVAL{30};
+
+// What a failed save says before its error.
+inline constexpr std::string_view SESSION_NOT_SAVED = "Session not saved: ";
 
 enum class SaveWay : std::uint8_t { InFrame, Beside };
 
@@ -53,9 +63,9 @@ public:
     // the saver was made); true when it saved or started a save.
     bool tick(SteadyTime now);
 
-    // The save when the window closes; later calls, and ticks after it, do
-    // nothing.
-    void close();
+    // The save when the window closes: its error when it failed (the file
+    // stays as it was); later calls, and ticks after it, do nothing.
+    Status close();
 
     // Whether a save beside the frames is under way.
     bool saving() const noexcept { return under_way_ != nullptr; }
@@ -64,14 +74,18 @@ public:
     bool finish(std::chrono::milliseconds bound);
 
 private:
-    void save();
+    // The save in place: the storage's write error, or the error it threw.
+    Status save();
     void start_beside();
     void take_over();
+    // Says a failed save, the first of a run of failures.
+    void tell(const Status& saved);
 
     App& app_;
     SaveWay way_;
     SteadyTime last_save_;
     bool closed_ = false;
+    bool failing_ = false;  // the last save failed, and that was said
 
     std::unique_ptr<BackgroundSave> under_way_;
     // The session text the last take-over replaced: the next save formats

@@ -55,7 +55,7 @@ struct InputFrame {
     bool focused = false;     // the window has the keyboard
     bool focus_changed = false;  // it gained or lost the keyboard during the frame
     PointerState pointer;
-    bool close_requested = false;  // the window's close button, SIGINT or SIGTERM
+    bool close_requested = false;  // the window's close button, SIGINT, SIGTERM or SIGHUP
     Vec2 screen_size;         // the window's inner size in points
     float pixels_per_point = 1.0f;
 };

@@ -90,7 +90,7 @@ public:
     virtual void present() = 0;
 
     virtual void set_clear_color(Color c) = 0;
-    // The close button was used, or the process got SIGINT or SIGTERM.
+    // The close button was used, or the process got SIGINT, SIGTERM or SIGHUP.
     virtual bool close_requested() const = 0;
     // As Ui's, usable between frames too.
     virtual void request_repaint() = 0;

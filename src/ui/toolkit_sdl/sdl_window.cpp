@@ -4,8 +4,10 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <malloc.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -27,12 +29,32 @@
 
 namespace quill::toolkit {
 
+namespace {
+
+// A SIGHUP not yet taken by a window's input. SDL makes SIGINT and SIGTERM a
+// close request; this makes SIGHUP one too.
+std::atomic<bool> hangup_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
+
+extern "C" void note_hangup(int) { hangup_pending.store(true); }
+
+}  // namespace
+
 void prepare_window_process() {
     // A display server that hangs up while the X library writes to it would end
     // the process with SIGPIPE; ignored, the write fails with EPIPE instead and
     // the opening is tried again (the sound server's sockets gain the same).
     // The programs we start get the default back.
     std::signal(SIGPIPE, SIG_IGN);
+    // SIGHUP would end the process at once, without the closing save; one the
+    // program was started with ignored (nohup) stays ignored.
+    struct sigaction hangup {};
+    if (::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_DFL) {
+        hangup.sa_handler = note_hangup;
+        sigemptyset(&hangup.sa_mask);
+        hangup.sa_flags = SA_RESTART;
+        (void)::sigaction(SIGHUP, &hangup, nullptr);
+    }
     // Read by Mesa when the first OpenGL context's screen is made.
     // Kept out of the programs the window starts (the file dialog, the
     // browser), which draw with their own OpenGL.
@@ -467,6 +489,7 @@ void SdlWindow::collect(const SDL_Event& e) {
 void SdlWindow::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) collect(e);
+    if (hangup_pending.exchange(false)) close_requested_ = true;
     if (copier_ && copier_->take_failure()) {
         // The window shows a part of the picture: draw and show it whole, and
         // where copies keep failing, keep the picture in a framebuffer object.

@@ -16,9 +16,11 @@ namespace quill::toolkit {
 // the thread that draws (LP_NUM_THREADS=0). A frame draws a few small parts,
 // and handing those to helper threads costs more CPU than it saves. SIGPIPE is
 // ignored, so that a display server that hangs up fails a write instead of
-// ending the process. Changes the environment (for this process only: not for
-// the programs it starts), so it is called before the process starts other
-// threads; open_sdl_window calls it too.
+// ending the process. SIGHUP (the terminal that started the program closed,
+// a logout) asks the window to close, as SIGINT and SIGTERM do, unless the
+// process was started with it ignored. Changes the environment (for this
+// process only: not for the programs it starts), so it is called before the
+// process starts other threads; open_sdl_window calls it too.
 void prepare_window_process();
 
 // Opening the window may take at most WINDOW_OPEN_LIMIT (util/time_limits.hpp)
