@@ -44,6 +44,9 @@
 // - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 30 s an end
 //   may take, far more than it does. The moment after the output came back
 //   is the end of the test above.
+// Before anything is measured, each program is waited for until its window
+// and its ports show, however long a loaded machine takes to start it
+// (PROGRAM_UP_LIMIT, past the program's own limit on opening its window).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,11 +297,12 @@ protected:
     public:
         Spawned() = default;
         explicit Spawned(pid_t pid) : pid_(pid) {}
-        Spawned(Spawned&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+        Spawned(Spawned&& other) noexcept : pid_(std::exchange(other.pid_, -1)), how_(std::move(other.how_)) {}
         Spawned& operator=(Spawned&& other) noexcept {
             if (this != &other) {
                 end(10s);
                 pid_ = std::exchange(other.pid_, -1);
+                how_ = std::move(other.how_);
             }
             return *this;
         }
@@ -308,9 +312,23 @@ protected:
             if (pid_ <= 0) return {};
             return test_support::terminate_program(std::exchange(pid_, -1), limit);
         }
+        // Nothing while the program runs; once it has ended by itself, how
+        // (it is reaped then, and end() has nothing left to end).
+        std::optional<std::string> ended_by_itself() {
+            if (pid_ > 0) {
+                int status = 0;
+                if (::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+                pid_ = -1;
+                how_ = WIFEXITED(status)     ? "exit code " + std::to_string(WEXITSTATUS(status))
+                       : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                             : "an unknown end";
+            }
+            return how_;
+        }
 
     private:
         pid_t pid_ = -1;
+        std::optional<std::string> how_;
     };
 
     // The program on this server (or, without `with_server`, on a server
@@ -320,21 +338,30 @@ protected:
             test_support::spawn_program({QUILLBEAT_PROGRAM}, environment(run, with_server), run, run / "err.txt"));
     }
 
-    // Whether the program shows its ports (and `midi`: its MIDI port) and its
-    // window within 30 s; a failure says which did not come, and what the
-    // program wrote.
-    ::testing::AssertionResult program_up(const fs::path& run, bool midi) {
+    // Whether the program shows its window and its ports (and `midi`: its
+    // MIDI port), however long a loaded machine takes to start it. Each look
+    // sees first whether the program still runs and its window, then asks the
+    // server, whose listing a server that answers late holds up to 20 s. A
+    // failure says which did not come, how the program ended if it did, and
+    // what it wrote.
+    ::testing::AssertionResult program_up(Spawned& program, const fs::path& run, bool midi) {
         bool ports = false, midi_port = !midi, drawn = false;
-        poll_until(Steady::now() + 30s, [&] {
+        std::optional<std::string> ended;
+        const auto start = Steady::now();
+        poll_until(start + test_support::PROGRAM_UP_LIMIT, [&] {
+            ended = program.ended_by_itself();
+            if (ended) return true;
+            drawn = drawn || window_drawn();
             ports = ports || program_ports();
             midi_port = midi_port || lists(PROGRAM_MIDI_OUT);
-            drawn = drawn || window_drawn();
             return ports && midi_port && drawn;
         });
-        if (ports && midi_port && drawn) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "within 30 s: ports " << ports << ", MIDI port " << midi_port
-                                             << ", window " << drawn << "; the program wrote: "
-                                             << test_support::read_whole_file(run / "err.txt");
+        if (!ended && ports && midi_port && drawn) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "after " << seconds(Steady::now() - start) << " s: ports " << ports << ", MIDI port " << midi_port
+                << ", window " << drawn;
+        if (ended) failure << "; the program ended (" << *ended << ")";
+        return failure << "; the program wrote: " << test_support::read_whole_file(run / "err.txt");
     }
 
     // A program that plays into the server, with its MIDI output on the port
@@ -500,7 +527,7 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     Spawned peer = start_peer(run);
     Spawned program = start_program(run);
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program_up(run, true));
+    ASSERT_TRUE(program_up(program, run, true));
     const auto w = x_->find("Quillbeat");
     ASSERT_TRUE(w);
     ASSERT_TRUE(x_->tap_key(*w, "space"));
@@ -628,7 +655,7 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
         Spawned peer = start_peer(run);
         Spawned program = start_program(run);
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(program_up(run, false));
+        ASSERT_TRUE(program_up(program, run, false));
         if (const auto w = x_->find("Quillbeat")) static_cast<void>(x_->tap_key(*w, "space"));
         std::this_thread::sleep_for(300ms);
         ::kill(server_pid_, SIGKILL);

@@ -12,8 +12,16 @@
 #include "support/poll.hpp"
 #include "ui/toolkit/ui.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
+#include "util/time_limits.hpp"
 
 namespace quill::test_support {
+
+// How long a test waits for a program it started to show its window: however
+// long a loaded machine takes to start it, and well past the program's own
+// limit on opening the window, after which the program ends with a message
+// the test then shows.
+inline constexpr std::chrono::seconds PROGRAM_UP_LIMIT{90};
+static_assert(PROGRAM_UP_LIMIT >= 2 * WINDOW_OPEN_LIMIT);
 
 // Whether the program's window shows its first frame: the toolbar's idle
 // buttons are drawn.
