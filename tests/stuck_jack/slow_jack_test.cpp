@@ -43,7 +43,10 @@
 //   (the program tries every 2 s; 20 s leaves room for a loaded machine).
 // - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 30 s an end
 //   may take, far more than it does. The moment after the output came back
-//   is the end of the test above.
+//   is the end of the test above. Each moment starts a program on the server
+//   restarted for the moment before; when its ports do not show and that
+//   server answers no client (as above), the server and the program are
+//   started again once.
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, past the program's own limit on opening its window).
@@ -265,6 +268,13 @@ protected:
     }
 
     bool window_drawn() { return test_support::program_window_drawn(*x_); }
+
+    // Whether the server answers a client within 20 s (jack_lsp, bounded).
+    bool server_answers() {
+        return run_with_limit({"jack_lsp"}, {"JACK_DEFAULT_SERVER=" + server_}, dir_, dir_ / "lsp.txt", 20s, {},
+                              dir_ / "lsp.out")
+                   .exit_code == 0;
+    }
 
     // Whether the server lists this port (jack_lsp, bounded).
     bool lists(const std::string& port) {
@@ -655,7 +665,21 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
         Spawned peer = start_peer(run);
         Spawned program = start_program(run);
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(program_up(program, run, false));
+        ::testing::AssertionResult up = program_up(program, run, false);
+        if (!up && !server_answers()) {
+            // The server restarted for the moment before answers no client:
+            // it is started again, and so is the program.
+            std::printf("the server answers no client (%s): it is started again\n", up.message());
+            program.end(30s);
+            peer.end(10s);
+            end_server(SIGKILL);
+            ASSERT_TRUE(start_server());
+            peer = start_peer(run);
+            program = start_program(run);
+            ASSERT_TRUE(program.started());
+            up = program_up(program, run, false);
+        }
+        ASSERT_TRUE(up);
         if (const auto w = x_->find("Quillbeat")) static_cast<void>(x_->tap_key(*w, "space"));
         std::this_thread::sleep_for(300ms);
         ::kill(server_pid_, SIGKILL);
