@@ -385,7 +385,7 @@ TEST(AppSession, AScreenshotRunReadsTheStorageFileButNeverWritesIt) {
 
 // App::save itself says nothing: it returns the write's error, for the saver
 // that called it to say (see the saves that fail, below).
-TEST(AppSession, AFailedStorageWriteLeavesTheOldFileAndShowsNothing) {
+TEST(AppSession, AFailedStorageWriteLeavesTheOldFileAndReturnsItsError) {
     RigOptions o;
     o.storage_file = true;
     AppRig rig(o);
