@@ -41,12 +41,12 @@
 //   ended for 3 s; "No audio" must show meanwhile (the program notices within
 //   a frame), and the stream must be back within 20 s of the server answering
 //   (the program tries every 2 s; 20 s leaves room for a loaded machine).
-// - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 30 s an end
-//   may take, far more than it does. The moment after the output came back
-//   is the end of the test above. Each moment starts a program on the server
-//   restarted for the moment before; when its ports do not show and that
-//   server answers no client (as above), the server and the program are
-//   started again once.
+// - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 90 s an end
+//   may take (PROGRAM_END_LIMIT), far more than it does. The moment after the
+//   output came back is the end of the test above. Each moment starts a
+//   program on the server restarted for the moment before; when its ports do
+//   not show and that server answers no client (as above), the server and
+//   the program are started again once.
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, past the program's own limit on opening its window).
@@ -261,10 +261,10 @@ protected:
         return r.exit_code == 0 && sounds(wav);
     }
 
-    // Ends the program (SIGTERM, then SIGKILL after 30 s).
+    // Ends the program (SIGTERM, then SIGKILL after END_LIMIT).
     static void end(pid_t pid) {
-        if (pid > 0 && !test_support::terminate_program(pid, 30s).in_time)
-            ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
+        if (pid > 0 && !test_support::terminate_program(pid, END_LIMIT).in_time)
+            ADD_FAILURE() << "the program did not end within " << END_LIMIT.count() << " s of SIGTERM";
     }
 
     bool window_drawn() { return test_support::program_window_drawn(*x_); }
@@ -397,6 +397,8 @@ protected:
         if (!picture) return std::nullopt;
         return test_support::audio_cell(*picture);
     }
+
+    static constexpr std::chrono::seconds END_LIMIT = test_support::PROGRAM_END_LIMIT;
 
     static constexpr const char* MIDI_PEER = "midi-monitor:input";
     static constexpr const char* PROGRAM_MIDI_OUT = "Quillbeat MIDI:MIDI OUT";
@@ -594,7 +596,7 @@ void SlowJack::restart_three_times(const RestartRun& how) {
         EXPECT_EQ(r.pulse_streams, 0) << "the program played on PulseAudio";
         ASSERT_TRUE(r.sound) << "no sound after the server came back";
     }
-    const test_support::Ended ended = program.end(30s);
+    const test_support::Ended ended = program.end(END_LIMIT);
     peer.end(10s);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
         << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
@@ -644,7 +646,7 @@ TEST_F(SlowJack, APulseAudioServerThatRestartsGetsTheOutputBack) {
     const auto answering = Steady::now();
     EXPECT_TRUE(plays_on_pulse(run, 20s)) << "after the server came back";
     std::printf("PulseAudio stream back %.2f s after the server answered\n", seconds(Steady::now() - answering));
-    const test_support::Ended ended = program.end(30s);
+    const test_support::Ended ended = program.end(END_LIMIT);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
         << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
 }
@@ -670,7 +672,7 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
             // The server restarted for the moment before answers no client:
             // it is started again, and so is the program.
             std::printf("the server answers no client (%s): it is started again\n", up.message());
-            program.end(30s);
+            program.end(END_LIMIT);
             peer.end(10s);
             end_server(SIGKILL);
             ASSERT_TRUE(start_server());
@@ -692,8 +694,8 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
         if (moment == Moment::AsItStartsAgain) {
             ASSERT_TRUE(start_server());
         }
-        const test_support::Ended ended = program.end(30s);
-        EXPECT_TRUE(ended.in_time) << "still running 30 s after SIGTERM";
+        const test_support::Ended ended = program.end(END_LIMIT);
+        EXPECT_TRUE(ended.in_time) << "still running " << END_LIMIT.count() << " s after SIGTERM";
         EXPECT_EQ(ended.exit_code, 0) << test_support::read_whole_file(run / "err.txt");
         peer.end(10s);
         if (moment != Moment::AsItStartsAgain) {

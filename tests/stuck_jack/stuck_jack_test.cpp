@@ -139,11 +139,11 @@ TEST_F(StuckJackProgram, ItClosesOnSigtermAndSavesTheSession) {
     const bool drawn = test_support::poll_until(std::chrono::steady_clock::now() + test_support::PROGRAM_UP_LIMIT,
                                                 [&] { return test_support::program_window_drawn(*x); });
     const auto terminated = std::chrono::steady_clock::now();
-    const test_support::Ended ended = test_support::terminate_program(pid, 90s);
+    const test_support::Ended ended = test_support::terminate_program(pid, test_support::PROGRAM_END_LIMIT);
     const double closing = std::chrono::duration<double>(std::chrono::steady_clock::now() - terminated).count();
     std::printf("closed %.1f s after SIGTERM\n", closing);
     ASSERT_TRUE(drawn) << "no window within " << test_support::PROGRAM_UP_LIMIT.count() << " s";
-    ASSERT_TRUE(ended.in_time) << "still running 90 s after SIGTERM";
+    ASSERT_TRUE(ended.in_time) << "still running " << test_support::PROGRAM_END_LIMIT.count() << " s after SIGTERM";
     EXPECT_EQ(ended.exit_code, 0) << test_support::read_whole_file(dir_ / "err.txt");
     EXPECT_TRUE(fs::exists(dir_ / "appdata" / "Quillbeat" / "storage.json"));
 }

@@ -22,6 +22,10 @@ namespace quill::test_support {
 // the test then shows.
 inline constexpr std::chrono::seconds PROGRAM_UP_LIMIT{90};
 static_assert(PROGRAM_UP_LIMIT >= 2 * WINDOW_OPEN_LIMIT);
+// How long a test waits for a program to end after SIGTERM (or SIGHUP): its
+// closing save is work that a machine starved of processor time (a sanitizer
+// build, every core busy) makes slow, far past the second it takes here.
+inline constexpr std::chrono::seconds PROGRAM_END_LIMIT{90};
 
 // Whether the program's window shows its first frame: the toolbar's idle
 // buttons are drawn.

@@ -60,11 +60,12 @@ protected:
                 dir_, dir_ / "err.txt");
         }
         if (pid < 0) return {};
-        const bool drawn = test_support::poll_until(std::chrono::steady_clock::now() + 90s,
+        const bool drawn = test_support::poll_until(std::chrono::steady_clock::now() + test_support::PROGRAM_UP_LIMIT,
                                                     [&] { return test_support::program_window_drawn(*x); });
-        const test_support::Ended ended = test_support::signal_program(pid, signal, 90s);
-        EXPECT_TRUE(drawn) << "no window within 90 s";
-        EXPECT_TRUE(ended.in_time) << "still running 90 s after the signal";
+        const test_support::Ended ended = test_support::signal_program(pid, signal, test_support::PROGRAM_END_LIMIT);
+        EXPECT_TRUE(drawn) << "no window within " << test_support::PROGRAM_UP_LIMIT.count() << " s";
+        EXPECT_TRUE(ended.in_time) << "still running " << test_support::PROGRAM_END_LIMIT.count()
+                                   << " s after the signal";
         return ended;
     }
 };
