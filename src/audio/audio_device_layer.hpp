@@ -27,6 +27,10 @@
 
 namespace quill {
 
+// The name the program's streams go by on a sound server (a JACK client's,
+// a PulseAudio stream's).
+inline constexpr const char* AUDIO_CLIENT_NAME = "Quillbeat";
+
 // Sample formats a device may report. Streams are built only for I16, I32, U16
 // and F32 (see is_stream_format).
 enum class SampleFormat : std::uint8_t { I8, I16, I24, I32, U8, U16, F32, F64 };

@@ -1,4 +1,5 @@
 #include "audio/audio_rtaudio.hpp"
+#include "audio/audio_jack.hpp"
 #include "audio/cancel_hold.hpp"
 #include "util/jack_openings.hpp"
 #include "util/time_limits.hpp"
@@ -127,11 +128,6 @@ public:
     ~RtAudioStream() override {
         closing_.store(true, std::memory_order_release);
         if (rt_) {
-            // No other JACK client opens or closes while this one closes
-            // (util/jack_openings.hpp); one that RtAudio closed itself is done.
-            watch_.reset();
-            const JackClosing closing(api_ == RtAudio::UNIX_JACK && rt_->isStreamOpen());
-            wait_for_library_close();
             try {
                 if (rt_->isStreamRunning()) rt_->abortStream();
                 if (rt_->isStreamOpen()) rt_->closeStream();
@@ -144,7 +140,7 @@ public:
     }
 
     // Opens the stream on the device at `index` of the host's device list
-    // (as of its last look-up of devices).
+    // (as of its last look-up of devices); never on JACK (audio/audio_jack.hpp).
     Status open(RtAudio::Api api, unsigned index, std::uint32_t rate) {
         api_ = api;
         const auto bits = rtaudio_format(format_);
@@ -164,10 +160,9 @@ public:
             params.nChannels = channels_;
             params.firstChannel = 0;
             RtAudio::StreamOptions options;
-            options.streamName = "Quillbeat";
+            options.streamName = AUDIO_CLIENT_NAME;
             unsigned frames = RTAUDIO_BUFFER_FRAMES;
             const bool output = output_ != nullptr;
-            const JackOpening opening(api == RtAudio::UNIX_JACK);
             rt_->openStream(output ? &params : nullptr, output ? nullptr : &params, *bits, rate,
                             &frames, output ? &on_output : &on_input, this, &options,
                             FORWARDERS[*slot_]);
@@ -191,19 +186,12 @@ public:
         if (!start_error_.empty()) return Error{start_error_};
         if (!rt_->isStreamRunning()) return Error{"the audio stream did not start"};
         played_.store(true, std::memory_order_release);
-        // RtAudio closes a JACK stream itself when its server goes away.
-        if (api_ == RtAudio::UNIX_JACK && !watch_) {
-            watch_.emplace([this]() -> std::optional<std::uint64_t> {
-                if (!rt_->isStreamRunning()) return std::nullopt;
-                return callbacks_.load(std::memory_order_relaxed);
-            });
-        }
         return {};
     }
 
     // RtAudio stops a stream itself after a failure it reports as an error
-    // (not a warning), and closes it when its JACK server goes away: either
-    // way it is no longer running, though nobody here stopped it. A PulseAudio
+    // (not a warning): it is no longer running, though nobody here stopped
+    // it. A PulseAudio
     // stream whose connection failed (its server went away) runs on, failing
     // each write at once: it has ended too.
     std::optional<std::string> ended() const override {
@@ -211,7 +199,12 @@ public:
             return std::nullopt;
         if (rt_->isStreamRunning() && !connection_lost_.load(std::memory_order_acquire)) return std::nullopt;
         if (end_state_.load(std::memory_order_acquire) == END_TEXT_KEPT) return std::string(end_text_.data());
-        return std::string(api_ == RtAudio::UNIX_JACK ? "the JACK server went away" : "the audio system stopped the stream");
+        return std::string("the audio system stopped the stream");
+    }
+
+    std::optional<std::uint64_t> cycles() const noexcept override {
+        if (!played_.load(std::memory_order_acquire)) return std::nullopt;
+        return callbacks_.load(std::memory_order_relaxed);
     }
 
     std::uint64_t underflows() const noexcept override {
@@ -231,6 +224,10 @@ public:
         // PulseAudio stream without its server would repeat its write error
         // as fast as it can until it is dropped.
         if (end_state_.load(std::memory_order_acquire) != NO_END_TEXT) return;
+        // A warning that a device repeats at each buffer is said once while
+        // it repeats.
+        const std::size_t said = std::hash<std::string>{}(text);
+        if (type == RtAudioError::WARNING && last_warning_.exchange(said, std::memory_order_acq_rel) == said) return;
         // Each warning of a PulseAudio stream while it plays is a read or a
         // write that failed: its connection is gone and does not come back.
         if (api_ == RtAudio::LINUX_PULSE && type == RtAudioError::WARNING)
@@ -250,22 +247,6 @@ private:
         std::memcpy(end_text_.data(), text.data(), n);
         end_text_[n] = '\0';
         end_state_.store(END_TEXT_KEPT, std::memory_order_release);
-    }
-
-    // When its server goes away, RtAudio closes a JACK stream on a thread of
-    // its own; closing it here at the same moment would close it twice. A
-    // stream whose cycles have stopped coming may be in that close: it is
-    // given JACK_SHUTDOWN_CLOSE_WAIT to end it. Cycles that go on say that the
-    // server lives, and nothing waits.
-    // Thread: the closer's
-    void wait_for_library_close() {
-        if (api_ != RtAudio::UNIX_JACK || !rt_->isStreamRunning()) return;
-        const std::uint64_t seen = callbacks_.load(std::memory_order_relaxed);
-        const auto until = std::chrono::steady_clock::now() + JACK_SHUTDOWN_CLOSE_WAIT;
-        while (std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (!rt_->isStreamOpen() || callbacks_.load(std::memory_order_relaxed) != seen) return;
-        }
     }
 
     // RtAudio's data callbacks: one interleaved buffer of `frames` frames. The
@@ -339,7 +320,7 @@ private:
     std::atomic<int> end_state_{NO_END_TEXT};
     std::atomic<bool> connection_lost_{false};  // a PulseAudio stream's read or write failed
     std::array<char, 256> end_text_{};
-    std::optional<JackCloseWatch> watch_;  // a played JACK stream, until it is dropped
+    std::atomic<std::size_t> last_warning_{0};  // the hash of the last warning said
 };
 
 template <std::size_t I>
@@ -632,6 +613,10 @@ private:
             return Error{"unsigned 16-bit streams are not available on this system"};
         auto i = info(device);
         if (!i) return Error{i.error()};
+        // RtAudio's JACK streams stop for good when the server changes its
+        // buffer size: on JACK the program's own client plays.
+        if (api_ == RtAudio::UNIX_JACK)
+            return build_jack_stream(i->name, config, format, std::move(output), std::move(input), std::move(error));
         auto stream = std::make_unique<RtAudioStream>(
             format, std::max<std::uint32_t>(config.channels, 1), std::move(error),
             std::move(output), std::move(input));

@@ -16,9 +16,10 @@
 //   at 2, and the best format offered;
 // - its ranges are one [r, r] per listed rate and offered format, with the
 //   same capped channel count;
-// - streams request a buffer of 512 frames (a JACK server uses its own period)
-//   and are connected to the device's ports; a stream opens the device at its
-//   place in the host's last look-up of devices.
+// - streams request a buffer of 512 frames and open the device at its place
+//   in the host's last look-up of devices; on JACK a stream is the program's
+//   own client instead (audio/audio_jack.hpp), which follows the server's
+//   buffer size and is connected to the device's ports.
 #pragma once
 
 #include <cstdint>

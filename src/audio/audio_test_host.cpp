@@ -8,7 +8,8 @@ namespace quill {
 TestAudioStream::TestAudioStream(TestAudioHost& host, AudioDevice device_, StreamConfig config_,
                                  SampleFormat format_, std::unique_ptr<OutputCallback> output,
                                  std::unique_ptr<InputCallback> input, StreamErrorCallback error)
-    : device(device_),
+    : counts_cycles(host.streams_count_cycles),
+      device(device_),
       config(config_),
       format(format_),
       host_(&host),

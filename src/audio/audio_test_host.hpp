@@ -59,14 +59,24 @@ public:
     bool pump(std::span<T> buffer) {
         if (!playing || !output_ || stream_format_of<T>() != format) return false;
         (*output_)(OutputBuffer(buffer));
+        ++pumped;
         return true;
     }
     template <StreamSample T>
     bool pump(std::span<const T> buffer) {
         if (!playing || !input_ || stream_format_of<T>() != format) return false;
         (*input_)(InputBuffer(buffer));
+        ++pumped;
         return true;
     }
+
+    // The buffers pumped, as the stream's cycles when the host counts them.
+    std::optional<std::uint64_t> cycles() const noexcept override {
+        if (!counts_cycles || !playing) return std::nullopt;
+        return pumped;
+    }
+    std::uint64_t pumped = 0;
+    const bool counts_cycles;
 
     bool has_output() const { return output_ != nullptr; }
 
@@ -114,6 +124,10 @@ public:
     // run_beside(), as on a host whose server answers late.
     HeldWork<AudioHost> held;
     int rescans = 0;  // rescan() calls
+    // The streams built from now on count their pumps as their cycles, as a
+    // device's streams do (by default they count none: a test that pumps
+    // nothing is not a device that stopped).
+    bool streams_count_cycles = false;
     std::vector<std::optional<SoundSystem>> asked;  // the system each rescan() kept to; none: any
     std::optional<SoundSystem> serves;              // what system() says
     // Sound systems, for a host that has several: rescan() takes, as the

@@ -45,6 +45,9 @@ public:
 
     // Never waits on the server: the stream tells from what it has seen.
     std::optional<std::string> ended() const override { return inner_ ? inner_->ended() : std::nullopt; }
+    std::optional<std::uint64_t> cycles() const noexcept override {
+        return inner_ ? inner_->cycles() : std::nullopt;
+    }
 
 private:
     std::shared_ptr<CallRunner> runner_;

@@ -37,6 +37,13 @@ public:
     // An ended stream plays no more; all there is left to do is drop it.
     // Thread: UI (never waits)
     virtual std::optional<std::string> ended() const { return std::nullopt; }
+
+    // The device's calls of the data callback (its cycles) since the stream
+    // played, for a watch on cycles that stop coming while nothing says the
+    // stream ended; none when the stream does not count them or has not
+    // played.
+    // Thread: any (lock-free)
+    virtual std::optional<std::uint64_t> cycles() const noexcept { return std::nullopt; }
 };
 
 }  // namespace quill

@@ -23,13 +23,13 @@ inline constexpr std::chrono::milliseconds CALL_RUNNER_CLOSING_LIMIT{2000};
 // then scripts and screenshots go on, and without an answer the toolbar says
 // that the audio system does not answer (the opening goes on beside).
 inline constexpr std::chrono::milliseconds OUTPUT_START_LIMIT{3000};
+// A stream whose device stops calling it while nothing says that it ended
+// (a sound server that still answers but no longer runs the program's
+// client, whatever the cause) counts as stopped once its calls have not come
+// for this long, far longer than any buffer a device asks for.
+inline constexpr std::chrono::milliseconds STREAM_CYCLES_LIMIT{3000};
 // How often an output that did not open, or that stopped, is tried again.
 inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
-// Closing a JACK stream whose process cycles have stopped coming: the JACK
-// library may be closing it itself at that moment (its server went away), and
-// the stream waits up to this long for that before it closes it alone. A
-// server that is only stopped costs the closer this wait, then the close.
-inline constexpr std::chrono::milliseconds JACK_SHUTDOWN_CLOSE_WAIT{250};
 // An opening of a JACK client waits up to this long for the closings of
 // clients whose server went away, which it must not overlap
 // (util/jack_openings.hpp): they take a moment, longer while the server ends.

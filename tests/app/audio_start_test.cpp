@@ -8,6 +8,8 @@
 // when the server is back, with the transport as the user left it.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -374,21 +376,32 @@ TEST(OutputLoss, TheNextOutputPlaysAsTheTransportWasLeft) {
     }
 }
 
-TEST(OutputLoss, TheUsbStreamsAndTheInputGoWithTheOutputAndComeBackWithTheSettingsChoices) {
+// The rig's output with the USB output "USB A", the default audio input
+// "Mic" and, with `usb_in`, the USB input "USB B".
+RigOptions output_with_streams(bool usb_in) {
     RigOptions o = real_output();
     o.settings.usb_config = 2;
     o.settings.usb_dev_out = "USB A";
-    o.settings.usb_dev_in = "USB B";
-    o.prepare_host = [](TestAudioHost& host) {
+    if (usb_in) o.settings.usb_dev_in = "USB B";
+    o.prepare_host = [usb_in](TestAudioHost& host) {
         host.table.push_back(TestDevice{.name = "USB A", .output = true});
-        host.table.push_back(TestDevice{.name = "USB B", .input = true});
+        if (usb_in) host.table.push_back(TestDevice{.name = "USB B", .input = true});
         host.table.push_back(TestDevice{.name = "Mic", .input = true});
         host.default_input = host.table.size() - 1;
     };
-    AppRig rig(o);
-    App& app = rig.app();
+    return o;
+}
+
+// The sampling screen listens to the audio input, which opens it.
+void listen_to_input(App& app) {
     app.screen = Screen::Sampling;
     app.recorder.source = RECORD_SOURCE_INPUT;
+}
+
+TEST(OutputLoss, TheUsbStreamsAndTheInputGoWithTheOutputAndComeBackWithTheSettingsChoices) {
+    AppRig rig(output_with_streams(true));
+    App& app = rig.app();
+    listen_to_input(app);
     rig.frame();
     ASSERT_TRUE(app.usb_out_stream);
     ASSERT_TRUE(app.usb_in_stream);
@@ -433,6 +446,88 @@ TEST(OutputLoss, AStreamThatStopsAloneIsDroppedSaidAndTriedAgainOnce) {
     rig.frame(2.1);
     ASSERT_TRUE(app.usb_out_stream);
     EXPECT_EQ(rig.status(), "USB OUT: USB A");
+}
+
+// A device that stops calling a stream, while nothing says that the stream
+// ended (a JACK server that made the client inactive and answers on), leaves
+// it silent: once its cycles have not come for STREAM_CYCLES_LIMIT it counts
+// as stopped, is said and is tried again; cycles that go on, however slowly
+// the frames come, keep it.
+TEST(OutputLoss, AStreamWhoseCyclesStopWhileItsServerAnswersCountsAsStopped) {
+    enum class Quiet { None, Output, UsbOut, Input };
+    struct Row {
+        const char* what;
+        Quiet quiet;       // the stream whose cycles stop
+        double seconds;    // how long they stay away
+        bool lost;
+    };
+    const Row rows[] = {
+        {"the output, past the limit", Quiet::Output, 3.5, true},
+        {"the output, short of the limit", Quiet::Output, 2.5, false},
+        {"the USB output", Quiet::UsbOut, 3.5, true},
+        {"the audio input", Quiet::Input, 3.5, true},
+        {"none: every stream is called", Quiet::None, 10.0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RigOptions o = output_with_streams(false);
+        o.pump_frames = 0;  // pumped below, stream by stream
+        o.prepare_host = [with_streams = o.prepare_host](TestAudioHost& host) {
+            with_streams(host);
+            host.streams_count_cycles = true;
+        };
+        AppRig rig(o);
+        App& app = rig.app();
+        listen_to_input(app);
+        // Each stream the device calls gets one buffer, as a device cycle.
+        const auto cycle = [&](Quiet quiet) {
+            std::vector<float> buffer(256 * 2);
+            for (TestAudioStream* s : rig.host().streams) {
+                const std::string name = rig.host().table[s->device.id].name.value_or("");
+                const Quiet is = name == "USB A" ? Quiet::UsbOut : name == "Mic" ? Quiet::Input : Quiet::Output;
+                if (is == quiet) continue;
+                if (!s->pump(std::span<float>(buffer))) s->pump(std::span<const float>(buffer));
+            }
+        };
+        rig.frame();
+        cycle(Quiet::None);
+        rig.frame();
+        ASSERT_TRUE(app.audio);
+        ASSERT_TRUE(app.usb_out_stream);
+        ASSERT_TRUE(app.input_stream);
+        for (double t = 0; t < row.seconds; t += 0.5) {
+            cycle(row.quiet);
+            rig.frame(0.5);
+        }
+        // What stopped goes, and what fed the output or took from it with it.
+        const bool output_lost = row.lost && row.quiet == Quiet::Output;
+        EXPECT_EQ(!app.audio, output_lost);
+        EXPECT_EQ(!app.usb_out_stream, output_lost || (row.lost && row.quiet == Quiet::UsbOut));
+        EXPECT_EQ(!app.input_stream, output_lost || (row.lost && row.quiet == Quiet::Input));
+        if (row.quiet == Quiet::Output) {
+            EXPECT_EQ(no_audio_text(app).has_value(), row.lost);  // no rate, no level
+        }
+        if (!row.lost) {
+            EXPECT_EQ(rig.status().find(STREAM_CYCLES_STOPPED), std::string::npos) << rig.status();
+            continue;
+        }
+        if (row.quiet == Quiet::UsbOut) {
+            EXPECT_EQ(rig.status(), fmt::format("USB OUT stopped: {}", STREAM_CYCLES_STOPPED));
+        } else if (row.quiet == Quiet::Input) {
+            EXPECT_EQ(rig.status(), fmt::format("Audio input stopped: {}", STREAM_CYCLES_STOPPED));
+        } else {
+            EXPECT_NE(rig.status().find(STREAM_CYCLES_STOPPED), std::string::npos) << rig.status();
+        }
+
+        // Tried again: every stream is back, each a new one that the device calls.
+        for (const double dt : {2.1, 0.1, 2.1, 0.1}) {
+            cycle(Quiet::None);
+            rig.frame(dt);
+        }
+        EXPECT_TRUE(app.audio);
+        EXPECT_TRUE(app.usb_out_stream);
+        EXPECT_TRUE(app.input_stream);
+    }
 }
 
 TEST(OutputLoss, AStreamErrorThatDoesNotEndTheStreamChangesNothing) {

@@ -47,6 +47,12 @@
 //   program on the server restarted for the moment before; when its ports do
 //   not show and that server answers no client (as above), the server and
 //   the program are started again once.
+// - TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges: the
+//   server's buffer size is changed while the program plays (jack_bufsize),
+//   up and down; at each change the program's ports must not be silent for
+//   more than 0.5 s (its output as the test's own client hears it, cycle by
+//   cycle), and its MIDI clock must go on. A change that misses a bound is
+//   made again once (back and forth), and fails only twice.
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, past the program's own limit on opening its window).
@@ -69,6 +75,8 @@
 
 #include <sched.h>
 #include <sys/wait.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
 #include <unistd.h>
 
 #include "support/audio_cell.hpp"
@@ -703,6 +711,176 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
             ASSERT_TRUE(start_server());
         }
     }
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// A JACK client of the test's own that hears the program's output ports and
+// its MIDI output, cycle by cycle, whatever the server's buffer size: for
+// each cycle when it came, its size, its loudest sample and the MIDI clock
+// bytes in it.
+class Listener {
+public:
+    struct Cycle {
+        Steady::time_point at;
+        jack_nframes_t frames = 0;
+        float peak = 0;
+        unsigned clocks = 0;
+    };
+    static constexpr const char* NAME = "buffer-listener";
+    static constexpr const char* MIDI_IN = "buffer-listener:midi in";
+
+    explicit Listener(const std::string& server) : cycles_(1u << 20) {
+        jack_status_t status{};
+        client_ = jack_client_open(NAME, JackOptions(JackNoStartServer | JackUseExactName | JackServerName), &status,
+                                   server.c_str());
+        if (!client_) return;
+        left_ = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        right_ = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        midi_ = jack_port_register(client_, "midi in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client_, &Listener::process, this);
+        if (jack_activate(client_) != 0) {
+            jack_client_close(client_);
+            client_ = nullptr;
+        }
+    }
+    ~Listener() {
+        if (client_) jack_client_close(client_);
+    }
+    bool open() const { return client_ && left_ && right_ && midi_; }
+
+    // Connects the program's output ports to the listener's; false while they are not there.
+    bool hear_program() {
+        return connected(jack_connect(client_, "Quillbeat:outport 0", jack_port_name(left_))) &&
+               connected(jack_connect(client_, "Quillbeat:outport 1", jack_port_name(right_)));
+    }
+
+    // The cycles heard since `from`.
+    std::vector<Cycle> since(Steady::time_point from) const {
+        std::vector<Cycle> out;
+        const std::size_t n = std::min(count_.load(std::memory_order_acquire), cycles_.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (cycles_[i].at >= from) out.push_back(cycles_[i]);
+        return out;
+    }
+
+private:
+    static bool connected(int rc) { return rc == 0 || rc == EEXIST; }
+
+    static int process(jack_nframes_t frames, void* arg) {
+        auto& self = *static_cast<Listener*>(arg);
+        const std::size_t i = self.count_.load(std::memory_order_relaxed);
+        if (i >= self.cycles_.size()) return 0;
+        Cycle& c = self.cycles_[i];
+        c.at = Steady::now();
+        c.frames = frames;
+        c.peak = 0;
+        for (jack_port_t* port : {self.left_, self.right_}) {
+            const auto* x = static_cast<const float*>(jack_port_get_buffer(port, frames));
+            for (jack_nframes_t f = 0; f < frames; ++f) c.peak = std::max(c.peak, std::abs(x[f]));
+        }
+        void* midi = jack_port_get_buffer(self.midi_, frames);
+        c.clocks = 0;
+        const jack_nframes_t events = jack_midi_get_event_count(midi);
+        for (jack_nframes_t e = 0; e < events; ++e) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, midi, e) == 0)
+                for (std::size_t b = 0; b < event.size; ++b) c.clocks += event.buffer[b] == 0xF8 ? 1 : 0;
+        }
+        self.count_.store(i + 1, std::memory_order_release);
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* left_ = nullptr;
+    jack_port_t* right_ = nullptr;
+    jack_port_t* midi_ = nullptr;
+    std::vector<Cycle> cycles_;  // made before the client runs; never grows
+    std::atomic<std::size_t> count_{0};
+};
+
+// What one change of the buffer size did to what the listener heard.
+struct SizeChange {
+    bool taken = false;          // cycles of the new size came
+    double longest_silence = 0;  // seconds without sound around the change
+    unsigned clocks_after = 0;   // MIDI clock bytes in the second after it settled
+    bool within_bounds() const { return taken && longest_silence <= 0.5 && clocks_after > 0; }
+};
+
+// The longest time in `cycles` between two that sounded (or from the first
+// cycle to the first that sounded, or from the last that sounded to the end).
+double longest_silence(const std::vector<Listener::Cycle>& cycles, Steady::time_point end) {
+    if (cycles.empty()) return seconds(end - Steady::time_point{});
+    Steady::time_point last = cycles.front().at;
+    double longest = 0;
+    for (const Listener::Cycle& c : cycles)
+        if (c.peak > 1e-3f) {
+            longest = std::max(longest, seconds(c.at - last));
+            last = c.at;
+        }
+    return std::max(longest, seconds(end - last));
+}
+
+TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
+    Listener listener(server_);
+    ASSERT_TRUE(listener.open()) << "the test's JACK client did not open";
+    const fs::path run = dir_ / "sizes";
+    fs::create_directories(run / "appdata" / "Quillbeat");
+    std::ofstream(run / "appdata" / "Quillbeat" / "settings.json")
+        << "{\"midi_out\": \"" << Listener::MIDI_IN << "\", \"clock_send\": true}\n";
+    Spawned program = start_program(run);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(program, run, true));
+    ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return listener.hear_program(); }));
+    const auto w = x_->find("Quillbeat");
+    ASSERT_TRUE(w && x_->tap_key(*w, "space"));
+    ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] {
+        const auto heard = listener.since(Steady::now() - 1s);
+        return std::any_of(heard.begin(), heard.end(), [](const Listener::Cycle& c) { return c.peak > 1e-3f; });
+    })) << "no sound after PLAY";
+
+    const auto change = [&](unsigned frames) {
+        SizeChange m;
+        const auto before = Steady::now() - 200ms;
+        const BoundedRun r = run_with_limit({"jack_bufsize", std::to_string(frames)}, {"JACK_DEFAULT_SERVER=" + server_},
+                                            dir_, dir_ / "bufsize.txt", 20s);
+        if (r.exit_code != 0) {
+            ADD_FAILURE() << "jack_bufsize " << frames << " failed: " << test_support::read_whole_file(dir_ / "bufsize.txt");
+            return m;
+        }
+        std::this_thread::sleep_for(2500ms);
+        const auto end = Steady::now();
+        const auto heard = listener.since(before);
+        m.taken = std::any_of(heard.begin(), heard.end(), [&](const Listener::Cycle& c) { return c.frames == frames; });
+        m.longest_silence = longest_silence(heard, end);
+        for (const Listener::Cycle& c : listener.since(end - 1s)) m.clocks_after += c.clocks;
+        std::printf("buffer size %u: longest silence %.3f s, %u MIDI clocks in the last second\n", frames,
+                    m.longest_silence, m.clocks_after);
+        return m;
+    };
+    unsigned last = 256;
+    for (const unsigned frames : {512u, 128u, 4096u, 32u, 1024u, 256u}) {
+        SCOPED_TRACE(::testing::Message() << "buffer size " << last << " -> " << frames);
+        SizeChange m = change(frames);
+        if (!m.within_bounds()) {
+            static_cast<void>(change(last));
+            m = change(frames);
+        }
+        EXPECT_TRUE(m.taken) << "the server did not take the size";
+        EXPECT_LE(m.longest_silence, 0.5);
+        EXPECT_GT(m.clocks_after, 0u) << "the MIDI clock stopped";
+        last = frames;
+    }
+    // The toolbar shows the rate and its level, as it should while the output plays.
+    const auto cell = audio_cell();
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->rate && !cell->no_audio);
+    const std::string err = test_support::read_whole_file(run / "err.txt");
+    EXPECT_EQ(err.find("buffer size"), std::string::npos) << err.substr(0, 2000);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "audio/midi/midi_jack.hpp"
-#include "audio/cancel_hold.hpp"
+#include "audio/jack_client.hpp"
 #include "util/counted_threads.hpp"
 #include "util/jack_openings.hpp"
 
@@ -54,10 +54,6 @@ using Ring = std::unique_ptr<jack_ringbuffer_t, RingDeleter>;
 // What a connection says once its server has gone away.
 constexpr const char* JACK_SERVER_GONE = "the JACK server has stopped";
 
-// The JACK library's own messages (no server to connect to, and so on): the
-// program says what matters itself.
-void quiet(const char*) {}
-
 }  // namespace
 
 // One port's share of the client's process cycle. Named outside the unnamed
@@ -70,44 +66,18 @@ public:
     jack_port_t* port = nullptr;
 };
 
-// The program's one JACK client: its ports' work runs in its process cycle.
-struct JackMidi::Client {
-    ~Client() {
-        // Deactivates first: no cycle runs after this. A client whose server
-        // went away is closed only while no opening since can have freed it.
-        // No other JACK client opens or closes meanwhile (util/jack_openings.hpp).
-        if (!jack) return;
-        if (gone()) {
-            close_gone_jack_client(opened_when_gone_.load(), [this] { jack_client_close(jack); });
-            return;
-        }
-        const JackClosing closing;
-        jack_client_close(jack);
-    }
-
+// The program's one JACK client for MIDI: its ports' work runs in its
+// process cycle.
+struct JackMidi::Client final : JackCycle {
     static std::shared_ptr<Client> open(const std::string& name) {
-        static std::once_flag quieted;
-        std::call_once(quieted, [] {
-            jack_set_error_function(&quiet);
-            jack_set_info_function(&quiet);
-        });
-        jack_status_t status{};
-        jack_client_t* jack = nullptr;
-        {
-            const JackOpening opening;
-            jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
-        }
-        if (!jack) return nullptr;
         auto client = std::make_shared<Client>();
-        client->jack = jack;
-        client->notice_.emplace();
-        if (jack_set_process_callback(jack, &Client::process, client.get()) != 0) return nullptr;
-        jack_on_shutdown(jack, &Client::server_gone, client.get());
-        if (jack_activate(jack) != 0) return nullptr;
+        client->jack_ = JackClient::open(name, *client);
+        if (!client->jack_ || !client->jack_->activate()) return nullptr;
+        client->jack = client->jack_->get();
         return client;
     }
 
-    bool gone() const { return gone_.load(std::memory_order_acquire); }
+    bool gone() const { return jack_->gone(); }
     std::optional<std::string> ended() const {
         if (!gone()) return std::nullopt;
         return std::string(JACK_SERVER_GONE);
@@ -147,12 +117,9 @@ struct JackMidi::Client {
             JackPortWork* expected = work.get();
             slot.compare_exchange_strong(expected, nullptr);
         }
-        const std::uint64_t entered_by_now = entered.load();
-        const auto until = std::chrono::steady_clock::now() + JACK_CYCLE_END_WAIT;
-        while (left.load() < entered_by_now && !gone() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(POLL);
+        const bool out_of_use = jack_->cycles_begun_have_ended(JACK_CYCLE_END_WAIT);
         if (work->port && !gone()) jack_port_unregister(jack, work->port);
-        if (left.load() < entered_by_now && !gone()) {
+        if (!out_of_use) {
             std::lock_guard lock(kept_mutex);
             kept.push_back(std::move(work));
         }
@@ -164,42 +131,20 @@ struct JackMidi::Client {
         return {};
     }
 
+    // Thread: JACK process
+    void process(jack_nframes_t frames) noexcept override {
+        for (auto& slot : slots)
+            if (JackPortWork* work = slot.load(std::memory_order_acquire)) work->process(frames);
+    }
+
     jack_client_t* jack = nullptr;
 
 private:
-    // Thread: JACK process
-    static int process(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<Client*>(arg);
-        // Closing the client cancels this thread: not inside the ports' work.
-        run_without_cancellation([&] {
-            self->entered.fetch_add(1);
-            for (auto& slot : self->slots)
-                if (JackPortWork* work = slot.load(std::memory_order_acquire)) work->process(frames);
-            self->left.fetch_add(1);
-        });
-        return 0;
-    }
-
-    // On the library's notification thread, which a closing cancels.
-    static void server_gone(void* arg) {
-        auto* self = static_cast<Client*>(arg);
-        run_without_cancellation([&] {
-            self->opened_when_gone_.store(jack_openings_begun());
-            self->gone_.store(true, std::memory_order_release);
-            self->notice_->learnt();
-        });
-    }
-
     std::array<std::atomic<JackPortWork*>, MAX_PORTS> slots{};
-    // Process cycles begun and ended: a port's work is out of use once every
-    // cycle begun when it left its slot has ended.
-    std::atomic<std::uint64_t> entered{0};
-    std::atomic<std::uint64_t> left{0};
-    std::atomic<bool> gone_{false};
-    std::atomic<std::uint64_t> opened_when_gone_{0};
-    std::optional<JackGoneNotice> notice_;  // set before the callbacks
     std::mutex kept_mutex;
     std::vector<std::shared_ptr<JackPortWork>> kept;
+    // Last: closed first, so that no cycle runs while the rest goes.
+    std::unique_ptr<JackClient> jack_;
 };
 
 namespace {

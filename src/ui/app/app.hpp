@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "audio/audio_input.hpp"
+#include "audio/cycle_watch.hpp"
 #include "audio/midi/midi_out_thread.hpp"
 #include "audio/midi/midi_ports.hpp"
 #include "audio/usb_output.hpp"
@@ -165,6 +166,11 @@ struct App {
     // did not open, when each is tried next, and what the transport does
     // when the output is back.
     SoundOutage outage;
+    // The cycles of the output and of the streams, watched at each frame: one
+    // whose device stopped calling it counts as stopped (audio_start.cpp).
+    struct StreamWatches {
+        CycleWatch output, input, usb_out, usb_in;
+    } stream_watches;
     // The MIDI ports' opening beside the interface, while it runs; meanwhile
     // midi_ports holds the names it opens, without connections.
     std::optional<Handover<OpenedMidiPorts>> midi_opening;

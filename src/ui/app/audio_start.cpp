@@ -15,7 +15,8 @@
 // silent costs no more than the one opening waiting on it.
 //
 // An output that stops on its own while the program runs (its sound server
-// went away, say to restart with another buffer size) is given up: the engine
+// went away, say to restart with another buffer size, or stopped calling it
+// while it answers on) is given up: the engine
 // goes with it, the toolbar says so, and the retries above bring a new output
 // when the audio system answers again, with the project, the pattern, the
 // tempo and the transport as the user left them. The audio input and the USB
@@ -63,6 +64,9 @@ void App::start_output_opening(bool start_up, bool rescan) {
 void App::follow_output_opening() {
     if (audio && audio->stream) {
         if (std::optional<std::string> why = audio->stream->ended()) lose_output(std::move(*why));
+        else if (stream_watches.output.stopped(*audio->stream, clock_now())) lose_output(STREAM_CYCLES_STOPPED);
+    } else {
+        stream_watches.output.forget();
     }
     follow_stream_ends();
     if (audio) {
@@ -122,26 +126,31 @@ void App::lose_output(std::string reason) {
 }
 
 void App::follow_stream_ends() {
-    const auto stopped = [](auto& stream) -> std::optional<std::string> {
-        if (!stream || !stream->stream) return std::nullopt;
-        return stream->stream->ended();
+    const auto stopped = [this](auto& stream, CycleWatch& watch) -> std::optional<std::string> {
+        if (!stream || !stream->stream) {
+            watch.forget();
+            return std::nullopt;
+        }
+        if (std::optional<std::string> why = stream->stream->ended()) return why;
+        if (watch.stopped(*stream->stream, clock_now())) return std::string(STREAM_CYCLES_STOPPED);
+        return std::nullopt;
     };
     // Tried again once, after a pause (frame_devices.cpp asks the outage).
     const auto say = [this](SoundOutage::Part part, std::string_view label, std::string why) {
         set_status_message_owned(fmt::format("{} stopped: {}", label, why));
         outage.lose(part, std::move(why), clock_now());
     };
-    if (auto why = stopped(input_stream)) {
+    if (auto why = stopped(input_stream, stream_watches.input)) {
         input_stream.reset();
         send_command(cmd::SetInputRing{});
         say(SoundOutage::Part::Input, "Audio input", std::move(*why));
     }
-    if (auto why = stopped(usb_out_stream)) {
+    if (auto why = stopped(usb_out_stream, stream_watches.usb_out)) {
         usb_out_stream.reset();
         send_command(cmd::SetUsbOutRing{});
         say(SoundOutage::Part::UsbOut, "USB OUT", std::move(*why));
     }
-    if (auto why = stopped(usb_in_stream)) {
+    if (auto why = stopped(usb_in_stream, stream_watches.usb_in)) {
         usb_in_stream.reset();
         send_command(cmd::SetUsbInRing{});
         say(SoundOutage::Part::UsbIn, "USB IN", std::move(*why));

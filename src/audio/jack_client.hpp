@@ -1,0 +1,89 @@
+// The program's own JACK clients: the one that carries its MIDI ports and one
+// for each audio stream on a JACK server. All of them are opened, run and
+// closed by the rules here:
+// - a client is opened on a running server only (never starts one), inside a
+//   JackOpening, with the JACK library's own messages silenced (the program
+//   says what matters itself);
+// - it learns through its shutdown callback that its server went away, and
+//   is then closed only while that is still safe (util/jack_openings.hpp);
+// - its process cycle takes whatever buffer size the server gives it, each
+//   cycle anew: the server may change its buffer size at any moment while the
+//   client runs (jack_bufsize, a patchbay's latency setting, PipeWire's quantum),
+//   and a client that refuses a new size is made inactive for good;
+// - its process cycles are counted, begun and ended, so that its user can
+//   tell that a piece of work is out of use and that cycles still come.
+#pragma once
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "util/jack_openings.hpp"
+#include "util/result.hpp"
+
+namespace quill {
+
+// The work of a client's process cycle, `frames` frames of the server's
+// current buffer size.
+// Thread: JACK process (no allocation, no lock, no wait)
+class JackCycle {
+public:
+    virtual void process(jack_nframes_t frames) noexcept = 0;
+
+protected:
+    ~JackCycle() = default;
+};
+
+// Thread: one user at a time (not the JACK process thread)
+class JackClient {
+public:
+    // A client named `name` (the server adds a number to a name in use) on
+    // the running server, whose process cycle runs `cycle` once it is
+    // activated; `cycle` outlives the client. None when no server takes it.
+    static std::unique_ptr<JackClient> open(const std::string& name, JackCycle& cycle);
+
+    // Deactivates and closes the client: no cycle runs after this.
+    ~JackClient();
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
+
+    Status activate();
+    jack_client_t* get() const noexcept { return jack_; }
+
+    // The server went away (the client learnt it); the client runs no more.
+    bool gone() const noexcept { return gone_.load(std::memory_order_acquire); }
+
+    // Process cycles begun so far.
+    std::uint64_t cycles() const noexcept { return entered_.load(std::memory_order_acquire); }
+    // Cycles the server reported as late (xruns) so far.
+    std::uint64_t xruns() const noexcept { return xruns_.load(std::memory_order_relaxed); }
+
+    // Waits (at most `bound`) until every process cycle begun by now has
+    // ended, or the server went away; false when one may still run.
+    bool cycles_begun_have_ended(std::chrono::milliseconds bound) const;
+
+private:
+    JackClient(jack_client_t* jack, JackCycle& cycle) : jack_(jack), cycle_(cycle) {}
+
+    // Thread: JACK process
+    static int process(jack_nframes_t frames, void* arg);
+    // Thread: the library's notification thread, which a closing cancels
+    static void server_gone(void* arg);
+    static int xrun(void* arg);
+
+    jack_client_t* jack_;
+    JackCycle& cycle_;
+    std::atomic<std::uint64_t> entered_{0};
+    std::atomic<std::uint64_t> left_{0};
+    std::atomic<std::uint64_t> xruns_{0};
+    std::atomic<bool> gone_{false};
+    std::atomic<std::uint64_t> opened_when_gone_{0};
+    std::optional<JackGoneNotice> notice_;  // set before the callbacks
+};
+
+}  // namespace quill
