@@ -140,10 +140,13 @@ int run_window(const CliOptions& options, std::string argument_text) {
         // writes it; without memory for it the place stored before stays.
         if (!app->screenshot_run() && ran_out_of_memory([&] { remember_window(window, *storage); }))
             std::fprintf(stderr, "Window place not saved: %s\n", OUT_OF_MEMORY);
-        if (const Status saved = saver.close(); !saved) {
+        const SessionSaver::Closed closed = saver.close();
+        if (!closed.saved) {
             std::fprintf(stderr, "%.*s%s\n", static_cast<int>(SESSION_NOT_SAVED.size()), SESSION_NOT_SAVED.data(),
-                         saved.error().c_str());
+                         closed.saved.error().c_str());
             code = 1;
+        } else if (closed.path_left_out) {
+            std::fprintf(stderr, "%s\n", closed.path_left_out->c_str());  // saved: the exit code stays 0
         }
     } else {
         // Nothing is saved; the work under way still ends in order.

@@ -24,8 +24,10 @@ std::string window_place_text(const WindowPlace& place);
 // Opens the window and runs the program in it until it closes. Returns the
 // process's exit code: 0, or 1 after "Error: {}" on standard error when the
 // window or its OpenGL context cannot be made, or after "Session not saved:
-// {}" when the closing save failed. `argument_text` is the command line after
-// the program's path, joined by blanks, for the screenshot log.
+// {}" when the closing save failed. A closing save that kept the project
+// without its path (not UTF-8) says so there too, and the code stays 0.
+// `argument_text` is the command line after the program's path, joined by
+// blanks, for the screenshot log.
 int run_window(const CliOptions& options, std::string argument_text = {});
 
 }  // namespace quill

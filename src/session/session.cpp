@@ -89,8 +89,10 @@ ReadResult<T> read_whole(std::string_view text, T value, ReadFn read) {
 }  // namespace
 }  // namespace session
 
+bool session_can_hold_path(const std::filesystem::path& path) { return valid_utf8(path.native()); }
+
 Status write_session(const Session& s, std::string& out) {
-    if (s.path && !valid_utf8(s.path->native())) {
+    if (s.path && !session_can_hold_path(*s.path)) {
         out.clear();
         return Error{"path contains invalid UTF-8 characters"};
     }

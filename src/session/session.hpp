@@ -52,6 +52,9 @@ struct ReadResult {
 
 }  // namespace session
 
+// Whether the session's text can hold `path`: its name is valid UTF-8.
+bool session_can_hold_path(const std::filesystem::path& path);
+
 // The session's text, on one line. Fails with "path contains invalid UTF-8
 // characters" when the path is not valid UTF-8, or when values nest deeper
 // than the notation allows.

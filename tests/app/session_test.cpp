@@ -25,6 +25,8 @@
 #include "support/temp_dir.hpp"
 #include "support/worst_case_project.hpp"
 #include "ui/session_store/instance_lock.hpp"
+#include "ui/shell/dialogs.hpp"
+#include "ui/shell/toolbar.hpp"
 
 namespace quill {
 namespace {
@@ -284,14 +286,22 @@ TEST(AppSession, UnsavedEditsOfTheWorkingPatternComeBackAfterARestart) {
     EXPECT_EQ(app.page, Page::Amp);
 }
 
-TEST(AppSession, APathThatIsNotUtf8KeepsTheOldSessionButWritesTheFlags) {
+// The session cannot hold a path that is not UTF-8: it keeps the project,
+// track and page without it, and the flags are written as ever.
+TEST(AppSession, APathThatIsNotUtf8IsLeftOutOfTheSessionAndTheFlagsAreWritten) {
     RigOptions o;
     o.stored = {{"session", "old"}};
     AppRig rig(o);
+    rig.app().project.tracks[2].steps[5].on = true;
     rig.app().project_path = fs::path("/music/\xff\xfe.json");
+    rig.app().track = 2;
     rig.app().mouse_focus = false;
     rig.close();
-    EXPECT_EQ(rig.storage().get("session"), "old");
+    const Session stored = stored_session(rig);
+    EXPECT_TRUE(stored.project.tracks[2].steps[5].on);
+    EXPECT_FALSE(stored.path);
+    EXPECT_EQ(stored.track, 2u);
+    EXPECT_EQ(rig.app().project_path, fs::path("/music/\xff\xfe.json")) << "the project keeps its file";
     EXPECT_EQ(rig.storage().get("mouse_focus"), "false");
     EXPECT_EQ(rig.storage().get("tooltips"), "true");
 }
@@ -622,6 +632,20 @@ void frames_until_taken_over(AppRig& rig) {
     rig.frame();
 }
 
+// The save every 30 seconds, made and taken over.
+void save_after_30_s(AppRig& rig) {
+    rig.frame(31.0);
+    frames_until_taken_over(rig);
+}
+
+// The storage file, saved beside the frames or in the frame.
+RigOptions saving_to_the_file(bool beside) {
+    RigOptions o;
+    o.storage_file = true;
+    o.saves_beside = beside;
+    return o;
+}
+
 // A rig with its storage file written by a first save, and a project whose
 // next save would change it.
 void saved_once_then_changed(AppRig& rig) {
@@ -633,38 +657,93 @@ void saved_once_then_changed(AppRig& rig) {
     rig.app().set_status_message("before");
 }
 
+// What a save that keeps the project without `path` says: the path shown
+// with each byte that is not UTF-8 as U+FFFD (the paths of these tests have
+// one such byte, \xe9).
+std::string left_out_said(const fs::path& path) {
+    std::string shown = path.native();
+    shown.replace(shown.find('\xe9'), 1, "\ufffd");
+    return "Session saved without its project file: the path " + shown +
+           " is not UTF-8 (Save as\u2026 under a UTF-8 name links them again)";
+}
+
+// Where a project's path comes from.
+enum class PathFrom { Open, SaveAs, Slot };
+
+// Gives the rig's project the path `from` makes, as the user would: a file
+// chosen with Open… or Save as…, or project slot 001; the path given.
+fs::path give_path(AppRig& rig, PathFrom from) {
+    App& app = rig.app();
+    const fs::path file = rig.data_dir() / "caf\xe9.quillbeat.json";
+    if (from == PathFrom::Open) {
+        EXPECT_TRUE(save_project_file(file, Project::create()).ok());
+        rig.dialogs().answers.push_back(file);
+        shell::toolbar_open(app);
+        EXPECT_TRUE(rig.settle_files());
+        // The work there is unsaved: Open… asks first.
+        if (app.replace_dialog) shell::answer_confirmation(app, shell::DialogAnswer::Confirmed);
+    } else if (from == PathFrom::SaveAs) {
+        rig.dialogs().answers.push_back(file);
+        app.save_project(true);
+    } else {
+        app.save_project_to_slot(0, false);
+    }
+    EXPECT_TRUE(rig.settle_files());
+    return app.project_path.value_or(fs::path());
+}
+
 // Every way a save can fail, for the save every 30 seconds (beside the
 // frames) and the closing save (in place): the periodic one says its error on
 // the status bar; the closing one returns it, for the program to say and to
 // end with a failure's exit code; and the storage file stays byte for byte.
 // The closing save needs no thread of its own: without one it still saves.
-TEST(AppSession, ASaveThatFailsSaysWhyAndKeepsTheOldFile) {
+// And every way the project comes to a path that is not UTF-8 (Open…, Save
+// as…, a slot of a data folder whose name is not UTF-8): both saves keep the
+// project, track and page without the path and the flags as ever, in the
+// same bytes, and say so: the periodic one on the status bar, the closing one
+// to the program, which ends with success.
+TEST(AppSession, ASaveThatFailsOrLeavesThePathOutSaysWhy) {
     struct Case {
         const char* name;
         // Makes the saves fail while what it returns lives.
         std::function<std::shared_ptr<void>(bool closing)> fail;
         std::string periodic;                // the error the save every 30 s says
         std::optional<std::string> closing;  // the closing save's; nothing: it saves
+        std::optional<PathFrom> path;        // instead: the project's path, not UTF-8
+        std::string data_dir_suffix;
+    };
+    const auto failing = [](const char* name, std::function<std::shared_ptr<void>(bool closing)> fail,
+                            std::string periodic, std::optional<std::string> closing) {
+        return Case{name, std::move(fail), std::move(periodic), std::move(closing), std::nullopt, {}};
+    };
+    const auto path_from = [](const char* name, PathFrom from, std::string data_dir_suffix = {}) {
+        return Case{name, nullptr, {}, std::nullopt, from, std::move(data_dir_suffix)};
     };
     const Case cases[] = {
-        {"disk full", [](bool) { return std::make_shared<test_support::FileSizeLimit>(4096); }, "File too large",
-         "File too large"},
-        {"write refused", [](bool) { return std::make_shared<StorageFileReadOnly>(); }, ": Permission denied",
-         ": Permission denied"},
-        {"no thread", [](bool) { return std::make_shared<test_support::NoNewThreads>(); },
-         "Resource temporarily unavailable", std::nullopt},
-        {"no memory",
-         [](bool closing) -> std::shared_ptr<void> {
-             // The closing save runs on this thread, the other beside it.
-             if (closing) return std::make_shared<test::FailLargeAllocations>(REFUSED_BLOCK);
-             return std::make_shared<test::FailLargeAllocationsElsewhere>(REFUSED_BLOCK);
-         },
-         "out of memory", "out of memory"},
+        failing("disk full", [](bool) { return std::make_shared<test_support::FileSizeLimit>(4096); },
+                "File too large", "File too large"),
+        failing("write refused", [](bool) { return std::make_shared<StorageFileReadOnly>(); },
+                ": Permission denied", ": Permission denied"),
+        failing("no thread", [](bool) { return std::make_shared<test_support::NoNewThreads>(); },
+                "Resource temporarily unavailable", std::nullopt),
+        failing("no memory",
+                [](bool closing) -> std::shared_ptr<void> {
+                    // The closing save runs on this thread, the other beside it.
+                    if (closing) return std::make_shared<test::FailLargeAllocations>(REFUSED_BLOCK);
+                    return std::make_shared<test::FailLargeAllocationsElsewhere>(REFUSED_BLOCK);
+                },
+                "out of memory", "out of memory"),
+        path_from("opened from a file whose name is not UTF-8", PathFrom::Open),
+        path_from("saved as a file whose name is not UTF-8", PathFrom::SaveAs),
+        path_from("saved to a slot of a data folder whose name is not UTF-8", PathFrom::Slot, "-caf\xe9"),
     };
     for (const Case& c : cases) {
         for (const bool closing : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (closing ? ", closing save" : ", save every 30 s"));
-            AppRig rig(saving_beside());
+            RigOptions o = saving_beside();
+            o.data_dir_suffix = c.data_dir_suffix;
+            AppRig rig(o);
+            App& app = rig.app();
             saved_once_then_changed(rig);
             if (HasFatalFailure()) return;
             const std::string before = storage_file_text();
@@ -672,25 +751,61 @@ TEST(AppSession, ASaveThatFailsSaysWhyAndKeepsTheOldFile) {
             const auto error = [](const std::string& e) {
                 return e.starts_with(":") ? storage_path().string() + e : e;
             };
-            Status closed;
+            fs::path path;
+            if (c.path) {
+                path = give_path(rig, *c.path);
+                ASSERT_FALSE(path.empty());
+                // Work not in the file: a trig, the name, the track, a flag.
+                app.project.name = NAME_LONGER_THAN_THE_BLOCK;
+                app.project.tracks[2].steps[5].on = true;
+                app.track = 2;
+                app.mouse_focus = false;
+            }
+            SessionSaver::Closed closed;
             {
-                const std::shared_ptr<void> failing = c.fail(closing);
+                const std::shared_ptr<void> failed = c.fail ? c.fail(closing) : nullptr;
                 if (closing) {
                     closed = rig.saver().close();
                 } else {
-                    rig.frame(31.0);
-                    frames_until_taken_over(rig);
+                    save_after_30_s(rig);
                 }
             }
-            if (!closing) {
+            if (c.path) {
+                if (closing) {
+                    EXPECT_TRUE(closed.saved.ok()) << closed.saved.error();
+                    EXPECT_EQ(closed.path_left_out, left_out_said(path));
+                } else {
+                    EXPECT_EQ(rig.status(), left_out_said(path));
+                }
+                const std::string written = storage_file_text();
+                const StorageFile saved = StorageFile::load(storage_path());
+                EXPECT_EQ(saved.get("mouse_focus"), "false");
+                EXPECT_EQ(saved.get("tooltips"), "true");
+                const std::optional<std::string_view> text = saved.get("session");
+                ASSERT_TRUE(text);
+                EXPECT_NE(text->find(",path:None,"), std::string_view::npos);
+                const auto session = read_session(*text);
+                ASSERT_TRUE(session) << session.error.text();
+                EXPECT_FALSE(session.value->path);
+                EXPECT_EQ(session.value->project.name, NAME_LONGER_THAN_THE_BLOCK);
+                EXPECT_TRUE(session.value->project.tracks[2].steps[5].on);
+                EXPECT_EQ(session.value->track, 2u);
+                EXPECT_EQ(app.project_path, path) << "the project keeps its file";
+                if (!closing) {
+                    ASSERT_TRUE(app.save(rig.storage()).ok());
+                    EXPECT_TRUE(storage_file_text() == written) << "the bytes of a save in the frame";
+                }
+            } else if (!closing) {
                 EXPECT_EQ(rig.status(), std::string(SESSION_NOT_SAVED) + error(c.periodic));
                 EXPECT_TRUE(storage_file_text() == before) << "the old file, byte for byte";
             } else if (c.closing) {
-                EXPECT_FALSE(closed.ok());
-                EXPECT_EQ(closed.error(), error(*c.closing));
+                EXPECT_FALSE(closed.saved.ok());
+                EXPECT_EQ(closed.saved.error(), error(*c.closing));
+                EXPECT_FALSE(closed.path_left_out);
                 EXPECT_TRUE(storage_file_text() == before) << "the old file, byte for byte";
             } else {
-                EXPECT_TRUE(closed.ok()) << closed.error();
+                EXPECT_TRUE(closed.saved.ok()) << closed.saved.error();
+                EXPECT_FALSE(closed.path_left_out);
                 const StorageFile saved = StorageFile::load(storage_path());
                 const std::optional<std::string_view> text = saved.get("session");
                 ASSERT_TRUE(text);
@@ -700,23 +815,50 @@ TEST(AppSession, ASaveThatFailsSaysWhyAndKeepsTheOldFile) {
     }
 }
 
+// A path left out is said once while it stays, not every 30 seconds; another
+// such path is said again, and so is the same one after a save that kept its
+// path. The same for saves beside the frames and in the frame.
+TEST(AppSession, APathLeftOutIsSaidOnceUntilItChanges) {
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "saved beside the frames" : "saved in the frame");
+        AppRig rig(saving_to_the_file(beside));
+        App& app = rig.app();
+        const fs::path first = rig.data_dir() / "caf\xe9.quillbeat.json";
+        const fs::path second = rig.data_dir() / "second caf\xe9.quillbeat.json";
+        const auto save = [&] { save_after_30_s(rig); };
+        app.project_path = first;
+        save();
+        EXPECT_EQ(rig.status(), left_out_said(first));
+        app.set_status_message("later");
+        save();
+        EXPECT_EQ(rig.status(), "later") << "said once";
+
+        app.project_path = second;
+        save();
+        EXPECT_EQ(rig.status(), left_out_said(second)) << "another path";
+
+        app.set_status_message("later");
+        app.project_path = rig.data_dir() / "fine.quillbeat.json";
+        save();
+        EXPECT_EQ(rig.status(), "later");
+        EXPECT_EQ(read_session(*StorageFile::load(storage_path()).get("session")).value->path, app.project_path);
+        app.project_path = second;
+        save();
+        EXPECT_EQ(rig.status(), left_out_said(second)) << "again after a save that kept its path";
+    }
+}
+
 // The failure is said once for a run of failed saves, not every 30 seconds;
 // after a save that succeeds, the next failure is said again. The same for
 // saves beside the frames and in the frame.
 TEST(AppSession, AFailedSaveIsSaidOnceUntilASaveSucceeds) {
     for (const bool beside : {true, false}) {
         SCOPED_TRACE(beside ? "saved beside the frames" : "saved in the frame");
-        RigOptions o;
-        o.storage_file = true;
-        o.saves_beside = beside;
-        AppRig rig(o);
+        AppRig rig(saving_to_the_file(beside));
         saved_once_then_changed(rig);
         if (HasFatalFailure()) return;
         const std::string told = std::string(SESSION_NOT_SAVED) + storage_path().string() + ": Permission denied";
-        const auto save = [&] {
-            rig.frame(31.0);
-            frames_until_taken_over(rig);
-        };
+        const auto save = [&] { save_after_30_s(rig); };
         {
             const StorageFileReadOnly refused;
             save();

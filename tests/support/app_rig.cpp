@@ -26,10 +26,10 @@ void restore_env(const char* name, const std::optional<std::string>& value) {
     else ::unsetenv(name);
 }
 
-std::filesystem::path new_data_dir() {
+std::filesystem::path new_data_dir(const std::string& suffix) {
     static std::atomic<unsigned> counter{0};
     auto dir = std::filesystem::temp_directory_path() /
-               ("quill-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
+               ("quill-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + suffix);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -101,7 +101,7 @@ std::string describe(const EngineCommand& command) {
 AppRig::AppRig(RigOptions options) : options_(std::move(options)) {
     old_appdata_ = get_env("APPDATA");
     old_projects_dir_ = get_env("QUILL_PROJECTS_DIR");
-    data_dir_ = new_data_dir();
+    data_dir_ = new_data_dir(options_.data_dir_suffix);
     ::setenv("APPDATA", data_dir_.c_str(), 1);
     ::unsetenv("QUILL_PROJECTS_DIR");
 
@@ -186,7 +186,7 @@ bool AppRig::settle_files() {
 }
 
 void AppRig::close() {
-    if (options_.storage) (void)saver_->close();  // the tests of its failure call saver().close()
+    if (options_.storage) (void)saver_->close();  // the tests of what it says call saver().close()
 }
 
 void AppRig::midi(std::vector<std::uint8_t> bytes) { midi_at(std::move(bytes), clock_->now()); }

@@ -14,7 +14,8 @@
 // Start-up and environment
 //   - APPDATA points at a new, empty folder (data_dir()) for the rig's life, so
 //     settings.json, keymap.json, projects and presets are the rig's own;
-//     `prepare` runs before App::create to put files there.
+//     `prepare` runs before App::create to put files there. Its name ends
+//     with `data_dir_suffix`.
 //   - RigEngine::Recorded (default): App::create finds no output device; then
 //     the rig gives the App an AudioHandle whose other ring ends it keeps:
 //     pushed commands wait in the ring until commands()/take_commands() take
@@ -84,6 +85,7 @@ struct RigOptions {
     std::vector<std::pair<std::string, std::string>> stored;  // in it at start-up
     std::shared_ptr<SampleLoader> samples; // none: the App's own (files, installed library)
     std::function<void(const std::filesystem::path& data_dir)> prepare;
+    std::string data_dir_suffix;           // bytes at the end of the data folder's name (any encoding)
     std::function<void(TestAudioHost&)> prepare_host;
     std::function<void(MidiPortDouble&)> prepare_midi;
     std::uint32_t pump_frames = 256;       // Real: frames pumped after each frame()

@@ -1,12 +1,15 @@
 // The program's end on the test display, watched from outside: a SIGHUP (the
 // terminal that started it closed, a logout) closes it as SIGTERM does, with
 // the session saved; a closing save that fails says so on standard error and
-// ends the program with a failure's exit code, the old storage file whole.
+// ends the program with a failure's exit code, the old storage file whole; a
+// project whose path is not UTF-8 is saved without it, which is said there
+// too, and the program ends with success.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,11 +41,12 @@ private:
 
 class ClosingProgram : public test_support::ProgramOnDisplayTest {
 protected:
-    fs::path storage_file() const { return dir_ / "appdata" / "Quillbeat" / "storage.json"; }
+    fs::path appdata() const { return dir_ / appdata_name_; }
+    fs::path storage_file() const { return appdata() / "Quillbeat" / "storage.json"; }
 
-    // Starts the program with `args`, waits for its window, sends it `signal`
-    // and waits for its end.
-    test_support::Ended run_until(int signal, std::vector<std::string> args) {
+    // Starts the program with `args`, waits for its window (and then until
+    // `ready`, if given), sends it `signal` and waits for its end.
+    test_support::Ended run_until(int signal, std::vector<std::string> args, std::function<bool()> ready = {}) {
         auto x = toolkit::testing::ProgramWindows::connect();
         if (!x) {
             ADD_FAILURE() << "no connection to the display";
@@ -56,18 +60,23 @@ protected:
             pid = test_support::spawn_program(
                 args,
                 test_support::environment_with(
-                    {"APPDATA=" + (dir_ / "appdata").string(), "TMPDIR=" + (dir_ / "tmp").string()}),
+                    {"APPDATA=" + appdata().string(), "TMPDIR=" + (dir_ / "tmp").string()}),
                 dir_, dir_ / "err.txt");
         }
         if (pid < 0) return {};
         const bool drawn = test_support::poll_until(std::chrono::steady_clock::now() + test_support::PROGRAM_UP_LIMIT,
                                                     [&] { return test_support::program_window_drawn(*x); });
+        const bool became_ready =
+            !drawn || !ready || test_support::poll_until(std::chrono::steady_clock::now() + test_support::PROGRAM_UP_LIMIT, ready);
         const test_support::Ended ended = test_support::signal_program(pid, signal, test_support::PROGRAM_END_LIMIT);
         EXPECT_TRUE(drawn) << "no window within " << test_support::PROGRAM_UP_LIMIT.count() << " s";
+        EXPECT_TRUE(became_ready) << "not ready " << test_support::PROGRAM_UP_LIMIT.count() << " s after its window";
         EXPECT_TRUE(ended.in_time) << "still running " << test_support::PROGRAM_END_LIMIT.count()
                                    << " s after the signal";
         return ended;
     }
+
+    std::string appdata_name_ = "appdata";
 };
 
 TEST_F(ClosingProgram, SighupClosesItWithTheSessionSaved) {
@@ -100,6 +109,33 @@ TEST_F(ClosingProgram, AClosingSaveThatFailsIsSaidAndEndsWithOne) {
         std::string(SESSION_NOT_SAVED) + storage_file().string() + ": Permission denied\n";
     EXPECT_NE(err.find(said), std::string::npos) << err;
     EXPECT_TRUE(test_support::read_whole_file(storage_file()) == before) << "the old file, byte for byte";
+}
+
+// The project saved to slot 001 through the SETTINGS menu, in a data folder
+// whose name is not UTF-8: SIGTERM saves the session with the project and
+// without its path, says so on standard error and ends with 0.
+TEST_F(ClosingProgram, AProjectWhosePathIsNotUtf8IsKeptWithoutItAtTheClose) {
+    appdata_name_ = "appdata caf\xe9";
+    const fs::path slot = appdata() / "Quillbeat" / "drive" / "projects" / "001.quillbeat.json";
+    // PROJECT > SAVE PROJECT AS > slot 001, YES on the slot and on its name.
+    const test_support::Ended ended =
+        run_until(SIGTERM,
+                  {"--empty", "--trig", "1:3", "--track", "5", "--screen", "settings", "--menu", "0,1,0", "--do",
+                   "yes,yes"},
+                  [&] { return fs::exists(slot); });
+    const std::string err = test_support::read_whole_file(dir_ / "err.txt");
+    EXPECT_EQ(ended.exit_code, 0) << err;
+    const std::string said = path_left_out_text(slot) + "\n";
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_NE(err.find("is not UTF-8"), std::string::npos) << err;
+    const StorageFile stored = StorageFile::load(storage_file());
+    const std::optional<std::string_view> text = stored.get("session");
+    ASSERT_TRUE(text) << "no session stored";
+    const auto session = read_session(*text);
+    ASSERT_TRUE(session) << session.error.text();
+    EXPECT_FALSE(session.value->path);
+    EXPECT_EQ(session.value->track, 4u);
+    EXPECT_TRUE(session.value->project.tracks[0].steps[2].on) << "trig 3";
 }
 
 }  // namespace

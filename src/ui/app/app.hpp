@@ -974,9 +974,14 @@ struct App {
     void report_unread_storage();
     // Stores the session and the two panel flags and writes the storage;
     // nothing in screenshot runs. The storage's write error, when it failed
-    // (the old copy stays whole); an allocation that fails throws.
+    // (the old copy stays whole); an allocation that fails throws. The
+    // session holds the project's path as session_path() gives it.
     // SessionSaver (session_saver.hpp) times the calls and says the failures.
     Status save(KeyValueStorage& storage);
+    // The project's path as the stored session holds it: none for a path the
+    // session's text cannot hold (its name is not UTF-8), so that the work is
+    // kept without its file.
+    std::optional<std::filesystem::path> session_path() const;
     // Step two of App::save: the two panel flags into the storage.
     void store_flags(KeyValueStorage& storage) const;
 

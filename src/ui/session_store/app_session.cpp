@@ -58,17 +58,21 @@ Status App::save(KeyValueStorage& storage) {
     bool written = false;
     {
         // Copied before anything is lent (the patterns are shared, not copied).
-        std::optional<std::filesystem::path> path = project_path;
+        std::optional<std::filesystem::path> path = session_path();
         PatternList stored = project.patterns;
         Lent lent{*this, Session{std::move(project), std::move(path), track, page}, std::move(stored)};
         Project& p = lent.session.project;
         if (p.current < p.patterns.size()) p.patterns.set(p.current, p.working_pattern());
-        // A path that is not valid UTF-8 cannot be written.
         written = static_cast<bool>(write_session(lent.session, session_text));
     }
     if (written) storage.set("session", session_text);  // else it keeps its old text
     store_flags(storage);
     return storage.flush();  // on failure the old file stays whole
+}
+
+std::optional<std::filesystem::path> App::session_path() const {
+    if (project_path && !session_can_hold_path(*project_path)) return std::nullopt;
+    return project_path;
 }
 
 void App::store_flags(KeyValueStorage& storage) const {

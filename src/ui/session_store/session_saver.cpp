@@ -4,11 +4,20 @@
 #include <chrono>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "session/session.hpp"
 #include "ui/session_store/file_storage.hpp"
 #include "util/out_of_memory.hpp"
+#include "util/utf8.hpp"
 
 namespace quill {
+
+std::string path_left_out_text(const std::filesystem::path& path) {
+    return fmt::format("Session saved without its project file: the path {} is not UTF-8 (Save as\u2026 under a "
+                       "UTF-8 name links them again)",
+                       utf8_lossy(path.native()));
+}
 
 SessionSaver::SessionSaver(App& app, SaveWay way) : app_(app), way_(way), last_save_(app.now()) {}
 
@@ -20,11 +29,11 @@ bool SessionSaver::tick(SteadyTime now) {
     if (now - last_save_ < AUTO_SAVE_INTERVAL || under_way_) return false;
     last_save_ = now;
     if (way_ == SaveWay::Beside) start_beside();
-    else tell(save());
+    else tell(save(), path_left_out());
     return true;
 }
 
-Status SessionSaver::close() {
+SessionSaver::Closed SessionSaver::close() {
     if (closed_) return {};
     closed_ = true;
     // Project files written beside the interface are complete first, and
@@ -41,7 +50,11 @@ Status SessionSaver::close() {
             storage->aside_made(std::move(moved->to));
         under_way_.reset();
     }
-    return save();
+    Closed closed;
+    const std::optional<std::filesystem::path> left_out = path_left_out();
+    closed.saved = save();
+    if (closed.saved && left_out) closed.path_left_out = path_left_out_text(*left_out);
+    return closed;
 }
 
 bool SessionSaver::finish(std::chrono::milliseconds bound) {
@@ -60,15 +73,22 @@ Status SessionSaver::save() {
     }
 }
 
+std::optional<std::filesystem::path> SessionSaver::path_left_out() const {
+    // A run that saves nothing leaves nothing out.
+    if (!app_.storage || app_.screenshot_run() || app_.session_path()) return std::nullopt;
+    return app_.project_path;
+}
+
 void SessionSaver::start_beside() {
     auto* storage = dynamic_cast<FileStorage*>(app_.storage.get());
     if (!storage || app_.screenshot_run()) {
-        tell(save());
+        tell(save(), path_left_out());
         return;
     }
     try {
         app_.store_flags(*storage);
-        under_way_ = std::make_unique<BackgroundSave>(Session{app_.project, app_.project_path, app_.track, app_.page},
+        under_way_left_out_ = path_left_out();
+        under_way_ = std::make_unique<BackgroundSave>(Session{app_.project, app_.session_path(), app_.track, app_.page},
                                                       storage->file().copy_without("session"), std::move(spare_));
         spare_ = {};
     } catch (...) {
@@ -93,18 +113,29 @@ void SessionSaver::take_over() {
     // A session that cannot be written as text keeps its old text; the save
     // in place writes the file with it and the flags.
     if (!outcome.formatted) {
-        tell(save());
+        tell(save(), path_left_out());
         return;
     }
     // The storage takes the new text also when its file was not written:
     // the next save writes it.
     spare_ = storage->take("session", std::move(outcome.text));
-    tell(outcome.written);
+    tell(outcome.written, under_way_left_out_);
 }
 
-void SessionSaver::tell(const Status& saved) {
+void SessionSaver::tell(const Status& saved, const std::optional<std::filesystem::path>& left_out) {
     if (saved) {
         failing_ = false;
+        if (!left_out) {
+            told_left_out_.reset();
+            return;
+        }
+        if (left_out == told_left_out_) return;
+        try {
+            app_.set_status_message_owned(path_left_out_text(*left_out));
+            told_left_out_ = left_out;
+        } catch (...) {
+            // No memory for the message: the next save says it.
+        }
         return;
     }
     if (failing_) return;
