@@ -211,11 +211,18 @@ public:
             return std::nullopt;
         if (rt_->isStreamRunning() && !connection_lost_.load(std::memory_order_acquire)) return std::nullopt;
         if (end_state_.load(std::memory_order_acquire) == END_TEXT_KEPT) return std::string(end_text_.data());
-        return std::string(api_ == RtAudio::UNIX_JACK ? "the JACK server went away" : "the audio system stopped the stream");
+        return api_ == RtAudio::UNIX_JACK ? server_went_away(SoundSystem::Jack) : "the audio system stopped the stream";
     }
 
     std::uint64_t underflows() const noexcept override {
         return underflows_.load(std::memory_order_relaxed);
+    }
+
+    // A PulseAudio stream whose connection failed, or a JACK stream that
+    // RtAudio closed with no error of its own: either way it lost its server.
+    bool lost_server() const override {
+        return connection_lost_.load(std::memory_order_acquire) ||
+               (api_ == RtAudio::UNIX_JACK && end_state_.load(std::memory_order_acquire) == NO_END_TEXT);
     }
 
     // An error reported by RtAudio: during play() it becomes play()'s result,

@@ -45,6 +45,7 @@ public:
 
     // Never waits on the server: the stream tells from what it has seen.
     std::optional<std::string> ended() const override { return inner_ ? inner_->ended() : std::nullopt; }
+    bool lost_server() const override { return inner_ && inner_->lost_server(); }
 
 private:
     std::shared_ptr<CallRunner> runner_;

@@ -37,6 +37,12 @@ public:
     // An ended stream plays no more; all there is left to do is drop it.
     // Thread: UI (never waits)
     virtual std::optional<std::string> ended() const { return std::nullopt; }
+
+    // Whether the stream that ended() lost its sound server: the server went
+    // away, or dropped the stream's connection. ended() then tells the device
+    // layer's own words for it.
+    // Thread: UI (never waits)
+    virtual bool lost_server() const { return false; }
 };
 
 }  // namespace quill
