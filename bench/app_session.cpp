@@ -43,7 +43,12 @@ AppRig& rig_with(int locks_per_trig) {
 
 void BM_AppSave(benchmark::State& state) {
     AppRig& rig = rig_with(static_cast<int>(state.range(0)));
-    for (auto _ : state) rig.app().save(rig.storage());
+    for (auto _ : state) {
+        if (const Status saved = rig.app().save(rig.storage()); !saved) {
+            state.SkipWithError(saved.error().c_str());
+            return;  // a save that failed measures nothing
+        }
+    }
     const auto& file = dynamic_cast<FileStorage&>(rig.storage()).file();
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file.path()));
 }

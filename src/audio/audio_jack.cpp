@@ -87,8 +87,10 @@ public:
 
     std::optional<std::string> ended() const override {
         if (!client_ || !played_.load(std::memory_order_acquire) || !client_->gone()) return std::nullopt;
-        return std::string(JACK_STREAM_SERVER_GONE);
+        return server_went_away(SoundSystem::Jack);
     }
+
+    bool lost_server() const override { return client_ && client_->gone(); }
 
     std::optional<std::uint64_t> cycles() const noexcept override {
         if (!client_ || !played_.load(std::memory_order_acquire)) return std::nullopt;

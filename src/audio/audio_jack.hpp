@@ -25,9 +25,6 @@ namespace quill {
 // pieces of this size.
 inline constexpr std::uint32_t JACK_STREAM_PIECE_FRAMES = 1024;
 
-// What a stream says once its server went away.
-inline constexpr const char* JACK_STREAM_SERVER_GONE = "the JACK server went away";
-
 // A stream, built but not playing, on the device (JACK client) named
 // `device`, at the server's rate `config.rate`; exactly one of `output` and
 // `input` is set. Fails with the reason when no server takes the client, its

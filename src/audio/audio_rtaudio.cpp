@@ -211,6 +211,9 @@ public:
         return underflows_.load(std::memory_order_relaxed);
     }
 
+    // A PulseAudio stream whose connection failed lost its server.
+    bool lost_server() const override { return connection_lost_.load(std::memory_order_acquire); }
+
     // An error reported by RtAudio: during play() it becomes play()'s result,
     // later it goes to the stream's error callback.
     // Thread: any

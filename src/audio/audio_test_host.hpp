@@ -92,8 +92,16 @@ public:
         end_reason = reason;
         if (error_) error_(reason);
     }
+    // The stream loses its sound server: it stops with the device layer's
+    // `text` for it, as end() does.
+    void lose_server(const std::string& text) {
+        end(text);
+        server_lost = true;
+    }
     std::optional<std::string> ended() const override { return end_reason; }
+    bool lost_server() const override { return server_lost; }
     std::optional<std::string> end_reason;
+    bool server_lost = false;
 
     const AudioDevice device;
     const StreamConfig config;

@@ -48,6 +48,7 @@ public:
     std::optional<std::uint64_t> cycles() const noexcept override {
         return inner_ ? inner_->cycles() : std::nullopt;
     }
+    bool lost_server() const override { return inner_ && inner_->lost_server(); }
 
 private:
     std::shared_ptr<CallRunner> runner_;

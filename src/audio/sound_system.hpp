@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quill {
@@ -24,5 +25,15 @@ constexpr std::string_view sound_system_name(SoundSystem system) noexcept {
     }
     return "";
 }
+
+// A sound server by the name a user knows it: "the JACK server", "the
+// PulseAudio server".
+inline std::string sound_server_name(SoundSystem system) {
+    return "the " + std::string(sound_system_name(system)) + " server";
+}
+
+// Why a stream whose sound server went away stopped: "the JACK server went
+// away", "the PulseAudio server went away".
+inline std::string server_went_away(SoundSystem system) { return sound_server_name(system) + " went away"; }
 
 }  // namespace quill

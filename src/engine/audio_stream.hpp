@@ -44,6 +44,12 @@ public:
     // played.
     // Thread: any (lock-free)
     virtual std::optional<std::uint64_t> cycles() const noexcept { return std::nullopt; }
+
+    // Whether the stream that ended() lost its sound server: the server went
+    // away, or dropped the stream's connection. ended() then tells the device
+    // layer's own words for it.
+    // Thread: UI (never waits)
+    virtual bool lost_server() const { return false; }
 };
 
 }  // namespace quill

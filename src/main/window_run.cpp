@@ -153,6 +153,8 @@ int run_window(const CliOptions& options, std::string argument_text) {
         (void)app->finish_file_work_now(CLOSE_WAIT);
     }
     app.reset();  // the audio streams and MIDI ports close before the window
+    // The window closes last, on the return: with a display that hangs, the
+    // one step that waits for it; the session is saved by then.
     return code;
 }
 

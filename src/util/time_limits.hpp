@@ -56,8 +56,10 @@ inline constexpr std::chrono::milliseconds JACK_CYCLE_END_WAIT{2000};
 // refuse it.
 inline constexpr std::chrono::milliseconds DISPLAY_WAIT{5000};
 // How long opening the window may take in all; past it the process ends with
-// an error (the tests shorten it with QUILL_WINDOW_OPEN_LIMIT_MS).
+// an error. The environment variable below sets another limit, in
+// milliseconds: the tests' own.
 inline constexpr std::chrono::milliseconds WINDOW_OPEN_LIMIT{30000};
+inline constexpr const char* WINDOW_OPEN_LIMIT_VARIABLE = "QUILL_WINDOW_OPEN_LIMIT_MS";
 
 // ---------------------------------------------------------------- child programs
 // A file dialog closed by the program (a second dialog, the program's end):

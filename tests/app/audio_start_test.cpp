@@ -231,6 +231,56 @@ TEST(OutputLoss, AnOutputThatStopsIsGivenUpSaidAndTriedAgainUntilTheServerIsBack
     EXPECT_EQ(load(rig.shared().playing_pattern), static_cast<std::int32_t>(pattern));
 }
 
+// What the status bar says when the output stops: an output whose sound
+// server went away says so in plain words, whatever the device layer's own
+// words for it (those show under the pointer, in the toolbar's "No audio").
+TEST(OutputLoss, AnOutputThatLostItsServerSaysThatTheServerWentAway) {
+    struct Case {
+        std::optional<SoundSystem> on;  // what the host says it serves
+        bool lost_server;               // or the device layer stopped the stream
+        const char* layer_text;
+        const char* status;
+        const char* toolbar;  // the whole "No audio" text, under the pointer
+    };
+    const Case cases[] = {
+        {SoundSystem::Jack, true, SERVER_GONE,
+         "The audio output stopped (the JACK server went away). The sound comes back as soon as the JACK server "
+         "answers again",
+         "No audio: waiting for the JACK server (the JACK server went away)"},
+        {SoundSystem::Pulse, true, "callbackEvent: audio write error, Connection terminated.",
+         "The audio output stopped (the PulseAudio server went away). The sound comes back as soon as the "
+         "PulseAudio server answers again",
+         "No audio: waiting for the PulseAudio server (callbackEvent: audio write error, Connection terminated.)"},
+        {SoundSystem::Pulse, false, "the device failed",
+         "The audio output stopped (the device failed). The sound comes back as soon as the PulseAudio server "
+         "answers again",
+         "No audio: waiting for the PulseAudio server (the device failed)"},
+        // A host that cannot tell its system has no server to name.
+        {std::nullopt, true, "Connection terminated",
+         "The audio output stopped (Connection terminated). The sound comes back as soon as the audio system "
+         "answers again",
+         "No audio: the audio output stopped (Connection terminated)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer_text);
+        RigOptions o = real_output();
+        o.prepare_host = [&](TestAudioHost& host) { host.serves = c.on; };
+        AppRig rig(o);
+        App& app = rig.app();
+        ASSERT_TRUE(app.audio);
+        TestAudioStream& stream = *rig.host().streams.front();
+        if (c.lost_server) stream.lose_server(c.layer_text);
+        else stream.end(c.layer_text);
+        rig.host().default_output.reset();  // the server is not back yet
+        rig.frame();
+        EXPECT_FALSE(app.audio);
+        EXPECT_EQ(rig.status(), c.status);
+        const auto text = no_audio_text(app);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->whole, c.toolbar);
+    }
+}
+
 // Where an output is tried again, by where it was: on the system it was on
 // alone (on ALSA, on its device) while another system answers meanwhile; an
 // output that never opened on any system, in the start-up's order.

@@ -18,9 +18,9 @@
 //   core the test may use; five starts (two under a sanitizer) must each open
 //   the output within 60 s, far more than a loaded machine takes, so that only
 //   a start that never opens fails. The busy threads starve the test display
-//   too, which the program waits for at most 30 s before it ends with a
-//   message: a start that does not open is made again once (its message
-//   shown), and fails only twice.
+//   too, which the program waits for longer than that (as every program the
+//   tests start, PROGRAM_UP_LIMIT): a start that does not open is made again
+//   once (its messages shown), and fails only twice.
 // - AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack: the server is
 //   killed (SIGKILL or SIGTERM) while the program plays or idles and started
 //   again, three times in one run. While it is gone, every picture of the
@@ -35,8 +35,8 @@
 //   sink) running beside JACK and the server gone for 3 s, long enough for
 //   the program's tries: the same bounds, and no stream of the program on
 //   PulseAudio at any time (none is a bound).
-// - WithNoJackServerItPlaysOnPulseAudio: the program's output on PulseAudio
-//   within 30 s of its start, far more than it takes.
+// - WithNoJackServerItPlaysOnPulseAudio: the program's output on PulseAudio,
+//   however long a loaded machine takes to start it (PROGRAM_UP_LIMIT).
 // - APulseAudioServerThatRestartsGetsTheOutputBack: the PulseAudio server is
 //   ended for 3 s; "No audio" must show meanwhile (the program notices within
 //   a frame), and the stream must be back within 20 s of the server answering
@@ -55,7 +55,7 @@
 //   made again once (back and forth), and fails only twice.
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
-// (PROGRAM_UP_LIMIT, past the program's own limit on opening its window).
+// (PROGRAM_UP_LIMIT, which the program has to open its window too).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -624,7 +624,7 @@ TEST_F(SlowJack, WithNoJackServerItPlaysOnPulseAudio) {
     const fs::path run = dir_ / "pulse-only";
     Spawned program = start_program(run, false);
     ASSERT_TRUE(program.started());
-    EXPECT_TRUE(plays_on_pulse(run, 30s));
+    EXPECT_TRUE(plays_on_pulse(run, test_support::PROGRAM_UP_LIMIT));
     EXPECT_FALSE(program_ports());
 }
 
@@ -637,7 +637,7 @@ TEST_F(SlowJack, APulseAudioServerThatRestartsGetsTheOutputBack) {
     const fs::path run = dir_ / "pulse-restart";
     Spawned program = start_program(run, false);
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(plays_on_pulse(run, 30s));
+    ASSERT_TRUE(plays_on_pulse(run, test_support::PROGRAM_UP_LIMIT));
 
     pulse_.end(10s);
     const auto gone = Steady::now();

@@ -77,7 +77,9 @@ protected:
         std::optional<toolkit::RgbaImage> image;
     };
 
-    // A screenshot run of the program with JACK_DEFAULT_SERVER set to `server`.
+    // A screenshot run of the program with JACK_DEFAULT_SERVER set to `server`:
+    // waited for until its window is up, however long a loaded machine takes,
+    // and then until its end.
     Shot screenshot_run(const std::string& server) {
         const fs::path run = dir_ / server;
         fs::create_directories(run / "tmp");
@@ -85,7 +87,8 @@ protected:
                                     std::chrono::system_clock::now().time_since_epoch())
                                     .count();
         const BoundedRun r = run_with_limit({QUILLBEAT_PROGRAM, "--empty", "--screenshot=stuck"},
-                                            environment(server, run), run, run / "err.txt", 90s);
+                                            environment(server, run), run, run / "err.txt",
+                                            test_support::PROGRAM_UP_LIMIT + test_support::PROGRAM_END_LIMIT);
         Shot shot;
         EXPECT_FALSE(r.timed_out) << "still running after " << r.seconds << " s";
         EXPECT_EQ(r.exit_code, 0) << r.err;

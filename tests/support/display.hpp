@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/toolkit_sdl/sdl_window.hpp"
 
@@ -47,6 +48,8 @@ protected:
     }
 
     void SetUp() override {
+        // As long as a program the tests start gets, unless the run sets a limit.
+        ::setenv(WINDOW_OPEN_LIMIT_VARIABLE, window_open_limit_ms().c_str(), 0);
         auto w = toolkit::open_sdl_window(options());
         if (!w) {
             if (display_required()) FAIL() << "the window did not open: " << w.error();

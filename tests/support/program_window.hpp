@@ -10,18 +10,12 @@
 #include <unistd.h>
 
 #include "support/poll.hpp"
+#include "support/run_program.hpp"
 #include "ui/toolkit/ui.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
-#include "util/time_limits.hpp"
 
 namespace quill::test_support {
 
-// How long a test waits for a program it started to show its window: however
-// long a loaded machine takes to start it, and well past the program's own
-// limit on opening the window, after which the program ends with a message
-// the test then shows.
-inline constexpr std::chrono::seconds PROGRAM_UP_LIMIT{90};
-static_assert(PROGRAM_UP_LIMIT >= 2 * WINDOW_OPEN_LIMIT);
 // How long a test waits for a program to end after SIGTERM (or SIGHUP): its
 // closing save is work that a machine starved of processor time (a sanitizer
 // build, every core busy) makes slow, far past the second it takes here.

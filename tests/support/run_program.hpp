@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -19,10 +20,23 @@
 #include <unistd.h>
 
 #include "support/temp_dir.hpp"
+#include "util/time_limits.hpp"
 
 extern char** environ;
 
 namespace quill::test_support {
+
+// How long a test waits for a program it started to show its window: however
+// long a loaded machine takes to start it. The programs the tests start, and
+// the windows they open themselves, get as long to open their window
+// (spawn_program, WindowTest), so that none gives up on a display that its
+// test still waits for.
+inline constexpr std::chrono::seconds PROGRAM_UP_LIMIT{90};
+
+// PROGRAM_UP_LIMIT as WINDOW_OPEN_LIMIT_VARIABLE takes it: in milliseconds.
+inline std::string window_open_limit_ms() {
+    return std::to_string(std::chrono::milliseconds(PROGRAM_UP_LIMIT).count());
+}
 
 struct RunResult {
     int exit_code = -1;  // -1 when it did not start or did not exit normally
@@ -49,10 +63,14 @@ inline std::vector<std::string> environment_with(const std::vector<std::string>&
 // Starts `argv_text` (its first word looked up on PATH) with `env_text`, in
 // `workdir`, standard error into the file `err_file` and standard output
 // into `out_file` (dropped when empty): its process id, or -1 (a test
-// failure) when it did not start.
+// failure) when it did not start. The program gets PROGRAM_UP_LIMIT to open
+// its window, unless `env_text` sets a limit of its own.
 inline pid_t spawn_program(std::vector<std::string> argv_text, std::vector<std::string> env_text,
                            const std::filesystem::path& workdir, const std::filesystem::path& err_file,
                            const std::filesystem::path& out_file = {}) {
+    const std::string limit = std::string(WINDOW_OPEN_LIMIT_VARIABLE) + '=';
+    if (std::none_of(env_text.begin(), env_text.end(), [&](const std::string& e) { return e.starts_with(limit); }))
+        env_text.push_back(limit + window_open_limit_ms());
     std::vector<char*> envp;
     for (auto& s : env_text) envp.push_back(s.data());
     envp.push_back(nullptr);

@@ -74,7 +74,7 @@ TEST(DisplayRetry, ADisplayThatTakesTheConnectionButNeverAnswersEndsTheProcessWi
     EXPECT_EXIT(
         {
             ::setenv("DISPLAY", display.name().c_str(), 1);
-            ::setenv("QUILL_WINDOW_OPEN_LIMIT_MS", "1500", 1);
+            ::setenv(WINDOW_OPEN_LIMIT_VARIABLE, "1500", 1);
             (void)open_sdl_window(WindowOptions{});
         },
         ::testing::ExitedWithCode(1),

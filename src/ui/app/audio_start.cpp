@@ -63,8 +63,10 @@ void App::start_output_opening(bool start_up, bool rescan) {
 
 void App::follow_output_opening() {
     if (audio && audio->stream) {
-        if (std::optional<std::string> why = audio->stream->ended()) lose_output(std::move(*why));
-        else if (stream_watches.output.stopped(*audio->stream, clock_now())) lose_output(STREAM_CYCLES_STOPPED);
+        if (std::optional<std::string> why = audio->stream->ended())
+            lose_output(std::move(*why), audio->stream->lost_server());
+        else if (stream_watches.output.stopped(*audio->stream, clock_now()))
+            lose_output(STREAM_CYCLES_STOPPED, false);
     } else {
         stream_watches.output.forget();
     }
@@ -104,10 +106,10 @@ bool App::output_starting() const {
     return output_opening && output_opening->start_up && clock_now() - output_opening->began < OUTPUT_START_LIMIT;
 }
 
-void App::lose_output(std::string reason) {
+void App::lose_output(std::string reason, bool lost_server) {
     // What fed the engine or took from it goes with it and opens again after
     // the next output, as the settings ask (the outage says when).
-    outage.lose_output(reason, engine_playing(), clock_now());
+    outage.lose_output(std::move(reason), lost_server, engine_playing(), clock_now());
     input_stream.reset();
     usb_out_stream.reset();
     usb_in_stream.reset();
@@ -120,9 +122,7 @@ void App::lose_output(std::string reason) {
     audio.reset();
     const std::optional<std::string> waited_for = outage.waited_for();
     audio_error = waited_for ? "waiting for " + *waited_for : std::string(AUDIO_OUTPUT_STOPPED);
-    set_status_message_owned(fmt::format("The audio output stopped ({}). The sound comes back as soon as {} "
-                                         "answers again",
-                                         reason, waited_for.value_or("the audio system")));
+    set_status_message_owned(outage.output_loss_text());
 }
 
 void App::follow_stream_ends() {

@@ -25,8 +25,9 @@ void SoundOutage::output_opened(std::optional<SoundSystem> system, std::string d
     output_device_ = std::move(device);
 }
 
-void SoundOutage::lose_output(std::string reason, bool playing, SteadyTime now) {
+void SoundOutage::lose_output(std::string reason, bool lost_server, bool playing, SteadyTime now) {
     plays_on_return_ = playing || (lost(Part::Output) && plays_on_return_);
+    output_lost_server_ = lost_server;
     output_try_error_.reset();
     lose(Part::Output, std::move(reason), now, output_system_);
     // What fed the engine or took from it goes with it, and is tried as soon
@@ -52,7 +53,15 @@ std::optional<std::string> SoundOutage::waited_for() const {
     const std::optional<SoundSystem> system = kept_to(Part::Output);
     if (!system) return std::nullopt;
     if (*system == SoundSystem::Alsa) return fmt::format("the ALSA device \"{}\"", output_device_);
-    return fmt::format("the {} server", sound_system_name(*system));
+    return sound_server_name(*system);
+}
+
+std::string SoundOutage::output_loss_text() const {
+    const std::optional<SoundSystem> system = kept_to(Part::Output);
+    const bool server = system == SoundSystem::Jack || system == SoundSystem::Pulse;
+    const std::string why = output_lost_server_ && server ? server_went_away(*system) : reason(Part::Output);
+    return fmt::format("The audio output stopped ({}). The sound comes back as soon as {} answers again", why,
+                       waited_for().value_or("the audio system"));
 }
 
 const std::string& SoundOutage::reason(Part part) const noexcept {

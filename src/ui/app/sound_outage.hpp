@@ -45,9 +45,10 @@ public:
     // device named `device`: it is back, and after a loss it is tried there.
     void output_opened(std::optional<SoundSystem> system, std::string device);
     // The output stopped on its own with `reason` at `now`, `playing` or
-    // not: the streams stop with it (they are tried once it is back). Lost
-    // twice before it came back, it plays again when it played at either.
-    void lose_output(std::string reason, bool playing, SteadyTime now);
+    // not, having lost its sound server or not: the streams stop with it
+    // (they are tried once it is back). Lost twice before it came back, it
+    // plays again when it played at either.
+    void lose_output(std::string reason, bool lost_server, bool playing, SteadyTime now);
     // Another part stopped on its own with `reason` at `now`, on `system`
     // when the layer tells (the MIDI ports).
     void lose(Part part, std::string reason, SteadyTime now, std::optional<SoundSystem> system = std::nullopt);
@@ -67,6 +68,11 @@ public:
     // What the lost output waits for ("the JACK server", "the PulseAudio
     // server", "the ALSA device \"hw:0,0\""); none when its system is not known.
     std::optional<std::string> waited_for() const;
+    // What the status bar says when the output stops: why, and what the
+    // sound waits for. An output that lost the server of a known system says
+    // that the server went away; the device layer's words for it are the
+    // reason, under the pointer.
+    std::string output_loss_text() const;
 
     // ---- when each part is tried
     // Whether the output (open or not, lost or never opened) is to be tried
@@ -113,6 +119,7 @@ private:
     std::array<std::optional<SoundSystem>, PART_COUNT> systems_{};  // where
     std::optional<SoundSystem> output_system_;                      // where the last output opened
     std::string output_device_;
+    bool output_lost_server_ = false;
     std::array<SteadyTime, PART_COUNT> next_try_{};                // the output: at once at first
     std::optional<std::string> output_try_error_;
     bool plays_on_return_ = false;

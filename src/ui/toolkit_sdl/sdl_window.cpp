@@ -70,7 +70,7 @@ void prepare_window_process() {
 namespace {
 
 std::chrono::milliseconds window_open_limit() {
-    if (const char* v = std::getenv("QUILL_WINDOW_OPEN_LIMIT_MS"); v && *v) {
+    if (const char* v = std::getenv(WINDOW_OPEN_LIMIT_VARIABLE); v && *v) {
         char* end = nullptr;
         const long ms = std::strtol(v, &end, 10);
         if (*end == '\0' && ms > 0) return std::chrono::milliseconds(ms);

@@ -28,8 +28,8 @@ void prepare_window_process();
 // holds the X library, which has no limit of its own: past the limit the
 // process says so on standard error and ends with exit code 1 ("Error: the
 // display :N does not answer ..."). The window opens before anything of the
-// user's is read or written, so nothing is lost. The tests shorten the limit
-// with QUILL_WINDOW_OPEN_LIMIT_MS.
+// user's is read or written, so nothing is lost. The tests set their own
+// limit with WINDOW_OPEN_LIMIT_VARIABLE.
 //
 // Opens the window. One window at a time per process. Fails with SDL's or
 // OpenGL's description (no display, no OpenGL 3 context, ...); "no display to
