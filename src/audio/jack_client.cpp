@@ -12,8 +12,6 @@ namespace {
 // The JACK library's own messages (no server to connect to, and so on).
 void quiet(const char*) {}
 
-constexpr auto POLL = std::chrono::milliseconds(1);
-
 }  // namespace
 
 std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle& cycle) {
@@ -58,7 +56,7 @@ bool JackClient::cycles_begun_have_ended(std::chrono::milliseconds bound) const 
     const std::uint64_t begun = entered_.load();
     const auto until = std::chrono::steady_clock::now() + bound;
     while (left_.load() < begun && !gone() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(POLL);
+        std::this_thread::sleep_for(JACK_CYCLE_POLL);
     return left_.load() >= begun || gone();
 }
 

@@ -28,6 +28,10 @@
 
 namespace quill {
 
+// How often a wait on what a client's process cycle does looks again: a
+// fraction of the shortest cycle a server runs.
+inline constexpr std::chrono::milliseconds JACK_CYCLE_POLL{1};
+
 // The work of a client's process cycle, `frames` frames of the server's
 // current buffer size.
 // Thread: JACK process (no allocation, no lock, no wait)

@@ -38,7 +38,6 @@ constexpr std::size_t OUT_RING_BYTES = std::size_t{64} << 10;
 // Input: what the reader thread may fall behind by (far more than a port
 // carries in a second), so that a busy moment does not lose events.
 constexpr std::size_t IN_RING_BYTES = std::size_t{4} << 20;
-constexpr auto POLL = std::chrono::milliseconds(1);
 
 using Header = std::uint32_t;  // the byte count written before each event's bytes
 // In the input ring, a header with this value is no event but marks events
@@ -193,7 +192,7 @@ public:
         const auto until = std::chrono::steady_clock::now() + JACK_MIDI_DRAIN_WAIT;
         while (jack_ringbuffer_read_space(work_->ring.get()) > 0 && !client_->gone() &&
                std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(POLL);
+            std::this_thread::sleep_for(JACK_CYCLE_POLL);
         client_->remove(std::move(work_));
     }
 
@@ -229,7 +228,7 @@ private:
         while (jack_ringbuffer_write_space(ring) < need) {
             if (client_->gone()) return Error{JACK_SERVER_GONE};
             if (std::chrono::steady_clock::now() > until) return Error{"the JACK server takes no MIDI data"};
-            std::this_thread::sleep_for(POLL);
+            std::this_thread::sleep_for(JACK_CYCLE_POLL);
         }
         if (client_->gone()) return Error{JACK_SERVER_GONE};
         jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&size), sizeof size);
@@ -339,7 +338,7 @@ private:
                 handler_(0.0, std::span<const std::uint8_t>(scratch_.data(), scratch_.size()), 0);
                 any = true;
             }
-            if (!any) std::this_thread::sleep_for(POLL);
+            if (!any) std::this_thread::sleep_for(JACK_CYCLE_POLL);
         }
     }
 
