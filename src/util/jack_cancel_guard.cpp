@@ -174,6 +174,23 @@ int create_guarded(pthread_t* thread, const pthread_attr_t* attr, void* (*routin
     return 0;
 }
 
+// The C library loads the unwinder that cancellation runs on (libgcc_s)
+// the first time a thread of the process is cancelled or ends through
+// pthread_exit, and it loads it in that thread, under the dynamic linker's
+// lock. At a client's closing the library cancels the client's notification
+// thread asynchronously while that thread may be ending through pthread_exit
+// itself (its server hung up): when the cancel acts inside that first load,
+// the thread dies holding the linker's lock, and the next library load of
+// the process (the OpenGL driver of the window opening meanwhile, say) waits
+// for good. A thread of ours ends through pthread_exit first, before the
+// library has any thread: the unwinder is loaded once and for all then.
+void* end_through_pthread_exit(void*) { pthread_exit(nullptr); }
+
+void load_the_unwinder() {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, &end_through_pthread_exit, nullptr) == 0) pthread_join(thread, nullptr);
+}
+
 using ThreadCreator = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 using SetThreadCreator = void (*)(ThreadCreator);
 
@@ -430,6 +447,7 @@ std::vector<std::string_view> unguarded_lock_functions(const std::vector<std::st
 void guard_jack_cancellation() {
     static std::once_flag once;
     std::call_once(once, [] {
+        load_the_unwinder();
 #ifdef QUILL_JACK_GUARD_ELF
         const auto set_creator = reinterpret_cast<SetThreadCreator>(dlsym(RTLD_DEFAULT, "jack_set_thread_creator"));
         if (!set_creator) return;

@@ -37,7 +37,9 @@ namespace quill {
 
 // Installs the guard once in the process, before its first JACK client
 // opens (util/jack_openings.hpp calls it); a process without the JACK
-// library, or one whose library cannot be guarded, goes on unguarded.
+// library, or one whose library cannot be guarded, goes on unguarded. Either
+// way the C library's unwinder is loaded first (util/jack_cancel_guard.cpp
+// says why).
 void guard_jack_cancellation();
 
 // Whether the guard is in place (for the tests).
