@@ -52,8 +52,7 @@
 //   up and down; at each change the program's ports must not be silent for
 //   more than 0.5 s (its output as the test's own client hears it, cycle by
 //   cycle), and its MIDI clock must go on. A change that misses a bound is
-//   made again once (back and forth), and fails only twice; a start that
-//   does not come up is made again once.
+//   made again once (back and forth), and fails only twice.
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, which the program has to open its window too).
@@ -835,17 +834,7 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
         << "{\"midi_out\": \"" << Listener::MIDI_IN << "\", \"clock_send\": true}\n";
     Spawned program = start_program(run);
     ASSERT_TRUE(program.started());
-    ::testing::AssertionResult up = program_up(program, run, true);
-    if (!up) {
-        // A start that did not come up (a display that answered too late)
-        // is made again once; the changes are what this test measures.
-        std::printf("the program did not come up (%s): it is started again\n", up.message());
-        program.end(END_LIMIT);
-        program = start_program(run);
-        ASSERT_TRUE(program.started());
-        up = program_up(program, run, true);
-    }
-    ASSERT_TRUE(up);
+    ASSERT_TRUE(program_up(program, run, true));
     ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return listener.hear_program(); }));
     const auto w = x_->find("Quillbeat");
     ASSERT_TRUE(w && x_->tap_key(*w, "space"));
