@@ -52,7 +52,9 @@
 //   up and down; at each change the program's ports must not be silent for
 //   more than 0.5 s (its output as the test's own client hears it, cycle by
 //   cycle), and its MIDI clock must go on. A change that misses a bound is
-//   made again once (back and forth), and fails only twice.
+//   made again once (back and forth), and fails only twice. A PLAY that
+//   brings neither sound nor MIDI clock never reached the program: it is
+//   pressed again once.
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, which the program has to open its window too).
@@ -838,10 +840,22 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
     ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return listener.hear_program(); }));
     const auto w = x_->find("Quillbeat");
     ASSERT_TRUE(w && x_->tap_key(*w, "space"));
-    ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] {
+    const auto sounds = [&] {
         const auto heard = listener.since(Steady::now() - 1s);
         return std::any_of(heard.begin(), heard.end(), [](const Listener::Cycle& c) { return c.peak > 1e-3f; });
-    })) << "no sound after PLAY";
+    };
+    const auto pressed = Steady::now();
+    if (!poll_until(pressed + 10s, sounds)) {
+        // A program that plays sends its MIDI clock: with neither sound nor
+        // clock the key never reached it, and it is pressed again once.
+        const auto heard = listener.since(pressed);
+        const bool clocked =
+            std::any_of(heard.begin(), heard.end(), [](const Listener::Cycle& c) { return c.clocks > 0; });
+        ASSERT_FALSE(clocked) << "the program plays (its MIDI clock comes) but makes no sound";
+        std::printf("neither sound nor clock 10 s after PLAY: the key is pressed again\n");
+        ASSERT_TRUE(x_->tap_key(*w, "space"));
+        ASSERT_TRUE(poll_until(Steady::now() + 20s, sounds)) << "no sound after PLAY";
+    }
 
     const auto change = [&](unsigned frames) {
         SizeChange m;
