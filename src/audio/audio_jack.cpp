@@ -34,15 +34,16 @@ std::vector<std::string> device_ports(jack_client_t* jack, const std::string& de
 class JackAudioStream final : public AudioStream, JackCycle {
 public:
     JackAudioStream(std::uint32_t channels, std::unique_ptr<OutputCallback> output,
-                    std::unique_ptr<InputCallback> input)
-        : channels_(channels), output_(std::move(output)), input_(std::move(input)) {}
+                    std::unique_ptr<InputCallback> input, StreamErrorCallback error)
+        : channels_(channels), output_(std::move(output)), input_(std::move(input)), error_(std::move(error)) {}
 
     // Closes the client first: no cycle runs after that, and the callbacks
     // and the buffers it used go after it.
     ~JackAudioStream() override { client_.reset(); }
 
     Status open(const std::string& device, std::uint32_t rate) {
-        client_ = JackClient::open(AUDIO_CLIENT_NAME, *this);
+        // An output counts its late cycles as underflows.
+        client_ = JackClient::open(AUDIO_CLIENT_NAME, *this, output_ != nullptr);
         if (!client_) return Error{"the JACK server cannot be reached"};
         jack_client_t* jack = client_->get();
         const std::uint32_t server_rate = jack_get_sample_rate(jack);
@@ -85,9 +86,13 @@ public:
         return client_ && output_ ? client_->xruns() : 0;
     }
 
+    // The end is reported to the error callback once, in the words it is
+    // said in.
     std::optional<std::string> ended() const override {
         if (!client_ || !played_.load(std::memory_order_acquire) || !client_->gone()) return std::nullopt;
-        return server_went_away(SoundSystem::Jack);
+        std::string why = server_went_away(SoundSystem::Jack);
+        if (error_ && !end_reported_.exchange(true)) error_(why);
+        return why;
     }
 
     bool lost_server() const override { return client_ && client_->gone(); }
@@ -122,6 +127,8 @@ private:
     const std::uint32_t channels_;
     std::unique_ptr<OutputCallback> output_;
     std::unique_ptr<InputCallback> input_;
+    StreamErrorCallback error_;
+    mutable std::atomic<bool> end_reported_{false};
     std::vector<std::string> peers_;    // the device's ports, one per channel
     std::vector<jack_port_t*> ports_;   // ours, one per channel
     std::vector<float*> buffers_;       // the cycle's port buffers
@@ -137,12 +144,12 @@ Result<std::unique_ptr<AudioStream>> build_jack_stream(const std::string& device
                                                        SampleFormat format, std::unique_ptr<OutputCallback> output,
                                                        std::unique_ptr<InputCallback> input,
                                                        StreamErrorCallback error) {
-    // Nothing fails while the stream runs but its server: ended() says so.
-    static_cast<void>(error);
+    // Nothing fails while the stream runs but its server: ended() says so,
+    // and reports it to `error`.
     if (format != SampleFormat::F32)
         return Error{fmt::format("unsupported sample format {}", sample_format_name(format))};
     auto stream = std::make_unique<JackAudioStream>(std::max<std::uint32_t>(config.channels, 1), std::move(output),
-                                                    std::move(input));
+                                                    std::move(input), std::move(error));
     if (Status opened = stream->open(device, config.rate); !opened) return Error{opened.error()};
     std::unique_ptr<AudioStream> out = std::move(stream);
     return out;

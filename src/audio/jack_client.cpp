@@ -14,7 +14,7 @@ void quiet(const char*) {}
 
 }  // namespace
 
-std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle& cycle) {
+std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle& cycle, bool count_xruns) {
     static std::once_flag quieted;
     std::call_once(quieted, [] {
         jack_set_error_function(&quiet);
@@ -27,10 +27,10 @@ std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle&
         jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
     }
     if (!jack) return nullptr;
-    std::unique_ptr<JackClient> client(new JackClient(jack, cycle));
+    std::unique_ptr<JackClient> client(new JackClient(jack, cycle, count_xruns));
     client->notice_.emplace();
     if (jack_set_process_callback(jack, &JackClient::process, client.get()) != 0) return nullptr;
-    jack_set_xrun_callback(jack, &JackClient::xrun, client.get());
+    if (count_xruns) jack_set_xrun_callback(jack, &JackClient::xrun, client.get());
     jack_on_shutdown(jack, &JackClient::server_gone, client.get());
     return client;
 }
@@ -44,6 +44,13 @@ JackClient::~JackClient() {
         return;
     }
     const JackClosing closing;
+    // The library stops reading the server's notifications before it asks
+    // the server to close the client: late-cycle notices must stop first,
+    // and a client asks for none while it runs.
+    if (count_xruns_) {
+        jack_deactivate(jack_);
+        jack_set_xrun_callback(jack_, nullptr, nullptr);
+    }
     jack_client_close(jack_);
 }
 

@@ -11,7 +11,14 @@
 //   client runs (jack_bufsize, a patchbay's latency setting, PipeWire's quantum),
 //   and a client that refuses a new size is made inactive for good;
 // - its process cycles are counted, begun and ended, so that its user can
-//   tell that a piece of work is out of use and that cycles still come.
+//   tell that a piece of work is out of use and that cycles still come;
+// - it asks the server for no notification it does not need: the server
+//   writes each one into the client's socket, and a client whose library has
+//   stopped reading them (a closing one) while a burst comes (the late
+//   cycles of a server that resumes after a pause, one notice per cycle)
+//   fills that socket and holds the server's request thread, the closing's
+//   own request with it, for good. Only a client that counts its late cycles
+//   asks for them, and it stops asking before it closes.
 #pragma once
 
 #include <jack/jack.h>
@@ -48,10 +55,13 @@ class JackClient {
 public:
     // A client named `name` (the server adds a number to a name in use) on
     // the running server, whose process cycle runs `cycle` once it is
-    // activated; `cycle` outlives the client. None when no server takes it.
-    static std::unique_ptr<JackClient> open(const std::string& name, JackCycle& cycle);
+    // activated; `cycle` outlives the client. With `count_xruns` it counts
+    // the cycles the server reports as late (xruns()). None when no server
+    // takes it.
+    static std::unique_ptr<JackClient> open(const std::string& name, JackCycle& cycle, bool count_xruns = false);
 
-    // Deactivates and closes the client: no cycle runs after this.
+    // Deactivates and closes the client: no cycle runs after this, and no
+    // notification is asked for while it closes.
     ~JackClient();
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
@@ -64,7 +74,8 @@ public:
 
     // Process cycles begun so far.
     std::uint64_t cycles() const noexcept { return entered_.load(std::memory_order_acquire); }
-    // Cycles the server reported as late (xruns) so far.
+    // Cycles the server reported as late (xruns) so far; 0 for a client
+    // that does not count them.
     std::uint64_t xruns() const noexcept { return xruns_.load(std::memory_order_relaxed); }
 
     // Waits (at most `bound`) until every process cycle begun by now has
@@ -72,7 +83,8 @@ public:
     bool cycles_begun_have_ended(std::chrono::milliseconds bound) const;
 
 private:
-    JackClient(jack_client_t* jack, JackCycle& cycle) : jack_(jack), cycle_(cycle) {}
+    JackClient(jack_client_t* jack, JackCycle& cycle, bool count_xruns)
+        : jack_(jack), cycle_(cycle), count_xruns_(count_xruns) {}
 
     // Thread: JACK process
     static int process(jack_nframes_t frames, void* arg);
@@ -82,6 +94,7 @@ private:
 
     jack_client_t* jack_;
     JackCycle& cycle_;
+    const bool count_xruns_;
     std::atomic<std::uint64_t> entered_{0};
     std::atomic<std::uint64_t> left_{0};
     std::atomic<std::uint64_t> xruns_{0};

@@ -498,25 +498,30 @@ TEST(OutputLoss, AStreamThatStopsAloneIsDroppedSaidAndTriedAgainOnce) {
     EXPECT_EQ(rig.status(), "USB OUT: USB A");
 }
 
-// A device that stops calling a stream, while nothing says that the stream
-// ended (a JACK server that made the client inactive and answers on), leaves
-// it silent: once its cycles have not come for STREAM_CYCLES_LIMIT it counts
-// as stopped, is said and is tried again; cycles that go on, however slowly
-// the frames come, keep it.
-TEST(OutputLoss, AStreamWhoseCyclesStopWhileItsServerAnswersCountsAsStopped) {
-    enum class Quiet { None, Output, UsbOut, Input };
+// A device that stops calling a stream while nothing says that the stream
+// ended (a JACK server that pauses) leaves it silent: once its cycles have not
+// come for STREAM_CYCLES_LIMIT the stall is said, the stream is kept (its
+// connections with it), and when the cycles come again the status bar says
+// that the sound is back. A stall that comes with the output's is the
+// output's. Cycles that go on, however slowly the frames come, say nothing.
+TEST(OutputLoss, AStreamWhoseCyclesStopIsSaidAndKeptUntilTheyComeAgain) {
+    enum class Quiet { None, Output, UsbOut, Input, All };
     struct Row {
         const char* what;
-        Quiet quiet;       // the stream whose cycles stop
-        double seconds;    // how long they stay away
-        bool lost;
+        Quiet quiet;              // the streams whose cycles stop
+        double seconds;           // how long they stay away
+        const char* stalled;      // the status bar during the stall; none: nothing said
+        const char* back;         // and once the cycles come again
     };
+    const std::string output_stalled = SoundOutage{}.output_stall_text();
     const Row rows[] = {
-        {"the output, past the limit", Quiet::Output, 3.5, true},
-        {"the output, short of the limit", Quiet::Output, 2.5, false},
-        {"the USB output", Quiet::UsbOut, 3.5, true},
-        {"the audio input", Quiet::Input, 3.5, true},
-        {"none: every stream is called", Quiet::None, 10.0, false},
+        {"the output, past the limit", Quiet::Output, 3.5, output_stalled.c_str(), "The audio output is back"},
+        {"the output, short of the limit", Quiet::Output, 2.5, nullptr, nullptr},
+        {"the USB output", Quiet::UsbOut, 3.5, "USB OUT stopped: the sound system stopped running it", "USB OUT is back"},
+        {"the audio input", Quiet::Input, 3.5, "Audio input stopped: the sound system stopped running it",
+         "Audio input is back"},
+        {"every stream: the server paused", Quiet::All, 10.0, output_stalled.c_str(), "The audio output is back"},
+        {"none: every stream is called", Quiet::None, 10.0, nullptr, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -535,7 +540,7 @@ TEST(OutputLoss, AStreamWhoseCyclesStopWhileItsServerAnswersCountsAsStopped) {
             for (TestAudioStream* s : rig.host().streams) {
                 const std::string name = rig.host().table[s->device.id].name.value_or("");
                 const Quiet is = name == "USB A" ? Quiet::UsbOut : name == "Mic" ? Quiet::Input : Quiet::Output;
-                if (is == quiet) continue;
+                if (is == quiet || quiet == Quiet::All) continue;
                 if (!s->pump(std::span<float>(buffer))) s->pump(std::span<const float>(buffer));
             }
         };
@@ -545,38 +550,36 @@ TEST(OutputLoss, AStreamWhoseCyclesStopWhileItsServerAnswersCountsAsStopped) {
         ASSERT_TRUE(app.audio);
         ASSERT_TRUE(app.usb_out_stream);
         ASSERT_TRUE(app.input_stream);
+        app.status_message.reset();
+        const std::size_t streams_built = rig.host().streams.size();
         for (double t = 0; t < row.seconds; t += 0.5) {
             cycle(row.quiet);
             rig.frame(0.5);
         }
-        // What stopped goes, and what fed the output or took from it with it.
-        const bool output_lost = row.lost && row.quiet == Quiet::Output;
-        EXPECT_EQ(!app.audio, output_lost);
-        EXPECT_EQ(!app.usb_out_stream, output_lost || (row.lost && row.quiet == Quiet::UsbOut));
-        EXPECT_EQ(!app.input_stream, output_lost || (row.lost && row.quiet == Quiet::Input));
-        if (row.quiet == Quiet::Output) {
-            EXPECT_EQ(no_audio_text(app).has_value(), row.lost);  // no rate, no level
-        }
-        if (!row.lost) {
-            EXPECT_EQ(rig.status().find(STREAM_CYCLES_STOPPED), std::string::npos) << rig.status();
-            continue;
-        }
-        if (row.quiet == Quiet::UsbOut) {
-            EXPECT_EQ(rig.status(), fmt::format("USB OUT stopped: {}", STREAM_CYCLES_STOPPED));
-        } else if (row.quiet == Quiet::Input) {
-            EXPECT_EQ(rig.status(), fmt::format("Audio input stopped: {}", STREAM_CYCLES_STOPPED));
-        } else {
-            EXPECT_NE(rig.status().find(STREAM_CYCLES_STOPPED), std::string::npos) << rig.status();
-        }
-
-        // Tried again: every stream is back, each a new one that the device calls.
-        for (const double dt : {2.1, 0.1, 2.1, 0.1}) {
-            cycle(Quiet::None);
-            rig.frame(dt);
-        }
+        // Nothing is closed or opened again.
         EXPECT_TRUE(app.audio);
         EXPECT_TRUE(app.usb_out_stream);
         EXPECT_TRUE(app.input_stream);
+        EXPECT_EQ(rig.host().streams.size(), streams_built);
+        const bool output_quiet = row.stalled && (row.quiet == Quiet::Output || row.quiet == Quiet::All);
+        EXPECT_EQ(no_audio_text(app).has_value(), output_quiet);  // no rate, no level
+        if (output_quiet) {
+            EXPECT_EQ(no_audio_text(app)->whole,
+                      fmt::format("No audio: waiting for the audio system ({})", STREAM_CYCLES_STOPPED));
+        }
+        if (!row.stalled) {
+            EXPECT_FALSE(app.status_message) << rig.status();
+            continue;
+        }
+        EXPECT_EQ(rig.status(), row.stalled);
+
+        // The cycles come again: the same streams play on, and it is said.
+        cycle(Quiet::None);
+        rig.frame(0.1);
+        EXPECT_EQ(rig.status(), row.back);
+        EXPECT_FALSE(no_audio_text(app));
+        EXPECT_EQ(rig.host().streams.size(), streams_built);
+        EXPECT_TRUE(app.audio && app.usb_out_stream && app.input_stream);
     }
 }
 

@@ -63,6 +63,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -71,6 +72,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -87,6 +89,7 @@
 #include "support/run_program.hpp"
 #include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
+#include "util/time_limits.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
 
 namespace quill {
@@ -411,6 +414,7 @@ protected:
     static constexpr std::chrono::seconds END_LIMIT = test_support::PROGRAM_END_LIMIT;
 
     static constexpr const char* MIDI_PEER = "midi-monitor:input";
+    static constexpr const char* OUTPUT_END_LINE = "audio stream error: the JACK server went away\n";
     static constexpr const char* PROGRAM_MIDI_OUT = "Quillbeat MIDI:MIDI OUT";
 
     // One program through three restarts of its server (below).
@@ -419,6 +423,11 @@ protected:
         std::chrono::milliseconds gap = 1300ms;         // how long the server stays gone
     };
     void restart_three_times(const RestartRun& how);
+
+    // The pause tests (below).
+    void start_routed(class Listener& listener, const fs::path& run, Spawned& program);
+    static std::optional<Steady::time_point> heard_since(const class Listener& listener, Steady::time_point from);
+    struct Paused pause_server(class Listener& listener, std::chrono::milliseconds length, bool look);
 
     std::unique_ptr<toolkit::testing::ProgramWindows> x_;
     std::string server_;
@@ -555,9 +564,11 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     ASSERT_TRUE(x_->tap_key(*w, "space"));
     ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); })) << "no sound before the restarts";
 
+    int server_ends = 0;
     const auto restart = [&](const Restart& c) {
         Restarted r;
         end_server(c.signal);
+        ++server_ends;
         peer.end(10s);
         const auto gone = Steady::now();
         while (Steady::now() < gone + how.gap) {
@@ -608,8 +619,14 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     }
     const test_support::Ended ended = program.end(END_LIMIT);
     peer.end(10s);
+    const std::string err = test_support::read_whole_file(run / "err.txt");
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
-        << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
+        << "the program did not end on SIGTERM with exit code 0: " << err;
+    // Each end of the output's stream is written on standard error once.
+    std::size_t said = 0;
+    for (std::size_t at = err.find(OUTPUT_END_LINE); at != std::string::npos; at = err.find(OUTPUT_END_LINE, at + 1))
+        ++said;
+    EXPECT_EQ(said, std::size_t(server_ends)) << err.substr(0, 2000);
 }
 
 TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) { restart_three_times({}); }
@@ -724,7 +741,7 @@ namespace {
 // A JACK client of the test's own that hears the program's output ports and
 // its MIDI output, cycle by cycle, whatever the server's buffer size: for
 // each cycle when it came, its size, its loudest sample and the MIDI clock
-// bytes in it.
+// bytes in it. Its "feed" port plays a tone, for the program's input.
 class Listener {
 public:
     struct Cycle {
@@ -744,6 +761,7 @@ public:
         left_ = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         right_ = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         midi_ = jack_port_register(client_, "midi in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        feed_ = jack_port_register(client_, "feed", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(client_, &Listener::process, this);
         if (jack_activate(client_) != 0) {
             jack_client_close(client_);
@@ -753,12 +771,32 @@ public:
     ~Listener() {
         if (client_) jack_client_close(client_);
     }
-    bool open() const { return client_ && left_ && right_ && midi_; }
+    bool open() const { return client_ && left_ && right_ && midi_ && feed_; }
 
     // Connects the program's output ports to the listener's; false while they are not there.
     bool hear_program() {
         return connected(jack_connect(client_, "Quillbeat:outport 0", jack_port_name(left_))) &&
                connected(jack_connect(client_, "Quillbeat:outport 1", jack_port_name(right_)));
+    }
+
+    // Connects the feed to the program's first input port (of whichever of
+    // its clients has it); false while there is none.
+    bool feed_program() {
+        const char** ports = jack_get_ports(client_, ":inport 0$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
+        if (!ports) return false;
+        for (const char** p = ports; *p; ++p)
+            if (std::string_view(*p).starts_with("Quillbeat")) program_input_ = *p;
+        jack_free(ports);
+        return !program_input_.empty() && connected(jack_connect(client_, jack_port_name(feed_), program_input_.c_str()));
+    }
+
+    // Whether the connections made above all stand: the program's output
+    // into the listener, the feed into the program's input. Ask only while
+    // the server answers.
+    bool routes_stand() const {
+        return jack_port_connected_to(left_, "Quillbeat:outport 0") &&
+               jack_port_connected_to(right_, "Quillbeat:outport 1") && !program_input_.empty() &&
+               jack_port_connected_to(feed_, program_input_.c_str());
     }
 
     // The cycles heard since `from`.
@@ -785,6 +823,9 @@ private:
             const auto* x = static_cast<const float*>(jack_port_get_buffer(port, frames));
             for (jack_nframes_t f = 0; f < frames; ++f) c.peak = std::max(c.peak, std::abs(x[f]));
         }
+        auto* feed = static_cast<float*>(jack_port_get_buffer(self.feed_, frames));
+        for (jack_nframes_t f = 0; f < frames; ++f, ++self.phase_)
+            feed[f] = 0.25f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(self.phase_ % 48000) / 48000.0));
         void* midi = jack_port_get_buffer(self.midi_, frames);
         c.clocks = 0;
         const jack_nframes_t events = jack_midi_get_event_count(midi);
@@ -801,6 +842,9 @@ private:
     jack_port_t* left_ = nullptr;
     jack_port_t* right_ = nullptr;
     jack_port_t* midi_ = nullptr;
+    jack_port_t* feed_ = nullptr;
+    std::uint64_t phase_ = 0;       // frames fed so far
+    std::string program_input_;     // the program's port the feed is connected to
     std::vector<Cycle> cycles_;  // made before the client runs; never grows
     std::atomic<std::size_t> count_{0};
 };
@@ -895,6 +939,135 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
     EXPECT_TRUE(cell->rate && !cell->no_audio);
     const std::string err = test_support::read_whole_file(run / "err.txt");
     EXPECT_EQ(err.find("buffer size"), std::string::npos) << err.substr(0, 2000);
+}
+
+// A program that plays with its input open, its output routed into the
+// listener and the listener's feed into its input, as a user routes it into
+// a recorder and from a synthesiser; the sound heard before anything is
+// measured. The routes are made once the program's ports show.
+void SlowJack::start_routed(Listener& listener, const fs::path& run, Spawned& program) {
+    program = Spawned(test_support::spawn_program({QUILLBEAT_PROGRAM, "--demo", "--fx", "38=100"}, environment(run),
+                                                  run, run / "err.txt"));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(program, run, false));
+    ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return listener.hear_program() && listener.feed_program(); }))
+        << "the program's input port did not show";
+    const auto w = x_->find("Quillbeat");
+    ASSERT_TRUE(w && x_->tap_key(*w, "space"));
+    const auto sounding = [&] { return heard_since(listener, Steady::now() - 1s).has_value(); };
+    if (!poll_until(Steady::now() + 10s, sounding)) {
+        std::printf("no sound 10 s after PLAY: the key is pressed again\n");
+        ASSERT_TRUE(x_->tap_key(*w, "space"));
+        ASSERT_TRUE(poll_until(Steady::now() + 20s, sounding)) << "no sound after PLAY";
+    }
+}
+
+// When the listener first heard the program's sound after `from`.
+std::optional<Steady::time_point> SlowJack::heard_since(const Listener& listener, Steady::time_point from) {
+    for (const Listener::Cycle& c : listener.since(from))
+        if (c.peak > 1e-3f) return c.at;
+    return std::nullopt;
+}
+
+// What one pause of the server did.
+struct Paused {
+    bool answers = false;                  // the server answered a client after it
+    bool routes = false;                   // every route stood after it
+    std::optional<double> sound;           // seconds from the resume to the first sound heard
+    bool no_audio_shown = false;           // the toolbar said so while it lasted (past the limit)
+    bool within_bounds() const { return answers && routes && sound && *sound <= 1.0; }
+};
+
+// Stops the server (SIGSTOP) for `length`, resumes it and measures.
+Paused SlowJack::pause_server(Listener& listener, std::chrono::milliseconds length, bool look) {
+    Paused m;
+    ::kill(server_pid_, SIGSTOP);
+    const auto stopped = Steady::now();
+    while (Steady::now() < stopped + length) {
+        std::this_thread::sleep_for(100ms);
+        if (!look || Steady::now() < stopped + STREAM_CYCLES_LIMIT + 500ms) continue;
+        if (const auto cell = audio_cell()) m.no_audio_shown = m.no_audio_shown || (cell->no_audio && !cell->rate);
+    }
+    ::kill(server_pid_, SIGCONT);
+    const auto resumed = Steady::now();
+    m.answers = server_answers();
+    m.routes = m.answers && listener.routes_stand();
+    poll_until(resumed + 5s, [&] { return heard_since(listener, resumed).has_value(); });
+    if (const auto at = heard_since(listener, resumed)) m.sound = seconds(*at - resumed);
+    std::printf("server stopped for %.1f s: answers %d, routes %d, sound %s after the resume\n",
+                std::chrono::duration<double>(length).count(), m.answers, m.routes,
+                m.sound ? (std::to_string(*m.sound) + " s").c_str() : "never");
+    return m;
+}
+
+// A server that pauses (a driver that stalls, a suspend, a debugger) is not
+// one that went away: the program keeps its clients, and the routes the user
+// made to and from them, says the stall once it lasts and plays on at the
+// resume. Each pause that misses a bound is made again once.
+TEST_F(SlowJack, APauseOfTheServerKeepsTheRoutesAndTheSoundComesBackAtTheResume) {
+    Listener listener(server_);
+    ASSERT_TRUE(listener.open()) << "the test's JACK client did not open";
+    const fs::path run = dir_ / "pauses";
+    Spawned program;
+    start_routed(listener, run, program);
+    if (HasFatalFailure()) return;
+    for (const auto length : {1500ms, 4500ms, 10000ms}) {
+        SCOPED_TRACE(::testing::Message() << "paused for " << length.count() << " ms");
+        const bool past_limit = length > STREAM_CYCLES_LIMIT + 1s;
+        Paused m = pause_server(listener, length, past_limit);
+        if (!m.within_bounds() && m.answers) m = pause_server(listener, length, past_limit);
+        ASSERT_TRUE(m.answers) << "the server answers no client after the pause";
+        EXPECT_TRUE(m.routes) << "a route to or from the program went";
+        ASSERT_TRUE(m.sound) << "no sound within 5 s of the resume";
+        EXPECT_LE(*m.sound, 1.0);
+        if (past_limit) {
+            EXPECT_TRUE(m.no_audio_shown) << "the toolbar did not say that there is no sound";
+            // The rate shows again once the cycles come.
+            EXPECT_TRUE(poll_until(Steady::now() + 10s, [&] {
+                const auto cell = audio_cell();
+                return cell && cell->rate && !cell->no_audio;
+            })) << "the toolbar shows no rate after the resume";
+        }
+    }
+    // A pause is no end: nothing is written as a stream's end.
+    const std::string err = test_support::read_whole_file(run / "err.txt");
+    EXPECT_EQ(err.find("error"), std::string::npos) << err.substr(0, 2000);
+    const test_support::Ended ended = program.end(END_LIMIT);
+    EXPECT_TRUE(ended.in_time && ended.exit_code == 0) << test_support::read_whole_file(run / "err.txt");
+}
+
+// Pause after pause, some past the limit and some short of it, the server
+// answers again after each, and the routes stand; a program ended at the
+// resume (its clients closed while the server catches up on the late cycles)
+// ends, and leaves the server answering.
+TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) {
+    Listener listener(server_);
+    ASSERT_TRUE(listener.open()) << "the test's JACK client did not open";
+    const fs::path run = dir_ / "pause-loop";
+    Spawned program;
+    start_routed(listener, run, program);
+    if (HasFatalFailure()) return;
+    const std::chrono::milliseconds lengths[] = {500ms, 1500ms, 3500ms};
+    constexpr int PAUSES = 30;
+    for (int i = 0; i < PAUSES; ++i) {
+        SCOPED_TRACE(::testing::Message() << "pause " << i + 1);
+        ::kill(server_pid_, SIGSTOP);
+        std::this_thread::sleep_for(lengths[i % 3]);
+        ::kill(server_pid_, SIGCONT);
+        ASSERT_TRUE(server_answers()) << "the server answers no client after the pause";
+        std::this_thread::sleep_for(i % 2 ? 200ms : 1s);
+    }
+    EXPECT_TRUE(listener.routes_stand()) << "a route to or from the program went";
+    const auto resumed = Steady::now();
+    EXPECT_TRUE(poll_until(resumed + 5s, [&] { return heard_since(listener, resumed).has_value(); }))
+        << "no sound after the pauses";
+
+    ::kill(server_pid_, SIGSTOP);
+    std::this_thread::sleep_for(4500ms);
+    ::kill(server_pid_, SIGCONT);
+    const test_support::Ended ended = program.end(END_LIMIT);
+    EXPECT_TRUE(ended.in_time && ended.exit_code == 0) << test_support::read_whole_file(run / "err.txt");
+    EXPECT_TRUE(server_answers()) << "the server answers no client after the program closed at the resume";
 }
 
 }  // namespace

@@ -167,9 +167,16 @@ struct App {
     // when the output is back.
     SoundOutage outage;
     // The cycles of the output and of the streams, watched at each frame: one
-    // whose device stopped calling it counts as stopped (audio_start.cpp).
+    // whose device stopped calling it for a while is said as stalled, and as
+    // back when the cycles come again (audio_start.cpp).
     struct StreamWatches {
-        CycleWatch output, input, usb_out, usb_in;
+        CycleWatch output;
+        // A stream's, and whether the status bar said its stall (not one
+        // that came while the output stalled).
+        struct Watch {
+            CycleWatch cycles;
+            bool said = false;
+        } input, usb_out, usb_in;
     } stream_watches;
     // The MIDI ports' opening beside the interface, while it runs; meanwhile
     // midi_ports holds the names it opens, without connections.
@@ -619,6 +626,8 @@ struct App {
     // The output, opened on `system`, becomes the engine's: the rate, the
     // samples at that rate, the "midi-out" thread, the settings, the pattern.
     void take_over_output(AudioHandle handle, std::optional<SoundSystem> system);
+    // The status bar says that the output's sound is back.
+    void say_output_back();
     // The start-up's opening runs and is within OUTPUT_START_LIMIT: input
     // (input_order.cpp), the script and the screenshot wait, to act as if
     // the output had opened before the first frame.

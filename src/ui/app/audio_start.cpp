@@ -15,13 +15,19 @@
 // silent costs no more than the one opening waiting on it.
 //
 // An output that stops on its own while the program runs (its sound server
-// went away, say to restart with another buffer size, or stopped calling it
-// while it answers on) is given up: the engine
+// went away, say to restart with another buffer size) is given up: the engine
 // goes with it, the toolbar says so, and the retries above bring a new output
 // when the audio system answers again, with the project, the pattern, the
 // tempo and the transport as the user left them. The audio input and the USB
 // streams feed the engine or take from it: they go with the output and open
 // again after it, as the settings ask.
+//
+// A stream whose cycles stop while nothing says that it ended (a server that
+// pauses: a stalled driver, a suspend, a debugger, a client upstream that
+// hangs) is kept: the stall is said (cycle_watch.hpp), and so is the sound
+// coming back when the cycles do. Closing it would cost the connections the
+// user made to its ports, and a client closed while its server catches up
+// can hold that server.
 #include <memory>
 #include <utility>
 
@@ -63,10 +69,15 @@ void App::start_output_opening(bool start_up, bool rescan) {
 
 void App::follow_output_opening() {
     if (audio && audio->stream) {
-        if (std::optional<std::string> why = audio->stream->ended())
+        if (std::optional<std::string> why = audio->stream->ended()) {
             lose_output(std::move(*why), audio->stream->lost_server());
-        else if (stream_watches.output.stopped(*audio->stream, clock_now()))
-            lose_output(STREAM_CYCLES_STOPPED, false);
+        } else {
+            switch (stream_watches.output.follow(*audio->stream, clock_now())) {
+                case CycleWatch::Change::Stalled: set_status_message_owned(outage.output_stall_text()); break;
+                case CycleWatch::Change::Resumed: say_output_back(); break;
+                case CycleWatch::Change::None: break;
+            }
+        }
     } else {
         stream_watches.output.forget();
     }
@@ -126,13 +137,23 @@ void App::lose_output(std::string reason, bool lost_server) {
 }
 
 void App::follow_stream_ends() {
-    const auto stopped = [this](auto& stream, CycleWatch& watch) -> std::optional<std::string> {
+    // A stall of a stream alone is said, and its end; one that comes while
+    // the output stalls is the output's (the server paused), which the
+    // status bar says.
+    const auto stopped = [&](auto& stream, StreamWatches::Watch& w, std::string_view label) -> std::optional<std::string> {
         if (!stream || !stream->stream) {
-            watch.forget();
+            w.cycles.forget();
+            w.said = false;
             return std::nullopt;
         }
         if (std::optional<std::string> why = stream->stream->ended()) return why;
-        if (watch.stopped(*stream->stream, clock_now())) return std::string(STREAM_CYCLES_STOPPED);
+        const CycleWatch::Change change = w.cycles.follow(*stream->stream, clock_now());
+        if (change == CycleWatch::Change::Stalled && !stream_watches.output.stalled()) {
+            set_status_message_owned(fmt::format("{} stopped: {}", label, STREAM_CYCLES_STOPPED));
+            w.said = true;
+        } else if (change == CycleWatch::Change::Resumed && std::exchange(w.said, false)) {
+            set_status_message_owned(fmt::format("{} is back", label));
+        }
         return std::nullopt;
     };
     // Tried again once, after a pause (frame_devices.cpp asks the outage).
@@ -140,17 +161,17 @@ void App::follow_stream_ends() {
         set_status_message_owned(fmt::format("{} stopped: {}", label, why));
         outage.lose(part, std::move(why), clock_now());
     };
-    if (auto why = stopped(input_stream, stream_watches.input)) {
+    if (auto why = stopped(input_stream, stream_watches.input, "Audio input")) {
         input_stream.reset();
         send_command(cmd::SetInputRing{});
         say(SoundOutage::Part::Input, "Audio input", std::move(*why));
     }
-    if (auto why = stopped(usb_out_stream, stream_watches.usb_out)) {
+    if (auto why = stopped(usb_out_stream, stream_watches.usb_out, "USB OUT")) {
         usb_out_stream.reset();
         send_command(cmd::SetUsbOutRing{});
         say(SoundOutage::Part::UsbOut, "USB OUT", std::move(*why));
     }
-    if (auto why = stopped(usb_in_stream, stream_watches.usb_in)) {
+    if (auto why = stopped(usb_in_stream, stream_watches.usb_in, "USB IN")) {
         usb_in_stream.reset();
         send_command(cmd::SetUsbInRing{});
         say(SoundOutage::Part::UsbIn, "USB IN", std::move(*why));
@@ -160,10 +181,7 @@ void App::follow_stream_ends() {
 void App::take_over_output(AudioHandle handle, std::optional<SoundSystem> system) {
     const std::uint32_t decoded_at = sample_rate;
     // Back after a loss: the status bar says so, not the loss any more.
-    if (const std::optional<std::string> waited_for = outage.waited_for())
-        set_status_message_owned(fmt::format("The audio output is back on {}", *waited_for));
-    else if (outage.lost(SoundOutage::Part::Output))
-        set_status_message("The audio output is back");
+    if (outage.lost(SoundOutage::Part::Output)) say_output_back();
     audio.emplace(std::move(handle));
     audio_error.reset();
     outage.output_opened(system, audio->device_name);
@@ -182,6 +200,14 @@ void App::take_over_output(AudioHandle handle, std::optional<SoundSystem> system
         midi_ports.reset();
         apply_settings();
     }
+}
+
+void App::say_output_back() {
+    // A lost output waits for the system it was on; a stalled one for its own.
+    const std::optional<std::string> on =
+        outage.lost(SoundOutage::Part::Output) ? outage.waited_for() : outage.stalled_output_waits_for();
+    if (on) set_status_message_owned(fmt::format("The audio output is back on {}", *on));
+    else set_status_message("The audio output is back");
 }
 
 void App::start_midi_out() {

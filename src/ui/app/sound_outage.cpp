@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/cycle_watch.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
@@ -49,19 +50,34 @@ std::optional<std::string> SoundOutage::output_device() const {
     return output_device_;
 }
 
-std::optional<std::string> SoundOutage::waited_for() const {
-    const std::optional<SoundSystem> system = kept_to(Part::Output);
+std::optional<std::string> SoundOutage::waits_for(std::optional<SoundSystem> system) const {
     if (!system) return std::nullopt;
     if (*system == SoundSystem::Alsa) return fmt::format("the ALSA device \"{}\"", output_device_);
     return sound_server_name(*system);
 }
 
+std::optional<std::string> SoundOutage::waited_for() const { return waits_for(kept_to(Part::Output)); }
+
+std::optional<std::string> SoundOutage::stalled_output_waits_for() const { return waits_for(output_system_); }
+
+namespace {
+
+std::string output_stopped_text(const std::string& why, const std::optional<std::string>& waited_for) {
+    return fmt::format("The audio output stopped ({}). The sound comes back as soon as {} answers again", why,
+                       waited_for.value_or("the audio system"));
+}
+
+}  // namespace
+
 std::string SoundOutage::output_loss_text() const {
     const std::optional<SoundSystem> system = kept_to(Part::Output);
     const bool server = system == SoundSystem::Jack || system == SoundSystem::Pulse;
     const std::string why = output_lost_server_ && server ? server_went_away(*system) : reason(Part::Output);
-    return fmt::format("The audio output stopped ({}). The sound comes back as soon as {} answers again", why,
-                       waited_for().value_or("the audio system"));
+    return output_stopped_text(why, waited_for());
+}
+
+std::string SoundOutage::output_stall_text() const {
+    return output_stopped_text(STREAM_CYCLES_STOPPED, stalled_output_waits_for());
 }
 
 const std::string& SoundOutage::reason(Part part) const noexcept {

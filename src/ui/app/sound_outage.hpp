@@ -73,6 +73,12 @@ public:
     // that the server went away; the device layer's words for it are the
     // reason, under the pointer.
     std::string output_loss_text() const;
+    // The open output's cycles stalled (its server paused): what its sound
+    // waits for, in waited_for()'s words (none when its system is not
+    // known), and what the status bar says, in the words of a loss. The
+    // output is kept: nothing is tried.
+    std::optional<std::string> stalled_output_waits_for() const;
+    std::string output_stall_text() const;
 
     // ---- when each part is tried
     // Whether the output (open or not, lost or never opened) is to be tried
@@ -113,6 +119,7 @@ public:
 
 private:
     static constexpr std::size_t PART_COUNT = 5;
+    std::optional<std::string> waits_for(std::optional<SoundSystem> system) const;
     static constexpr std::size_t index(Part part) noexcept { return static_cast<std::size_t>(part); }
 
     std::array<std::optional<std::string>, PART_COUNT> losses_{};  // why each part stopped

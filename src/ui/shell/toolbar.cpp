@@ -90,7 +90,7 @@ Response toolbar_check_box(Ui& ui, const Bar& bar, const Rect& cell, std::string
 
 void audio_status(App& app, Ui& ui, const Bar& bar, const Rect& cell) {
     toolkit::Painter& p = ui.painter();
-    if (!app.audio) {
+    if (!app.audio || app.stream_watches.output.stalled()) {
         const std::optional<NoAudioText> no_audio = no_audio_text(app);
         if (!no_audio) return;
         centred_text(p, cell.center(), no_audio->shown, bar.text, cell.width(), NO_AUDIO_RED);
@@ -160,7 +160,16 @@ toolkit::Rect toolbar_cell(float width, int row, int column) noexcept {
 float toolbar_text_size(float width) noexcept { return fmax_nan(14.0f * toolbar_unit(width), 10.0f); }
 
 std::optional<NoAudioText> no_audio_text(const App& app) {
-    if (app.audio || !app.audio_error) return std::nullopt;
+    if (app.audio) {
+        // An output whose server stopped running it is kept, silent, until
+        // the cycles come again: no rate, no level meanwhile.
+        if (!app.stream_watches.output.stalled()) return std::nullopt;
+        NoAudioText out;
+        out.shown = "No audio: waiting for " + app.outage.stalled_output_waits_for().value_or("the audio system");
+        out.whole = fmt::format("{} ({})", out.shown, STREAM_CYCLES_STOPPED);
+        return out;
+    }
+    if (!app.audio_error) return std::nullopt;
     NoAudioText out;
     out.shown = "No audio: " + *app.audio_error;
     out.whole = out.shown;
