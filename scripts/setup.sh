@@ -16,6 +16,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils  # a second sound server beside JACK in the server-restart test (null sink; pactl)
   espeak-ng  # speaks the words of the LPC word banks; only their generator uses it
   libsdl2-dev libimgui-dev libgl-dev libx11-dev  # the window: SDL2, Dear ImGui 1.86, OpenGL, X11 size hints
+  libxcb1-dev  # the display's name parsed as the X library parses it, to ask the display beside the window
   libgl1-mesa-dri libglx-mesa0  # Mesa's OpenGL, software rendering where there is no GPU
   fonts-dejavu-core  # the toolkit's default fonts
   xvfb xauth  # the tests' display (no screen needed)

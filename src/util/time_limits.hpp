@@ -55,11 +55,19 @@ inline constexpr std::chrono::milliseconds JACK_CYCLE_END_WAIT{2000};
 // up a new client while it resets after its last one left, and a busy one may
 // refuse it.
 inline constexpr std::chrono::milliseconds DISPLAY_WAIT{5000};
-// How long opening the window may take in all; past it the process ends with
-// an error. The environment variable below sets another limit, in
-// milliseconds: the tests' own.
+// How long opening the window may take before the display is asked whether
+// it still answers; past it, a display that does not answer ends the process
+// with an error, and one that answers is waited for another such while (the
+// program's own start is slow: a loaded machine, the OpenGL driver's loading).
+// The environment variable below sets another limit, in milliseconds: the
+// tests' own.
 inline constexpr std::chrono::milliseconds WINDOW_OPEN_LIMIT{30000};
 inline constexpr const char* WINDOW_OPEN_LIMIT_VARIABLE = "QUILL_WINDOW_OPEN_LIMIT_MS";
+// How long the display has to answer that question (over a connection of its
+// own, beside the window's). It is asked this long before the limit passes,
+// so that one that does not answer is said when the limit passes; a limit
+// shorter than this gives the display this long all the same.
+inline constexpr std::chrono::milliseconds DISPLAY_ANSWER_WAIT{5000};
 
 // ---------------------------------------------------------------- child programs
 // A file dialog closed by the program (a second dialog, the program's end):

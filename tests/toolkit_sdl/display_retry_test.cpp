@@ -66,7 +66,8 @@ TEST(DisplayRetry, ADisplayThatNeverAnswersIsGivenUp) {
 
 // A display that takes the connection and never answers holds the X library,
 // which waits without a limit of its own: once the window has not opened
-// within its limit (shortened here) the process says so and ends.
+// within its limit (shortened here), and the display has not answered a
+// question of the window's own either, the process says so and ends.
 TEST(DisplayRetry, ADisplayThatTakesTheConnectionButNeverAnswersEndsTheProcessWithAMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     FakeDisplay display(-1, 0);
@@ -78,7 +79,7 @@ TEST(DisplayRetry, ADisplayThatTakesTheConnectionButNeverAnswersEndsTheProcessWi
             (void)open_sdl_window(WindowOptions{});
         },
         ::testing::ExitedWithCode(1),
-        "^Error: the display :4[0-9][0-9] does not answer \\(the window did not open within 2 s\\)\n$");
+        "^Error: the display :4[0-9][0-9] does not answer \\(the window did not open within [0-9]+ s\\)\n$");
 }
 
 }  // namespace

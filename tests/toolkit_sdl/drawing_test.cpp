@@ -354,6 +354,48 @@ TEST_F(Drawing, ModalWindowsDimWhatLiesBehind) {
     EXPECT_TRUE(near(shot.pixel(x, y), 34, 34, 38));
 }
 
+// A text that is not UTF-8 (a file's name, on the status bar through the
+// painter, in a question through a label) shows one replacement mark for each
+// bad byte and every other character: it draws and measures as the same text
+// with U+FFFD in place of each bad byte does.
+TEST_F(Drawing, TextThatIsNotUtf8ShowsOneMarkForEachBadByte) {
+    struct Case {
+        const char* bytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"caf\xe9.quillbeat.json", "caf\uFFFD.quillbeat.json"},      // a Latin-1 byte in the middle
+        {"quillbeat caf\xe9", "quillbeat caf\uFFFD"},                // at the end
+        {"\xe2\x82.quillbeat.json", "\uFFFD\uFFFD.quillbeat.json"},  // a sequence cut short (of the euro sign)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const auto draw = [&](const char* text, float& width) {
+            RgbaImage shot;
+            for (int i = 0; i < 3; ++i)  // an auto-sized area shows from its second frame
+                shot = frame([&](Ui& ui) {
+                    Painter& p = ui.painter();
+                    p.rect_filled({{0, 0}, {400, 300}}, 0, Color::rgb(0, 0, 0));
+                    p.text({10, 10}, text, 16.0f, Color::rgb(255, 255, 255));
+                    width = p.text_size(text, 16.0f).x;
+                    ui.area(make_id("question"), {10, 100}, Align2{}, AreaStyle{},
+                            [&] { ui.label(text, TextStyle{}); });
+                });
+            return shot;
+        };
+        float bytes_width = 0, shown_width = 0;
+        const RgbaImage bytes = draw(c.bytes, bytes_width);
+        const RgbaImage shown = draw(c.shown, shown_width);
+        EXPECT_EQ(bytes_width, shown_width);
+        EXPECT_TRUE(bytes.rgba == shown.rgba) << "the drawn pictures differ";
+        int lit_painted = 0, lit_label = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) (y < 60 ? lit_painted : lit_label) += shown.pixel(x, y)[0] > 128;
+        EXPECT_GT(lit_painted, 100);
+        EXPECT_GT(lit_label, 100);
+    }
+}
+
 }  // namespace
 }  // namespace quill::toolkit
 

@@ -54,6 +54,8 @@ public:
     }
 
     // One line of text with its top-left corner at `pos`, `size` points high.
+    // Texts, here and in Ui's widgets, are UTF-8: a byte that starts no
+    // well-formed sequence shows as one replacement mark, the rest as it is.
     virtual void text(Vec2 pos, std::string_view text, float size, Color c,
                       FontFamily family = FontFamily::Proportional) = 0;
     // The size of that line of text (width, height) without drawing it.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ui/toolkit_sdl/gl_programs.hpp"
+#include "util/utf8.hpp"
 
 namespace quill::toolkit::sdl {
 
@@ -42,6 +43,30 @@ struct WindowName {
 float pivot_fraction(Align a) noexcept { return a == Align::Min ? 0.0f : a == Align::Center ? 0.5f : 1.0f; }
 
 bool usable_size(float size) noexcept { return size > 0.0f && std::isfinite(size); }
+
+// A text as ImGui is given it, measured and drawn. ImGui reads a byte that
+// starts no well-formed UTF-8 sequence as the start of one all the same, and
+// skips the bytes it would have taken: a name that is not UTF-8 (a file's)
+// would lose characters after each bad byte. Such a text is drawn as
+// utf8_lossy makes it, one replacement mark for each bad byte (as the lines
+// on standard error show it); a well-formed one as it is.
+class DrawnText {
+public:
+    explicit DrawnText(std::string_view text) : text_(text) {
+        if (valid_utf8(text)) return;
+        lossy_ = utf8_lossy(text);
+        text_ = lossy_;
+    }
+    DrawnText(const DrawnText&) = delete;
+    DrawnText& operator=(const DrawnText&) = delete;
+
+    const char* begin() const noexcept { return text_.data(); }
+    const char* end() const noexcept { return text_.data() + text_.size(); }
+
+private:
+    std::string_view text_;
+    std::string lossy_;
+};
 
 // The flow layout's font for one item: the family's font nearest the size, scaled to it.
 class FontScope {
@@ -211,13 +236,14 @@ void DrawListPainter::stroke_stack(std::span<const RectStroke> strokes) {
 
 void DrawListPainter::text(Vec2 pos, std::string_view text, float size, Color c, FontFamily family) {
     if (text.empty() || c.a == 0 || !usable_size(size)) return;
-    list_->AddText(fonts_->pick(family, size), size, iv(pos), im_color(c), text.data(), text.data() + text.size());
+    const DrawnText drawn(text);
+    list_->AddText(fonts_->pick(family, size), size, iv(pos), im_color(c), drawn.begin(), drawn.end());
 }
 
 Vec2 DrawListPainter::text_size(std::string_view text, float size, FontFamily family) const {
     if (!usable_size(size)) return {};
-    const ImVec2 s =
-        fonts_->pick(family, size)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    const DrawnText drawn(text);
+    const ImVec2 s = fonts_->pick(family, size)->CalcTextSizeA(size, FLT_MAX, 0.0f, drawn.begin(), drawn.end());
     return {s.x, s.y};
 }
 
@@ -486,14 +512,16 @@ void ImguiUi::label(std::string_view text, const TextStyle& style) {
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(style.color));
     const bool wrap = usable_size(style.wrap_width);
     if (wrap) ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + style.wrap_width);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    const DrawnText drawn(text);
+    ImGui::TextUnformatted(drawn.begin(), drawn.end());
     if (wrap) ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
 }
 
 bool ImguiUi::button(std::string_view text, const ButtonStyle& style) {
     FontScope font(fonts_, FontFamily::Proportional, style.text_size);
-    const ImVec2 text_size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+    const DrawnText drawn(text);
+    const ImVec2 text_size = ImGui::CalcTextSize(drawn.begin(), drawn.end());
     const ImVec2 pad(8.0f, 4.0f);
     const ImVec2 size(std::max(style.min_size.x, text_size.x + 2 * pad.x),
                       std::max(style.min_size.y, text_size.y + 2 * pad.y));
@@ -510,8 +538,7 @@ bool ImguiUi::button(std::string_view text, const ButtonStyle& style) {
         list->PathStroke(im_color(c.outline), ImDrawFlags_Closed, style.outline_width);
     }
     const ImVec2 at((a.x + b.x - text_size.x) * 0.5f, (a.y + b.y - text_size.y) * 0.5f);
-    list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, im_color(c.text), text.data(),
-                  text.data() + text.size());
+    list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, im_color(c.text), drawn.begin(), drawn.end());
     return clicked;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "ui/toolkit_sdl/gl_programs.hpp"
 #include "ui/toolkit_sdl/sdl_keys.hpp"
 #include "ui/toolkit_sdl/sdl_window_impl.hpp"
+#include "ui/toolkit_sdl/x11_answer.hpp"
 #include "ui/toolkit_sdl/x11_hints.hpp"
 #include "ui/toolkit_sdl/x11_pointer.hpp"
 #include "util/num.hpp"
@@ -78,11 +80,19 @@ std::chrono::milliseconds window_open_limit() {
     return WINDOW_OPEN_LIMIT;
 }
 
-// Watches one opening of the window from a thread of its own, and ends the
-// process when the opening has not come back within its limit.
+// Watches one opening of the window from a thread of its own. Each time the
+// opening has not come back within its limit, the display is asked over a
+// connection of the watch's own (sdl::X11Asker) whether it answers: one that
+// does not within DISPLAY_ANSWER_WAIT ends the process, one that answers is
+// waited for until the limit passes again (the first time this is said). The
+// question goes out DISPLAY_ANSWER_WAIT before the limit passes, so that a
+// display that does not answer is said when it passes. Without an X display
+// to ask, the process ends when the limit passes.
 class OpenWatch {
 public:
-    OpenWatch() : limit_(window_open_limit()), thread_([this] { watch(); }) {}
+    OpenWatch()
+        : limit_(window_open_limit()), start_(Clock::now()), asker_(sdl::X11Asker::find(std::getenv("DISPLAY"))),
+          thread_([this] { watch(); }) {}
     ~OpenWatch() {
         {
             std::lock_guard lock(mutex_);
@@ -95,21 +105,66 @@ public:
     OpenWatch& operator=(const OpenWatch&) = delete;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void watch() {
+        Clock::time_point limit_passes = start_ + limit_;
+        bool slow_said = false;
+        for (;;) {
+            Clock::time_point verdict = limit_passes;
+            if (asker_) {
+                const Clock::time_point ask_at = std::max(Clock::now(), limit_passes - DISPLAY_ANSWER_WAIT);
+                if (wait_until(ask_at)) return;
+                verdict = std::max(limit_passes, ask_at + DISPLAY_ANSWER_WAIT);
+                const bool answered = asker_->answers(verdict, done_);
+                if (done_) return;
+                if (answered) {
+                    if (wait_until(limit_passes)) return;
+                    if (!slow_said) {
+                        say_slow(limit_passes);
+                        slow_said = true;
+                    }
+                    limit_passes = std::max(limit_passes, Clock::now()) + limit_;
+                    continue;
+                }
+            } else if (wait_until(limit_passes)) {
+                return;
+            }
+            std::fprintf(stderr, "Error: the display %s does not answer (the window did not open within %lld s)\n",
+                         display_name(), seconds_since_start(verdict));
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }
+
+    // Waits until `t` or the end of the opening; whether the opening ended.
+    bool wait_until(Clock::time_point t) {
         std::unique_lock lock(mutex_);
-        if (done_changed_.wait_for(lock, limit_, [this] { return done_; })) return;
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "Error: the display %s does not answer (the window did not open within %lld s)\n",
-                     display && *display ? display : "(none)",
-                     static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(limit_).count()));
+        return done_changed_.wait_until(lock, t, [this] { return done_.load(); });
+    }
+
+    void say_slow(Clock::time_point now) const {
+        std::fprintf(stderr, "Warning: the window has not opened within %lld s; the display %s answers, so the "
+                     "start goes on\n",
+                     seconds_since_start(now), display_name());
         std::fflush(stderr);
-        std::_Exit(1);
+    }
+
+    long long seconds_since_start(Clock::time_point t) const {
+        return static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(t - start_).count());
+    }
+
+    static const char* display_name() {
+        const char* display = std::getenv("DISPLAY");
+        return display && *display ? display : "(none)";
     }
 
     const std::chrono::milliseconds limit_;
+    const Clock::time_point start_;
+    const std::optional<sdl::X11Asker> asker_;
     std::mutex mutex_;
     std::condition_variable done_changed_;
-    bool done_ = false;
+    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 

@@ -23,18 +23,24 @@ namespace quill::toolkit {
 // process starts other threads; open_sdl_window calls it too.
 void prepare_window_process();
 
-// Opening the window may take at most WINDOW_OPEN_LIMIT (util/time_limits.hpp)
-// in all. A display server that takes the connection and then never answers
-// holds the X library, which has no limit of its own: past the limit the
-// process says so on standard error and ends with exit code 1 ("Error: the
-// display :N does not answer ..."). The window opens before anything of the
-// user's is read or written, so nothing is lost. The tests set their own
-// limit with WINDOW_OPEN_LIMIT_VARIABLE.
+// A display server that takes the connection and then never answers holds the
+// X library, which has no limit of its own. So each time opening the window
+// has taken WINDOW_OPEN_LIMIT (util/time_limits.hpp), the display is asked
+// over a connection of its own, within DISPLAY_ANSWER_WAIT, whether it
+// answers. When it does not, the process says so on standard error and ends
+// with exit code 1 ("Error: the display :N does not answer ..."): the window
+// opens before anything of the user's is read or written, so nothing is
+// lost. When it answers, the start is only slow (a loaded machine, the OpenGL
+// driver's loading): that is said once ("Warning: the window has not opened
+// within ...") and the opening goes on, asked about again each time the limit
+// passes. Without an X display to ask (only Wayland's named) the process ends
+// when the limit passes. The tests set their own limit with
+// WINDOW_OPEN_LIMIT_VARIABLE.
 //
 // Opens the window. One window at a time per process. Fails with SDL's or
 // OpenGL's description (no display, no OpenGL 3 context, ...); "no display to
 // open the window on" at once when no display is named, after DISPLAY_WAIT
-// when the named one never answers; ends the process after WINDOW_OPEN_LIMIT.
+// when the named one never answers; ends the process as above.
 Result<std::unique_ptr<Window>> open_sdl_window(const WindowOptions& options);
 
 }  // namespace quill::toolkit
