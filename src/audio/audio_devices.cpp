@@ -1,6 +1,7 @@
 #include "audio/audio_devices.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -16,6 +17,11 @@ bool supports(AudioHost& host, AudioDevice device, AudioDirection direction) {
 
 std::string audio_device_name(AudioHost& host, AudioDevice device) {
     return host.device_name(device).value_or(std::string{});
+}
+
+std::string lookup_error(AudioHost& host, std::string missing) {
+    if (std::optional<std::string> late = host.unavailable()) return std::move(*late);
+    return missing;
 }
 
 std::string missing_output_device(std::string_view name) { return fmt::format("no audio output device \"{}\"", name); }

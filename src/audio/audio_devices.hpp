@@ -23,6 +23,13 @@ std::string audio_device_name(AudioHost& host, AudioDevice device);
 std::optional<AudioDevice> find_audio_device(AudioHost& host, AudioDirection direction,
                                              std::string_view name);
 
+// The error of a look-up that found no device, or none of the direction
+// asked for: the layer's words when it did not answer in time (a device it
+// did not tell of is not missing, and the opening is to be tried again),
+// `missing` otherwise.
+// Thread: UI
+std::string lookup_error(AudioHost& host, std::string missing);
+
 // The error of an output device named `name` that is not there:
 // "no audio output device" and the name in double quotes.
 std::string missing_output_device(std::string_view name);

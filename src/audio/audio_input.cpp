@@ -56,13 +56,13 @@ Result<AudioInput> open_audio_input(AudioHost& host, const std::optional<std::st
     std::optional<AudioDevice> device;
     if (name) {
         device = find_audio_device(host, AudioDirection::Input, *name);
-        if (!device) return Error{fmt::format("no audio input device \"{}\"", *name)};
+        if (!device) return Error{lookup_error(host, fmt::format("no audio input device \"{}\"", *name))};
     } else {
         device = host.default_input_device();
-        if (!device) return Error{"no audio input device"};
+        if (!device) return Error{lookup_error(host, "no audio input device")};
     }
     std::string display = host.device_name(*device).value_or("audio input");
-    if (!host.is_input(*device)) return Error{"Device does not support input"};
+    if (!host.is_input(*device)) return Error{lookup_error(host, "Device does not support input")};
     auto config = host.default_input_config(*device);
     if (!config) return Error{config.error()};
 

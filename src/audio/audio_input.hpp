@@ -57,7 +57,8 @@ DeviceConfig choose_input_config(DeviceConfig config, const std::vector<ConfigRa
 // Opens the input device named `name`, or the default input device without a
 // name. On failure the error text: "no audio input device \"NAME\"", "no audio
 // input device", "Device does not support input", "unsupported input format
-// {}" or the device layer's text.
+// {}" or the device layer's text (its words for not answering in time, too,
+// where it did not tell of the device).
 // Thread: UI
 Result<AudioInput> open_audio_input(AudioHost& host, const std::optional<std::string>& name,
                                     std::uint32_t engine_rate);

@@ -45,12 +45,10 @@ Result<AudioHandle> open_audio_output(AudioHost& host, std::unique_ptr<PlaySnaps
                                       const std::optional<std::string>& device_name) {
     const auto device = device_name ? find_audio_device(host, AudioDirection::Output, *device_name)
                                     : host.default_output_device();
-    if (!device) {
-        if (auto late = host.unavailable()) return Error{std::move(*late)};
-        return Error{device_name ? missing_output_device(*device_name) : std::string("no audio output device")};
-    }
+    if (!device)
+        return Error{lookup_error(host, device_name ? missing_output_device(*device_name) : "no audio output device")};
     std::string name = host.device_name(*device).value_or("audio device");
-    if (!host.is_output(*device)) return Error{"Device does not support output"};
+    if (!host.is_output(*device)) return Error{lookup_error(host, "Device does not support output")};
     auto config = host.default_output_config(*device);
     if (!config) return Error{config.error()};
     // A device that reports no channels or no rate gets one of each, so that

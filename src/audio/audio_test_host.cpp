@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "audio/bounded_audio_host.hpp"
+
 namespace quill {
 
 TestAudioStream::TestAudioStream(TestAudioHost& host, AudioDevice device_, StreamConfig config_,
@@ -25,6 +27,7 @@ TestAudioStream::~TestAudioStream() {
 
 Status TestAudioStream::play() {
     if (host_) {
+        if (host_->late) return Error{AUDIO_NOT_ANSWERING};
         const TestDevice* d = host_->row(device);
         if (d && d->play_error) return Error{*d->play_error};
     }
@@ -32,7 +35,13 @@ Status TestAudioStream::play() {
     return {};
 }
 
+std::optional<std::string> TestAudioHost::unavailable() {
+    if (late) return AUDIO_NOT_ANSWERING;
+    return std::nullopt;
+}
+
 void TestAudioHost::rescan(std::optional<SoundSystem> only) {
+    if (late) return;
     ++rescans;
     asked.push_back(only);
     if (systems.empty()) return;
@@ -48,20 +57,24 @@ TestAudioHost::~TestAudioHost() {
 }
 
 const TestDevice* TestAudioHost::row(AudioDevice device) const {
+    if (late) return nullptr;
     return device.id < table.size() ? &table[device.id] : nullptr;
 }
 
+Error TestAudioHost::no_device() const { return Error{late ? AUDIO_NOT_ANSWERING : "no such device"}; }
+
 std::optional<AudioDevice> TestAudioHost::default_output_device() {
-    if (!default_output || *default_output >= table.size()) return std::nullopt;
+    if (late || !default_output || *default_output >= table.size()) return std::nullopt;
     return AudioDevice{*default_output};
 }
 
 std::optional<AudioDevice> TestAudioHost::default_input_device() {
-    if (!default_input || *default_input >= table.size()) return std::nullopt;
+    if (late || !default_input || *default_input >= table.size()) return std::nullopt;
     return AudioDevice{*default_input};
 }
 
 Result<std::vector<AudioDevice>> TestAudioHost::devices() {
+    if (late) return Error{AUDIO_NOT_ANSWERING};
     if (list_error) return Error{*list_error};
     std::vector<AudioDevice> out;
     for (std::size_t i = 0; i < table.size(); ++i) out.push_back(AudioDevice{i});
@@ -85,28 +98,28 @@ bool TestAudioHost::is_input(AudioDevice device) {
 
 Result<DeviceConfig> TestAudioHost::default_output_config(AudioDevice device) {
     const TestDevice* d = row(device);
-    if (!d) return Error{"no such device"};
+    if (!d) return no_device();
     if (d->config_error) return Error{*d->config_error};
     return d->output_config;
 }
 
 Result<DeviceConfig> TestAudioHost::default_input_config(AudioDevice device) {
     const TestDevice* d = row(device);
-    if (!d) return Error{"no such device"};
+    if (!d) return no_device();
     if (d->config_error) return Error{*d->config_error};
     return d->input_config;
 }
 
 Result<std::vector<ConfigRange>> TestAudioHost::output_ranges(AudioDevice device) {
     const TestDevice* d = row(device);
-    if (!d) return Error{"no such device"};
+    if (!d) return no_device();
     if (d->ranges_error) return Error{*d->ranges_error};
     return d->output_ranges;
 }
 
 Result<std::vector<ConfigRange>> TestAudioHost::input_ranges(AudioDevice device) {
     const TestDevice* d = row(device);
-    if (!d) return Error{"no such device"};
+    if (!d) return no_device();
     if (d->ranges_error) return Error{*d->ranges_error};
     return d->input_ranges;
 }
@@ -129,7 +142,7 @@ Result<std::unique_ptr<AudioStream>> TestAudioHost::build(AudioDevice device, St
                                                           std::unique_ptr<InputCallback> input,
                                                           StreamErrorCallback error) {
     const TestDevice* d = row(device);
-    if (!d) return Error{"no such device"};
+    if (!d) return no_device();
     if (d->build_error) return Error{*d->build_error};
     if (!is_stream_format(format)) return Error{"no stream of this format"};
     std::unique_ptr<AudioStream> out = std::make_unique<TestAudioStream>(

@@ -131,6 +131,11 @@ public:
     // Work given to beside() waits while `held.hold` is set, until
     // run_beside(), as on a host whose server answers late.
     HeldWork<AudioHost> held;
+    // While set, every call fails as one that the bounded layer gave up
+    // (bounded_audio_host.hpp) does: no device, no name, neither direction,
+    // AUDIO_NOT_ANSWERING; unavailable() says so, rescan() does nothing and
+    // streams do not start.
+    bool late = false;
     int rescans = 0;  // rescan() calls
     // The streams built from now on count their pumps as their cycles, as a
     // device's streams do (by default they count none: a test that pumps
@@ -149,9 +154,10 @@ public:
     };
     std::vector<System> systems;
 
+    std::optional<std::string> unavailable() override;
     void beside(std::function<void(AudioHost& host)> work) override { held.give(std::move(work), *this); }
     void rescan(std::optional<SoundSystem> only) override;
-    std::optional<SoundSystem> system() override { return serves; }
+    std::optional<SoundSystem> system() override { return late ? std::nullopt : serves; }
     std::size_t run_beside() { return held.run(*this); }
 
     std::optional<AudioDevice> default_output_device() override;
@@ -173,7 +179,10 @@ public:
 
 private:
     friend class TestAudioStream;
+    // None while late, as for an unknown device.
     const TestDevice* row(AudioDevice device) const;
+    // The error of a call about a device that row() does not give.
+    Error no_device() const;
     Result<std::unique_ptr<AudioStream>> build(AudioDevice device, StreamConfig config,
                                                SampleFormat format,
                                                std::unique_ptr<OutputCallback> output,

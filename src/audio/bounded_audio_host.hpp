@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "audio/audio_device_layer.hpp"
 #include "util/time_limits.hpp"
@@ -32,6 +33,10 @@ class CallRunner;
 
 // The error of a call given up, and of every call while the layer is late.
 inline constexpr const char* AUDIO_NOT_ANSWERING = "the audio system does not answer";
+
+// Whether an opening failed because the layer did not answer in time: it
+// failed nothing for good, and is tried again.
+inline bool not_answering(std::string_view error) noexcept { return error == AUDIO_NOT_ANSWERING; }
 
 class BoundedAudioHost final : public AudioHost {
 public:

@@ -75,9 +75,9 @@ template void UsbOutReader::fill(std::span<float>) noexcept;
 Result<UsbOutput> open_usb_output(AudioHost& host, std::string_view name,
                                   std::uint32_t engine_rate) {
     const auto device = find_audio_device(host, AudioDirection::Output, name);
-    if (!device) return Error{missing_output_device(name)};
+    if (!device) return Error{lookup_error(host, missing_output_device(name))};
     std::string display = audio_device_name(host, *device);
-    if (!host.is_output(*device)) return Error{"Device does not support output"};
+    if (!host.is_output(*device)) return Error{lookup_error(host, "Device does not support output")};
     auto config = host.default_output_config(*device);
     if (!config) return Error{config.error()};
     const std::uint32_t channels = std::max<std::uint32_t>(config->channels, 1);

@@ -72,7 +72,8 @@ struct UsbOutput {
 // Opens the output device named `name` at its default configuration, with a
 // ring of one second at `engine_rate`. On failure the error text: "no audio
 // output device \"NAME\"", "Device does not support output", "unsupported
-// sample format {}" or the device layer's text.
+// sample format {}" or the device layer's text (its words for not answering
+// in time, too, where it did not tell of the device).
 // Thread: UI
 Result<UsbOutput> open_usb_output(AudioHost& host, std::string_view name,
                                   std::uint32_t engine_rate);

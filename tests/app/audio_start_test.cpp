@@ -5,7 +5,10 @@
 // is no sound and is still taken over; one that fails is tried again; PLAY
 // without an output says so. An output, a stream or a MIDI port that stops
 // on its own (its sound server went away) is given up, said, and opened again
-// when the server is back, with the transport as the user left it.
+// when the server is back, with the transport as the user left it. The audio
+// input and the USB streams open beside the interface too: an audio system
+// that answers them late is said as not answering, never as a missing device,
+// and they open once it answers.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -581,6 +584,138 @@ TEST(OutputLoss, AStreamWhoseCyclesStopIsSaidAndKeptUntilTheyComeAgain) {
         EXPECT_EQ(rig.host().streams.size(), streams_built);
         EXPECT_TRUE(app.audio && app.usb_out_stream && app.input_stream);
     }
+}
+
+// An audio system that answers late, when a stream opens at the start or
+// after it stopped, is said as not answering, never as a missing device, and
+// the stream opens once it answers; one that answers that the device is not
+// there says so, and the stream is not tried again.
+TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItAnswers) {
+    enum class Stream { Input, UsbOut, UsbIn };
+    enum class Answer {
+        Late,     // the opening beside the interface runs on until the system answers
+        GivenUp,  // the system's calls are given up (a bounded layer's limit)
+        None,     // it answers that the device is not there
+    };
+    struct Texts {
+        Stream stream;
+        const char* not_answering;
+        const char* missing;
+        const char* opened;
+    };
+    const Texts streams[] = {
+        {Stream::Input, "No audio input: the audio system does not answer", "No audio input: no audio input device",
+         "Audio input: Mic"},
+        {Stream::UsbOut, "USB OUT did not open: the audio system does not answer",
+         "USB OUT did not open: no audio output device \"USB A\"", "USB OUT: USB A"},
+        {Stream::UsbIn, "USB IN did not open: the audio system does not answer",
+         "USB IN did not open: no audio input device \"USB B\"", "USB IN: USB B"},
+    };
+    enum Device : std::size_t { UsbA = 1, UsbB, Mic };
+    for (const Texts& s : streams) {
+        for (const bool after_stop : {false, true}) {
+            for (const Answer answer : {Answer::Late, Answer::GivenUp, Answer::None}) {
+                SCOPED_TRACE(::testing::Message() << "stream " << int(s.stream)
+                                                  << (after_stop ? ", after it stopped" : ", at the start")
+                                                  << ", answer " << int(answer));
+                RigOptions o = real_output();
+                o.settings.usb_config = 2;
+                if (s.stream == Stream::UsbOut) o.settings.usb_dev_out = "USB A";
+                if (s.stream == Stream::UsbIn) o.settings.usb_dev_in = "USB B";
+                o.prepare_host = [](TestAudioHost& host) {
+                    host.table.push_back(TestDevice{.name = "USB A", .output = true});
+                    host.table.push_back(TestDevice{.name = "USB B", .input = true});
+                    host.table.push_back(TestDevice{.name = "Mic", .input = true});
+                    host.default_input = Mic;
+                };
+                AppRig rig(o);
+                App& app = rig.app();
+                TestAudioHost& host = rig.host();
+                ASSERT_TRUE(app.audio);
+                if (s.stream == Stream::Input) listen_to_input(app);
+                const auto open = [&]() -> bool {
+                    switch (s.stream) {
+                        case Stream::Input: return app.input_stream.has_value();
+                        case Stream::UsbOut: return app.usb_out_stream.has_value();
+                        case Stream::UsbIn: return app.usb_in_stream.has_value();
+                    }
+                    return false;
+                };
+                // The device is there, or not.
+                const auto there = [&](bool yes) {
+                    if (s.stream == Stream::Input)
+                        host.default_input = yes ? std::optional<std::size_t>(Mic) : std::nullopt;
+                    host.table[UsbA].output = yes;
+                    host.table[UsbB].input = yes;
+                };
+                if (after_stop) {
+                    rig.frame();
+                    ASSERT_TRUE(open());
+                    host.streams.back()->end("the device was unplugged");
+                }
+                switch (answer) {
+                    case Answer::Late: host.held.hold = true; break;
+                    case Answer::GivenUp: host.late = true; break;
+                    case Answer::None: there(false); break;
+                }
+                for (int i = 0; i < 3; ++i) rig.frame(2.1);
+                EXPECT_FALSE(open());
+                EXPECT_EQ(rig.status(), answer == Answer::None ? s.missing : s.not_answering);
+                if (answer == Answer::Late) {
+                    EXPECT_EQ(host.held.waiting.size(), 1u);  // one opening at a time
+                }
+
+                // The system answers, or the device comes: the stream opens,
+                // unless its device was not there.
+                host.held.hold = false;
+                host.run_beside();
+                host.late = false;
+                there(true);
+                app.status_message.reset();
+                rig.frame(2.1);
+                rig.frame(2.1);
+                EXPECT_EQ(open(), answer != Answer::None);
+                EXPECT_EQ(rig.status(), answer == Answer::None ? "" : s.opened);
+            }
+        }
+    }
+}
+
+// An input opening that the audio system answers only after the output
+// stopped was made for an engine that is gone: the input opens again for the
+// next output, at that output's rate.
+TEST(StreamOpening, AnOpeningAnsweredAfterTheOutputStoppedGivesWayToOneForTheNextOutput) {
+    RigOptions o = real_output();
+    o.prepare_host = [](TestAudioHost& host) {
+        host.table.push_back(TestDevice{.name = "Mic",
+                                        .input = true,
+                                        .input_config = {44100, 2, SampleFormat::F32},
+                                        .input_ranges = {{SampleFormat::F32, 2, 8000, 96000}}});
+        host.default_input = host.table.size() - 1;
+    };
+    AppRig rig(o);
+    App& app = rig.app();
+    TestAudioHost& host = rig.host();
+    ASSERT_TRUE(app.audio);
+    listen_to_input(app);
+    host.held.hold = true;
+    rig.frame();
+    ASSERT_EQ(host.held.waiting.size(), 1u);
+
+    host.streams.front()->end(SERVER_GONE);
+    rig.frame();
+    ASSERT_FALSE(app.audio);
+    host.table[0].output_config.rate = 44100;  // the output comes back at another rate
+    host.held.hold = false;
+    host.run_beside();  // the input opens, at 48000 Hz
+    rig.frame(2.1);
+    ASSERT_TRUE(app.audio);
+    EXPECT_EQ(app.sample_rate, 44100u);
+    ASSERT_TRUE(app.input_stream);
+    std::vector<std::uint32_t> input_rates;
+    for (const TestAudioStream* s : host.streams)
+        if (!s->has_output()) input_rates.push_back(s->config.rate);
+    EXPECT_EQ(input_rates, std::vector<std::uint32_t>{44100});
 }
 
 TEST(OutputLoss, AStreamErrorThatDoesNotEndTheStreamChangesNothing) {

@@ -6,16 +6,22 @@
 //
 // Timing-dependent: ALateLayerFailsByTheLimitAndAnswersOnceItReturns gives a
 // call up after 1 s, and then needs the calls of an opening in memory to be
-// answered within that limit each. The other tests give calls 30 s.
+// answered within that limit each. The other tests give calls 30 s, or give
+// up calls that wait on a layer held until the test ends.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "audio/audio_devices.hpp"
+#include "audio/audio_input.hpp"
 #include "audio/audio_output.hpp"
 #include "audio/bounded_audio_host.hpp"
+#include "audio/usb_output.hpp"
 #include "audio_fixtures.hpp"
 #include "support/gate.hpp"
 
@@ -158,6 +164,40 @@ TEST(BoundedAudioHost, WorkBesideTheCallerOpensTheOutputOnTheHostsThread) {
     opened->reset();
     ASSERT_TRUE(host.devices());
     EXPECT_TRUE(inner->streams.empty());
+}
+
+// A look-up of a device that the layer does not answer in time finds no
+// device, but none is missing: every opening says that the audio system does
+// not answer, so that it is tried again.
+TEST(BoundedAudioHost, AnOpeningWhoseDeviceLookUpIsGivenUpSaysTheLayerDoesNotAnswer) {
+    auto gate = std::make_shared<Gate>();
+    BoundedAudioHost host(
+        [gate] {
+            gate->wait();
+            return speakers();
+        },
+        1s);
+    host.prepare();
+    const auto error = [](const auto& opened) { return opened ? std::string("opened") : opened.error(); };
+    struct Case {
+        const char* what;
+        std::function<std::string()> open;
+    };
+    const Case cases[] = {
+        {"the default input", [&] { return error(open_audio_input(host, std::nullopt, 48000)); }},
+        {"a named input", [&] { return error(open_audio_input(host, std::string("Line In"), 48000)); }},
+        {"the USB output", [&] { return error(open_usb_output(host, "Speakers", 48000)); }},
+        {"the main output on a named device",
+         [&] { return error(open_audio_output(host, std::make_unique<PlaySnapshot>(), std::string("Speakers"))); }},
+    };
+    // The first look-up waits for the limit, the others fail at once.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.open(), AUDIO_NOT_ANSWERING);
+    }
+    gate->release();
+    const auto end = Clock::now() + 20s;
+    while (host.late() && Clock::now() < end) std::this_thread::sleep_for(1ms);
 }
 
 }  // namespace

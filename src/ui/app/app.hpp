@@ -263,6 +263,19 @@ struct App {
     std::string usb_out_name;
     std::optional<AudioInput> usb_in_stream;
     std::string usb_in_name;
+    // Those streams open beside the interface (frame_devices.cpp): asking
+    // the audio system for a device may take seconds, or until it answers
+    // again. One opening runs at a time for each; its result is taken over
+    // in a later frame, by the engine it was started for only.
+    template <class Stream>
+    struct StreamOpening {
+        Handover<Result<Stream>> result;
+        std::weak_ptr<const EngineShared> engine;
+        SteadyTime began{};
+    };
+    std::optional<StreamOpening<AudioInput>> input_opening;
+    std::optional<StreamOpening<UsbOutput>> usb_out_opening;
+    std::optional<StreamOpening<AudioInput>> usb_in_opening;
     std::optional<RecordSourcePair> record_source_sent;  // none matches no pair
     std::optional<std::uint64_t> preview_track;          // a sample preview plays there
     RecorderSetup recorder = recorder_start();

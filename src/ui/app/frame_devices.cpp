@@ -1,21 +1,26 @@
 // The audio step of the frame: the engine's input monitor and routing word
-// follow the settings, the audio input and the USB devices open when they are
-// wanted, the recorder's source goes to the engine, and a finished recording
-// becomes the take on the TRIM screen.
+// follow the settings, the audio input and the USB devices open beside the
+// interface when they are wanted (an audio system that does not answer is
+// said so and asked again until it answers), the recorder's source goes to
+// the engine, and a finished recording becomes the take on the TRIM screen.
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "audio/bounded_audio_host.hpp"
 #include "fx/fx_ids.hpp"
 #include "ui/app/app.hpp"
 
 namespace quill {
 
 namespace {
-
 
 // The routing word of the engine for the settings and the open USB streams.
 std::uint32_t routing_word(const Settings& s, bool usb_stream_open) {
@@ -49,28 +54,91 @@ bool same_source(const RecordSourcePair& a, const RecordSourcePair& b) {
 std::unique_ptr<StereoProducer> engine_end(UsbOutput& s) { return std::make_unique<StereoProducer>(std::move(s.producer)); }
 std::unique_ptr<StereoConsumer> engine_end(AudioInput& s) { return std::make_unique<StereoConsumer>(std::move(s.consumer)); }
 
+// Starts a stream's opening beside the interface, for the engine that runs
+// now; `open` makes it on the host it is given.
+template <class Stream>
+void open_beside(App& app, std::optional<App::StreamOpening<Stream>>& opening,
+                 std::function<Result<Stream>(AudioHost& host)> open) {
+    App::StreamOpening<Stream>& started = opening.emplace();
+    started.began = app.clock_now();
+    started.engine = app.audio->shared;
+    app.audio_host->beside([giver = started.result.giver(), open = std::move(open),
+                            repaint = app.ui_context](AudioHost& host) {
+        giver.give(open(host));
+        if (repaint) repaint->request_repaint();  // taken over in the next frame
+    });
+}
+
+// What a stream's opening answered, once it has: the stream or why there is
+// none. Nothing while it runs, nor when the audio system did not answer it:
+// the silence is said once ("{failed}the audio system does not answer"), at
+// once or when the opening has run for the limit of a call, and the stream is
+// tried again when the outage says. An opening for an engine that went
+// meanwhile is forgotten.
+template <class Stream>
+std::optional<Result<Stream>> stream_answer(App& app, std::optional<App::StreamOpening<Stream>>& opening,
+                                            SoundOutage::Part part, std::string_view failed) {
+    if (!opening) return std::nullopt;
+    if (opening->engine.lock() != app.audio->shared) {
+        opening.reset();
+        return std::nullopt;
+    }
+    const auto say_silence = [&] {
+        if (app.outage.say_unanswered(part))
+            app.set_status_message_owned(fmt::format("{}{}", failed, AUDIO_NOT_ANSWERING));
+    };
+    std::optional<Result<Stream>> done = opening->result.take();
+    if (!done) {
+        if (app.clock_now() - opening->began >= AUDIO_CALL_LIMIT) say_silence();
+        return std::nullopt;
+    }
+    const SteadyTime began = opening->began;
+    opening.reset();
+    if (!*done && not_answering(done->error())) {
+        app.outage.stream_unanswered(part, done->error(), began);
+        say_silence();
+        return std::nullopt;
+    }
+    app.outage.stream_answered(part);
+    return done;
+}
+
 // A USB device follows the name the settings want: when it changes, the old
 // stream stops (the engine lets its ring go first) and the new one opens. A
 // name that failed is not tried again until the wanted name changes, one
-// whose stream stopped when the outage says it is due (`retry`).
+// whose stream stopped, or whose audio system did not answer, when the outage
+// says it is due (`retry`).
+// `open`(host, name, engine rate) makes the opening.
 template <class SetRing, class Stream, class Open>
 void follow_usb_device(App& app, const std::string& want, std::string& asked, std::optional<Stream>& stream,
+                       std::optional<App::StreamOpening<Stream>>& opening, SoundOutage::Part part,
                        std::string_view label, bool retry, Open open) {
-    if (want == asked && (!retry || want.empty())) return;
+    const std::string failed = fmt::format("{} did not open: ", label);
+    const auto take_answer = [&] {
+        std::optional<Result<Stream>> done = stream_answer(app, opening, part, failed);
+        if (!done) return;
+        if (!*done) {
+            app.set_status_message_owned(failed + done->error());
+            return;
+        }
+        auto ring = engine_end(**done);
+        const std::string name = (*done)->device_name;
+        stream.emplace(std::move(**done));
+        app.send_command(SetRing{std::move(ring)});
+        app.set_status_message_owned(fmt::format("{}: {}", label, name));
+    };
+    take_answer();
+    const bool renamed = want != asked;
+    if (!renamed && (!retry || want.empty() || opening)) return;
     stream.reset();
+    opening.reset();  // one for the name asked before is forgotten
     app.send_command(SetRing{});
+    if (renamed) app.outage.stream_answered(part);
     asked = want;
     if (want.empty() || !app.audio_host) return;
-    Result<Stream> opened = open(want);
-    if (!opened) {
-        app.set_status_message_owned(fmt::format("{} did not open: {}", label, opened.error()));
-        return;
-    }
-    auto ring = engine_end(*opened);
-    const std::string name = opened->device_name;
-    stream.emplace(std::move(*opened));
-    app.send_command(SetRing{std::move(ring)});
-    app.set_status_message_owned(fmt::format("{}: {}", label, name));
+    open_beside<Stream>(app, opening,
+                        [open, want, rate = app.sample_rate](AudioHost& host) { return open(host, want, rate); });
+    take_answer();
 }
 
 }  // namespace
@@ -82,36 +150,54 @@ void App::follow_audio_devices() {
         // 1. The input is monitored through the engine unless the recorder does it.
         store(audio->shared->input_monitor, std::uint8_t{input_source && recorder.monitor == 0});
 
-        // 2. The external input, once per run; once more after it stopped.
+        // 2. The external input, once per run; once more after it stopped,
+        //    and until the audio system answers.
         const SteadyTime now = clock_now();
         if (outage.take_stream_due(SoundOutage::Part::Input, now)) input_error.reset();
+        static constexpr std::string_view NO_INPUT = "No audio input: ";
+        const auto take_input = [&] {
+            std::optional<Result<AudioInput>> done =
+                stream_answer(*this, input_opening, SoundOutage::Part::Input, NO_INPUT);
+            if (!done) return;
+            if (!*done) {
+                input_error = done->error();
+                set_status_message_owned(fmt::format("{}{}", NO_INPUT, done->error()));
+                return;
+            }
+            auto ring = engine_end(**done);
+            const std::string name = (*done)->device_name;
+            input_stream.emplace(std::move(**done));
+            send_command(cmd::SetInputRing{std::move(ring)});
+            set_status_message("Audio input: " + name);
+        };
+        take_input();
         const auto fx_above_0 = [&](std::size_t i) { return i < project.fx.size() && project.fx[i] > 0; };
         const bool wanted = fx_above_0(fxid::IN) || fx_above_0(fxid::IN_L) || fx_above_0(fxid::IN_R) ||
                             (screen == Screen::Sampling && input_source);
-        if (wanted && !input_stream && !input_error && !outage.lost(SoundOutage::Part::Input) && audio_host) {
-            Result<AudioInput> opened = open_audio_input(*audio_host, std::nullopt, sample_rate);
-            if (opened) {
-                auto ring = engine_end(*opened);
-                const std::string name = opened->device_name;
-                input_stream.emplace(std::move(*opened));
-                send_command(cmd::SetInputRing{std::move(ring)});
-                set_status_message("Audio input: " + name);
-            } else {
-                input_error = opened.error();
-                set_status_message("No audio input: " + opened.error());
-            }
+        if (wanted && !input_stream && !input_opening && !input_error && !outage.lost(SoundOutage::Part::Input) &&
+            audio_host) {
+            open_beside<AudioInput>(*this, input_opening, [rate = sample_rate](AudioHost& host) {
+                return open_audio_input(host, std::nullopt, rate);
+            });
+            take_input();
         }
 
         // 3.-5. The USB devices the settings name.
         const bool usb = s.usb_config == USB_CONFIG_AUDIO_MIDI && !screenshot_run();
         const std::string want_out = usb && s.usb_out != 2 ? s.usb_dev_out : std::string();
         const std::string want_in = usb ? s.usb_dev_in : std::string();
-        follow_usb_device<cmd::SetUsbOutRing>(*this, want_out, usb_out_name, usb_out_stream, "USB OUT",
-                                               outage.take_stream_due(SoundOutage::Part::UsbOut, now),
-                                               [&](const std::string& name) { return open_usb_output(*audio_host, name, sample_rate); });
-        follow_usb_device<cmd::SetUsbInRing>(*this, want_in, usb_in_name, usb_in_stream, "USB IN",
-                                              outage.take_stream_due(SoundOutage::Part::UsbIn, now),
-                                              [&](const std::string& name) { return open_audio_input(*audio_host, name, sample_rate); });
+        follow_usb_device<cmd::SetUsbOutRing>(
+            *this, want_out, usb_out_name, usb_out_stream, usb_out_opening, SoundOutage::Part::UsbOut, "USB OUT",
+            outage.take_stream_due(SoundOutage::Part::UsbOut, now),
+            [](AudioHost& host, const std::string& name, std::uint32_t rate) {
+                return open_usb_output(host, name, rate);
+            });
+        follow_usb_device<cmd::SetUsbInRing>(
+            *this, want_in, usb_in_name, usb_in_stream, usb_in_opening, SoundOutage::Part::UsbIn, "USB IN",
+            outage.take_stream_due(SoundOutage::Part::UsbIn, now),
+            [](AudioHost& host, const std::string& name, std::uint32_t rate) {
+                return open_audio_input(host, std::optional<std::string>(name), rate);
+            });
 
         // 6. The routing word.
         store(audio->shared->routing, routing_word(s, usb_out_stream || usb_in_stream));

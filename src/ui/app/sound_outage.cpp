@@ -36,6 +36,7 @@ void SoundOutage::lose_output(std::string reason, bool lost_server, bool playing
     for (const Part stream : STREAMS) {
         losses_[index(stream)].emplace();
         next_try_[index(stream)] = now;
+        silence_said_[index(stream)] = false;
     }
 }
 

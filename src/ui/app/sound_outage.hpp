@@ -18,7 +18,10 @@
 // followed at once), until it is back. The output is tried by the same rule
 // when it never opened. The streams need the output: they are tried only
 // while it is open (those that stopped with it as soon as it is back), and
-// once each; one whose try fails stays closed until its setting changes.
+// once each; one whose try fails stays closed until its setting changes. A
+// try that the audio system did not answer in time failed nothing: that
+// stream is tried again by the same rule until an answer comes, and the
+// silence is said once.
 //
 // The App keeps one (App::outage). The transport keys tell it what the
 // transport is to do when the output comes back; the frame asks it which
@@ -31,6 +34,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "audio/sound_system.hpp"
 #include "ui/app/platform.hpp"
@@ -89,6 +93,19 @@ public:
     // A stream that stopped and is due now, while the output plays: true
     // once, and the stream counts as back (its try is the caller's).
     bool take_stream_due(Part part, SteadyTime now) noexcept;
+    // A stream's try that began at `began` got no answer from the audio
+    // system, which says `why`: it is tried again by the rule above.
+    void stream_unanswered(Part part, std::string why, SteadyTime began) { lose(part, std::move(why), began); }
+    // Whether the audio system's silence to a stream's tries is to be said:
+    // true once, until a try of that stream is answered.
+    bool say_unanswered(Part part) noexcept { return !std::exchange(silence_said_[index(part)], true); }
+    // A try of the stream was answered (it opened or failed for good), or
+    // another device is asked for: nothing is waited for from it, and its
+    // next silence is said.
+    void stream_answered(Part part) noexcept {
+        back(part);
+        silence_said_[index(part)] = false;
+    }
     // Whether the lost MIDI ports are to be tried now.
     bool midi_due(SteadyTime now) const noexcept {
         return lost(Part::Midi) && now >= next_try_[index(Part::Midi)];
@@ -129,6 +146,7 @@ private:
     bool output_lost_server_ = false;
     std::array<SteadyTime, PART_COUNT> next_try_{};                // the output: at once at first
     std::optional<std::string> output_try_error_;
+    std::array<bool, PART_COUNT> silence_said_{};                  // of the streams' tries
     bool plays_on_return_ = false;
     bool quiet_midi_opening_ = false;
 };
