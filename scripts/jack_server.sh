@@ -31,6 +31,13 @@ stop_server() {
 
 case "$cmd" in
   start)
+    # A server that was killed leaves its entry in the JACK library's shared
+    # registry, and the registry holds only a few servers: past that every new
+    # one fails with "Too many servers already active". While no server runs
+    # on the machine, what is there is left over, and goes.
+    if ! pgrep -x jackd >/dev/null 2>&1; then
+      rm -f /dev/shm/jack-shm-registry /dev/shm/jack_* /dev/shm/jack-* 2>/dev/null || true
+    fi
     jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 >"$logfile" 2>&1 &
     echo $! >"$pidfile"
     end=$((SECONDS + limit))

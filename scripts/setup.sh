@@ -13,6 +13,7 @@ PACKAGES=(
   librtaudio-dev librtmidi-dev  # audio devices and MIDI ports
   libasound2-dev  # ALSA's messages are held while the audio system is looked for
   jackd2 libjack-jackd2-dev  # the tests' sound server (dummy driver, no sound card needed)
+  procps  # pgrep: the JACK server script asks whether any server runs
   pulseaudio pulseaudio-utils  # a second sound server beside JACK in the server-restart test (null sink; pactl)
   espeak-ng  # speaks the words of the LPC word banks; only their generator uses it
   libsdl2-dev libimgui-dev libgl-dev libx11-dev  # the window: SDL2, Dear ImGui 1.86, OpenGL, X11 size hints

@@ -681,6 +681,41 @@ TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItA
     }
 }
 
+// Input that comes while the input's opening runs beside the interface, within
+// the limit of a call, waits for it and then acts, as if the stream had opened
+// in its own frame; an opening past that limit holds nothing.
+TEST(StreamOpening, InputWaitsForAStreamOpeningWithinTheLimitOfACall) {
+    for (const bool answered_in_time : {true, false}) {
+        SCOPED_TRACE(answered_in_time ? "answered within the limit" : "late");
+        RigOptions o = real_output();
+        o.prepare_host = [](TestAudioHost& host) {
+            host.table.push_back(TestDevice{.name = "Mic", .input = true});
+            host.default_input = 1;
+        };
+        AppRig rig(o);
+        App& app = rig.app();
+        TestAudioHost& host = rig.host();
+        host.held.hold = true;
+        listen_to_input(app);
+        rig.frame();
+        ASSERT_TRUE(app.input_opening);
+        bool acted = false;
+        app.act_in_order([&](App&) { acted = app.input_stream.has_value() || !answered_in_time; });
+        rig.frame(0.5);
+        EXPECT_FALSE(acted);
+        if (!answered_in_time) {
+            rig.frame(2.0);
+            EXPECT_TRUE(acted) << "input waited for an opening past the limit of a call";
+            continue;
+        }
+        host.held.hold = false;
+        host.run_beside();
+        rig.frame(0.1);
+        rig.frame(0.1);
+        EXPECT_TRUE(acted);
+    }
+}
+
 // An input opening that the audio system answers only after the output
 // stopped was made for an engine that is gone: the input opens again for the
 // next output, at that output's rate.

@@ -645,6 +645,10 @@ struct App {
     // (input_order.cpp), the script and the screenshot wait, to act as if
     // the output had opened before the first frame.
     bool output_starting() const;
+    // The same, and an opening of the audio input or a USB stream that runs
+    // and is within AUDIO_CALL_LIMIT: input, the script and the screenshot
+    // wait for it too, to act as if the stream had opened in its own frame.
+    bool audio_opening_pending() const;
     // Starts the "midi-out" thread once, when the output holds the MIDI ring.
     void start_midi_out();
 

@@ -117,6 +117,13 @@ bool App::output_starting() const {
     return output_opening && output_opening->start_up && clock_now() - output_opening->began < OUTPUT_START_LIMIT;
 }
 
+bool App::audio_opening_pending() const {
+    const auto pending = [this](const auto& opening) {
+        return opening && clock_now() - opening->began < AUDIO_CALL_LIMIT;
+    };
+    return output_starting() || pending(input_opening) || pending(usb_out_opening) || pending(usb_in_opening);
+}
+
 void App::lose_output(std::string reason, bool lost_server) {
     // What fed the engine or took from it goes with it and opens again after
     // the next output, as the settings ask (the outage says when).

@@ -3,8 +3,9 @@
 // arrival order, and acts once the operation's result is taken over, as if
 // the operation had finished in its own frame. Drawing, the LEDs, the audio
 // and the status bar go on meanwhile. The start-up's opening of the main
-// output counts as such an operation while it is within its limit
-// (App::output_starting).
+// output counts as such an operation while it is within its limit, and so
+// does an opening of the audio input or a USB stream within the limit of a
+// call (App::audio_opening_pending).
 #include <iterator>
 #include <utility>
 
@@ -22,7 +23,7 @@ constexpr std::size_t MAX_WAITING_INPUTS = 1u << 16;
 }  // namespace
 
 bool App::input_must_wait() const noexcept {
-    if (file_work.busy() || slot_list_wait || file_dialog_shown() || output_starting()) return true;
+    if (file_work.busy() || slot_list_wait || file_dialog_shown() || audio_opening_pending()) return true;
     // While a waiting input acts, what it gives rise to acts with it.
     return !waiting_input.empty() && !acting_input_time;
 }
@@ -51,7 +52,7 @@ void App::act_in_order(std::function<void(App&)> act) {
 
 void App::let_waiting_input_act() {
     while (!waiting_input.empty() && !file_work.busy() && !slot_list_wait && !file_dialog_shown() &&
-           !output_starting()) {
+           !audio_opening_pending()) {
         WaitingInput input = std::move(waiting_input.front());
         waiting_input.pop_front();
         acting_input_time = input.at;

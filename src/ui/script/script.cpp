@@ -101,8 +101,9 @@ void sequence_screenshot(App& app, ScreenshotState& shot) {
 void App::run_script() {
     if ((!script.empty() || script_wait > 0) && ui_context) ui_context->request_repaint();
     // The script and the screenshot act as if the main output had opened
-    // before the first frame, as long as the start-up's opening is not late.
-    if (output_starting() && (!script.empty() || script_wait > 0 || screenshot_state)) {
+    // before the first frame, as long as the start-up's opening is not late,
+    // and as if a stream opening had finished in its own frame.
+    if (audio_opening_pending() && (!script.empty() || script_wait > 0 || screenshot_state)) {
         if (ui_context) ui_context->request_repaint();
         return;
     }
