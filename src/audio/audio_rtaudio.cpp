@@ -212,7 +212,9 @@ public:
     }
 
     // A PulseAudio stream whose connection failed lost its server.
-    bool lost_server() const override { return connection_lost_.load(std::memory_order_acquire); }
+    StreamLoss loss() const override {
+        return connection_lost_.load(std::memory_order_acquire) ? StreamLoss::Server : StreamLoss::Stream;
+    }
 
     // An error reported by RtAudio: during play() it becomes play()'s result,
     // later it goes to the stream's error callback.
