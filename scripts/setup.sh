@@ -12,6 +12,7 @@ PACKAGES=(
   ffmpeg
   librtaudio-dev librtmidi-dev  # audio devices and MIDI ports
   libasound2-dev  # ALSA's messages are held while the audio system is looked for
+  libpulse-dev  # the program's own PulseAudio client: the server's devices and the streams on it
   jackd2 libjack-jackd2-dev  # the tests' sound server (dummy driver, no sound card needed)
   procps  # pgrep: the JACK server script asks whether any server runs
   pulseaudio pulseaudio-utils  # a second sound server beside JACK in the server-restart test (null sink; pactl)

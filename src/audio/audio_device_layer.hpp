@@ -133,8 +133,10 @@ public:
     // Every query and build below runs on the user-interface thread.
     // Thread: UI
 
-    // Why no call can succeed now, when the layer knows: a layer that is late
-    // to answer says so here, where a missing device would be reported.
+    // Why no call can succeed now, or no output can be had, when the layer
+    // knows: a layer that is late to answer, or a sound server that answers
+    // without an output device, says so here, where a missing device would
+    // be reported. Answers from the host's last look, without asking again.
     virtual std::optional<std::string> unavailable() { return std::nullopt; }
 
     // Runs `work` where waiting on the audio system holds no caller, and

@@ -95,7 +95,7 @@ public:
         return why;
     }
 
-    bool lost_server() const override { return client_ && client_->gone(); }
+    StreamLoss loss() const override { return client_ && client_->gone() ? StreamLoss::Server : StreamLoss::Stream; }
 
     std::optional<std::uint64_t> cycles() const noexcept override {
         if (!client_ || !played_.load(std::memory_order_acquire)) return std::nullopt;

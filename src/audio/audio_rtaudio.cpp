@@ -1,6 +1,7 @@
 #include "audio/audio_rtaudio.hpp"
 #include "audio/audio_jack.hpp"
 #include "audio/cancel_hold.hpp"
+#include "audio/pulse_server.hpp"
 #include "util/jack_openings.hpp"
 #include "util/time_limits.hpp"
 
@@ -140,9 +141,9 @@ public:
     }
 
     // Opens the stream on the device at `index` of the host's device list
-    // (as of its last look-up of devices); never on JACK (audio/audio_jack.hpp).
+    // (as of its last look-up of devices); never on JACK (audio/audio_jack.hpp)
+    // or PulseAudio (audio/pulse_server.hpp).
     Status open(RtAudio::Api api, unsigned index, std::uint32_t rate) {
-        api_ = api;
         const auto bits = rtaudio_format(format_);
         if (!bits) {
             return Error{
@@ -191,13 +192,11 @@ public:
 
     // RtAudio stops a stream itself after a failure it reports as an error
     // (not a warning): it is no longer running, though nobody here stopped
-    // it. A PulseAudio
-    // stream whose connection failed (its server went away) runs on, failing
-    // each write at once: it has ended too.
+    // it.
     std::optional<std::string> ended() const override {
         if (!rt_ || !played_.load(std::memory_order_acquire) || closing_.load(std::memory_order_acquire))
             return std::nullopt;
-        if (rt_->isStreamRunning() && !connection_lost_.load(std::memory_order_acquire)) return std::nullopt;
+        if (rt_->isStreamRunning()) return std::nullopt;
         if (end_state_.load(std::memory_order_acquire) == END_TEXT_KEPT) return std::string(end_text_.data());
         return std::string("the audio system stopped the stream");
     }
@@ -211,9 +210,6 @@ public:
         return underflows_.load(std::memory_order_relaxed);
     }
 
-    // A PulseAudio stream whose connection failed lost its server.
-    bool lost_server() const override { return connection_lost_.load(std::memory_order_acquire); }
-
     // An error reported by RtAudio: during play() it becomes play()'s result,
     // later it goes to the stream's error callback.
     // Thread: any
@@ -223,19 +219,13 @@ public:
             start_error_ = text;
             return;
         }
-        // Once the stream has ended, what it reports after adds nothing: a
-        // PulseAudio stream without its server would repeat its write error
-        // as fast as it can until it is dropped.
+        // Once the stream has ended, what it reports after adds nothing.
         if (end_state_.load(std::memory_order_acquire) != NO_END_TEXT) return;
         // A warning that a device repeats at each buffer is said once while
         // it repeats.
         const std::size_t said = std::hash<std::string>{}(text);
         if (type == RtAudioError::WARNING && last_warning_.exchange(said, std::memory_order_acq_rel) == said) return;
-        // Each warning of a PulseAudio stream while it plays is a read or a
-        // write that failed: its connection is gone and does not come back.
-        if (api_ == RtAudio::LINUX_PULSE && type == RtAudioError::WARNING)
-            connection_lost_.store(true, std::memory_order_release);
-        if (type != RtAudioError::WARNING || connection_lost_.load(std::memory_order_acquire)) keep_end_text(text);
+        if (type != RtAudioError::WARNING) keep_end_text(text);
         if (error_) error_(text);
     }
 
@@ -316,12 +306,10 @@ private:
     std::atomic<bool> closing_{false};
     std::atomic<std::thread::id> capture_thread_{};
     std::string start_error_;
-    RtAudio::Api api_ = RtAudio::UNSPECIFIED;
     std::atomic<bool> played_{false};
     std::atomic<std::uint64_t> callbacks_{0};  // data callbacks so far
     static constexpr int NO_END_TEXT = 0, END_TEXT_WRITTEN = 1, END_TEXT_KEPT = 2;
     std::atomic<int> end_state_{NO_END_TEXT};
-    std::atomic<bool> connection_lost_{false};  // a PulseAudio stream's read or write failed
     std::array<char, 256> end_text_{};
     std::atomic<std::size_t> last_warning_{0};  // the hash of the last warning said
 };
@@ -416,15 +404,26 @@ bool compiled(RtAudio::Api api) {
 // first look-up is used) counts the devices anew; a device is probed when it
 // is first asked about and its answer kept until the next look-up. With a
 // sound server every count and every probe is a connection to it, so opening
-// the main output at start-up costs one count and one probe.
+// the main output at start-up costs one count and one probe. On PulseAudio a
+// look-up is one look at the server (audio/pulse_server.hpp), which tells
+// every device at once; RtAudio is not asked there.
 class RtAudioHost final : public AudioHost {
 public:
     explicit RtAudioHost(AudioBackend backend) : backend_(backend) { choose(true, std::nullopt); }
 
     void rescan(std::optional<SoundSystem> only) override { choose(false, only); }
 
+    // On PulseAudio: a server that does not answer, or has no output.
+    std::optional<std::string> unavailable() override {
+        if (!chosen_ || api_ != RtAudio::LINUX_PULSE) return std::nullopt;
+        if (pulse_failure_) return pulse_failure_;
+        const bool output = std::any_of(pulse_.begin(), pulse_.end(), [](const PulseDevice& d) { return d.sink; });
+        if (!output) return std::string(PULSE_NO_OUTPUT);
+        return std::nullopt;
+    }
+
     std::optional<SoundSystem> system() override {
-        if (!query_) return std::nullopt;
+        if (!chosen_) return std::nullopt;
         switch (api_) {
             case RtAudio::UNIX_JACK: return SoundSystem::Jack;
             case RtAudio::LINUX_PULSE: return SoundSystem::Pulse;
@@ -433,12 +432,17 @@ public:
         }
     }
 
-    std::optional<AudioDevice> default_output_device() override { return default_device(&DeviceProbe::isDefaultOutput); }
-    std::optional<AudioDevice> default_input_device() override { return default_device(&DeviceProbe::isDefaultInput); }
+    std::optional<AudioDevice> default_output_device() override {
+        return default_device(&DeviceProbe::isDefaultOutput, &DeviceProbe::outputChannels);
+    }
+    std::optional<AudioDevice> default_input_device() override {
+        return default_device(&DeviceProbe::isDefaultInput, &DeviceProbe::inputChannels);
+    }
 
     Result<std::vector<AudioDevice>> devices() override {
-        if (!query_) return Error{failure_};
+        if (!chosen_) return Error{failure_};
         refresh();
+        if (pulse_failure_) return Error{*pulse_failure_};
         std::vector<AudioDevice> out;
         for (std::size_t i = 0; i < probes_.size(); ++i) out.push_back(AudioDevice{i});
         return out;
@@ -487,12 +491,18 @@ public:
 private:
     // Takes the first system (of SYSTEMS, or the backend or the system asked
     // for) that has a device; without any, the last one tried, with no
-    // devices. `first`: the host's look at start-up, the one whose failure is
-    // worth ALSA's own reasons (the later looks of a program waiting for its
-    // sound server to come back would repeat them).
+    // devices. A PulseAudio server that answers is taken whatever it has: a
+    // server without an output says so (unavailable()) and is looked at again
+    // at the next rescan, as one that answers late. `first`: the host's look
+    // at start-up, the one whose failure is worth ALSA's own reasons (the
+    // later looks of a program waiting for its sound server to come back
+    // would repeat them).
     void choose(bool first, std::optional<SoundSystem> only) {
+        chosen_ = false;
         query_.reset();
         probes_.clear();
+        pulse_.clear();
+        pulse_failure_.reset();
         fresh_ = false;
         failure_ = "no audio system is available";
         auto api = rtaudio_api(backend_);
@@ -503,13 +513,25 @@ private:
             }
             api = rtaudio_api(*only);
         }
-        if (api != RtAudio::UNSPECIFIED && !compiled(api)) {
+        if (api != RtAudio::UNSPECIFIED && !usable(api)) {
             failure_ = fmt::format("no {} support", RtAudio::getApiDisplayName(api));
             return;
         }
         HeldAlsaLines alsa;
         for (const RtAudio::Api a : SYSTEMS) {
-            if ((api != RtAudio::UNSPECIFIED && a != api) || !compiled(a)) continue;
+            if ((api != RtAudio::UNSPECIFIED && a != api) || !usable(a)) continue;
+            if (a == RtAudio::LINUX_PULSE) {
+                PulseLook look = look_at_pulse_server();
+                if (look.outcome == PulseLook::Outcome::Unreachable) {
+                    failure_ = std::move(look.failure);
+                    continue;
+                }
+                query_.reset();
+                api_ = a;
+                chosen_ = true;
+                take(std::move(look));
+                break;
+            }
             try {
                 auto rt = std::make_unique<RtAudio>(a);
                 rt->showWarnings(false);
@@ -517,6 +539,7 @@ private:
                 const unsigned n = rt->getDeviceCount();
                 query_ = std::move(rt);
                 api_ = a;
+                chosen_ = true;
                 probes_.assign(n, std::nullopt);
                 if (n > 0) break;
             } catch (const std::exception& e) {
@@ -531,6 +554,34 @@ private:
         }
     }
 
+    // PulseAudio is the program's own (audio/pulse_server.hpp); the others
+    // are RtAudio's, when it was built with them.
+    static bool usable(RtAudio::Api api) { return api == RtAudio::LINUX_PULSE || compiled(api); }
+
+    // What a look at the PulseAudio server found becomes the devices, each
+    // known at once.
+    void take(PulseLook look) {
+        pulse_failure_.reset();
+        if (look.outcome != PulseLook::Outcome::Answered) pulse_failure_ = std::move(look.failure);
+        const PulseServerView& view = look.view;
+        pulse_ = view.devices;
+        probes_.clear();
+        for (std::size_t i = 0; i < pulse_.size(); ++i) {
+            const PulseDevice& d = pulse_[i];
+            DeviceProbe probe;
+            probe.name = d.description;
+            (d.sink ? probe.outputChannels : probe.inputChannels) = d.channels;
+            const auto& rates = pulse_stream_rates();
+            probe.sampleRates.assign(rates.begin(), rates.end());
+            probe.preferredSampleRate = d.rate;
+            // The server converts from each of them.
+            probe.nativeFormats = RTAUDIO_FLOAT32 | RTAUDIO_SINT32 | RTAUDIO_SINT16;
+            probe.isDefaultOutput = view.default_sink == i;
+            probe.isDefaultInput = view.default_source == i;
+            probes_.emplace_back(std::move(probe));
+        }
+    }
+
     unsigned count() {
         try {
             const JackOpening opening(query_ && api_ == RtAudio::UNIX_JACK);
@@ -540,34 +591,42 @@ private:
         }
     }
 
-    // Counts the devices anew; each is probed again when asked about.
+    // Counts the devices anew; each is probed again when asked about. On
+    // PulseAudio, looks at the server again.
     void refresh() {
-        probes_.assign(count(), std::nullopt);
         fresh_ = false;
+        if (api_ == RtAudio::LINUX_PULSE) take(look_at_pulse_server());
+        else probes_.assign(count(), std::nullopt);
     }
 
-    // The first device that says it is the default, else the first device,
-    // as RtAudio finds it, but from the probes kept: each device is probed
-    // only until the default is found (with JACK, the first device).
-    std::optional<AudioDevice> default_device(bool DeviceProbe::*is_default) {
-        if (!query_) return std::nullopt;
+    // The first device that says it is the default, as RtAudio finds it, but
+    // from the probes kept: each device is probed only until the default is
+    // found (with JACK, the first device). Where none says so, the first that
+    // has channels of the direction (`channels`): a device that can play for
+    // an output, one that can record for an input; none when no device can.
+    std::optional<AudioDevice> default_device(bool DeviceProbe::*is_default, unsigned DeviceProbe::*channels) {
+        if (!chosen_) return std::nullopt;
         // The count made when the host chose its system serves the first
         // look-up; later ones count again.
         if (fresh_) fresh_ = false;
         else refresh();
-        if (probes_.empty()) return std::nullopt;
         for (std::size_t i = 0; i < probes_.size(); ++i) {
             auto probe = info(AudioDevice{i});
-            if (probe && (*probe).*is_default) return AudioDevice{i};
+            if (probe && (*probe).*is_default && (*probe).*channels > 0) return AudioDevice{i};
         }
-        return AudioDevice{0};
+        for (std::size_t i = 0; i < probes_.size(); ++i) {
+            auto probe = info(AudioDevice{i});
+            if (probe && (*probe).*channels > 0) return AudioDevice{i};
+        }
+        return std::nullopt;
     }
 
     Result<DeviceProbe> info(AudioDevice device) {
-        if (!query_) return Error{failure_};
+        if (!chosen_) return Error{failure_};
         if (device.id >= probes_.size()) return Error{"the audio device is gone"};
         auto& kept = probes_[device.id];
         if (!kept) {
+            if (!query_) return Error{"the audio device cannot be probed"};
             try {
                 const JackOpening opening(api_ == RtAudio::UNIX_JACK);
                 const auto found = query_->getDeviceInfo(static_cast<unsigned>(device.id));
@@ -620,6 +679,9 @@ private:
         // buffer size: on JACK the program's own client plays.
         if (api_ == RtAudio::UNIX_JACK)
             return build_jack_stream(i->name, config, format, std::move(output), std::move(input), std::move(error));
+        if (api_ == RtAudio::LINUX_PULSE)
+            return build_pulse_stream(pulse_[device.id], config, format, std::move(output), std::move(input),
+                                      std::move(error));
         auto stream = std::make_unique<RtAudioStream>(
             format, std::max<std::uint32_t>(config.channels, 1), std::move(error),
             std::move(output), std::move(input));
@@ -630,10 +692,15 @@ private:
     }
 
     AudioBackend backend_;
-    std::unique_ptr<RtAudio> query_;
+    bool chosen_ = false;  // a system is in use: api_
+    std::unique_ptr<RtAudio> query_;  // RtAudio on it (JACK, ALSA)
     RtAudio::Api api_ = RtAudio::UNSPECIFIED;
     // By device id, as of the last look-up of devices; each probed when first asked about.
     std::vector<std::optional<Result<DeviceProbe>>> probes_;
+    // On PulseAudio: the server's devices by device id, as of the last look;
+    // why that look found none, when the server did not answer in time.
+    std::vector<PulseDevice> pulse_;
+    std::optional<std::string> pulse_failure_;
     bool fresh_ = false;  // the count made by choose() is not used yet
     std::string failure_ = "no audio system is available";
 };

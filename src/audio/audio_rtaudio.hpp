@@ -1,9 +1,13 @@
-// The audio device layer on the system's audio service, through RtAudio.
+// The audio device layer on the system's audio service: through RtAudio on
+// JACK and ALSA, through the PulseAudio client library on PulseAudio
+// (audio/pulse_server.hpp).
 //
 // The host uses the first system that has a device, in the order JACK,
 // PulseAudio, ALSA: with a sound server serving, the others are not probed
-// (and print nothing). rescan() looks again, for a server started since;
-// rescan(system) looks at that system alone, and keeps to it.
+// (and print nothing). A PulseAudio server that answers serves even while it
+// has no device: the output waits for one there. rescan() looks again, for a
+// server started since; rescan(system) looks at that system alone, and keeps
+// to it.
 //
 // How RtAudio's device information maps onto the layer:
 // - a device is an output (input) endpoint when it has output (input) channels;
@@ -16,10 +20,16 @@
 //   at 2, and the best format offered;
 // - its ranges are one [r, r] per listed rate and offered format, with the
 //   same capped channel count;
+// - the default output (input) is the device that says it is the default,
+//   else the first one that can play (record); none when no device can;
 // - streams request a buffer of 512 frames and open the device at its place
 //   in the host's last look-up of devices; on JACK a stream is the program's
 //   own client instead (audio/audio_jack.hpp), which follows the server's
 //   buffer size and is connected to the device's ports.
+// A PulseAudio device is told the same way, from what the server says of it:
+// its description, its channels, its own rate as the preferred one, every
+// common rate and the three formats (the server converts), and the server's
+// default sink and source as the defaults.
 #pragma once
 
 #include <cstdint>

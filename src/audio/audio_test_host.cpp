@@ -37,7 +37,7 @@ Status TestAudioStream::play() {
 
 std::optional<std::string> TestAudioHost::unavailable() {
     if (late) return AUDIO_NOT_ANSWERING;
-    return std::nullopt;
+    return unavailable_reason;
 }
 
 void TestAudioHost::rescan(std::optional<SoundSystem> only) {

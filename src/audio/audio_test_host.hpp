@@ -92,16 +92,21 @@ public:
         end_reason = reason;
         if (error_) error_(reason);
     }
-    // The stream loses its sound server: it stops with the device layer's
-    // `text` for it, as end() does.
+    // The stream loses its sound server, or its device while the server
+    // answers on: it stops with the device layer's `text` for it, as end()
+    // does.
     void lose_server(const std::string& text) {
         end(text);
-        server_lost = true;
+        lost = StreamLoss::Server;
+    }
+    void lose_device(const std::string& text) {
+        end(text);
+        lost = StreamLoss::Device;
     }
     std::optional<std::string> ended() const override { return end_reason; }
-    bool lost_server() const override { return server_lost; }
+    StreamLoss loss() const override { return lost; }
     std::optional<std::string> end_reason;
-    bool server_lost = false;
+    StreamLoss lost = StreamLoss::Stream;
 
     const AudioDevice device;
     const StreamConfig config;
@@ -127,6 +132,7 @@ public:
     std::optional<std::size_t> default_output;
     std::optional<std::size_t> default_input;
     std::optional<std::string> list_error;  // the device list fails with it
+    std::optional<std::string> unavailable_reason;  // what unavailable() says (unless `late`)
     std::vector<TestAudioStream*> streams;  // built and not yet dropped, oldest first
     // Work given to beside() waits while `held.hold` is set, until
     // run_beside(), as on a host whose server answers late.

@@ -48,7 +48,7 @@ public:
     std::optional<std::uint64_t> cycles() const noexcept override {
         return inner_ ? inner_->cycles() : std::nullopt;
     }
-    bool lost_server() const override { return inner_ && inner_->lost_server(); }
+    StreamLoss loss() const override { return inner_ ? inner_->loss() : StreamLoss::Stream; }
 
 private:
     std::shared_ptr<CallRunner> runner_;
@@ -99,7 +99,7 @@ auto BoundedAudioHost::ask(F f) {
 
 std::optional<std::string> BoundedAudioHost::unavailable() {
     if (late()) return AUDIO_NOT_ANSWERING;
-    return std::nullopt;
+    return ask([](AudioHost& h) { return h.unavailable(); }).value_or(AUDIO_NOT_ANSWERING);
 }
 
 void BoundedAudioHost::rescan(std::optional<SoundSystem> only) {

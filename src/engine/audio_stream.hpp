@@ -13,6 +13,13 @@
 
 namespace quill {
 
+// What a stream that stopped on its own lost.
+enum class StreamLoss : std::uint8_t {
+    Stream,  // the stream alone: the device layer stopped it (or cannot tell more)
+    Server,  // its sound server
+    Device,  // its device, while its sound server answers on
+};
+
 class AudioStream {
 public:
     AudioStream() = default;
@@ -45,11 +52,12 @@ public:
     // Thread: any (lock-free)
     virtual std::optional<std::uint64_t> cycles() const noexcept { return std::nullopt; }
 
-    // Whether the stream that ended() lost its sound server: the server went
-    // away, or dropped the stream's connection. ended() then tells the device
+    // What the stream that ended() lost, as far as the device layer tells:
+    // its sound server (it went away, or dropped the stream's connection), or
+    // its device while the server stays. ended() then tells the device
     // layer's own words for it.
     // Thread: UI (never waits)
-    virtual bool lost_server() const { return false; }
+    virtual StreamLoss loss() const { return StreamLoss::Stream; }
 };
 
 }  // namespace quill

@@ -19,6 +19,11 @@ inline constexpr std::chrono::milliseconds MIDI_CALL_LIMIT{2000};
 // Dropping a call runner: how long it waits for the work it still has queued
 // before it leaves its thread behind.
 inline constexpr std::chrono::milliseconds CALL_RUNNER_CLOSING_LIMIT{2000};
+// One exchange with a PulseAudio server on the program's own connection
+// (looking at its devices, opening a stream), from connecting to its answer;
+// past it the server does not answer. Shorter than AUDIO_CALL_LIMIT, so that
+// a call into the audio system says which server does not answer.
+inline constexpr std::chrono::milliseconds PULSE_ANSWER_LIMIT{1500};
 // The start-up's opening of the main output counts as answered within this:
 // then scripts and screenshots go on, and without an answer the toolbar says
 // that the audio system does not answer (the opening goes on beside).

@@ -240,26 +240,33 @@ TEST(OutputLoss, AnOutputThatStopsIsGivenUpSaidAndTriedAgainUntilTheServerIsBack
 TEST(OutputLoss, AnOutputThatLostItsServerSaysThatTheServerWentAway) {
     struct Case {
         std::optional<SoundSystem> on;  // what the host says it serves
-        bool lost_server;               // or the device layer stopped the stream
+        StreamLoss lost;                // what the stream lost, as the device layer tells
         const char* layer_text;
         const char* status;
         const char* toolbar;  // the whole "No audio" text, under the pointer
     };
     const Case cases[] = {
-        {SoundSystem::Jack, true, SERVER_GONE,
+        {SoundSystem::Jack, StreamLoss::Server, SERVER_GONE,
          "The audio output stopped (the JACK server went away). The sound comes back as soon as the JACK server "
          "answers again",
          "No audio: waiting for the JACK server (the JACK server went away)"},
-        {SoundSystem::Pulse, true, "callbackEvent: audio write error, Connection terminated.",
+        {SoundSystem::Pulse, StreamLoss::Server, "the connection to the PulseAudio server ended (Connection terminated)",
          "The audio output stopped (the PulseAudio server went away). The sound comes back as soon as the "
          "PulseAudio server answers again",
-         "No audio: waiting for the PulseAudio server (callbackEvent: audio write error, Connection terminated.)"},
-        {SoundSystem::Pulse, false, "the device failed",
+         "No audio: waiting for the PulseAudio server (the connection to the PulseAudio server ended (Connection "
+         "terminated))"},
+        // The server ended the stream: its device went away.
+        {SoundSystem::Pulse, StreamLoss::Device, "the PulseAudio server ended the stream (Entity killed)",
+         "The audio output stopped (its output device went away). The sound comes back as soon as the PulseAudio "
+         "server has an output device again",
+         "No audio: waiting for an output device of the PulseAudio server (the PulseAudio server ended the stream "
+         "(Entity killed))"},
+        {SoundSystem::Pulse, StreamLoss::Stream, "the device failed",
          "The audio output stopped (the device failed). The sound comes back as soon as the PulseAudio server "
          "answers again",
          "No audio: waiting for the PulseAudio server (the device failed)"},
         // A host that cannot tell its system has no server to name.
-        {std::nullopt, true, "Connection terminated",
+        {std::nullopt, StreamLoss::Server, "Connection terminated",
          "The audio output stopped (Connection terminated). The sound comes back as soon as the audio system "
          "answers again",
          "No audio: the audio output stopped (Connection terminated)"},
@@ -272,7 +279,8 @@ TEST(OutputLoss, AnOutputThatLostItsServerSaysThatTheServerWentAway) {
         App& app = rig.app();
         ASSERT_TRUE(app.audio);
         TestAudioStream& stream = *rig.host().streams.front();
-        if (c.lost_server) stream.lose_server(c.layer_text);
+        if (c.lost == StreamLoss::Server) stream.lose_server(c.layer_text);
+        else if (c.lost == StreamLoss::Device) stream.lose_device(c.layer_text);
         else stream.end(c.layer_text);
         rig.host().default_output.reset();  // the server is not back yet
         rig.frame();
@@ -282,6 +290,41 @@ TEST(OutputLoss, AnOutputThatLostItsServerSaysThatTheServerWentAway) {
         ASSERT_TRUE(text);
         EXPECT_EQ(text->whole, c.toolbar);
     }
+}
+
+// An output whose device went away while its server answers on (the last
+// sink of a PulseAudio server unloaded or unplugged): said, tried again on
+// that server, which says that it has no output, until it has one again.
+TEST(OutputLoss, AnOutputThatLostItsDeviceWaitsForAnOutputDeviceOfItsServer) {
+    RigOptions o = real_output();
+    o.prepare_host = [](TestAudioHost& host) { host.serves = SoundSystem::Pulse; };
+    AppRig rig(o);
+    App& app = rig.app();
+    ASSERT_TRUE(app.audio);
+    TestAudioHost& host = rig.host();
+    host.streams.front()->lose_device("the PulseAudio server ended the stream (Entity killed)");
+    host.default_output.reset();
+    host.unavailable_reason = "the PulseAudio server has no output device";
+    rig.frame();
+    EXPECT_EQ(rig.status(),
+              "The audio output stopped (its output device went away). The sound comes back as soon as the "
+              "PulseAudio server has an output device again");
+    rig.frame(2.1);  // tried again
+    EXPECT_FALSE(app.audio);
+    EXPECT_EQ(host.asked, std::vector<std::optional<SoundSystem>>{SoundSystem::Pulse});
+    auto text = no_audio_text(app);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->shown, "No audio: waiting for an output device of the PulseAudio server");
+    EXPECT_EQ(text->whole,
+              "No audio: waiting for an output device of the PulseAudio server (the PulseAudio server ended the "
+              "stream (Entity killed)); tried again: the PulseAudio server has no output device");
+
+    host.default_output = 0;
+    host.unavailable_reason.reset();
+    rig.frame(2.1);
+    ASSERT_TRUE(app.audio);
+    EXPECT_FALSE(no_audio_text(app));
+    EXPECT_EQ(rig.status(), "The audio output is back on the PulseAudio server");
 }
 
 // Where an output is tried again, by where it was: on the system it was on

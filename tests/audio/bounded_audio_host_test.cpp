@@ -62,6 +62,21 @@ TEST(BoundedAudioHost, OpensTheMainOutputAsTheLayerDoes) {
     EXPECT_FALSE(host.late());
 }
 
+// Why the layer has no output, when it knows (a sound server without an
+// output device), is the opening's error through the limit too.
+TEST(BoundedAudioHost, TheLayersReasonForNoOutputIsTheOpeningsError) {
+    BoundedAudioHost host(
+        [] {
+            auto h = std::make_unique<TestAudioHost>();
+            h->unavailable_reason = "the sound server has no output device";
+            return h;
+        },
+        GENEROUS);
+    const auto handle = open_audio_output(host, std::make_unique<PlaySnapshot>());
+    ASSERT_FALSE(handle);
+    EXPECT_EQ(handle.error(), "the sound server has no output device");
+}
+
 // Records the thread it is dropped on (the last copy's, as it was moved along).
 struct DropProbe {
     explicit DropProbe(std::shared_ptr<std::thread::id> where) : dropped_on(std::move(where)) {}

@@ -41,6 +41,10 @@
 //   ended for 3 s; "No audio" must show meanwhile (the program notices within
 //   a frame), and the stream must be back within 20 s of the server answering
 //   (the program tries every 2 s; 20 s leaves room for a loaded machine).
+// - APulseAudioServerWithoutASinkIsWaitedFor: no bound but that a loaded
+//   machine reaches none of: the window up with "No audio" (PROGRAM_UP_LIMIT),
+//   the stream on a sink loaded since and "No audio" after its unloading
+//   within 20 s each (the program tries every 2 s, notices within a frame).
 // - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 90 s an end
 //   may take (PROGRAM_END_LIMIT), far more than it does. The moment after the
 //   output came back is the end of the test above. Each moment starts a
@@ -86,6 +90,7 @@
 #include "support/audio_cell.hpp"
 #include "support/display.hpp"
 #include "support/program_window.hpp"
+#include "support/pulse_server.hpp"
 #include "support/run_program.hpp"
 #include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
@@ -197,7 +202,7 @@ protected:
             script("stop");
             fs::remove("/tmp/quill-jack-" + server_ + ".log");
         }
-        pulse_.end(10s);
+        pulse_.reset();
         ProgramOnDisplayTest::TearDown();
     }
 
@@ -213,37 +218,27 @@ protected:
         const std::string server = with_server ? server_ : server_ + "-none";
         std::vector<std::string> env{"JACK_DEFAULT_SERVER=" + server, "APPDATA=" + (run / "appdata").string(),
                                      "TMPDIR=" + (run / "tmp").string()};
-        if (pulse_.started()) env.insert(env.end(), pulse_env_.begin(), pulse_env_.end());
+        if (pulse_) {
+            const std::vector<std::string> pulse = pulse_->env();
+            env.insert(env.end(), pulse.begin(), pulse.end());
+        }
         return test_support::environment_with(env);
     }
 
-    // Starts the test's own PulseAudio server beside JACK (a null sink, its
-    // socket and state in the test's folder) and waits at most 20 s until it
-    // answers; the programs started from now on can reach it.
-    ::testing::AssertionResult start_pulse() {
-        const fs::path runtime = dir_ / "pulse";
-        fs::create_directories(runtime);
-        fs::create_directories(dir_ / "pulse-home");
-        pulse_env_ = {"PULSE_RUNTIME_PATH=" + runtime.string(), "PULSE_SERVER=unix:" + (runtime / "native").string()};
-        std::vector<std::string> env = pulse_env_;
-        env.push_back("HOME=" + (dir_ / "pulse-home").string());
-        pulse_ = Spawned(test_support::spawn_program({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                                      "-L", "module-null-sink", "-L", "module-native-protocol-unix"},
-                                                     test_support::environment_with(env), dir_, dir_ / "pulse.txt"));
-        if (pulse_.started() && poll_until(Steady::now() + 20s, [&] { return pulse_streams().has_value(); }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the PulseAudio server did not answer within 20 s: "
-                                             << test_support::read_whole_file(dir_ / "pulse.txt");
+    // Starts the test's own PulseAudio server beside JACK (a null sink, or
+    // none without `sink`), again when it was started before; the programs
+    // started from now on can reach it.
+    ::testing::AssertionResult start_pulse(bool sink = true) {
+        if (!pulse_) pulse_.emplace(dir_);
+        return pulse_->start(sink ? std::vector<std::string>{"module-null-sink"} : std::vector<std::string>{});
     }
 
     // The streams that play into the PulseAudio server (pactl, bounded); none
     // when it does not answer.
     std::optional<int> pulse_streams() {
-        const BoundedRun r = run_with_limit({"pactl", "list", "short", "sink-inputs"}, pulse_env_, dir_,
-                                            dir_ / "pactl.txt", 20s, {}, dir_ / "pactl.out");
-        if (r.exit_code != 0) return std::nullopt;
-        const std::string out = test_support::read_whole_file(dir_ / "pactl.out");
-        return int(std::count(out.begin(), out.end(), '\n'));
+        const auto rows = pulse_ ? pulse_->list("sink-inputs") : std::nullopt;
+        if (!rows) return std::nullopt;
+        return int(rows->size());
     }
 
     // Whether the program started in `run` plays into the PulseAudio server
@@ -432,8 +427,7 @@ protected:
     std::unique_ptr<toolkit::testing::ProgramWindows> x_;
     std::string server_;
     pid_t server_pid_ = 0;
-    Spawned pulse_;                                     // the PulseAudio server, when the test runs one
-    std::vector<std::string> pulse_env_;                // what reaches it
+    std::optional<test_support::TestPulseServer> pulse_;  // the PulseAudio server, when the test runs one
 };
 
 struct StoppedStart {
@@ -658,7 +652,7 @@ TEST_F(SlowJack, APulseAudioServerThatRestartsGetsTheOutputBack) {
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(plays_on_pulse(run, test_support::PROGRAM_UP_LIMIT));
 
-    pulse_.end(10s);
+    pulse_->end();
     const auto gone = Steady::now();
     bool no_audio_shown = false;
     while (Steady::now() < gone + 3s) {
@@ -673,6 +667,45 @@ TEST_F(SlowJack, APulseAudioServerThatRestartsGetsTheOutputBack) {
     const auto answering = Steady::now();
     EXPECT_TRUE(plays_on_pulse(run, 20s)) << "after the server came back";
     std::printf("PulseAudio stream back %.2f s after the server answered\n", seconds(Steady::now() - answering));
+    const test_support::Ended ended = program.end(END_LIMIT);
+    EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
+        << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
+}
+
+// A PulseAudio server without a sink (a minimal set-up; its last sink
+// unloaded or unplugged) and no JACK server: the program runs on, shows "No
+// audio" and plays as soon as a sink comes; the last sink unloaded while it
+// plays, the same again.
+TEST_F(SlowJack, APulseAudioServerWithoutASinkIsWaitedFor) {
+    ASSERT_TRUE(start_pulse(false));
+    const fs::path run = dir_ / "pulse-no-sink";
+    Spawned program = start_program(run, false);
+    ASSERT_TRUE(program.started());
+    // Whether the program runs and its toolbar shows "No audio" within `limit`.
+    const auto no_audio = [&](std::chrono::seconds limit) -> ::testing::AssertionResult {
+        std::optional<std::string> ended;
+        if (poll_until(Steady::now() + limit, [&] {
+                ended = program.ended_by_itself();
+                const auto cell = ended ? std::nullopt : audio_cell();
+                return ended || (cell && cell->no_audio);
+            }) &&
+            !ended)
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        if (ended) failure << "the program ended (" << *ended << ")";
+        else failure << "no \"No audio\" within " << limit.count() << " s";
+        return failure << "; it wrote: " << test_support::read_whole_file(run / "err.txt").substr(0, 2000);
+    };
+    ASSERT_TRUE(no_audio(test_support::PROGRAM_UP_LIMIT));
+
+    const auto first = pulse_->load_sink("first", "First");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(plays_on_pulse(run, 20s)) << "after a sink came";
+    ASSERT_TRUE(pulse_->unload(*first));
+    EXPECT_TRUE(no_audio(20s)) << "after the last sink went";
+    ASSERT_TRUE(pulse_->load_sink("second", "Second"));
+    EXPECT_TRUE(plays_on_pulse(run, 20s)) << "after a sink came again";
+
     const test_support::Ended ended = program.end(END_LIMIT);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
         << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");

@@ -630,10 +630,10 @@ struct App {
     // takes an opened output over, says when the start-up's opening is late,
     // and tries again while no output is open.
     void follow_output_opening();
-    // The output stopped with `reason`, having lost its sound server or not:
-    // the engine and the streams that feed it or take from it go, and the
+    // The output stopped with `reason`, having lost what `loss` says: the
+    // engine and the streams that feed it or take from it go, and the
     // output is tried again.
-    void lose_output(std::string reason, bool lost_server);
+    void lose_output(std::string reason, StreamLoss loss);
     // An audio input or USB stream that stopped on its own is dropped.
     void follow_stream_ends();
     // The output, opened on `system`, becomes the engine's: the rate, the

@@ -70,7 +70,7 @@ void App::start_output_opening(bool start_up, bool rescan) {
 void App::follow_output_opening() {
     if (audio && audio->stream) {
         if (std::optional<std::string> why = audio->stream->ended()) {
-            lose_output(std::move(*why), audio->stream->lost_server());
+            lose_output(std::move(*why), audio->stream->loss());
         } else {
             switch (stream_watches.output.follow(*audio->stream, clock_now())) {
                 case CycleWatch::Change::Stalled: set_status_message_owned(outage.output_stall_text()); break;
@@ -124,10 +124,10 @@ bool App::audio_opening_pending() const {
     return output_starting() || pending(input_opening) || pending(usb_out_opening) || pending(usb_in_opening);
 }
 
-void App::lose_output(std::string reason, bool lost_server) {
+void App::lose_output(std::string reason, StreamLoss loss) {
     // What fed the engine or took from it goes with it and opens again after
     // the next output, as the settings ask (the outage says when).
-    outage.lose_output(std::move(reason), lost_server, engine_playing(), clock_now());
+    outage.lose_output(std::move(reason), loss, engine_playing(), clock_now());
     input_stream.reset();
     usb_out_stream.reset();
     usb_in_stream.reset();
@@ -138,8 +138,7 @@ void App::lose_output(std::string reason, bool lost_server) {
     queued.pending = false;
     end_stops_seen = 0;
     audio.reset();
-    const std::optional<std::string> waited_for = outage.waited_for();
-    audio_error = waited_for ? "waiting for " + *waited_for : std::string(AUDIO_OUTPUT_STOPPED);
+    audio_error = outage.waiting_text().value_or(AUDIO_OUTPUT_STOPPED);
     set_status_message_owned(outage.output_loss_text());
 }
 

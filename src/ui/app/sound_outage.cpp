@@ -26,9 +26,9 @@ void SoundOutage::output_opened(std::optional<SoundSystem> system, std::string d
     output_device_ = std::move(device);
 }
 
-void SoundOutage::lose_output(std::string reason, bool lost_server, bool playing, SteadyTime now) {
+void SoundOutage::lose_output(std::string reason, StreamLoss loss, bool playing, SteadyTime now) {
     plays_on_return_ = playing || (lost(Part::Output) && plays_on_return_);
-    output_lost_server_ = lost_server;
+    output_loss_ = loss;
     output_try_error_.reset();
     lose(Part::Output, std::move(reason), now, output_system_);
     // What fed the engine or took from it goes with it, and is tried as soon
@@ -63,6 +63,10 @@ std::optional<std::string> SoundOutage::stalled_output_waits_for() const { retur
 
 namespace {
 
+bool is_server(std::optional<SoundSystem> system) {
+    return system == SoundSystem::Jack || system == SoundSystem::Pulse;
+}
+
 std::string output_stopped_text(const std::string& why, const std::optional<std::string>& waited_for) {
     return fmt::format("The audio output stopped ({}). The sound comes back as soon as {} answers again", why,
                        waited_for.value_or("the audio system"));
@@ -70,10 +74,23 @@ std::string output_stopped_text(const std::string& why, const std::optional<std:
 
 }  // namespace
 
+std::optional<std::string> SoundOutage::waiting_text() const {
+    const std::optional<SoundSystem> system = kept_to(Part::Output);
+    if (is_server(system) && output_loss_ == StreamLoss::Device)
+        return fmt::format("waiting for an output device of {}", sound_server_name(*system));
+    if (const std::optional<std::string> place = waited_for()) return "waiting for " + *place;
+    return std::nullopt;
+}
+
 std::string SoundOutage::output_loss_text() const {
     const std::optional<SoundSystem> system = kept_to(Part::Output);
-    const bool server = system == SoundSystem::Jack || system == SoundSystem::Pulse;
-    const std::string why = output_lost_server_ && server ? server_went_away(*system) : reason(Part::Output);
+    if (is_server(system) && output_loss_ == StreamLoss::Device)
+        return fmt::format(
+            "The audio output stopped (its output device went away). The sound comes back as soon as {} has an "
+            "output device again",
+            sound_server_name(*system));
+    const std::string why =
+        output_loss_ == StreamLoss::Server && is_server(system) ? server_went_away(*system) : reason(Part::Output);
     return output_stopped_text(why, waited_for());
 }
 

@@ -37,6 +37,7 @@
 #include <utility>
 
 #include "audio/sound_system.hpp"
+#include "engine/audio_stream.hpp"
 #include "ui/app/platform.hpp"
 
 namespace quill {
@@ -49,10 +50,10 @@ public:
     // device named `device`: it is back, and after a loss it is tried there.
     void output_opened(std::optional<SoundSystem> system, std::string device);
     // The output stopped on its own with `reason` at `now`, `playing` or
-    // not, having lost its sound server or not: the streams stop with it
-    // (they are tried once it is back). Lost twice before it came back, it
-    // plays again when it played at either.
-    void lose_output(std::string reason, bool lost_server, bool playing, SteadyTime now);
+    // not, having lost what `loss` says (its sound server, its device): the
+    // streams stop with it (they are tried once it is back). Lost twice
+    // before it came back, it plays again when it played at either.
+    void lose_output(std::string reason, StreamLoss loss, bool playing, SteadyTime now);
     // Another part stopped on its own with `reason` at `now`, on `system`
     // when the layer tells (the MIDI ports).
     void lose(Part part, std::string reason, SteadyTime now, std::optional<SoundSystem> system = std::nullopt);
@@ -72,10 +73,16 @@ public:
     // What the lost output waits for ("the JACK server", "the PulseAudio
     // server", "the ALSA device \"hw:0,0\""); none when its system is not known.
     std::optional<std::string> waited_for() const;
+    // What the toolbar says while the lost output is waited for: "waiting
+    // for the JACK server", or for an output device of a server that ended
+    // the output when its device went away ("waiting for an output device
+    // of the PulseAudio server"); none when its system is not known.
+    std::optional<std::string> waiting_text() const;
     // What the status bar says when the output stops: why, and what the
     // sound waits for. An output that lost the server of a known system says
-    // that the server went away; the device layer's words for it are the
-    // reason, under the pointer.
+    // that the server went away, one that lost its device on a server that
+    // its device went away; the device layer's words for it are the reason,
+    // under the pointer.
     std::string output_loss_text() const;
     // The open output's cycles stalled (its server paused): what its sound
     // waits for, in waited_for()'s words (none when its system is not
@@ -143,7 +150,7 @@ private:
     std::array<std::optional<SoundSystem>, PART_COUNT> systems_{};  // where
     std::optional<SoundSystem> output_system_;                      // where the last output opened
     std::string output_device_;
-    bool output_lost_server_ = false;
+    StreamLoss output_loss_ = StreamLoss::Stream;
     std::array<SteadyTime, PART_COUNT> next_try_{};                // the output: at once at first
     std::optional<std::string> output_try_error_;
     std::array<bool, PART_COUNT> silence_said_{};                  // of the streams' tries

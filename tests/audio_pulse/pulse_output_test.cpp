@@ -1,0 +1,180 @@
+// The main output and the input on a real PulseAudio server, started by each
+// test with the sinks it needs (null sinks), with no JACK server to be found:
+// a server without a sink is said and waited for, never probed into a crash;
+// the output plays on the server's default sink, also among sinks of one
+// description; an output whose last sink goes ends with its device and plays
+// on the next one; a server that does not answer is said so.
+//
+// No bound here is a measure: each wait on the server or on the stream is
+// one that only a fault reaches (20 s).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "audio/audio_input.hpp"
+#include "audio/audio_output.hpp"
+#include "audio/audio_rtaudio.hpp"
+#include "audio/pulse_server.hpp"
+#include "support/poll.hpp"
+#include "support/pulse_server.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quill {
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::poll_until;
+using test_support::TestPulseServer;
+
+constexpr auto FAULT_LIMIT = 20s;
+
+class PulseOutput : public test_support::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        // A JACK server would serve first: the one named here does not run.
+        ::setenv("JACK_DEFAULT_SERVER", ("quill-no-server-" + std::to_string(::getpid())).c_str(), 1);
+        server_ = std::make_unique<TestPulseServer>(dir_);
+        ASSERT_TRUE(server_->start());
+        server_->use();
+    }
+    void TearDown() override {
+        server_.reset();
+        TempDirTest::TearDown();
+    }
+
+    static Result<AudioHandle> open(AudioHost& host) {
+        return open_audio_output(host, std::make_unique<PlaySnapshot>());
+    }
+
+    // The server's index of the sink named `name`.
+    std::optional<std::string> sink_index(const std::string& name) const {
+        const auto sinks = server_->list("sinks");
+        if (!sinks) return std::nullopt;
+        for (const auto& row : *sinks)
+            if (row.size() > 1 && row[1] == name) return row[0];
+        return std::nullopt;
+    }
+
+    // Whether the output plays into the sink named `sink`: the server has
+    // one stream, on that sink, and calls it for sound again and again.
+    ::testing::AssertionResult plays_on(const AudioHandle& handle, const std::string& sink) const {
+        const auto index = sink_index(sink);
+        if (!index) return ::testing::AssertionFailure() << "no sink " << sink;
+        std::string streams;
+        const bool listed = poll_until(std::chrono::steady_clock::now() + FAULT_LIMIT, [&] {
+            const auto rows = server_->list("sink-inputs");
+            streams.clear();
+            for (const auto& row : rows.value_or(std::vector<std::vector<std::string>>{}))
+                streams += (row.size() > 1 ? row[1] : std::string("?")) + " ";
+            return rows && rows->size() == 1 && rows->front().size() > 1 && rows->front()[1] == *index;
+        });
+        if (!listed)
+            return ::testing::AssertionFailure() << "the streams are on the sinks [" << streams << "], not on " << sink
+                                                 << " (" << *index << ") alone";
+        const std::uint64_t first = handle.stream->cycles().value_or(0);
+        if (!poll_until(std::chrono::steady_clock::now() + FAULT_LIMIT,
+                        [&] { return handle.stream->cycles().value_or(0) >= first + 3; }))
+            return ::testing::AssertionFailure() << "the server does not call the stream";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<TestPulseServer> server_;
+};
+
+// Where the server has no sink it names no default sink or source; nothing
+// may ask the audio library then (it crashed on the missing names). The
+// output says why there is none, and opens at the next look once a sink
+// comes; the input records from the new sink's monitor, the default source.
+TEST_F(PulseOutput, AServerWithoutASinkIsSaidAndTheOutputOpensOnceOneComes) {
+    auto host = make_rtaudio_host(AudioBackend::Any);
+    EXPECT_EQ(host->system(), SoundSystem::Pulse);
+    auto handle = open(*host);
+    ASSERT_FALSE(handle);
+    EXPECT_EQ(handle.error(), PULSE_NO_OUTPUT);
+    EXPECT_FALSE(host->default_input_device());
+
+    ASSERT_TRUE(server_->load_sink("first", "First"));
+    host->rescan(std::nullopt);
+    EXPECT_EQ(host->system(), SoundSystem::Pulse);
+    handle = open(*host);
+    ASSERT_TRUE(handle) << handle.error();
+    EXPECT_EQ(handle->device_name, "First");
+    EXPECT_TRUE(plays_on(*handle, "first"));
+
+    const auto input = open_audio_input(*host, std::nullopt, handle->sample_rate);
+    ASSERT_TRUE(input) << input.error();
+    EXPECT_EQ(input->device_name, "Monitor of First");
+}
+
+// The last sink unloaded while the output plays on it: the stream ends, as
+// one whose device went away (the server answers on); until a sink comes
+// the server has no output, then the output plays on the new one.
+TEST_F(PulseOutput, AnOutputWhoseLastSinkGoesEndsWithItsDeviceAndPlaysOnTheNextSink) {
+    const auto module = server_->load_sink("first", "First");
+    ASSERT_TRUE(module);
+    auto host = make_rtaudio_host(AudioBackend::Pulse);
+    auto handle = open(*host);
+    ASSERT_TRUE(handle) << handle.error();
+    ASSERT_TRUE(plays_on(*handle, "first"));
+
+    ASSERT_TRUE(server_->unload(*module));
+    ASSERT_TRUE(poll_until(std::chrono::steady_clock::now() + FAULT_LIMIT,
+                           [&] { return handle->stream->ended().has_value(); }))
+        << "the stream did not end with its sink";
+    EXPECT_EQ(handle->stream->loss(), StreamLoss::Device) << *handle->stream->ended();
+
+    host->rescan(SoundSystem::Pulse);
+    const auto none = open(*host);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), PULSE_NO_OUTPUT);
+
+    ASSERT_TRUE(server_->load_sink("second", "Second"));
+    host->rescan(SoundSystem::Pulse);
+    handle = open(*host);
+    ASSERT_TRUE(handle) << handle.error();
+    EXPECT_EQ(handle->device_name, "Second");
+    EXPECT_TRUE(plays_on(*handle, "second"));
+}
+
+// Two sinks of one description (two identical interfaces): the output is on
+// the server's default sink, whichever of the two it is.
+TEST_F(PulseOutput, OfTwoSinksOfOneDescriptionTheOutputPlaysOnTheDefault) {
+    ASSERT_TRUE(server_->load_sink("twin_a", "Twin"));
+    ASSERT_TRUE(server_->load_sink("twin_b", "Twin"));
+    for (const char* chosen : {"twin_a", "twin_b"}) {
+        SCOPED_TRACE(chosen);
+        ASSERT_TRUE(server_->pactl({"set-default-sink", chosen}));
+        auto host = make_rtaudio_host(AudioBackend::Any);
+        auto handle = open(*host);
+        ASSERT_TRUE(handle) << handle.error();
+        EXPECT_EQ(handle->device_name, "Twin");
+        EXPECT_TRUE(plays_on(*handle, chosen));
+    }
+}
+
+// A server that takes the connection and answers nothing (stopped): the host
+// says so, within its own limit, and opens the output once it answers.
+TEST_F(PulseOutput, AServerThatDoesNotAnswerIsSaidSoAndTheOutputOpensOnceItDoes) {
+    ASSERT_TRUE(server_->load_sink("first", "First"));
+    server_->pause();
+    auto host = make_rtaudio_host(AudioBackend::Any);
+    EXPECT_EQ(host->system(), SoundSystem::Pulse);
+    auto handle = open(*host);
+    ASSERT_FALSE(handle);
+    EXPECT_EQ(handle.error(), PULSE_NOT_ANSWERING);
+
+    server_->resume();
+    host->rescan(SoundSystem::Pulse);
+    handle = open(*host);
+    ASSERT_TRUE(handle) << handle.error();
+    EXPECT_TRUE(plays_on(*handle, "first"));
+}
+
+}  // namespace
+}  // namespace quill
