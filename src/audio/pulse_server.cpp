@@ -234,8 +234,6 @@ public:
         if (!stream_ || thread_.joinable()) return Error{"the audio stream is not open"};
         if (output_) {
             pa_stream_set_write_callback(stream_, &on_write, this);
-            // What the server asked for while the stream was corked.
-            if (const std::size_t asked = pa_stream_writable_size(stream_); asked != std::size_t(-1)) write(asked);
         } else {
             pa_stream_set_read_callback(stream_, &on_read, this);
         }
@@ -272,6 +270,11 @@ private:
     // ended on its own; then the end goes to the error callback (the data
     // callbacks run no more by then).
     void run() {
+        // What the server asked for while the stream was corked: written
+        // here, so that the data callback runs on this thread alone.
+        if (output_) {
+            if (const std::size_t asked = pa_stream_writable_size(stream_); asked != std::size_t(-1)) write(asked);
+        }
         while (!closing_.load(std::memory_order_acquire) && !end_.load(std::memory_order_acquire)) {
             if (pa_mainloop_iterate(connection_.loop(), 1, nullptr) < 0) break;
         }
@@ -323,7 +326,7 @@ private:
 
     // Fills `bytes` of the server's buffer (whole frames) through the data
     // callback, in place.
-    // Thread: the stream's (audio), or play()'s caller before the thread starts
+    // Thread: the stream's (audio)
     void write(std::size_t bytes) noexcept {
         cycles_.fetch_add(1, std::memory_order_relaxed);
         while (bytes >= frame_bytes_) {

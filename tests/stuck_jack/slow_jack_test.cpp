@@ -1081,7 +1081,8 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
     start_routed(listener, run, program);
     if (HasFatalFailure()) return;
     const std::chrono::milliseconds lengths[] = {500ms, 1500ms, 3500ms};
-    constexpr int PAUSES = 30;
+    // Under a sanitizer fewer: more would add time but no coverage.
+    constexpr int PAUSES = test_support::sized(30, 12);
     for (int i = 0; i < PAUSES; ++i) {
         SCOPED_TRACE(::testing::Message() << "pause " << i + 1);
         ::kill(server_pid_, SIGSTOP);
