@@ -1069,7 +1069,7 @@ TEST_F(SlowJack, APauseOfTheServerKeepsTheRoutesAndTheSoundComesBackAtTheResume)
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0) << test_support::read_whole_file(run / "err.txt");
 }
 
-// Pause after pause, some past the limit and some short of it, the server
+// Pause after pause, some past the stall limit and some short of it, the server
 // answers again after each, and the routes stand; a program ended at the
 // resume (its clients closed while the server catches up on the late cycles)
 // ends, and leaves the server answering.
@@ -1080,7 +1080,8 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
     Spawned program;
     start_routed(listener, run, program);
     if (HasFatalFailure()) return;
-    const std::chrono::milliseconds lengths[] = {500ms, 1500ms, 3500ms};
+    // Short of the stall limit, and past it.
+    const std::chrono::milliseconds lengths[] = {300ms, 1200ms, 3300ms};
     // Under a sanitizer fewer: more would add time but no coverage.
     constexpr int PAUSES = test_support::sized(30, 12);
     for (int i = 0; i < PAUSES; ++i) {
@@ -1089,7 +1090,7 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
         std::this_thread::sleep_for(lengths[i % 3]);
         ::kill(server_pid_, SIGCONT);
         ASSERT_TRUE(server_answers()) << "the server answers no client after the pause";
-        std::this_thread::sleep_for(i % 2 ? 200ms : 1s);
+        std::this_thread::sleep_for(i % 2 ? 200ms : 600ms);
     }
     EXPECT_TRUE(listener.routes_stand()) << "a route to or from the program went";
     const auto resumed = Steady::now();
