@@ -38,8 +38,11 @@ case "$cmd" in
     if ! pgrep -x jackd >/dev/null 2>&1; then
       rm -f /dev/shm/jack-shm-registry /dev/shm/jack_* /dev/shm/jack-* 2>/dev/null || true
     fi
-    jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 >"$logfile" 2>&1 &
-    echo $! >"$pidfile"
+    launch() {
+      jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 >"$logfile" 2>&1 &
+      echo $! >"$pidfile"
+    }
+    launch
     end=$((SECONDS + limit))
     unanswered=0
     while [ "$SECONDS" -lt "$end" ] && [ "$unanswered" -lt 2 ]; do
@@ -50,6 +53,13 @@ case "$cmd" in
       # 124: the question timed out (137: it had to be killed).
       if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then unanswered=$((unanswered + 1)); fi
       if ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+        # A server of this name that was just killed holds the name until its
+        # parent has reaped it, which a busy machine can put off for seconds.
+        if grep -q "server already active" "$logfile" && [ "$SECONDS" -lt "$end" ]; then
+          sleep 0.5
+          launch
+          continue
+        fi
         echo "the JACK server \"$name\" ended at its start:" >&2
         cat "$logfile" >&2
         rm -f "$pidfile"

@@ -82,6 +82,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -189,6 +190,11 @@ protected:
     void SetUp() override {
         ProgramOnDisplayTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The server outlives the script that starts it, and would be left
+        // to the machine's first process: one that reaps its orphans late
+        // leaves a killed server a zombie, which still holds its name in the
+        // JACK registry ("server already active"). This process reaps it.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         x_ = toolkit::testing::ProgramWindows::connect();
         ASSERT_TRUE(x_) << "no connection to the display";
         server_ = "quill-slow-" + std::to_string(::getpid());
@@ -199,6 +205,7 @@ protected:
     void TearDown() override {
         if (server_pid_ > 0) {
             ::kill(server_pid_, SIGCONT);
+            end_server(SIGTERM);
             script("stop");
             fs::remove("/tmp/quill-jack-" + server_ + ".log");
         }
@@ -294,7 +301,8 @@ protected:
     // Ends the server with `signal` and waits (at most 10 s) until it is gone.
     void end_server(int signal) {
         ::kill(server_pid_, signal);
-        poll_until(Steady::now() + 10s, [&] { return ::kill(server_pid_, 0) != 0; });
+        poll_until(Steady::now() + 10s,
+                   [&] { return ::waitpid(server_pid_, nullptr, WNOHANG) == server_pid_ || ::kill(server_pid_, 0) != 0; });
     }
 
     // Starts the server again under its name; false when it did not start.
@@ -404,6 +412,27 @@ protected:
         const auto picture = x_->picture(*w, 0, 0, 1060, 900);
         if (!picture) return std::nullopt;
         return test_support::audio_cell(*picture);
+    }
+
+    // What a failure shows of the program started in `run`: its toolbar's
+    // audio cell, its streams on PulseAudio, the server's ports and their
+    // connections, the last recording's messages, the end of the server's log
+    // and what the program wrote.
+    std::string what_it_shows(const fs::path& run) {
+        std::string out = "toolbar: ";
+        if (const auto cell = audio_cell())
+            out += std::string(cell->no_audio ? "\"No audio\"" : "no \"No audio\"") + (cell->rate ? ", a rate" : ", no rate");
+        else
+            out += "not seen";
+        if (pulse_) out += "; streams on PulseAudio: " + std::to_string(pulse_streams().value_or(-1));
+        const BoundedRun lsp = run_with_limit({"jack_lsp", "-c"}, {"JACK_DEFAULT_SERVER=" + server_}, dir_,
+                                              dir_ / "lsp.txt", 20s, {}, dir_ / "lsp.out");
+        out += "\nthe server's ports (jack_lsp -c, exit " + std::to_string(lsp.exit_code) + "):\n" +
+               test_support::read_whole_file(dir_ / "lsp.out");
+        out += "the last recording said: " + test_support::read_whole_file(dir_ / "rec.txt").substr(0, 1000);
+        const std::string log = test_support::read_whole_file("/tmp/quill-jack-" + server_ + ".log");
+        out += "\nthe server's log ends: " + log.substr(log.size() > 800 ? log.size() - 800 : 0);
+        return out + "\nthe program wrote: " + test_support::read_whole_file(run / "err.txt").substr(0, 2000);
     }
 
     static constexpr std::chrono::seconds END_LIMIT = test_support::PROGRAM_END_LIMIT;
@@ -549,14 +578,29 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     };
     const fs::path run = dir_ / "restart";
     want_midi_peer(run);
-    Spawned peer = start_peer(run);
-    Spawned program = start_program(run);
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program_up(program, run, true));
-    const auto w = x_->find("Quillbeat");
-    ASSERT_TRUE(w);
-    ASSERT_TRUE(x_->tap_key(*w, "space"));
-    ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); })) << "no sound before the restarts";
+    Spawned peer;
+    Spawned program;
+    decltype(x_->find("")) w;
+    // A JACK server on a crowded machine (the dummy driver, not real time)
+    // can wedge a client at its start: its cycle was signalled, its thread
+    // sleeps on, and the graph waits for it. What this test is about starts
+    // after that: once, everything starts again on a new server.
+    for (int attempt = 1;; ++attempt) {
+        peer = start_peer(run);
+        program = start_program(run);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program_up(program, run, true));
+        w = x_->find("Quillbeat");
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(x_->tap_key(*w, "space"));
+        if (poll_until(Steady::now() + 20s, [&] { return program_sounds(); })) break;
+        ASSERT_LT(attempt, 2) << "no sound before the restarts; " << what_it_shows(run);
+        std::printf("no sound at the start, so it starts again: %s\n", what_it_shows(run).c_str());
+        program.end(END_LIMIT);
+        peer.end(10s);
+        end_server(SIGTERM);
+        ASSERT_TRUE(start_server());
+    }
 
     int server_ends = 0;
     const auto restart = [&](const Restart& c) {
@@ -609,7 +653,7 @@ void SlowJack::restart_three_times(const RestartRun& how) {
         EXPECT_LE(*r.ports, 8.0);
         EXPECT_TRUE(r.midi) << "the MIDI port did not come back";
         EXPECT_EQ(r.pulse_streams, 0) << "the program played on PulseAudio";
-        ASSERT_TRUE(r.sound) << "no sound after the server came back";
+        ASSERT_TRUE(r.sound) << "no sound after the server came back; " << what_it_shows(run);
     }
     const test_support::Ended ended = program.end(END_LIMIT);
     peer.end(10s);
