@@ -2,7 +2,9 @@
 
 #include "audio/cancel_hold.hpp"
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace quill {
@@ -12,7 +14,40 @@ namespace {
 // The JACK library's own messages (no server to connect to, and so on).
 void quiet(const char*) {}
 
+// How often an opening whose client waits on another client's signal is made
+// again before the client is taken as it is.
+constexpr int OPENINGS_FOR_OWN_SIGNAL = 5;
+// The pause before it is made again.
+constexpr std::chrono::milliseconds PAUSE_BEFORE_OPENING_AGAIN{20};
+
+std::string memory_map() {
+    std::ifstream file("/proc/self/maps");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 }  // namespace
+
+bool waits_on_another_clients_signal(std::string_view maps, std::string_view client) {
+    constexpr std::string_view SIGNALS = "/dev/shm/jack_sem.";
+    constexpr std::string_view DELETED = " (deleted)";
+    bool any = false;
+    while (!maps.empty()) {
+        const std::size_t end = maps.find('\n');
+        std::string_view line = maps.substr(0, end);
+        maps = end == std::string_view::npos ? std::string_view{} : maps.substr(end + 1);
+        const std::size_t at = line.find(SIGNALS);
+        if (at == std::string_view::npos) continue;
+        any = true;
+        if (line.ends_with(DELETED)) continue;
+        // "{uid}_{server}_{client}": the client's name ends the line.
+        const std::string_view name = line.substr(at + SIGNALS.size());
+        if (name.size() > client.size() && name.ends_with(client) && name[name.size() - client.size() - 1] == '_')
+            return false;
+    }
+    return any;
+}
 
 std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle& cycle, bool count_xruns) {
     static std::once_flag quieted;
@@ -22,11 +57,23 @@ std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle&
     });
     jack_status_t status{};
     jack_client_t* jack = nullptr;
-    {
-        const JackOpening opening;
-        jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    for (int opening_count = 1;; ++opening_count) {
+        {
+            const JackOpening opening;
+            jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        }
+        if (!jack) return nullptr;
+        if (opening_count == OPENINGS_FOR_OWN_SIGNAL ||
+            !waits_on_another_clients_signal(memory_map(), jack_get_client_name(jack)))
+            break;
+        // Closing it gives the entry up; the other clients meanwhile take in
+        // the notices they are behind on.
+        {
+            const JackClosing closing;
+            jack_client_close(jack);
+        }
+        std::this_thread::sleep_for(PAUSE_BEFORE_OPENING_AGAIN);
     }
-    if (!jack) return nullptr;
     std::unique_ptr<JackClient> client(new JackClient(jack, cycle, count_xruns));
     client->notice_.emplace();
     if (jack_set_process_callback(jack, &JackClient::process, client.get()) != 0) return nullptr;

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "util/jack_openings.hpp"
 #include "util/result.hpp"
@@ -51,13 +52,32 @@ protected:
 };
 
 // Thread: one user at a time (not the JACK process thread)
+// Whether the process's memory map `maps` (as /proc/self/maps reads) shows
+// the client `client` of JACK 2 waiting on a signal that is not its own.
+// JACK 2's client library keeps one table of the clients' cycle signals for
+// the whole process, by client number, and each client of the process brings
+// it up to date as the server's notices of other clients coming and going
+// reach it. A client opened while another client of the process has not yet
+// taken in that the last client of its number left finds that number's entry
+// filled and keeps it: its process thread then waits on the departed
+// client's signal, which nothing gives again, and the server's signals for
+// it never wake it (seen with JACK 2 1.9.21 on a loaded machine: the output's
+// client waiting on a departed port lister's signal, the server reporting it
+// late in every cycle for good). The library maps each signal it uses as a
+// file "/dev/shm/jack_sem.{uid}_{server}_{client}"; where signals of it are
+// mapped but none of this client, the client waits on another's. A library
+// that maps no such file (PipeWire's, or one built with other signals) is
+// never taken for it.
+bool waits_on_another_clients_signal(std::string_view maps, std::string_view client);
+
 class JackClient {
 public:
     // A client named `name` (the server adds a number to a name in use) on
     // the running server, whose process cycle runs `cycle` once it is
     // activated; `cycle` outlives the client. With `count_xruns` it counts
     // the cycles the server reports as late (xruns()). None when no server
-    // takes it.
+    // takes it. A client left waiting on another client's signal
+    // (waits_on_another_clients_signal) is closed and opened again.
     static std::unique_ptr<JackClient> open(const std::string& name, JackCycle& cycle, bool count_xruns = false);
 
     // Deactivates and closes the client: no cycle runs after this, and no

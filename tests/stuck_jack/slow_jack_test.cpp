@@ -578,29 +578,15 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     };
     const fs::path run = dir_ / "restart";
     want_midi_peer(run);
-    Spawned peer;
-    Spawned program;
-    decltype(x_->find("")) w;
-    // A JACK server on a crowded machine (the dummy driver, not real time)
-    // can wedge a client at its start: its cycle was signalled, its thread
-    // sleeps on, and the graph waits for it. What this test is about starts
-    // after that: once, everything starts again on a new server.
-    for (int attempt = 1;; ++attempt) {
-        peer = start_peer(run);
-        program = start_program(run);
-        ASSERT_TRUE(program.started());
-        ASSERT_TRUE(program_up(program, run, true));
-        w = x_->find("Quillbeat");
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(x_->tap_key(*w, "space"));
-        if (poll_until(Steady::now() + 20s, [&] { return program_sounds(); })) break;
-        ASSERT_LT(attempt, 2) << "no sound before the restarts; " << what_it_shows(run);
-        std::printf("no sound at the start, so it starts again: %s\n", what_it_shows(run).c_str());
-        program.end(END_LIMIT);
-        peer.end(10s);
-        end_server(SIGTERM);
-        ASSERT_TRUE(start_server());
-    }
+    Spawned peer = start_peer(run);
+    Spawned program = start_program(run);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(program, run, true));
+    const auto w = x_->find("Quillbeat");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(x_->tap_key(*w, "space"));
+    ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); }))
+        << "no sound before the restarts; " << what_it_shows(run);
 
     int server_ends = 0;
     const auto restart = [&](const Restart& c) {
