@@ -37,7 +37,7 @@ struct TestDevice {
     // Failures the layer reports, with their texts.
     std::optional<std::string> config_error{};
     std::optional<std::string> ranges_error{};
-    std::optional<std::string> build_error{};
+    std::optional<Error> build_error{};  // a failure that is not answering, too
     std::optional<std::string> play_error{};
 };
 

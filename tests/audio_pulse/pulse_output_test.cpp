@@ -168,12 +168,24 @@ TEST_F(PulseOutput, AServerThatDoesNotAnswerIsSaidSoAndTheOutputOpensOnceItDoes)
     auto handle = open(*host);
     ASSERT_FALSE(handle);
     EXPECT_EQ(handle.error(), PULSE_NOT_ANSWERING);
+    EXPECT_TRUE(handle.not_answering());
 
     server_->resume();
     host->rescan(SoundSystem::Pulse);
     handle = open(*host);
     ASSERT_TRUE(handle) << handle.error();
     EXPECT_TRUE(plays_on(*handle, "first"));
+
+    // Stopped again while the input is asked for: a silence too, not a
+    // failure for good, and the input opens once the server answers.
+    server_->pause();
+    auto input = open_audio_input(*host, std::nullopt, handle->sample_rate);
+    server_->resume();
+    ASSERT_FALSE(input);
+    EXPECT_EQ(input.error(), PULSE_NOT_ANSWERING);
+    EXPECT_TRUE(input.not_answering());
+    input = open_audio_input(*host, std::nullopt, handle->sample_rate);
+    EXPECT_TRUE(input) << input.error();
 }
 
 }  // namespace

@@ -741,6 +741,34 @@ TEST_F(SlowJack, APulseAudioServerWithoutASinkIsWaitedFor) {
         << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
 }
 
+// A PulseAudio server that stops answering (a debugger, a resume, a
+// Bluetooth profile switch) just as the RECORDER first wants the input: once
+// the server answers again the program records from it, with nothing asked
+// again.
+TEST_F(SlowJack, APulseAudioServerStoppedWhileTheInputOpensGivesTheInputOnceItAnswers) {
+    ASSERT_TRUE(start_pulse());
+    const fs::path run = dir_ / "pulse-input";
+    // The RECORDER with SRC IN, 150 frames after the start.
+    Spawned program(test_support::spawn_program({QUILLBEAT_PROGRAM, "--demo", "--do", "wait:150,sampling,A+18"},
+                                                environment(run, false), run, run / "err.txt"));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(plays_on_pulse(run, test_support::PROGRAM_UP_LIMIT));
+    pulse_->pause();
+    std::this_thread::sleep_for(6s);  // past the limits of every call of an opening
+    pulse_->resume();
+    const auto resumed = Steady::now();
+    const bool records = poll_until(resumed + 20s, [&] {
+        const auto rows = pulse_->list("source-outputs");
+        return rows && !rows->empty();
+    });
+    EXPECT_TRUE(records) << "no record stream within 20 s of the resume; the program wrote: "
+                         << test_support::read_whole_file(run / "err.txt").substr(0, 2000);
+    if (records) std::printf("record stream %.2f s after the resume\n", seconds(Steady::now() - resumed));
+    const test_support::Ended ended = program.end(END_LIMIT);
+    EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
+        << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
+}
+
 // SIGTERM while the server goes and comes back: the program ends, and
 // cleanly, whatever moment it comes at.
 TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
