@@ -90,9 +90,8 @@ TEST(AudioStart, ALateOpeningSaysSoAndIsStillTakenOver) {
     rig.frame();
     ASSERT_TRUE(app.audio);
     EXPECT_FALSE(app.audio_error);
-    EXPECT_EQ(load(rig.shared().playing), 0);  // neither PLAY reached it
-    rig.tap(PanelKind::Play);
     rig.frame();
+    // The sound starts as the PLAY's message said it would.
     EXPECT_EQ(load(rig.shared().playing), 1);
 }
 
@@ -118,6 +117,44 @@ TEST(AudioStart, AnOutputThatDidNotOpenIsTriedAgainLookingForTheSystemAnew) {
     ASSERT_TRUE(app.audio);
     EXPECT_EQ(app.audio->device_name, "Late Out");
     EXPECT_FALSE(app.audio_error);
+}
+
+// PLAY without any output yet: the first output to open plays, unless the
+// transport was stopped meanwhile, by STOP or by anything else that stops it.
+TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
+    struct Case {
+        const char* meanwhile;
+        std::function<void(AppRig&)> act;
+        bool plays_after;
+    };
+    const Case cases[] = {
+        {"nothing", [](AppRig&) {}, true},
+        {"STOP", [](AppRig& rig) { rig.tap(PanelKind::Stop); }, false},
+        {"the demo song loaded", [](AppRig& rig) { shell::install_demo_song(rig.app()); }, false},
+        {"STOP, then PLAY", [](AppRig& rig) {
+             rig.tap(PanelKind::Stop);
+             rig.tap(PanelKind::Play);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        RigOptions o;
+        o.engine = RigEngine::Real;
+        o.prepare_host = [](TestAudioHost& host) { host.table.clear(); };  // no device at the start
+        AppRig rig(o);
+        App& app = rig.app();
+        rig.frame(2.5);
+        ASSERT_FALSE(app.audio);
+        rig.tap(PanelKind::Play);
+        EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
+        c.act(rig);
+        rig.host().table.push_back(TestDevice{.name = "Late Out", .output = true});
+        rig.host().default_output = rig.host().table.size() - 1;
+        rig.frame(2.1);
+        ASSERT_TRUE(app.audio);
+        rig.frame();
+        EXPECT_EQ(load(rig.shared().playing), c.plays_after ? 1 : 0);
+    }
 }
 
 // Decodes every file to one frame per 1000 Hz of the rate asked for.

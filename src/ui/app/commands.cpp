@@ -8,8 +8,12 @@
 namespace quill {
 
 bool App::send_command(EngineCommand command) {
-    // Without a device the command is dropped here and what it owns freed.
-    if (!audio) return false;
+    // Without a device the command is dropped here and what it owns freed. A
+    // stop still counts: the output that opens next stays stopped.
+    if (!audio) {
+        if (command.kind() == CommandKind::StopPlayback) outage.transport_left(false);
+        return false;
+    }
     // The engine may answer with MIDI output in its next block.
     if (midi_out_pacing) midi_out_pacing->wake();
     return audio->send_command(std::move(command));

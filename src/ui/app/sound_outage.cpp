@@ -135,8 +135,4 @@ bool SoundOutage::midi_opening_ended(bool all_open) noexcept {
     return !all_open && !quiet;
 }
 
-void SoundOutage::transport_left(bool playing) noexcept {
-    if (lost(Part::Output)) plays_on_return_ = playing;
-}
-
 }  // namespace quill

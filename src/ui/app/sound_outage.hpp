@@ -24,8 +24,8 @@
 // silence is said once.
 //
 // The App keeps one (App::outage). The transport keys tell it what the
-// transport is to do when the output comes back; the frame asks it which
-// part is due.
+// transport is to do when an output opens, after a loss or for the first
+// time; the frame asks it which part is due.
 // Thread: UI
 #pragma once
 
@@ -135,11 +135,12 @@ public:
     bool midi_opening_ended(bool all_open) noexcept;
 
     // ---- what the transport does when the output is back
-    // PLAY (true) or STOP (false) while the output is lost: the next output
-    // plays, or not. Nothing while no output was lost.
-    void transport_left(bool playing) noexcept;
+    // PLAY (true) or STOP (false) while no output is open, lost or never
+    // opened yet: the next output plays, or not. Anything that stops the
+    // transport meanwhile tells it false.
+    void transport_left(bool playing) noexcept { plays_on_return_ = playing; }
     // Whether the output that opens now is to play.
-    bool plays_on_return() const noexcept { return lost(Part::Output) && plays_on_return_; }
+    bool plays_on_return() const noexcept { return plays_on_return_; }
 
 private:
     static constexpr std::size_t PART_COUNT = 5;

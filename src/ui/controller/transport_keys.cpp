@@ -58,7 +58,7 @@ void play_key(App& app) {
         return;
     }
     // Without an output the start is dropped: say so, and what brings one.
-    // After an output stopped, the next one plays as the transport was left.
+    // The next output to open plays, the first one or one after a loss.
     if (!app.send_command(cmd::StartOrPause{}) && !app.audio) {
         app.set_status_message(key_msg::NO_OUTPUT_PLAY);
         app.outage.transport_left(true);
