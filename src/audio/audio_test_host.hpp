@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_device_layer.hpp"
@@ -90,7 +91,7 @@ public:
     void end(const std::string& reason) {
         playing = false;
         end_reason = reason;
-        if (error_) error_(reason);
+        if (error_ && !tells_end_when_looked_at) error_(reason);
     }
     // The stream loses its sound server, or its device while the server
     // answers on: it stops with the device layer's `text` for it, as end()
@@ -103,10 +104,16 @@ public:
         end(text);
         lost = StreamLoss::Device;
     }
-    std::optional<std::string> ended() const override { return end_reason; }
+    std::optional<std::string> ended() const override {
+        if (end_reason && tells_end_when_looked_at && error_ && !std::exchange(end_told_, true)) error_(*end_reason);
+        return end_reason;
+    }
     StreamLoss loss() const override { return lost; }
     std::optional<std::string> end_reason;
     StreamLoss lost = StreamLoss::Stream;
+    // As a layer that learns of the end from its server (JACK's): the end
+    // reaches the error callback once, when ended() is first asked after it.
+    bool tells_end_when_looked_at = false;
 
     const AudioDevice device;
     const StreamConfig config;
@@ -119,6 +126,7 @@ private:
     std::unique_ptr<OutputCallback> output_;
     std::unique_ptr<InputCallback> input_;
     StreamErrorCallback error_;
+    mutable bool end_told_ = false;
 };
 
 class TestAudioHost final : public AudioHost {
@@ -132,14 +140,14 @@ public:
     std::optional<std::size_t> default_output;
     std::optional<std::size_t> default_input;
     std::optional<std::string> list_error;  // the device list fails with it
-    std::optional<std::string> unavailable_reason;  // what unavailable() says (unless `late`)
+    std::optional<Error> unavailable_reason;  // what unavailable() says (unless `late`)
     std::vector<TestAudioStream*> streams;  // built and not yet dropped, oldest first
     // Work given to beside() waits while `held.hold` is set, until
     // run_beside(), as on a host whose server answers late.
     HeldWork<AudioHost> held;
     // While set, every call fails as one that the bounded layer gave up
     // (bounded_audio_host.hpp) does: no device, no name, neither direction,
-    // AUDIO_NOT_ANSWERING; unavailable() says so, rescan() does nothing and
+    // not answering (AUDIO_NOT_ANSWERING); unavailable() says so, rescan() does nothing and
     // streams do not start.
     bool late = false;
     int rescans = 0;  // rescan() calls
@@ -160,7 +168,7 @@ public:
     };
     std::vector<System> systems;
 
-    std::optional<std::string> unavailable() override;
+    std::optional<Error> unavailable() override;
     void beside(std::function<void(AudioHost& host)> work) override { held.give(std::move(work), *this); }
     void rescan(std::optional<SoundSystem> only) override;
     std::optional<SoundSystem> system() override { return late ? std::nullopt : serves; }

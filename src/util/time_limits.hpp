@@ -35,6 +35,9 @@ inline constexpr std::chrono::milliseconds OUTPUT_START_LIMIT{3000};
 inline constexpr std::chrono::milliseconds STREAM_CYCLES_LIMIT{3000};
 // How often an output that did not open, or that stopped, is tried again.
 inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
+// How long a stream whose output lost its server is kept for its own notice
+// of the end: the clients of one server learn of its end one after another.
+inline constexpr std::chrono::milliseconds STREAM_END_NOTICE_LIMIT{2000};
 // An opening of a JACK client waits up to this long for the closings of
 // clients whose server went away, which it must not overlap
 // (util/jack_openings.hpp): they take a moment, longer while the server ends.

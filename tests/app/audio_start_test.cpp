@@ -533,6 +533,56 @@ void listen_to_input(App& app) {
     app.recorder.source = RECORD_SOURCE_INPUT;
 }
 
+// The output's server went away, and the streams on it learn of it
+// themselves, at once, a frame later or never: each that learns says its end
+// on standard error once, and none is kept open past the limit.
+TEST(OutputLoss, EachStreamThatWentWithTheServerSaysItsOwnEndOnce) {
+    enum class Learns { WithTheOutput, AFrameLater, Never };
+    for (const Learns learns : {Learns::WithTheOutput, Learns::AFrameLater, Learns::Never}) {
+        SCOPED_TRACE(int(learns));
+        AppRig rig(output_with_streams(false));
+        App& app = rig.app();
+        listen_to_input(app);
+        rig.frame();
+        ASSERT_TRUE(app.usb_out_stream);
+        ASSERT_TRUE(app.input_stream);
+        std::vector<TestAudioStream*> others;
+        for (TestAudioStream* s : rig.host().streams) {
+            s->tells_end_when_looked_at = true;
+            if (s != rig.host().streams.front()) others.push_back(s);
+        }
+        ASSERT_EQ(others.size(), 2u);
+        testing::internal::CaptureStderr();
+        rig.host().streams.front()->lose_server(SERVER_GONE);
+        if (learns == Learns::WithTheOutput)
+            for (TestAudioStream* s : others) s->lose_server(SERVER_GONE);
+        rig.frame();
+        EXPECT_FALSE(app.audio);
+        EXPECT_FALSE(app.input_stream);
+        if (learns == Learns::AFrameLater) {
+            for (TestAudioStream* s : others) s->lose_server(SERVER_GONE);
+        }
+        rig.frame();
+        rig.frame(2.1);
+        rig.frame();
+        const std::string said = testing::internal::GetCapturedStderr();
+        const auto count = [&](const std::string& line) {
+            std::size_t n = 0;
+            for (std::size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1)) ++n;
+            return n;
+        };
+        const std::size_t each = learns == Learns::Never ? 0 : 1;
+        EXPECT_EQ(count(fmt::format("audio stream error: {}\n", SERVER_GONE)), 1u) << said;
+        EXPECT_EQ(count(fmt::format("audio input error: {}\n", SERVER_GONE)), each) << said;
+        EXPECT_EQ(count(fmt::format("USB audio output error: {}\n", SERVER_GONE)), each) << said;
+        // Nothing of the old server is kept; the output and the streams came back.
+        ASSERT_TRUE(app.audio);
+        EXPECT_TRUE(app.ending_streams.empty());
+        EXPECT_TRUE(app.input_stream);
+        EXPECT_TRUE(app.usb_out_stream);
+    }
+}
+
 TEST(OutputLoss, TheUsbStreamsAndTheInputGoWithTheOutputAndComeBackWithTheSettingsChoices) {
     AppRig rig(output_with_streams(true));
     App& app = rig.app();

@@ -263,6 +263,15 @@ struct App {
     std::string usb_out_name;
     std::optional<AudioInput> usb_in_stream;
     std::string usb_in_name;
+    // The streams that the output's server took with it, kept closed to the
+    // engine until each learns of the end itself and says it (at most
+    // STREAM_END_NOTICE_LIMIT): a layer tells of a stream's end when it is
+    // looked at, and the output's end may be seen first.
+    struct EndingStream {
+        std::unique_ptr<AudioStream> stream;
+        SteadyTime until;
+    };
+    std::vector<EndingStream> ending_streams;
     // Those streams open beside the interface (frame_devices.cpp): asking
     // the audio system for a device may take seconds, or until it answers
     // again. One opening runs at a time for each; its result is taken over

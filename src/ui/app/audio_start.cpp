@@ -127,7 +127,17 @@ bool App::audio_opening_pending() const {
 void App::lose_output(std::string reason, StreamLoss loss) {
     // What fed the engine or took from it goes with it and opens again after
     // the next output, as the settings ask (the outage says when).
-    outage.lose_output(std::move(reason), loss, engine_playing(), clock_now());
+    const SteadyTime now = clock_now();
+    outage.lose_output(std::move(reason), loss, engine_playing(), now);
+    if (loss == StreamLoss::Server) {
+        const auto keep_to_its_end = [&](auto& stream) {
+            if (stream && stream->stream && !stream->stream->ended())
+                ending_streams.push_back({std::move(stream->stream), now + STREAM_END_NOTICE_LIMIT});
+        };
+        keep_to_its_end(input_stream);
+        keep_to_its_end(usb_out_stream);
+        keep_to_its_end(usb_in_stream);
+    }
     input_stream.reset();
     usb_out_stream.reset();
     usb_in_stream.reset();
@@ -162,6 +172,9 @@ void App::follow_stream_ends() {
         }
         return std::nullopt;
     };
+    std::erase_if(ending_streams, [this](const EndingStream& e) {
+        return e.stream->ended() || clock_now() >= e.until;
+    });
     // Tried again once, after a pause (frame_devices.cpp asks the outage).
     const auto say = [this](SoundOutage::Part part, std::string_view label, std::string why) {
         set_status_message_owned(fmt::format("{} stopped: {}", label, why));
