@@ -79,7 +79,7 @@ TEST(DisplayRetry, ADisplayThatTakesTheConnectionButNeverAnswersEndsTheProcessWi
             (void)open_sdl_window(WindowOptions{});
         },
         ::testing::ExitedWithCode(1),
-        "^Error: the display :4[0-9][0-9] does not answer \\(the window did not open within [0-9]+ s\\)\n$");
+        "^Error: the display :4[0-9][0-9] does not answer \\(the window did not open within 1\\.5 s\\)\n$");
 }
 
 }  // namespace

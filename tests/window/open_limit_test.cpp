@@ -192,6 +192,12 @@ TEST_F(OpenLimit, EndsTheStartOnlyWhenTheDisplayDoesNotAnswer) {
             const test_support::Ended closed = test_support::terminate_program(pid, test_support::PROGRAM_END_LIMIT);
             const std::string err = test_support::read_whole_file(dir_ / "slow-err.txt");
             EXPECT_TRUE(drawn) << "no window within " << test_support::PROGRAM_UP_LIMIT.count() << " s: " << err;
+            // The wait is said as the limit was set, not rounded.
+            if (err.find("the start goes on") != std::string::npos) {
+                EXPECT_NE(err.find(std::string("has not opened within ") + SHORT_OPEN_LIMIT_MS + " ms;"),
+                          std::string::npos)
+                    << err;
+            }
             EXPECT_TRUE(closed.in_time) << "still running " << test_support::PROGRAM_END_LIMIT.count()
                                         << " s after SIGTERM";
             EXPECT_EQ(closed.exit_code, 0) << err;
@@ -209,7 +215,8 @@ TEST_F(OpenLimit, EndsTheStartOnlyWhenTheDisplayDoesNotAnswer) {
         EXPECT_FALSE(r.timed_out) << "still running after " << r.seconds << " s";
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_THAT(r.err, ::testing::MatchesRegex("Error: the display " + display.name() +
-                                                   " does not answer \\(the window did not open within [0-9]+ s\\)\n"));
+                                                   " does not answer \\(the window did not open within " +
+                                                   SHORT_OPEN_LIMIT_MS + " ms\\)\n"));
     }
 }
 

@@ -130,8 +130,8 @@ private:
             } else if (wait_until(limit_passes)) {
                 return;
             }
-            std::fprintf(stderr, "Error: the display %s does not answer (the window did not open within %lld s)\n",
-                         display_name(), seconds_since_start(verdict));
+            std::fprintf(stderr, "Error: the display %s does not answer (the window did not open within %s)\n",
+                         display_name(), waited_text(limit_passes).c_str());
             std::fflush(stderr);
             std::_Exit(1);
         }
@@ -143,15 +143,21 @@ private:
         return done_changed_.wait_until(lock, t, [this] { return done_.load(); });
     }
 
-    void say_slow(Clock::time_point now) const {
-        std::fprintf(stderr, "Warning: the window has not opened within %lld s; the display %s answers, so the "
+    void say_slow(Clock::time_point limit_passes) const {
+        std::fprintf(stderr, "Warning: the window has not opened within %s; the display %s answers, so the "
                      "start goes on\n",
-                     seconds_since_start(now), display_name());
+                     waited_text(limit_passes).c_str(), display_name());
         std::fflush(stderr);
     }
 
-    long long seconds_since_start(Clock::time_point t) const {
-        return static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(t - start_).count());
+    // The wait up to `limit_passes`, a whole number of limits, as set:
+    // "150 ms", "30 s", "5.06 s".
+    std::string waited_text(Clock::time_point limit_passes) const {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit_passes - start_).count();
+        char text[32];
+        if (ms < 1000) std::snprintf(text, sizeof text, "%lld ms", static_cast<long long>(ms));
+        else std::snprintf(text, sizeof text, "%g s", static_cast<double>(ms) / 1000.0);
+        return text;
     }
 
     static const char* display_name() {
