@@ -10,13 +10,22 @@
 
 #include <fmt/format.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "util/time_limits.hpp"
 
@@ -29,6 +38,55 @@ using Clock = std::chrono::steady_clock;
 // The frames a stream is asked for (and gives) at a time; the server holds
 // four times as many ahead of what it plays.
 constexpr std::uint32_t PULSE_BUFFER_FRAMES = 512;
+
+// ---- a server that takes no connection ----------------------------------------
+
+// The local sockets the client library tries, as the environment names them:
+// each "unix:" entry of PULSE_SERVER (a list, each entry perhaps after a
+// "{machine}" part), or without it the user's own server's socket.
+std::vector<std::string> pulse_local_sockets() {
+    std::vector<std::string> out;
+    if (const char* servers = std::getenv("PULSE_SERVER"); servers && *servers) {
+        std::string_view rest(servers);
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find(' '), rest.size());
+            std::string_view entry = rest.substr(0, end);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            if (entry.starts_with('{')) entry.remove_prefix(std::min(entry.find('}') + 1, entry.size()));
+            if (entry.starts_with("unix:")) out.emplace_back(entry.substr(5));
+            else if (entry.starts_with('/')) out.emplace_back(entry);
+        }
+        return out;
+    }
+    if (const char* runtime = std::getenv("PULSE_RUNTIME_PATH"); runtime && *runtime)
+        out.push_back(std::string(runtime) + "/native");
+    else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        out.push_back(std::string(xdg) + "/pulse/native");
+    return out;
+}
+
+// Whether one of those sockets has a server that takes no more connections:
+// its queue of connections not yet taken is full. A server that does not run
+// (stopped, in a debugger, a resumed machine) takes none, and every try to
+// reach it, the program's own tries too, stays in that queue; once it is
+// full the client library says that the connection was refused, as for a
+// server that is not there at all. A server that is not there refuses
+// (ECONNREFUSED, ENOENT); a full queue says EAGAIN.
+bool pulse_socket_full() {
+    for (const std::string& path : pulse_local_sockets()) {
+        sockaddr_un address{};
+        if (path.size() >= sizeof address.sun_path) continue;
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, path.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const int error = errno;
+        ::close(fd);
+        if (rc < 0 && error == EAGAIN) return true;
+    }
+    return false;
+}
 
 // ---- one connection on a main loop of its own ----------------------------------
 
@@ -79,6 +137,10 @@ public:
         }
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
             (!run_until(deadline, [this] { return ready(); }) && !good())) {
+            if (pulse_socket_full()) {
+                failure = PULSE_NOT_ANSWERING;
+                return PulseLook::Outcome::NotAnswering;
+            }
             failure = fmt::format("the PulseAudio server cannot be reached ({})", pa_strerror(pa_context_errno(context_)));
             return PulseLook::Outcome::Unreachable;
         }

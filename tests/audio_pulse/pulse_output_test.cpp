@@ -9,11 +9,15 @@
 // one that only a fault reaches (20 s).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "audio/audio_input.hpp"
@@ -177,14 +181,33 @@ TEST_F(PulseOutput, AServerThatDoesNotAnswerIsSaidSoAndTheOutputOpensOnceItDoes)
     EXPECT_TRUE(plays_on(*handle, "first"));
 
     // Stopped again while the input is asked for: a silence too, not a
-    // failure for good, and the input opens once the server answers.
+    // failure for good, and the input opens once the server answers. So
+    // also once the tries left waiting fill the server's queue of
+    // connections not yet taken, where the client library says "refused".
     server_->pause();
-    auto input = open_audio_input(*host, std::nullopt, handle->sample_rate);
+    for (const bool queue_full : {false, true}) {
+        SCOPED_TRACE(queue_full ? "its queue full" : "its queue not full");
+        std::vector<int> waiting;
+        while (queue_full) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = server_->socket_path();
+            path.copy(address.sun_path, std::min(path.size(), sizeof address.sun_path - 1));
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+                ::close(fd);
+                break;
+            }
+            waiting.push_back(fd);
+        }
+        const auto input = open_audio_input(*host, std::nullopt, handle->sample_rate);
+        for (const int fd : waiting) ::close(fd);
+        ASSERT_FALSE(input);
+        EXPECT_EQ(input.error(), PULSE_NOT_ANSWERING);
+        EXPECT_TRUE(input.not_answering());
+    }
     server_->resume();
-    ASSERT_FALSE(input);
-    EXPECT_EQ(input.error(), PULSE_NOT_ANSWERING);
-    EXPECT_TRUE(input.not_answering());
-    input = open_audio_input(*host, std::nullopt, handle->sample_rate);
+    const auto input = open_audio_input(*host, std::nullopt, handle->sample_rate);
     EXPECT_TRUE(input) << input.error();
 }
 

@@ -754,7 +754,9 @@ TEST_F(SlowJack, APulseAudioServerStoppedWhileTheInputOpensGivesTheInputOnceItAn
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(plays_on_pulse(run, test_support::PROGRAM_UP_LIMIT));
     pulse_->pause();
-    std::this_thread::sleep_for(6s);  // past the limits of every call of an opening
+    // Long enough for the program's tries to fill the queue of connections
+    // the stopped server has not taken.
+    std::this_thread::sleep_for(17s);
     pulse_->resume();
     const auto resumed = Steady::now();
     const bool records = poll_until(resumed + 20s, [&] {

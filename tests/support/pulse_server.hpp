@@ -44,9 +44,12 @@ public:
     TestPulseServer(const TestPulseServer&) = delete;
     TestPulseServer& operator=(const TestPulseServer&) = delete;
 
+    // The server's socket.
+    std::string socket_path() const { return (runtime_ / "native").string(); }
+
     // "NAME=value" for each variable that makes a client reach this server.
     std::vector<std::string> env() const {
-        return {"PULSE_RUNTIME_PATH=" + runtime_.string(), "PULSE_SERVER=unix:" + (runtime_ / "native").string()};
+        return {"PULSE_RUNTIME_PATH=" + runtime_.string(), "PULSE_SERVER=unix:" + socket_path()};
     }
 
     // Sets env() in this process, for the PulseAudio clients it makes from now on.
