@@ -134,10 +134,11 @@ public:
     // Thread: UI
 
     // Why no call can succeed now, or no output can be had, when the layer
-    // knows: a layer that is late to answer, or a sound server that answers
-    // without an output device, says so here, where a missing device would
-    // be reported. Answers from the host's last look, without asking again.
-    virtual std::optional<std::string> unavailable() { return std::nullopt; }
+    // knows: a layer that is late to answer (a failure that is not
+    // answering), or a sound server that answers without an output device,
+    // says so here, where a missing device would be reported. Answers from
+    // the host's last look, without asking again.
+    virtual std::optional<Error> unavailable() { return std::nullopt; }
 
     // Runs `work` where waiting on the audio system holds no caller, and
     // returns at once: `work` gets the host to make its calls on (a whole

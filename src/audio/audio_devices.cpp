@@ -19,9 +19,9 @@ std::string audio_device_name(AudioHost& host, AudioDevice device) {
     return host.device_name(device).value_or(std::string{});
 }
 
-std::string lookup_error(AudioHost& host, std::string missing) {
-    if (std::optional<std::string> late = host.unavailable()) return std::move(*late);
-    return missing;
+Error lookup_error(AudioHost& host, std::string missing) {
+    if (std::optional<Error> why = host.unavailable()) return std::move(*why);
+    return Error{std::move(missing)};
 }
 
 std::string missing_output_device(std::string_view name) { return fmt::format("no audio output device \"{}\"", name); }

@@ -24,11 +24,11 @@ std::optional<AudioDevice> find_audio_device(AudioHost& host, AudioDirection dir
                                              std::string_view name);
 
 // The error of a look-up that found no device, or none of the direction
-// asked for: the layer's words when it did not answer in time (a device it
-// did not tell of is not missing, and the opening is to be tried again),
-// `missing` otherwise.
+// asked for: the layer's own when it did not answer in time (a device it
+// did not tell of is not missing, and the opening is to be tried again) or
+// has no output, `missing` otherwise.
 // Thread: UI
-std::string lookup_error(AudioHost& host, std::string missing);
+Error lookup_error(AudioHost& host, std::string missing);
 
 // The error of an output device named `name` that is not there:
 // "no audio output device" and the name in double quotes.

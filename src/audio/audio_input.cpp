@@ -56,15 +56,15 @@ Result<AudioInput> open_audio_input(AudioHost& host, const std::optional<std::st
     std::optional<AudioDevice> device;
     if (name) {
         device = find_audio_device(host, AudioDirection::Input, *name);
-        if (!device) return Error{lookup_error(host, fmt::format("no audio input device \"{}\"", *name))};
+        if (!device) return lookup_error(host, fmt::format("no audio input device \"{}\"", *name));
     } else {
         device = host.default_input_device();
-        if (!device) return Error{lookup_error(host, "no audio input device")};
+        if (!device) return lookup_error(host, "no audio input device");
     }
     std::string display = host.device_name(*device).value_or("audio input");
-    if (!host.is_input(*device)) return Error{lookup_error(host, "Device does not support input")};
+    if (!host.is_input(*device)) return lookup_error(host, "Device does not support input");
     auto config = host.default_input_config(*device);
-    if (!config) return Error{config.error()};
+    if (!config) return config.failure();
 
     // An engine rate of 0 would make a ring with no room and an endless step.
     engine_rate = std::max<std::uint32_t>(engine_rate, 1);
@@ -84,8 +84,8 @@ Result<AudioInput> open_audio_input(AudioHost& host, const std::optional<std::st
     auto stream = host.build_input_stream(*device, StreamConfig{chosen.channels, chosen.rate},
                                           chosen.format, std::move(callback),
                                           stream_error_callback(StreamRole::Input));
-    if (!stream) return Error{stream.error()};
-    if (auto played = (*stream)->play(); !played) return Error{played.error()};
+    if (!stream) return stream.failure();
+    if (auto played = (*stream)->play(); !played) return played.failure();
     return AudioInput{std::move(*stream), std::move(consumer), std::move(display)};
 }
 

@@ -46,11 +46,11 @@ Result<AudioHandle> open_audio_output(AudioHost& host, std::unique_ptr<PlaySnaps
     const auto device = device_name ? find_audio_device(host, AudioDirection::Output, *device_name)
                                     : host.default_output_device();
     if (!device)
-        return Error{lookup_error(host, device_name ? missing_output_device(*device_name) : "no audio output device")};
+        return lookup_error(host, device_name ? missing_output_device(*device_name) : "no audio output device");
     std::string name = host.device_name(*device).value_or("audio device");
-    if (!host.is_output(*device)) return Error{lookup_error(host, "Device does not support output")};
+    if (!host.is_output(*device)) return lookup_error(host, "Device does not support output");
     auto config = host.default_output_config(*device);
-    if (!config) return Error{config.error()};
+    if (!config) return config.failure();
     // A device that reports no channels or no rate gets one of each, so that
     // the callback never divides by zero and the engine never runs at 0 Hz.
     DeviceConfig chosen = *config;
@@ -72,8 +72,8 @@ Result<AudioHandle> open_audio_output(AudioHost& host, std::unique_ptr<PlaySnaps
     auto stream = host.build_output_stream(*device, StreamConfig{chosen.channels, chosen.rate},
                                            chosen.format, std::move(callback),
                                            stream_error_callback(StreamRole::MainOutput));
-    if (!stream) return Error{stream.error()};
-    if (auto played = (*stream)->play(); !played) return Error{played.error()};
+    if (!stream) return stream.failure();
+    if (auto played = (*stream)->play(); !played) return played.failure();
 
     AudioHandle handle = std::move(link.handle);
     handle.device_name = std::move(name);

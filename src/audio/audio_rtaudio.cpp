@@ -414,11 +414,11 @@ public:
     void rescan(std::optional<SoundSystem> only) override { choose(false, only); }
 
     // On PulseAudio: a server that does not answer, or has no output.
-    std::optional<std::string> unavailable() override {
+    std::optional<Error> unavailable() override {
         if (!chosen_ || api_ != RtAudio::LINUX_PULSE) return std::nullopt;
         if (pulse_failure_) return pulse_failure_;
         const bool output = std::any_of(pulse_.begin(), pulse_.end(), [](const PulseDevice& d) { return d.sink; });
-        if (!output) return std::string(PULSE_NO_OUTPUT);
+        if (!output) return Error{PULSE_NO_OUTPUT};
         return std::nullopt;
     }
 
@@ -442,7 +442,7 @@ public:
     Result<std::vector<AudioDevice>> devices() override {
         if (!chosen_) return Error{failure_};
         refresh();
-        if (pulse_failure_) return Error{*pulse_failure_};
+        if (pulse_failure_) return *pulse_failure_;
         std::vector<AudioDevice> out;
         for (std::size_t i = 0; i < probes_.size(); ++i) out.push_back(AudioDevice{i});
         return out;
@@ -562,7 +562,8 @@ private:
     // known at once.
     void take(PulseLook look) {
         pulse_failure_.reset();
-        if (look.outcome != PulseLook::Outcome::Answered) pulse_failure_ = std::move(look.failure);
+        if (look.outcome == PulseLook::Outcome::NotAnswering) pulse_failure_ = not_answering_error(std::move(look.failure));
+        else if (look.outcome != PulseLook::Outcome::Answered) pulse_failure_ = Error{std::move(look.failure)};
         const PulseServerView& view = look.view;
         pulse_ = view.devices;
         probes_.clear();
@@ -700,7 +701,7 @@ private:
     // On PulseAudio: the server's devices by device id, as of the last look;
     // why that look found none, when the server did not answer in time.
     std::vector<PulseDevice> pulse_;
-    std::optional<std::string> pulse_failure_;
+    std::optional<Error> pulse_failure_;
     bool fresh_ = false;  // the count made by choose() is not used yet
     std::string failure_ = "no audio system is available";
 };

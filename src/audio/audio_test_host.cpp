@@ -27,7 +27,7 @@ TestAudioStream::~TestAudioStream() {
 
 Status TestAudioStream::play() {
     if (host_) {
-        if (host_->late) return Error{AUDIO_NOT_ANSWERING};
+        if (host_->late) return not_answering_error(AUDIO_NOT_ANSWERING);
         const TestDevice* d = host_->row(device);
         if (d && d->play_error) return Error{*d->play_error};
     }
@@ -35,8 +35,8 @@ Status TestAudioStream::play() {
     return {};
 }
 
-std::optional<std::string> TestAudioHost::unavailable() {
-    if (late) return AUDIO_NOT_ANSWERING;
+std::optional<Error> TestAudioHost::unavailable() {
+    if (late) return not_answering_error(AUDIO_NOT_ANSWERING);
     return unavailable_reason;
 }
 
@@ -61,7 +61,9 @@ const TestDevice* TestAudioHost::row(AudioDevice device) const {
     return device.id < table.size() ? &table[device.id] : nullptr;
 }
 
-Error TestAudioHost::no_device() const { return Error{late ? AUDIO_NOT_ANSWERING : "no such device"}; }
+Error TestAudioHost::no_device() const {
+    return late ? not_answering_error(AUDIO_NOT_ANSWERING) : Error{"no such device"};
+}
 
 std::optional<AudioDevice> TestAudioHost::default_output_device() {
     if (late || !default_output || *default_output >= table.size()) return std::nullopt;
@@ -74,7 +76,7 @@ std::optional<AudioDevice> TestAudioHost::default_input_device() {
 }
 
 Result<std::vector<AudioDevice>> TestAudioHost::devices() {
-    if (late) return Error{AUDIO_NOT_ANSWERING};
+    if (late) return not_answering_error(AUDIO_NOT_ANSWERING);
     if (list_error) return Error{*list_error};
     std::vector<AudioDevice> out;
     for (std::size_t i = 0; i < table.size(); ++i) out.push_back(AudioDevice{i});
@@ -143,7 +145,7 @@ Result<std::unique_ptr<AudioStream>> TestAudioHost::build(AudioDevice device, St
                                                           StreamErrorCallback error) {
     const TestDevice* d = row(device);
     if (!d) return no_device();
-    if (d->build_error) return Error{*d->build_error};
+    if (d->build_error) return *d->build_error;
     if (!is_stream_format(format)) return Error{"no stream of this format"};
     std::unique_ptr<AudioStream> out = std::make_unique<TestAudioStream>(
         *this, device, config, format, std::move(output), std::move(input), std::move(error));

@@ -37,7 +37,7 @@ struct TestDevice {
     // Failures the layer reports, with their texts.
     std::optional<std::string> config_error{};
     std::optional<std::string> ranges_error{};
-    std::optional<std::string> build_error{};
+    std::optional<Error> build_error{};  // a failure that is not answering, too
     std::optional<std::string> play_error{};
 };
 
@@ -132,14 +132,14 @@ public:
     std::optional<std::size_t> default_output;
     std::optional<std::size_t> default_input;
     std::optional<std::string> list_error;  // the device list fails with it
-    std::optional<std::string> unavailable_reason;  // what unavailable() says (unless `late`)
+    std::optional<Error> unavailable_reason;  // what unavailable() says (unless `late`)
     std::vector<TestAudioStream*> streams;  // built and not yet dropped, oldest first
     // Work given to beside() waits while `held.hold` is set, until
     // run_beside(), as on a host whose server answers late.
     HeldWork<AudioHost> held;
     // While set, every call fails as one that the bounded layer gave up
     // (bounded_audio_host.hpp) does: no device, no name, neither direction,
-    // AUDIO_NOT_ANSWERING; unavailable() says so, rescan() does nothing and
+    // not answering (AUDIO_NOT_ANSWERING); unavailable() says so, rescan() does nothing and
     // streams do not start.
     bool late = false;
     int rescans = 0;  // rescan() calls
@@ -160,7 +160,7 @@ public:
     };
     std::vector<System> systems;
 
-    std::optional<std::string> unavailable() override;
+    std::optional<Error> unavailable() override;
     void beside(std::function<void(AudioHost& host)> work) override { held.give(std::move(work), *this); }
     void rescan(std::optional<SoundSystem> only) override;
     std::optional<SoundSystem> system() override { return late ? std::nullopt : serves; }

@@ -37,7 +37,7 @@ public:
 
     Status play() override {
         auto played = runner_->call([inner = inner_] { return inner->play(); }, limit_);
-        if (!played) return Error{AUDIO_NOT_ANSWERING};
+        if (!played) return not_answering_error(AUDIO_NOT_ANSWERING);
         return std::move(*played);
     }
 
@@ -97,9 +97,9 @@ auto BoundedAudioHost::ask(F f) {
     return runner_->call([parts = parts_, f = std::move(f)]() mutable { return f(parts->host()); }, parts_->limit);
 }
 
-std::optional<std::string> BoundedAudioHost::unavailable() {
-    if (late()) return AUDIO_NOT_ANSWERING;
-    return ask([](AudioHost& h) { return h.unavailable(); }).value_or(AUDIO_NOT_ANSWERING);
+std::optional<Error> BoundedAudioHost::unavailable() {
+    if (late()) return not_answering_error(AUDIO_NOT_ANSWERING);
+    return ask([](AudioHost& h) { return h.unavailable(); }).value_or(not_answering_error(AUDIO_NOT_ANSWERING));
 }
 
 void BoundedAudioHost::rescan(std::optional<SoundSystem> only) {
@@ -123,7 +123,7 @@ std::optional<AudioDevice> BoundedAudioHost::default_input_device() {
 
 Result<std::vector<AudioDevice>> BoundedAudioHost::devices() {
     if (auto r = ask([](AudioHost& h) { return h.devices(); })) return std::move(*r);
-    return Error{AUDIO_NOT_ANSWERING};
+    return not_answering_error(AUDIO_NOT_ANSWERING);
 }
 
 std::optional<std::string> BoundedAudioHost::device_name(AudioDevice device) {
@@ -140,22 +140,22 @@ bool BoundedAudioHost::is_input(AudioDevice device) {
 
 Result<DeviceConfig> BoundedAudioHost::default_output_config(AudioDevice device) {
     if (auto r = ask([device](AudioHost& h) { return h.default_output_config(device); })) return std::move(*r);
-    return Error{AUDIO_NOT_ANSWERING};
+    return not_answering_error(AUDIO_NOT_ANSWERING);
 }
 
 Result<DeviceConfig> BoundedAudioHost::default_input_config(AudioDevice device) {
     if (auto r = ask([device](AudioHost& h) { return h.default_input_config(device); })) return std::move(*r);
-    return Error{AUDIO_NOT_ANSWERING};
+    return not_answering_error(AUDIO_NOT_ANSWERING);
 }
 
 Result<std::vector<ConfigRange>> BoundedAudioHost::output_ranges(AudioDevice device) {
     if (auto r = ask([device](AudioHost& h) { return h.output_ranges(device); })) return std::move(*r);
-    return Error{AUDIO_NOT_ANSWERING};
+    return not_answering_error(AUDIO_NOT_ANSWERING);
 }
 
 Result<std::vector<ConfigRange>> BoundedAudioHost::input_ranges(AudioDevice device) {
     if (auto r = ask([device](AudioHost& h) { return h.input_ranges(device); })) return std::move(*r);
-    return Error{AUDIO_NOT_ANSWERING};
+    return not_answering_error(AUDIO_NOT_ANSWERING);
 }
 
 Result<std::unique_ptr<AudioStream>> BoundedAudioHost::bounded(Result<std::unique_ptr<AudioStream>> built) {
@@ -171,7 +171,7 @@ Result<std::unique_ptr<AudioStream>> BoundedAudioHost::build_output_stream(Audio
     auto built = ask([device, config, format, data = std::move(data), error = std::move(error)](AudioHost& h) mutable {
         return h.build_output_stream(device, config, format, std::move(data), std::move(error));
     });
-    if (!built) return Error{AUDIO_NOT_ANSWERING};
+    if (!built) return not_answering_error(AUDIO_NOT_ANSWERING);
     return bounded(std::move(*built));
 }
 
@@ -182,7 +182,7 @@ Result<std::unique_ptr<AudioStream>> BoundedAudioHost::build_input_stream(AudioD
     auto built = ask([device, config, format, data = std::move(data), error = std::move(error)](AudioHost& h) mutable {
         return h.build_input_stream(device, config, format, std::move(data), std::move(error));
     });
-    if (!built) return Error{AUDIO_NOT_ANSWERING};
+    if (!built) return not_answering_error(AUDIO_NOT_ANSWERING);
     return bounded(std::move(*built));
 }
 

@@ -5,7 +5,7 @@
 // library wait inside the host's queries and a stream's opening, starting and
 // closing: for seconds, or for good. BoundedAudioHost makes those calls on a
 // thread of its own (a CallRunner) and gives up on one that does not return in
-// time: it fails with AUDIO_NOT_ANSWERING, and so does every call made while
+// time: it fails as not answering (AUDIO_NOT_ANSWERING), and so does every call made while
 // the runner is late (at once). When the late call returns, calls are answered
 // again.
 //
@@ -31,12 +31,9 @@ namespace quill {
 
 class CallRunner;
 
-// The error of a call given up, and of every call while the layer is late.
+// The words of a call given up, and of every call while the layer is late:
+// a failure that is not answering (util/result.hpp).
 inline constexpr const char* AUDIO_NOT_ANSWERING = "the audio system does not answer";
-
-// Whether an opening failed because the layer did not answer in time: it
-// failed nothing for good, and is tried again.
-inline bool not_answering(std::string_view error) noexcept { return error == AUDIO_NOT_ANSWERING; }
 
 class BoundedAudioHost final : public AudioHost {
 public:
@@ -56,7 +53,7 @@ public:
     // A call was given up and has not returned yet: calls fail at once.
     bool late() const noexcept;
 
-    std::optional<std::string> unavailable() override;
+    std::optional<Error> unavailable() override;
     void beside(std::function<void(AudioHost& host)> work) override;
     void rescan(std::optional<SoundSystem> only) override;
     std::optional<SoundSystem> system() override;

@@ -197,7 +197,11 @@ public:
         if (!pa_sample_spec_valid(&spec) || spec.channels != channels_)
             return Error{fmt::format("PulseAudio takes no stream of {} channels at {} Hz", channels_, rate)};
         std::string failure;
-        if (connection_.connect(deadline, failure) != PulseLook::Outcome::Answered) return Error{failure};
+        switch (connection_.connect(deadline, failure)) {
+            case PulseLook::Outcome::Answered: break;
+            case PulseLook::Outcome::NotAnswering: return not_answering_error(std::move(failure));
+            case PulseLook::Outcome::Unreachable: return Error{std::move(failure)};
+        }
         pa_context* context = connection_.context();
         pa_channel_map map;
         if (!pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT))
@@ -224,7 +228,7 @@ public:
             !connection_.good())
             return Error{fmt::format("the PulseAudio server refused the stream on \"{}\": {}", device.description,
                                      pa_strerror(pa_context_errno(context)))};
-        if (!settled()) return Error{PULSE_NOT_ANSWERING};
+        if (!settled()) return not_answering_error(PULSE_NOT_ANSWERING);
         return {};
     }
 
@@ -448,7 +452,7 @@ Result<std::unique_ptr<AudioStream>> build_pulse_stream(const PulseDevice& devic
         return Error{device.sink ? "the PulseAudio device is an output" : "the PulseAudio device is an input"};
     auto stream = std::make_unique<PulseStream>(format, std::max<std::uint32_t>(config.channels, 1), std::move(error),
                                                 std::move(output), std::move(input));
-    if (Status opened = stream->open(device, config.rate); !opened) return Error{opened.error()};
+    if (Status opened = stream->open(device, config.rate); !opened) return opened.failure();
     std::unique_ptr<AudioStream> out = std::move(stream);
     return out;
 }

@@ -30,7 +30,8 @@ namespace quill {
 
 // Why there is no output on a PulseAudio server that answers.
 inline constexpr const char* PULSE_NO_OUTPUT = "the PulseAudio server has no output device";
-// A PulseAudio server that did not answer within PULSE_ANSWER_LIMIT.
+// A PulseAudio server that did not answer within PULSE_ANSWER_LIMIT: the
+// words of a failure that is not answering (util/result.hpp).
 inline constexpr const char* PULSE_NOT_ANSWERING = "the PulseAudio server does not answer";
 
 // One sink or source of the server.
@@ -74,7 +75,8 @@ const std::vector<std::uint32_t>& pulse_stream_rates();
 // A stream, built but not playing, on the device `device` of the server
 // (its server name; a sink for an output, a source for an input); exactly
 // one of `output` and `input` is set. Fails with the reason when the server
-// cannot be reached, does not answer in time, or refuses the stream. The
+// cannot be reached, does not answer in time (a failure that is not
+// answering), or refuses the stream. The
 // error callback gets the server's words once the stream has ended on its own.
 // Thread: any (not the audio thread)
 Result<std::unique_ptr<AudioStream>> build_pulse_stream(const PulseDevice& device, StreamConfig config,

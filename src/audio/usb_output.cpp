@@ -75,11 +75,11 @@ template void UsbOutReader::fill(std::span<float>) noexcept;
 Result<UsbOutput> open_usb_output(AudioHost& host, std::string_view name,
                                   std::uint32_t engine_rate) {
     const auto device = find_audio_device(host, AudioDirection::Output, name);
-    if (!device) return Error{lookup_error(host, missing_output_device(name))};
+    if (!device) return lookup_error(host, missing_output_device(name));
     std::string display = audio_device_name(host, *device);
-    if (!host.is_output(*device)) return Error{lookup_error(host, "Device does not support output")};
+    if (!host.is_output(*device)) return lookup_error(host, "Device does not support output");
     auto config = host.default_output_config(*device);
-    if (!config) return Error{config.error()};
+    if (!config) return config.failure();
     const std::uint32_t channels = std::max<std::uint32_t>(config->channels, 1);
     const std::uint32_t rate = std::max<std::uint32_t>(config->rate, 1);
     if (!is_stream_format(config->format)) {
@@ -96,8 +96,8 @@ Result<UsbOutput> open_usb_output(AudioHost& host, std::string_view name,
     auto stream = host.build_output_stream(*device, StreamConfig{channels, rate}, config->format,
                                            std::move(callback),
                                            stream_error_callback(StreamRole::UsbOutput));
-    if (!stream) return Error{stream.error()};
-    if (auto played = (*stream)->play(); !played) return Error{played.error()};
+    if (!stream) return stream.failure();
+    if (auto played = (*stream)->play(); !played) return played.failure();
     return UsbOutput{std::move(*stream), std::move(producer), std::move(display)};
 }
 

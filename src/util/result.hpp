@@ -14,9 +14,17 @@
 namespace quill {
 
 // The text of a failure, as shown to the user (callers may put a prefix before it).
+// `not_answering`: what was asked (a sound server, an audio or MIDI system)
+// did not answer within its limit. Nothing failed for good then: the caller
+// tries again. Only the layer that gave up on the answer sets it; the words
+// are never looked at to tell.
 struct Error {
     std::string text;
+    bool not_answering = false;
 };
+
+// A failure of a system that did not answer in time, in `text`'s words.
+inline Error not_answering_error(std::string text) { return Error{std::move(text), true}; }
 
 template <typename T>
 class [[nodiscard]] Result {
@@ -39,6 +47,10 @@ public:
     const T* operator->() const { return &value(); }
 
     const std::string& error() const { return std::get<1>(v_).text; }
+    // The whole failure, to pass on as it is.
+    const Error& failure() const { return std::get<1>(v_); }
+    // A failure because what was asked did not answer in time.
+    bool not_answering() const noexcept { return !ok() && std::get<1>(v_).not_answering; }
 
 private:
     std::variant<T, Error> v_;
@@ -48,14 +60,16 @@ private:
 class [[nodiscard]] Status {
 public:
     Status() = default;
-    Status(Error error) : error_(std::move(error.text)), failed_(true) {}
+    Status(Error error) : error_(std::move(error)), failed_(true) {}
 
     bool ok() const noexcept { return !failed_; }
     explicit operator bool() const noexcept { return ok(); }
-    const std::string& error() const noexcept { return error_; }
+    const std::string& error() const noexcept { return error_.text; }
+    const Error& failure() const noexcept { return error_; }
+    bool not_answering() const noexcept { return failed_ && error_.not_answering; }
 
 private:
-    std::string error_;
+    Error error_;
     bool failed_ = false;
 };
 

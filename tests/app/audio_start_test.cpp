@@ -21,6 +21,7 @@
 
 #include "audio/bounded_audio_host.hpp"
 #include "audio/midi/midi_ports.hpp"
+#include "audio/pulse_server.hpp"
 #include "params/param_defs.hpp"
 #include "support/app_rig.hpp"
 #include "ui/controller/key_messages.hpp"
@@ -304,7 +305,7 @@ TEST(OutputLoss, AnOutputThatLostItsDeviceWaitsForAnOutputDeviceOfItsServer) {
     TestAudioHost& host = rig.host();
     host.streams.front()->lose_device("the PulseAudio server ended the stream (Entity killed)");
     host.default_output.reset();
-    host.unavailable_reason = "the PulseAudio server has no output device";
+    host.unavailable_reason = Error{"the PulseAudio server has no output device"};
     rig.frame();
     EXPECT_EQ(rig.status(),
               "The audio output stopped (its output device went away). The sound comes back as soon as the "
@@ -631,33 +632,41 @@ TEST(OutputLoss, AStreamWhoseCyclesStopIsSaidAndKeptUntilTheyComeAgain) {
 
 // An audio system that answers late, when a stream opens at the start or
 // after it stopped, is said as not answering, never as a missing device, and
-// the stream opens once it answers; one that answers that the device is not
-// there says so, and the stream is not tried again.
+// the stream opens once it answers, whichever layer gave up on the answer (a
+// sound server's own client names its server); one that answers that the
+// device is not there says so, and the stream is not tried again.
 TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItAnswers) {
     enum class Stream { Input, UsbOut, UsbIn };
     enum class Answer {
         Late,     // the opening beside the interface runs on until the system answers
         GivenUp,  // the system's calls are given up (a bounded layer's limit)
+        ServerLookSilent,    // the sound server's own client got no answer about its devices
+        ServerStreamSilent,  // it got no answer to the stream
         None,     // it answers that the device is not there
     };
     struct Texts {
         Stream stream;
         const char* not_answering;
+        const char* server_silent;
         const char* missing;
         const char* opened;
     };
     const Texts streams[] = {
-        {Stream::Input, "No audio input: the audio system does not answer", "No audio input: no audio input device",
+        {Stream::Input, "No audio input: the audio system does not answer",
+         "No audio input: the PulseAudio server does not answer", "No audio input: no audio input device",
          "Audio input: Mic"},
         {Stream::UsbOut, "USB OUT did not open: the audio system does not answer",
+         "USB OUT did not open: the PulseAudio server does not answer",
          "USB OUT did not open: no audio output device \"USB A\"", "USB OUT: USB A"},
         {Stream::UsbIn, "USB IN did not open: the audio system does not answer",
+         "USB IN did not open: the PulseAudio server does not answer",
          "USB IN did not open: no audio input device \"USB B\"", "USB IN: USB B"},
     };
     enum Device : std::size_t { UsbA = 1, UsbB, Mic };
     for (const Texts& s : streams) {
         for (const bool after_stop : {false, true}) {
-            for (const Answer answer : {Answer::Late, Answer::GivenUp, Answer::None}) {
+            for (const Answer answer :
+                 {Answer::Late, Answer::GivenUp, Answer::ServerLookSilent, Answer::ServerStreamSilent, Answer::None}) {
                 SCOPED_TRACE(::testing::Message() << "stream " << int(s.stream)
                                                   << (after_stop ? ", after it stopped" : ", at the start")
                                                   << ", answer " << int(answer));
@@ -696,14 +705,25 @@ TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItA
                     ASSERT_TRUE(open());
                     host.streams.back()->end("the device was unplugged");
                 }
+                const auto silent = not_answering_error(PULSE_NOT_ANSWERING);
                 switch (answer) {
                     case Answer::Late: host.held.hold = true; break;
                     case Answer::GivenUp: host.late = true; break;
+                    case Answer::ServerLookSilent:
+                        there(false);
+                        host.unavailable_reason = silent;
+                        break;
+                    case Answer::ServerStreamSilent:
+                        for (TestDevice& d : host.table) d.build_error = silent;
+                        break;
                     case Answer::None: there(false); break;
                 }
                 for (int i = 0; i < 3; ++i) rig.frame(2.1);
                 EXPECT_FALSE(open());
-                EXPECT_EQ(rig.status(), answer == Answer::None ? s.missing : s.not_answering);
+                const bool server_silent = answer == Answer::ServerLookSilent || answer == Answer::ServerStreamSilent;
+                EXPECT_EQ(rig.status(), answer == Answer::None ? s.missing
+                                        : server_silent        ? s.server_silent
+                                                               : s.not_answering);
                 if (answer == Answer::Late) {
                     EXPECT_EQ(host.held.waiting.size(), 1u);  // one opening at a time
                 }
@@ -713,6 +733,8 @@ TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItA
                 host.held.hold = false;
                 host.run_beside();
                 host.late = false;
+                host.unavailable_reason.reset();
+                for (TestDevice& d : host.table) d.build_error.reset();
                 there(true);
                 app.status_message.reset();
                 rig.frame(2.1);

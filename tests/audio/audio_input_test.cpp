@@ -155,7 +155,7 @@ TEST(OpenAudioInput, Failures) {
     host.table[0].config_error = "device busy";
     EXPECT_EQ(open_audio_input(host, std::nullopt, 48000).error(), "device busy");
     host.table[0].config_error.reset();
-    host.table[0].build_error = "cannot open";
+    host.table[0].build_error = Error{"cannot open"};
     EXPECT_EQ(open_audio_input(host, std::nullopt, 48000).error(), "cannot open");
 
     TestDevice nameless = test::input_device({48000, 2, SampleFormat::F32});

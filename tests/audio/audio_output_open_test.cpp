@@ -72,7 +72,7 @@ TEST(OpenAudioOutput, Failures) {
          [](TestDevice& d) { d.output_config.format = SampleFormat::I24; }},
         {"unsupported sample format f64",
          [](TestDevice& d) { d.output_config.format = SampleFormat::F64; }},
-        {"busy", [](TestDevice& d) { d.build_error = "busy"; }},
+        {"busy", [](TestDevice& d) { d.build_error = Error{"busy"}; }},
         {"unplugged", [](TestDevice& d) { d.play_error = "unplugged"; }},
     };
     for (const auto& c : cases) {

@@ -68,7 +68,7 @@ TEST(BoundedAudioHost, TheLayersReasonForNoOutputIsTheOpeningsError) {
     BoundedAudioHost host(
         [] {
             auto h = std::make_unique<TestAudioHost>();
-            h->unavailable_reason = "the sound server has no output device";
+            h->unavailable_reason = Error{"the sound server has no output device"};
             return h;
         },
         GENEROUS);

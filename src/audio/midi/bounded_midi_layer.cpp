@@ -88,8 +88,8 @@ std::vector<std::optional<std::string>> BoundedMidiLayer::output_ports() {
 
 Result<std::unique_ptr<MidiOutConnection>> BoundedMidiLayer::open_output(std::size_t index) {
     auto opened = runner_->call([inner = inner_, index] { return inner->open_output(index); }, limit_);
-    if (!opened) return Error{MIDI_NOT_ANSWERING};
-    if (!*opened) return Error{opened->error()};
+    if (!opened) return not_answering_error(MIDI_NOT_ANSWERING);
+    if (!*opened) return opened->failure();
     std::unique_ptr<MidiOutConnection> out = std::make_unique<BoundedOut>(runner_, std::move(**opened));
     return out;
 }
@@ -100,8 +100,8 @@ Result<std::unique_ptr<MidiInConnection>> BoundedMidiLayer::connect_input(std::s
             return inner->connect_input(index, std::move(handler));
         },
         limit_);
-    if (!connected) return Error{MIDI_NOT_ANSWERING};
-    if (!*connected) return Error{connected->error()};
+    if (!connected) return not_answering_error(MIDI_NOT_ANSWERING);
+    if (!*connected) return connected->failure();
     std::unique_ptr<MidiInConnection> in = std::make_unique<BoundedIn>(runner_, std::move(**connected));
     return in;
 }

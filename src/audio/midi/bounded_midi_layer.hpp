@@ -5,7 +5,7 @@
 // answer; its client library then waits, for seconds or for good.
 // BoundedMidiLayer makes those calls on a thread of its own (a CallRunner) and
 // gives up on one that does not return in time: the port lists come back empty
-// and openings fail with MIDI_NOT_ANSWERING, and so does every call made while
+// and openings fail as not answering (MIDI_NOT_ANSWERING), and so does every call made while
 // the runner is late (at once). When the late call returns, calls are answered
 // again. Sending goes straight to the connection (it queues the bytes and does
 // not wait on the server).

@@ -70,10 +70,12 @@ void open_beside(App& app, std::optional<App::StreamOpening<Stream>>& opening,
 }
 
 // What a stream's opening answered, once it has: the stream or why there is
-// none. Nothing while it runs, nor when the audio system did not answer it:
-// the silence is said once ("{failed}the audio system does not answer"), at
-// once or when the opening has run for the limit of a call, and the stream is
-// tried again when the outage says. An opening for an engine that went
+// none. Nothing while it runs, nor when it failed as not answering (whichever
+// layer gave up on the answer: the sound server's own client, the bounded
+// layer): the silence is said once, at once in the failure's words ("{failed}
+// the PulseAudio server does not answer") or when the opening has run for the
+// limit of a call ("{failed}the audio system does not answer"), and the stream
+// is tried again when the outage says. An opening for an engine that went
 // meanwhile is forgotten.
 template <class Stream>
 std::optional<Result<Stream>> stream_answer(App& app, std::optional<App::StreamOpening<Stream>>& opening,
@@ -83,20 +85,19 @@ std::optional<Result<Stream>> stream_answer(App& app, std::optional<App::StreamO
         opening.reset();
         return std::nullopt;
     }
-    const auto say_silence = [&] {
-        if (app.outage.say_unanswered(part))
-            app.set_status_message_owned(fmt::format("{}{}", failed, AUDIO_NOT_ANSWERING));
+    const auto say_silence = [&](std::string_view words) {
+        if (app.outage.say_unanswered(part)) app.set_status_message_owned(fmt::format("{}{}", failed, words));
     };
     std::optional<Result<Stream>> done = opening->result.take();
     if (!done) {
-        if (app.clock_now() - opening->began >= AUDIO_CALL_LIMIT) say_silence();
+        if (app.clock_now() - opening->began >= AUDIO_CALL_LIMIT) say_silence(AUDIO_NOT_ANSWERING);
         return std::nullopt;
     }
     const SteadyTime began = opening->began;
     opening.reset();
-    if (!*done && not_answering(done->error())) {
+    if (done->not_answering()) {
         app.outage.stream_unanswered(part, done->error(), began);
-        say_silence();
+        say_silence(done->error());
         return std::nullopt;
     }
     app.outage.stream_answered(part);
