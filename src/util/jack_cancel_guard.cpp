@@ -24,7 +24,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "util/jack_openings.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
@@ -194,58 +193,6 @@ void load_the_unwinder() {
 using ThreadCreator = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 using SetThreadCreator = void (*)(ThreadCreator);
 
-// ---- the audio library's shutdown callbacks ---------------------------------------
-
-// The audio library's JACK streams learn that their server went away through
-// a shutdown callback, which the JACK library calls on the client's
-// notification thread: there the audio library starts the stream's closing
-// on a thread of its own and writes a line to the standard error. That
-// closing cancels the notification thread, and a cancel acting inside the
-// write would end the program (a destructor of the output stream is on the
-// stack). The callback therefore counts as a held mutex: the cancel waits
-// until it has returned. It also tells the openings that a server went away
-// (util/jack_openings.hpp).
-using ShutdownCallback = void (*)(void*);
-using OnShutdown = void (*)(void*, ShutdownCallback, void*);
-
-struct ShutdownForward {
-    ShutdownCallback callback;
-    void* arg;
-};
-
-void forward_shutdown(void* p) {
-    const auto& forward = *static_cast<const ShutdownForward*>(p);
-    jack_server_gone_seen();
-    ThreadGuard* g = this_thread_guard;
-    if (g) g->held.fetch_add(1);
-    forward.callback(forward.arg);
-    if (g) release(*g);
-}
-
-// One forward for each callback and argument the audio library registers,
-// kept for the life of the process: a client may call it until it closes.
-const ShutdownForward* forward_for(ShutdownCallback callback, void* arg) {
-    static auto* mutex = new std::mutex;
-    static auto* forwards = new std::vector<std::unique_ptr<ShutdownForward>>;
-    const std::lock_guard lock(*mutex);
-    for (const auto& f : *forwards)
-        if (f->callback == callback && f->arg == arg) return f.get();
-    try {
-        forwards->push_back(std::make_unique<ShutdownForward>(ShutdownForward{callback, arg}));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    return forwards->back().get();
-}
-
-void guarded_on_shutdown(void* client, ShutdownCallback callback, void* arg) {
-    static const auto real = reinterpret_cast<OnShutdown>(dlsym(RTLD_DEFAULT, "jack_on_shutdown"));
-    if (!real) return;
-    const ShutdownForward* forward = callback ? forward_for(callback, arg) : nullptr;
-    if (forward) real(client, &forward_shutdown, const_cast<ShutdownForward*>(forward));
-    else real(client, callback, arg);
-}
-
 // ---- putting the libraries' calls through the guard --------------------------------
 
 struct Hook {
@@ -260,10 +207,6 @@ const Hook HOOKS[] = {
     {"pthread_cond_wait", reinterpret_cast<void*>(&guarded_cond_wait)},
     {"pthread_cond_timedwait", reinterpret_cast<void*>(&guarded_cond_timedwait)},
     {"pthread_cancel", reinterpret_cast<void*>(&guarded_cancel)},
-};
-
-const Hook AUDIO_LIBRARY_HOOKS[] = {
-    {"jack_on_shutdown", reinterpret_cast<void*>(&guarded_on_shutdown)},
 };
 
 // The relocation types of the slots the dynamic linker fills, by machine.
@@ -480,8 +423,6 @@ void guard_jack_cancellation() {
             return;
         set_creator(&create_guarded);
         guarded.store(true);
-        // The audio library's streams, when it is there.
-        if (const Library audio = find("librtaudio.so"); audio.readable) patch(audio, AUDIO_LIBRARY_HOOKS);
 #endif
     });
 }

@@ -17,12 +17,10 @@
 // functions and to the condition waits through code of ours: a cancel of one
 // of the library's threads waits (at most JACK_CANCEL_WAIT) until the thread
 // holds none of the library's mutexes, and a thread whose cancel is waiting
-// cancels itself before it takes one. The audio library's JACK shutdown
-// callbacks count as a held mutex (util/jack_cancel_guard.cpp says why). Only
-// these libraries' calls change; the rest of the process calls the functions
-// as they are. A library that also takes locks the guard does not count (a
-// timed mutex lock, read-write or spin locks) is left unguarded, and standard
-// error says so once.
+// cancels itself before it takes one. Only the library's calls change; the
+// rest of the process calls the functions as they are. A library that also
+// takes locks the guard does not count (a timed mutex lock, read-write or
+// spin locks) is left unguarded, and standard error says so once.
 //
 // The guard can go once the library the program runs on has the upstream fix
 // (for Debian, a libjack-jackd2-0 with it) and, with the guard taken out,
