@@ -150,7 +150,7 @@ Result<std::unique_ptr<AudioStream>> build_jack_stream(const std::string& device
         return Error{fmt::format("unsupported sample format {}", sample_format_name(format))};
     auto stream = std::make_unique<JackAudioStream>(std::max<std::uint32_t>(config.channels, 1), std::move(output),
                                                     std::move(input), std::move(error));
-    if (Status opened = stream->open(device, config.rate); !opened) return Error{opened.error()};
+    if (Status opened = stream->open(device, config.rate); !opened) return opened.failure();
     std::unique_ptr<AudioStream> out = std::move(stream);
     return out;
 }

@@ -1,7 +1,10 @@
 #include "audio/jack_client.hpp"
 
 #include "audio/cancel_hold.hpp"
+#include "util/jack_cancel_guard.hpp"
+#include "util/time_limits.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -83,6 +86,8 @@ std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle&
 }
 
 JackClient::~JackClient() {
+    // A thread of the library may still run on it (activate()).
+    if (kept_open_) return;
     // Closing deactivates first. A client whose server went away is closed
     // only while no opening since can have freed it; no other JACK client
     // opens or closes meanwhile (util/jack_openings.hpp).
@@ -101,9 +106,43 @@ JackClient::~JackClient() {
     jack_client_close(jack_);
 }
 
+// JACK 2's jack_activate (1.9.21: JackClient::Activate, common/JackClient.cpp)
+// starts the client's process thread with JackPosixThread::StartSync
+// (posix/JackPosixThread.cpp), which waits at most 1000 x 1 ms for the new
+// thread to run and then fails with the thread created but not run. The
+// client is not marked active then, and its closing (JackClient::Close)
+// deactivates nothing: it neither cancels nor joins that thread, and frees
+// the client, on which the thread runs later. A machine that does not run a
+// new thread within a second (a loaded one, a suspend, a debugger) brought
+// the program down that way at its start. The library creates the thread
+// through the cancel guard (util/jack_cancel_guard.hpp), which knows those of
+// this activation: after a failure the library first ends what it still
+// counts as its own (a client it took as active: jack_deactivate), then the
+// guard ends the rest, and the client is closed only once none of them can
+// run. Limits: a thread that already runs the library's routine and does not
+// end within JACK_LATE_THREAD_END_WAIT of its cancel (a machine that runs it
+// no sooner) leaves the client open for the rest of the run, never freed;
+// standard error says so. A library the guard is off for (one it cannot
+// guard) creates its threads itself: they are not known, and the client is
+// closed as the library leaves it. The failure counts as a server that did
+// not answer in time: the caller tries again.
 Status JackClient::activate() {
-    if (jack_activate(jack_) != 0) return Error{"the JACK server did not start the program's client"};
-    return {};
+    JackActivationThreads threads;
+    if (jack_activate(jack_) == 0) return {};
+    jack_deactivate(jack_);
+    if (!threads.end(JACK_LATE_THREAD_END_WAIT)) {
+        // The library may still call back while this object is gone: with
+        // no argument, the callbacks do nothing.
+        kept_open_ = true;
+        jack_on_shutdown(jack_, nullptr, nullptr);
+        jack_set_process_callback(jack_, nullptr, nullptr);
+        jack_set_xrun_callback(jack_, nullptr, nullptr);
+        std::fprintf(stderr,
+                     "Warning: a thread of the JACK library for the client \"%s\" did not end within %lld ms after "
+                     "the client did not start, so the client is left open until the program ends\n",
+                     jack_get_client_name(jack_), static_cast<long long>(JACK_LATE_THREAD_END_WAIT.count()));
+    }
+    return not_answering_error("the JACK server did not start the program's client in time");
 }
 
 bool JackClient::cycles_begun_have_ended(std::chrono::milliseconds bound) const {
@@ -116,6 +155,7 @@ bool JackClient::cycles_begun_have_ended(std::chrono::milliseconds bound) const 
 
 int JackClient::process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<JackClient*>(arg);
+    if (!self) return 0;
     // Closing the client cancels this thread: not inside the cycle's work.
     run_without_cancellation([&] {
         self->entered_.fetch_add(1);
@@ -127,6 +167,7 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
 
 void JackClient::server_gone(void* arg) {
     auto* self = static_cast<JackClient*>(arg);
+    if (!self) return;
     run_without_cancellation([&] {
         self->opened_when_gone_.store(jack_openings_begun());
         self->gone_.store(true, std::memory_order_release);
@@ -135,7 +176,7 @@ void JackClient::server_gone(void* arg) {
 }
 
 int JackClient::xrun(void* arg) {
-    static_cast<JackClient*>(arg)->xruns_.fetch_add(1, std::memory_order_relaxed);
+    if (auto* self = static_cast<JackClient*>(arg)) self->xruns_.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }
 

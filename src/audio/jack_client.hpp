@@ -6,6 +6,9 @@
 //   says what matters itself);
 // - it learns through its shutdown callback that its server went away, and
 //   is then closed only while that is still safe (util/jack_openings.hpp);
+// - an activation that fails (the library gave up on its process thread,
+//   which the machine ran late) counts as a server that did not answer, and
+//   no thread of the library runs on the client once it is closed;
 // - its process cycle takes whatever buffer size the server gives it, each
 //   cycle anew: the server may change its buffer size at any moment while the
 //   client runs (jack_bufsize, a patchbay's latency setting, PipeWire's quantum),
@@ -81,11 +84,15 @@ public:
     static std::unique_ptr<JackClient> open(const std::string& name, JackCycle& cycle, bool count_xruns = false);
 
     // Deactivates and closes the client: no cycle runs after this, and no
-    // notification is asked for while it closes.
+    // notification is asked for while it closes. A client that a thread of
+    // the library may still run on (activate()) is left open.
     ~JackClient();
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
 
+    // Starts the client's process cycles. A failure is a server that did not
+    // answer in time (not_answering()): the caller closes the client and
+    // opens another later (audio/jack_client.cpp says why).
     Status activate();
     jack_client_t* get() const noexcept { return jack_; }
 
@@ -120,6 +127,7 @@ private:
     std::atomic<std::uint64_t> xruns_{0};
     std::atomic<bool> gone_{false};
     std::atomic<std::uint64_t> opened_when_gone_{0};
+    bool kept_open_ = false;  // a thread of the library may still run on it
     std::optional<JackGoneNotice> notice_;  // set before the callbacks
 };
 

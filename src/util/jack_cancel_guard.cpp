@@ -24,31 +24,39 @@
 #include <unordered_map>
 #include <vector>
 
-#include "util/jack_openings.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
 
-namespace {
-
 // ---- the library's threads -----------------------------------------------------
+
+// Whether a thread that the library created has begun the library's routine.
+// The thread and its client's failed activation race for the first change,
+// once (JackActivationThreads::end).
+enum class JackThreadGate : int { Waiting, Entered, Refused };
 
 // What a thread that the library created keeps of the guard. Only the thread
 // itself changes `held`; a canceller only reads it. Both pairs of accesses
 // are sequentially consistent: either the canceller sees the thread taking a
 // mutex and waits, or the thread sees the cancel waiting and cancels itself.
-struct ThreadGuard {
+struct JackThreadGuard {
     std::atomic<int> held{0};  // the library's mutexes it holds or is taking
     std::atomic<bool> cancel_waiting{false};
+    std::atomic<JackThreadGate> gate{JackThreadGate::Waiting};
+    // The library's routine returned, or the thread ended inside it
+    // (pthread_exit, a cancel): it runs none of the library's code any more.
+    std::atomic<bool> ended{false};
 };
 
-thread_local ThreadGuard* this_thread_guard = nullptr;
+namespace {
+
+thread_local JackThreadGuard* this_thread_guard = nullptr;
 
 // The library's threads by handle. A handle that comes again (a new thread
 // after one was joined) replaces the old one's entry.
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<pthread_t, std::shared_ptr<ThreadGuard>> threads;
+    std::unordered_map<pthread_t, std::shared_ptr<JackThreadGuard>> threads;
 };
 
 // Never destroyed: the library's threads may still run while the process ends.
@@ -57,21 +65,43 @@ Registry& registry() {
     return *r;
 }
 
-std::shared_ptr<ThreadGuard> guard_of(pthread_t thread) {
+std::shared_ptr<JackThreadGuard> guard_of(pthread_t thread) {
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
     const auto found = r.threads.find(thread);
     return found == r.threads.end() ? nullptr : found->second;
 }
 
-void release(ThreadGuard& g) {
+void release(JackThreadGuard& g) {
     if (g.held.load() > 0) g.held.fetch_sub(1);
 }
+
+}  // namespace
+
+struct JackActivationThreads::Recording {
+    struct Thread {
+        pthread_t handle;
+        std::shared_ptr<JackThreadGuard> guard;
+    };
+    std::vector<Thread> threads;
+    bool complete = true;  // every thread created was recorded
+    Recording* outer = nullptr;
+
+    void record(pthread_t handle, std::shared_ptr<JackThreadGuard> guard) noexcept {
+        try {
+            threads.push_back({handle, std::move(guard)});
+        } catch (const std::bad_alloc&) {
+            complete = false;
+        }
+    }
+};
+
+namespace {
 
 // ---- what the library calls instead ------------------------------------------------
 
 int guarded_mutex_lock(pthread_mutex_t* mutex) {
-    ThreadGuard* g = this_thread_guard;
+    JackThreadGuard* g = this_thread_guard;
     if (g && g->held.fetch_add(1) == 0 && g->cancel_waiting.load()) {
         // Holding nothing: the cancel that waits acts here. With cancellation
         // held off it acts later, and the mutex is taken as asked.
@@ -86,7 +116,7 @@ int guarded_mutex_lock(pthread_mutex_t* mutex) {
 }
 
 int guarded_mutex_trylock(pthread_mutex_t* mutex) {
-    ThreadGuard* g = this_thread_guard;
+    JackThreadGuard* g = this_thread_guard;
     if (g) g->held.fetch_add(1);
     const int rc = pthread_mutex_trylock(mutex);
     if (g && rc != 0) release(*g);
@@ -95,14 +125,14 @@ int guarded_mutex_trylock(pthread_mutex_t* mutex) {
 
 int guarded_mutex_unlock(pthread_mutex_t* mutex) {
     const int rc = pthread_mutex_unlock(mutex);
-    if (ThreadGuard* g = this_thread_guard; g && rc == 0) release(*g);
+    if (JackThreadGuard* g = this_thread_guard; g && rc == 0) release(*g);
     return rc;
 }
 
 // The mutex is let go while the thread waits: a cancel may act there, as it
 // did without the guard.
 int guarded_cond_wait(pthread_cond_t* cond, pthread_mutex_t* mutex) {
-    ThreadGuard* g = this_thread_guard;
+    JackThreadGuard* g = this_thread_guard;
     if (g) release(*g);
     const int rc = pthread_cond_wait(cond, mutex);
     if (g) g->held.fetch_add(1);
@@ -110,7 +140,7 @@ int guarded_cond_wait(pthread_cond_t* cond, pthread_mutex_t* mutex) {
 }
 
 int guarded_cond_timedwait(pthread_cond_t* cond, pthread_mutex_t* mutex, const timespec* until) {
-    ThreadGuard* g = this_thread_guard;
+    JackThreadGuard* g = this_thread_guard;
     if (g) release(*g);
     const int rc = pthread_cond_timedwait(cond, mutex, until);
     if (g) g->held.fetch_add(1);
@@ -118,7 +148,7 @@ int guarded_cond_timedwait(pthread_cond_t* cond, pthread_mutex_t* mutex, const t
 }
 
 int guarded_cancel(pthread_t thread) {
-    if (const std::shared_ptr<ThreadGuard> g = guard_of(thread); g && !pthread_equal(thread, pthread_self())) {
+    if (const std::shared_ptr<JackThreadGuard> g = guard_of(thread); g && !pthread_equal(thread, pthread_self())) {
         g->cancel_waiting.store(true);
         const auto until = std::chrono::steady_clock::now() + JACK_CANCEL_WAIT;
         while (g->held.load() > 0 && std::chrono::steady_clock::now() < until)
@@ -132,11 +162,22 @@ int guarded_cancel(pthread_t thread) {
 struct Start {
     void* (*routine)(void*);
     void* arg;
-    std::shared_ptr<ThreadGuard> guard;
+    std::shared_ptr<JackThreadGuard> guard;
+};
+
+// How often a wait for a cancelled thread's end looks again.
+constexpr std::chrono::milliseconds END_LOOK_AGAIN{1};
+
+// Marks the thread's end when it leaves the library's routine, however it
+// leaves it: a return, or pthread_exit or a cancel, which unwind the thread
+// through here.
+struct EndMark {
+    JackThreadGuard& guard;
+    ~EndMark() { guard.ended.store(true); }
 };
 
 void* start_guarded(void* p) {
-    std::shared_ptr<ThreadGuard> guard;  // kept while the thread runs
+    std::shared_ptr<JackThreadGuard> guard;  // kept while the thread runs
     void* (*routine)(void*) = nullptr;
     void* arg = nullptr;
     {
@@ -145,20 +186,30 @@ void* start_guarded(void* p) {
         arg = start->arg;
         guard = std::move(start->guard);
     }
+    JackThreadGate waiting = JackThreadGate::Waiting;
+    if (!guard->gate.compare_exchange_strong(waiting, JackThreadGate::Entered)) {
+        // Its client's activation gave it up before it ran: no one joins it.
+        pthread_detach(pthread_self());
+        return nullptr;
+    }
+    const EndMark end{*guard};
     this_thread_guard = guard.get();
     return routine(arg);
 }
+
+// The activation under way on this thread: the threads created meanwhile.
+thread_local JackActivationThreads::Recording* activation = nullptr;
 
 // The library's thread creator (jack_set_thread_creator): the thread is
 // known by its handle before the library can cancel it.
 int create_guarded(pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*), void* arg) {
     Start* start = nullptr;
     try {
-        start = new Start{routine, arg, std::make_shared<ThreadGuard>()};
+        start = new Start{routine, arg, std::make_shared<JackThreadGuard>()};
     } catch (const std::bad_alloc&) {
         return EAGAIN;
     }
-    std::shared_ptr<ThreadGuard> guard = start->guard;
+    std::shared_ptr<JackThreadGuard> guard = start->guard;
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
     const int rc = pthread_create(thread, attr, &start_guarded, start);
@@ -166,6 +217,7 @@ int create_guarded(pthread_t* thread, const pthread_attr_t* attr, void* (*routin
         delete start;
         return rc;
     }
+    if (activation) activation->record(*thread, guard);
     try {
         r.threads[*thread] = std::move(guard);
     } catch (const std::bad_alloc&) {
@@ -191,60 +243,7 @@ void load_the_unwinder() {
     if (pthread_create(&thread, nullptr, &end_through_pthread_exit, nullptr) == 0) pthread_join(thread, nullptr);
 }
 
-using ThreadCreator = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-using SetThreadCreator = void (*)(ThreadCreator);
-
-// ---- the audio library's shutdown callbacks ---------------------------------------
-
-// The audio library's JACK streams learn that their server went away through
-// a shutdown callback, which the JACK library calls on the client's
-// notification thread: there the audio library starts the stream's closing
-// on a thread of its own and writes a line to the standard error. That
-// closing cancels the notification thread, and a cancel acting inside the
-// write would end the program (a destructor of the output stream is on the
-// stack). The callback therefore counts as a held mutex: the cancel waits
-// until it has returned. It also tells the openings that a server went away
-// (util/jack_openings.hpp).
-using ShutdownCallback = void (*)(void*);
-using OnShutdown = void (*)(void*, ShutdownCallback, void*);
-
-struct ShutdownForward {
-    ShutdownCallback callback;
-    void* arg;
-};
-
-void forward_shutdown(void* p) {
-    const auto& forward = *static_cast<const ShutdownForward*>(p);
-    jack_server_gone_seen();
-    ThreadGuard* g = this_thread_guard;
-    if (g) g->held.fetch_add(1);
-    forward.callback(forward.arg);
-    if (g) release(*g);
-}
-
-// One forward for each callback and argument the audio library registers,
-// kept for the life of the process: a client may call it until it closes.
-const ShutdownForward* forward_for(ShutdownCallback callback, void* arg) {
-    static auto* mutex = new std::mutex;
-    static auto* forwards = new std::vector<std::unique_ptr<ShutdownForward>>;
-    const std::lock_guard lock(*mutex);
-    for (const auto& f : *forwards)
-        if (f->callback == callback && f->arg == arg) return f.get();
-    try {
-        forwards->push_back(std::make_unique<ShutdownForward>(ShutdownForward{callback, arg}));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    return forwards->back().get();
-}
-
-void guarded_on_shutdown(void* client, ShutdownCallback callback, void* arg) {
-    static const auto real = reinterpret_cast<OnShutdown>(dlsym(RTLD_DEFAULT, "jack_on_shutdown"));
-    if (!real) return;
-    const ShutdownForward* forward = callback ? forward_for(callback, arg) : nullptr;
-    if (forward) real(client, &forward_shutdown, const_cast<ShutdownForward*>(forward));
-    else real(client, callback, arg);
-}
+using SetThreadCreator = void (*)(JackThreadCreator);
 
 // ---- putting the libraries' calls through the guard --------------------------------
 
@@ -260,10 +259,6 @@ const Hook HOOKS[] = {
     {"pthread_cond_wait", reinterpret_cast<void*>(&guarded_cond_wait)},
     {"pthread_cond_timedwait", reinterpret_cast<void*>(&guarded_cond_timedwait)},
     {"pthread_cancel", reinterpret_cast<void*>(&guarded_cancel)},
-};
-
-const Hook AUDIO_LIBRARY_HOOKS[] = {
-    {"jack_on_shutdown", reinterpret_cast<void*>(&guarded_on_shutdown)},
 };
 
 // The relocation types of the slots the dynamic linker fills, by machine.
@@ -480,8 +475,6 @@ void guard_jack_cancellation() {
             return;
         set_creator(&create_guarded);
         guarded.store(true);
-        // The audio library's streams, when it is there.
-        if (const Library audio = find("librtaudio.so"); audio.readable) patch(audio, AUDIO_LIBRARY_HOOKS);
 #endif
     });
 }
@@ -497,5 +490,32 @@ std::vector<JackGuardSlot> jack_guard_slots() {
 }
 
 bool jack_cancellation_guarded() { return guarded.load(); }
+
+JackThreadCreator jack_guard_thread_creator() { return &create_guarded; }
+
+JackActivationThreads::JackActivationThreads() : recording_(std::make_unique<Recording>()) {
+    recording_->outer = activation;
+    activation = recording_.get();
+}
+
+JackActivationThreads::~JackActivationThreads() { activation = recording_->outer; }
+
+bool JackActivationThreads::end(std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    bool all = recording_->complete;
+    for (const Recording::Thread& t : recording_->threads) {
+        JackThreadGuard& g = *t.guard;
+        JackThreadGate waiting = JackThreadGate::Waiting;
+        // Not begun: it never will. Ended: the library joined it (a client
+        // it took as active), or it ended on its own.
+        if (g.gate.compare_exchange_strong(waiting, JackThreadGate::Refused) || g.ended.load()) continue;
+        guarded_cancel(t.handle);
+        while (!g.ended.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(END_LOOK_AGAIN);
+        if (g.ended.load()) pthread_detach(t.handle);
+        else all = false;
+    }
+    return all;
+}
 
 }  // namespace quill

@@ -17,19 +17,27 @@
 // functions and to the condition waits through code of ours: a cancel of one
 // of the library's threads waits (at most JACK_CANCEL_WAIT) until the thread
 // holds none of the library's mutexes, and a thread whose cancel is waiting
-// cancels itself before it takes one. The audio library's JACK shutdown
-// callbacks count as a held mutex (util/jack_cancel_guard.cpp says why). Only
-// these libraries' calls change; the rest of the process calls the functions
-// as they are. A library that also takes locks the guard does not count (a
-// timed mutex lock, read-write or spin locks) is left unguarded, and standard
-// error says so once.
+// cancels itself before it takes one. Only the library's calls change; the
+// rest of the process calls the functions as they are. A library that also
+// takes locks the guard does not count (a timed mutex lock, read-write or
+// spin locks) is left unguarded, and standard error says so once.
 //
-// The guard can go once the library the program runs on has the upstream fix
-// (for Debian, a libjack-jackd2-0 with it) and, with the guard taken out,
-// that closing test no longer hangs on it.
+// The guard creates the library's threads itself (jack_set_thread_creator),
+// and so also ends those of a client whose activation failed, which the
+// library leaves running (JackActivationThreads; audio/jack_client.cpp says
+// why).
+//
+// The cancels' guard can go once the library the program runs on has the
+// upstream fix (for Debian, a libjack-jackd2-0 with it) and, with the guard
+// taken out, that closing test no longer hangs on it; the thread creator
+// stays for as long as the library's activation leaves a thread behind.
 // Thread: any (not the audio thread)
 #pragma once
 
+#include <pthread.h>
+
+#include <chrono>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +52,35 @@ void guard_jack_cancellation();
 
 // Whether the guard is in place (for the tests).
 bool jack_cancellation_guarded();
+
+// The threads that the JACK library creates through the guard on this thread
+// while one is alive: those of one client's activation (jack_activate).
+// Made, ended and dropped on one thread.
+class JackActivationThreads {
+public:
+    JackActivationThreads();
+    ~JackActivationThreads();
+    JackActivationThreads(const JackActivationThreads&) = delete;
+    JackActivationThreads& operator=(const JackActivationThreads&) = delete;
+
+    // The activation failed and the client is not active, so the library
+    // will neither cancel nor join these threads. Each that has not begun
+    // the library's routine yet never will: it ends at once when it runs.
+    // Each that has is cancelled (as the guard cancels) and waited for, at
+    // most `bound` in all. True when none of them can run the library's code
+    // any more; false when one may (it did not end in time, or was not
+    // recorded): then the client must never be freed.
+    bool end(std::chrono::milliseconds bound);
+
+    struct Recording;  // util/jack_cancel_guard.cpp
+
+private:
+    std::unique_ptr<Recording> recording_;
+};
+
+// The guard's thread creator, as the JACK library calls it (for the tests).
+using JackThreadCreator = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+JackThreadCreator jack_guard_thread_creator();
 
 // The lock functions among `imports`, the names of the functions a library
 // takes from others, that the guard does not put through itself: a mutex,

@@ -47,6 +47,11 @@ inline constexpr std::chrono::milliseconds JACK_CLIENT_CLOSE_WAIT{5000};
 // thread to let go of the library's mutexes (util/jack_cancel_guard.hpp): it
 // holds one for microseconds, unless it waits for another there.
 inline constexpr std::chrono::milliseconds JACK_CANCEL_WAIT{500};
+// A JACK client whose activation failed waits up to this long, in all, for
+// the library's threads of that activation that had begun to end once
+// cancelled (audio/jack_client.cpp); past it the client is left open. A
+// thread ends at once when it runs: this is for a machine that runs it late.
+inline constexpr std::chrono::milliseconds JACK_LATE_THREAD_END_WAIT{5000};
 // A JACK MIDI send: how long it waits for the process cycle to make room
 // before it fails.
 inline constexpr std::chrono::milliseconds JACK_MIDI_SEND_WAIT{2000};

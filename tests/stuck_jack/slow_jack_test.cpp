@@ -59,6 +59,11 @@
 //   made again once (back and forth), and fails only twice. A PLAY that
 //   brings neither sound nor MIDI clock never reached the program: it is
 //   pressed again once.
+// - AnActivationWhoseThreadsStartLateIsTriedAgainAndPlays: the library's
+//   threads of the first activation start after its own wait for them (1000
+//   x 1 ms) has given up, and 0.3 s after that; the output must open (a rate
+//   shown) within 20 s of the window and ports, and PLAY must sound within
+//   20 s (the program tries every 2 s; 20 s leaves room for a loaded machine).
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, which the program has to open its window too).
@@ -70,6 +75,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +96,7 @@
 
 #include "support/audio_cell.hpp"
 #include "support/display.hpp"
+#include "support/late_jack_threads.hpp"
 #include "support/program_window.hpp"
 #include "support/pulse_server.hpp"
 #include "support/run_program.hpp"
@@ -1163,6 +1170,45 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
     const test_support::Ended ended = program.end(END_LIMIT);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0) << test_support::read_whole_file(run / "err.txt");
     EXPECT_TRUE(server_answers()) << "the server answers no client after the program closed at the resume";
+}
+
+// The JACK library's threads of the program's first client activation (its
+// output's) start late, after the library's own wait for them has given up
+// (a test hook preloaded into the program, tests/support/late_jack_threads.cpp),
+// as on a machine that runs a new thread a second late: the program lives,
+// and the output, tried again, opens and plays.
+TEST_F(SlowJack, AnActivationWhoseThreadsStartLateIsTriedAgainAndPlays) {
+    const fs::path run = dir_ / "late-threads";
+    std::vector<std::string> env = environment(run);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::erase_if(env, [](const std::string& e) { return e.starts_with("LD_PRELOAD=") || e.starts_with("ASAN_OPTIONS="); });
+    env.push_back(std::string("LD_PRELOAD=") + QUILL_LATE_JACK_THREADS);
+    // The sanitizer's runtime no longer comes first.
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
+    const auto start = Steady::now();
+    Spawned program(test_support::spawn_program({QUILLBEAT_PROGRAM}, env, run, run / "err.txt"));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(program, run, false));
+    const double up_after = seconds(Steady::now() - start);
+    const auto rate_shown = [&] {
+        const auto cell = audio_cell();
+        return cell && cell->rate && !cell->no_audio;
+    };
+    std::optional<double> open_after;
+    if (poll_until(Steady::now() + 20s, [&] { return program.ended_by_itself() || rate_shown(); }) && rate_shown())
+        open_after = seconds(Steady::now() - start);
+    EXPECT_NE(test_support::read_whole_file(run / "err.txt").find(test_support::LATE_JACK_THREAD_LINE), std::string::npos)
+        << "the hook did not act; " << what_it_shows(run);
+    ASSERT_TRUE(open_after) << "no output open (the toolbar shows no rate) within 20 s of the window; the program ended: "
+                            << program.ended_by_itself().value_or("no") << "; " << what_it_shows(run);
+    const auto w = x_->find("Quillbeat");
+    ASSERT_TRUE(w && x_->tap_key(*w, "space"));
+    EXPECT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); })) << "no sound; " << what_it_shows(run);
+    const std::optional<std::string> ended = program.ended_by_itself();
+    EXPECT_FALSE(ended) << "the program ended (" << ended.value_or("") << "); " << what_it_shows(run);
+    std::printf("the first activation's threads started late: window and ports %.1f s, the output open (a rate "
+                "shown) %.1f s after the start\n",
+                up_after, *open_after);
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 // The order of JACK client openings and closings in the process: a client
 // whose server went away is closed only while no opening began since; an
-// opening waits for a closing under way and for a watched client that stopped
-// cycling (it may be closing on its own thread), but not for one that cycles;
-// the closing of a gone client waits for every watched client to be closed;
-// an opening after a server went away waits for every client opened before
-// to learn it.
+// opening waits for a closing under way; an opening after a server went away
+// waits for every client opened before to learn it.
 //
 // Timing-dependent, with bounds far above what they prove: what must wait is
 // looked at 200 ms into its wait, which lasts JACK_CLIENT_CLOSE_WAIT (5 s); what
@@ -64,62 +61,13 @@ TEST(JackOpenings, AnOpeningWaitsForAClosingUnderWay) {
     opener.join();
 }
 
-TEST(JackOpenings, OpeningsAndClosingsWaitForAWatchedClientThatStoppedCycling) {
-    // A client that cycles does not hold anyone.
-    std::atomic<std::uint64_t> cycling{0};
-    const JackCloseWatch lively([&]() -> std::optional<std::uint64_t> { return ++cycling; });
-    { const JackOpening opening; }
-    { const JackClosing closing; }
-
-    std::atomic<bool> open{true};
-    std::optional<JackCloseWatch> stopped;
-    stopped.emplace([&]() -> std::optional<std::uint64_t> {
-        if (!open) return std::nullopt;
-        return 7;  // no cycle comes any more
-    });
-    std::atomic<int> through{0};
-    std::thread opener([&] {
-        const JackOpening opening;
-        ++through;
-    });
-    std::thread closer([&] {
-        const JackClosing closing;
-        ++through;
-    });
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(through.load(), 0) << "went on while a client may be closing on its own";
-    open = false;  // its close ended
-    EXPECT_TRUE(within_ten_seconds([&] { return through.load() == 2; }));
-    opener.join();
-    closer.join();
-    stopped.reset();
-}
-
-TEST(JackOpenings, AGoneClientIsClosedOnceEveryWatchedClientIsClosed) {
-    // A client of the same server may still cycle as the server ends; it closes next.
-    std::atomic<bool> open{true};
-    std::atomic<std::uint64_t> cycles{0};
-    const JackCloseWatch last_cycles([&]() -> std::optional<std::uint64_t> {
-        if (!open) return std::nullopt;
-        return ++cycles;
-    });
-    std::atomic<bool> closed{false};
-    std::thread closer([&, seen = jack_openings_begun()] {
-        close_gone_jack_client(seen, [&] { closed = true; });
-    });
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(closed.load()) << "closed while another client of the server was not closed yet";
-    open = false;
-    EXPECT_TRUE(within_ten_seconds([&] { return closed.load(); }));
-    closer.join();
-}
-
 TEST(JackOpenings, AnOpeningAfterAServerWentAwayWaitsForEveryClientOfItToLearnIt) {
     std::optional<JackGoneNotice> slow_to_learn;
     slow_to_learn.emplace();
     { const JackOpening opening; }  // nothing went away: no wait
 
-    jack_server_gone_seen();  // another client of the process learnt it
+    JackGoneNotice quick_to_learn;
+    quick_to_learn.learnt();  // another client of the process learnt it
     const JackGoneNotice opened_since;  // a client of the next server: nothing to learn
     std::atomic<bool> opened{false};
     std::thread opener([&] {
