@@ -470,6 +470,41 @@ TEST(OutputLoss, MidiPortsThatStoppedAreTriedOnTheirSystemAlone) {
     EXPECT_TRUE(app.midi_ports && midi_out_connected(*app.midi_ports));
 }
 
+// A MIDI port whose system did not answer its opening (a JACK client the
+// server did not start in time) is said once and asked for again, on that
+// system, until it opens; a port refused for good is not.
+TEST(AudioStart, AMidiPortWhoseSystemDidNotAnswerIsTriedAgainUntilItOpens) {
+    for (const bool answers_later : {true, false}) {
+        SCOPED_TRACE(answers_later ? "not answering" : "refused");
+        RigOptions o = midi_ports_wanted();
+        o.prepare_midi = [answers_later](MidiPortDouble& midi) {
+            midi.serves = SoundSystem::Jack;
+            midi.refuse_output(0, answers_later ? not_answering_error("the JACK server did not answer")
+                                                : Error{"the port is gone"});
+        };
+        AppRig rig(o);
+        App& app = rig.app();
+        rig.frame();
+        ASSERT_TRUE(app.midi_ports);
+        EXPECT_FALSE(midi_out_connected(*app.midi_ports));
+        const std::string said = rig.status();
+        EXPECT_NE(said.find("MIDI OUT Rig MIDI Out: "), std::string::npos) << said;
+
+        rig.frame(2.1);  // still not answering: nothing more is said
+        rig.frame();
+        EXPECT_EQ(rig.status(), said);
+        rig.midi_double().admit_output(0);
+        rig.frame(2.1);
+        rig.frame();
+        ASSERT_TRUE(app.midi_ports);
+        EXPECT_EQ(midi_out_connected(*app.midi_ports), answers_later);
+        if (answers_later) {
+            EXPECT_EQ(rig.midi_double().served_only.back(), SoundSystem::Jack);
+            EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Midi));
+        }
+    }
+}
+
 // What the transport does when the next output opens, by what it did when
 // the output stopped and the key pressed meanwhile.
 TEST(OutputLoss, TheNextOutputPlaysAsTheTransportWasLeft) {

@@ -63,6 +63,25 @@ TEST_F(MidiPortsTest, MissingPortsGiveStatusLinesOutputFirst) {
     EXPECT_TRUE(layer.events().empty());
 }
 
+// A system that is there but did not answer lists no port: the ports are
+// said in its words, as not answering, where a port simply missing, or one
+// refused, is not.
+TEST_F(MidiPortsTest, PortsOfASystemThatDidNotAnswerAreSaidAsNotAnswering) {
+    EXPECT_FALSE(open("Keys", "Synth").unanswered);
+    layer.refuse_output(0, "port busy");
+    EXPECT_FALSE(open("Keys", "Synth").unanswered);
+    layer.refuse_output(0, not_answering_error("the server did not start the client"));
+    EXPECT_TRUE(open("Keys", "Synth").unanswered);
+
+    layer.set_outputs({});
+    layer.set_inputs({});
+    layer.listing_failure = not_answering_error("the server did not start the client");
+    MidiPorts ports = open("Keys", "Synth");
+    EXPECT_EQ(ports.status, (std::vector<std::string>{"MIDI OUT Synth: the server did not start the client",
+                                                      "MIDI IN Keys: the server did not start the client"}));
+    EXPECT_TRUE(ports.unanswered);
+}
+
 TEST_F(MidiPortsTest, OneFailingDirectionLeavesTheOtherOpen) {
     layer.refuse_output(0, "port busy");
     MidiPorts ports = open("Keys", "Synth");

@@ -76,6 +76,11 @@ std::optional<SoundSystem> BoundedMidiLayer::system() {
     return runner_->call([inner = inner_] { return inner->system(); }, limit_).value_or(std::nullopt);
 }
 
+std::optional<Error> BoundedMidiLayer::unavailable() {
+    return runner_->call([inner = inner_] { return inner->unavailable(); }, limit_)
+        .value_or(not_answering_error(MIDI_NOT_ANSWERING));
+}
+
 std::vector<std::optional<std::string>> BoundedMidiLayer::input_ports() {
     return runner_->call([inner = inner_] { return inner->input_ports(); }, limit_)
         .value_or(std::vector<std::optional<std::string>>{});

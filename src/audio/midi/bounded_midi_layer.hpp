@@ -43,6 +43,7 @@ public:
     BoundedMidiLayer& operator=(const BoundedMidiLayer&) = delete;
 
     std::vector<std::optional<std::string>> input_ports() override;
+    std::optional<Error> unavailable() override;
     std::vector<std::optional<std::string>> output_ports() override;
     Result<std::unique_ptr<MidiOutConnection>> open_output(std::size_t index) override;
     Result<std::unique_ptr<MidiInConnection>> connect_input(std::size_t index, MidiInHandler handler) override;

@@ -68,10 +68,17 @@ public:
 // The program's one JACK client for MIDI: its ports' work runs in its
 // process cycle.
 struct JackMidi::Client final : JackCycle {
-    static std::shared_ptr<Client> open(const std::string& name) {
+    // None when no server takes the client, or when it does not start it:
+    // then `activation_failure` says why.
+    static std::shared_ptr<Client> open(const std::string& name, std::optional<Error>& activation_failure) {
+        activation_failure.reset();
         auto client = std::make_shared<Client>();
         client->jack_ = JackClient::open(name, *client);
-        if (!client->jack_ || !client->jack_->activate()) return nullptr;
+        if (!client->jack_) return nullptr;
+        if (Status active = client->jack_->activate(); !active) {
+            activation_failure = active.failure();
+            return nullptr;
+        }
         client->jack = client->jack_->get();
         return client;
     }
@@ -360,11 +367,11 @@ std::shared_ptr<JackMidi::Client> JackMidi::client() {
     // A client whose server went away is let go before the next opening, so
     // that it is closed while that is still safe (util/jack_openings.hpp).
     if (client_ && client_->gone()) client_.reset();
-    if (!client_) client_ = Client::open(name_);
+    if (!client_) client_ = Client::open(name_, activation_failure_);
     return client_;
 }
 
-bool JackMidi::serves() { return client() != nullptr; }
+bool JackMidi::serves() { return client() != nullptr || (activation_failure_ && activation_failure_->not_answering); }
 
 std::vector<std::optional<std::string>> JackMidi::destinations() {
     auto c = client();

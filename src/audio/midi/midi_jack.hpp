@@ -41,8 +41,11 @@ public:
     JackMidi& operator=(const JackMidi&) = delete;
 
     // True when a JACK server takes the program's client (connecting it when
-    // it is not connected).
+    // it is not connected), or has it but did not start it in time.
     bool serves();
+    // Why a server that is there has no client of the program: it did not
+    // start the client in time (a not-answering failure); none otherwise.
+    std::optional<Error> unavailable() const { return client_ ? std::nullopt : activation_failure_; }
 
     // The MIDI ports of the server that take input (destinations for an
     // output) or give output (sources for an input), by full name, in the
@@ -70,6 +73,7 @@ private:
 
     std::string name_;
     std::shared_ptr<Client> client_;
+    std::optional<Error> activation_failure_;  // of the last opening
 };
 
 }  // namespace quill

@@ -8,8 +8,8 @@ struct MidiPortDouble::Shared {
     mutable std::mutex mutex;
     std::vector<std::optional<std::string>> inputs;
     std::vector<std::optional<std::string>> outputs;
-    std::map<std::size_t, std::string> refused_outputs;
-    std::map<std::size_t, std::string> refused_inputs;
+    std::map<std::size_t, Error> refused_outputs;
+    std::map<std::size_t, Error> refused_inputs;
     std::map<std::size_t, std::string> failing_sends;
     std::map<std::size_t, std::shared_ptr<MidiInHandler>> handlers;
     std::vector<MidiDoubleEvent> events;
@@ -89,14 +89,19 @@ void MidiPortDouble::set_outputs(std::vector<std::optional<std::string>> names) 
     shared_->outputs = std::move(names);
 }
 
-void MidiPortDouble::refuse_output(std::size_t index, std::string text) {
+void MidiPortDouble::refuse_output(std::size_t index, Error why) {
     std::lock_guard lock(shared_->mutex);
-    shared_->refused_outputs[index] = std::move(text);
+    shared_->refused_outputs[index] = std::move(why);
 }
 
-void MidiPortDouble::refuse_input(std::size_t index, std::string text) {
+void MidiPortDouble::refuse_input(std::size_t index, Error why) {
     std::lock_guard lock(shared_->mutex);
-    shared_->refused_inputs[index] = std::move(text);
+    shared_->refused_inputs[index] = std::move(why);
+}
+
+void MidiPortDouble::admit_output(std::size_t index) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->refused_outputs.erase(index);
 }
 
 void MidiPortDouble::fail_sends(std::size_t index, std::string text) {
@@ -155,7 +160,7 @@ Result<std::unique_ptr<MidiOutConnection>> MidiPortDouble::open_output(std::size
     std::lock_guard lock(shared_->mutex);
     if (index >= shared_->outputs.size()) return Error{"no such port"};
     if (const auto it = shared_->refused_outputs.find(index); it != shared_->refused_outputs.end())
-        return Error{it->second};
+        return it->second;
     return std::unique_ptr<MidiOutConnection>(
         std::make_unique<DoubleOut>(shared_, index, ++shared_->connections));
 }
@@ -165,7 +170,7 @@ Result<std::unique_ptr<MidiInConnection>> MidiPortDouble::connect_input(std::siz
     std::lock_guard lock(shared_->mutex);
     if (index >= shared_->inputs.size()) return Error{"no such port"};
     if (const auto it = shared_->refused_inputs.find(index); it != shared_->refused_inputs.end())
-        return Error{it->second};
+        return it->second;
     if (shared_->handlers.count(index)) return Error{"the port is in use"};
     shared_->handlers[index] = std::make_shared<MidiInHandler>(std::move(handler));
     return std::unique_ptr<MidiInConnection>(std::make_unique<DoubleIn>(shared_, index, ++shared_->input_connections));

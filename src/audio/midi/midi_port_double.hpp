@@ -40,9 +40,13 @@ public:
     // Thread: test
     void set_inputs(std::vector<std::optional<std::string>> names);
     void set_outputs(std::vector<std::optional<std::string>> names);
-    // Opening this output (or connecting this input) fails with `text`.
-    void refuse_output(std::size_t index, std::string text);
-    void refuse_input(std::size_t index, std::string text);
+    // Opening this output (or connecting this input) fails with `why`
+    // (a text: a failure for good), until admit_output (admit_input).
+    void refuse_output(std::size_t index, Error why);
+    void refuse_input(std::size_t index, Error why);
+    void refuse_output(std::size_t index, std::string text) { refuse_output(index, Error{std::move(text)}); }
+    void refuse_input(std::size_t index, std::string text) { refuse_input(index, Error{std::move(text)}); }
+    void admit_output(std::size_t index);
     // Sends on this output fail with `text` (it records nothing) from now on.
     void fail_sends(std::size_t index, std::string text);
     // The service goes away: every connection open now says so with `reason`
@@ -68,6 +72,9 @@ public:
     std::vector<std::optional<SoundSystem>> served_only;
     void serve_only(std::optional<SoundSystem> only) override { served_only.push_back(only); }
     std::optional<SoundSystem> system() override { return serves; }
+    // Why the system lists no port although it is there (none: it answered).
+    std::optional<Error> listing_failure;
+    std::optional<Error> unavailable() override { return listing_failure; }
 
     // Work given to beside() waits while `held.hold` is set, until
     // run_beside(), as on a service that answers late.

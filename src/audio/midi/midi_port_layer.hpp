@@ -102,6 +102,12 @@ public:
     // served it or the layer cannot tell.
     // Thread: UI
     virtual std::optional<SoundSystem> system() { return std::nullopt; }
+
+    // Why that system listed no port although it is there: it did not
+    // answer (a sound server that did not start the program's client in
+    // time); none when it answered.
+    // Thread: UI
+    virtual std::optional<Error> unavailable() { return std::nullopt; }
 };
 
 }  // namespace quill

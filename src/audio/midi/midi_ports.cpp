@@ -60,14 +60,26 @@ OpenedMidiPorts open_midi_connections(MidiPortLayer& layer, std::string_view inp
     MidiPorts& ports = opened.ports;
     ports.input_name = std::string(input_name);
     ports.output_name = std::string(output_name);
+    // A port not listed, or not listed because its system did not answer.
+    const auto not_found = [&](std::string_view kind, std::string_view name) {
+        if (std::optional<Error> why = layer.unavailable()) {
+            ports.status.push_back(fmt::format("{} {}: {}", kind, name, why->text));
+            ports.unanswered = ports.unanswered || why->not_answering;
+        } else {
+            ports.status.push_back(fmt::format("{} {}: not found", kind, name));
+        }
+    };
 
     if (!output_name.empty()) {
         if (const auto index = find_port(layer.output_ports(), output_name)) {
             auto out = layer.open_output(*index);
             if (out) opened.output = std::move(*out);
-            else ports.status.push_back(fmt::format("MIDI OUT {}: {}", output_name, out.error()));
+            else {
+                ports.status.push_back(fmt::format("MIDI OUT {}: {}", output_name, out.error()));
+                ports.unanswered = ports.unanswered || out.not_answering();
+            }
         } else {
-            ports.status.push_back(fmt::format("MIDI OUT {}: not found", output_name));
+            not_found("MIDI OUT", output_name);
         }
     }
 
@@ -86,9 +98,10 @@ OpenedMidiPorts open_midi_connections(MidiPortLayer& layer, std::string_view inp
                 ports.receiver.emplace(std::move(receiver));
             } else {
                 ports.status.push_back(fmt::format("MIDI IN {}: {}", input_name, connected.error()));
+                ports.unanswered = ports.unanswered || connected.not_answering();
             }
         } else {
-            ports.status.push_back(fmt::format("MIDI IN {}: not found", input_name));
+            not_found("MIDI IN", input_name);
         }
     }
     if (!output_name.empty() || !input_name.empty()) ports.system = layer.system();

@@ -51,6 +51,9 @@ struct MidiPorts {
     std::unique_ptr<MidiInConnection> input;
     // One line per port that failed to open: output first, then input.
     std::vector<std::string> status;
+    // One of those failures was a system that did not answer: the ports are
+    // asked for again.
+    bool unanswered = false;
     // The system the ports were looked for on, when the layer tells.
     std::optional<SoundSystem> system;
 };

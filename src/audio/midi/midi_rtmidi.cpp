@@ -218,6 +218,10 @@ public:
 
     void serve_only(std::optional<SoundSystem> only) override { only_ = only; }
 
+    std::optional<Error> unavailable() override {
+        return api_ == RtMidi::UNIX_JACK ? jack_.unavailable() : std::nullopt;
+    }
+
     std::optional<SoundSystem> system() override {
         if (api_ == RtMidi::UNIX_JACK) return SoundSystem::Jack;
         if (api_ == RtMidi::LINUX_ALSA) return SoundSystem::Alsa;

@@ -82,6 +82,10 @@ void App::follow_midi_opening() {
     // Ports that went away and are tried again say nothing until they are back.
     if (outage.midi_opening_ended(midi_ports->status.empty()))
         set_status_message_owned(join_lines(midi_ports->status));
+    // A system that did not answer failed nothing: the ports are asked for
+    // again, on that system, as those that went away are.
+    if (midi_ports->unanswered && !outage.lost(SoundOutage::Part::Midi))
+        outage.lose(SoundOutage::Part::Midi, midi_ports->status.front(), clock_now(), midi_ports->system);
 }
 
 void App::follow_midi_ends() {
