@@ -92,7 +92,7 @@ void first_frame(benchmark::State& state, bool with_server) {
         if (pid < 0) return state.SkipWithError("the program did not start");
         bool drawn = false;
         while (!drawn && Steady::now() - start < std::chrono::seconds(30)) {
-            if (const auto w = x->find("Quillbeat"))
+            if (const auto w = x->find(pid))
                 if (const auto top = x->picture(*w, 0, 0, 1060, 70))
                     drawn = quill::toolkit::testing::count_colour(*top, 56, 56, 62) > 1000;
             if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Starts or stops the JACK server the device tests play through: the dummy driver
-# at 48000 Hz, so no sound card is needed. Each run gets its own server name, so
-# test runs in several clones on one machine do not meet.
+# at 48000 Hz, so no sound card is needed. Each run gets its own server name;
+# the clients of runs in several clones on one machine are kept apart by
+# scripts/test.sh (JACK names a client's socket after the client alone).
 #   jack_server.sh start NAME   -> starts it and waits until clients can connect
 #   jack_server.sh stop NAME
 # A JACK client waits for good on a server that cannot answer, so every
 # question to it has a time limit (3 s): a server that leaves two questions
 # unanswered, or is not up within QUILL_JACK_START_LIMIT seconds (30 by
-# default), is stopped again and its log shown.
+# default), is stopped again and its log shown. The server writes its log line
+# by line, so that the log of one that never answers says how far it got.
 set -euo pipefail
 cmd="$1"
 name="$2"
 pidfile="/tmp/quill-jack-$name.pid"
 logfile="/tmp/quill-jack-$name.log"
+# What the last question to a starting server said.
+answerfile="/tmp/quill-jack-$name.answer"
 limit="${QUILL_JACK_START_LIMIT:-30}"
 
 # Ends the server of the pid file, waiting at most 5 seconds for it.
@@ -39,7 +43,7 @@ case "$cmd" in
       rm -f /dev/shm/jack-shm-registry /dev/shm/jack_* /dev/shm/jack-* 2>/dev/null || true
     fi
     launch() {
-      jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 >"$logfile" 2>&1 &
+      stdbuf -oL -eL jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 >"$logfile" 2>&1 &
       echo $! >"$pidfile"
     }
     launch
@@ -48,8 +52,11 @@ case "$cmd" in
     while [ "$SECONDS" -lt "$end" ] && [ "$unanswered" -lt 2 ]; do
       left=$((end - SECONDS))
       status=0
-      JACK_DEFAULT_SERVER="$name" timeout -k 1 "$((left < 3 ? left : 3))" jack_lsp >/dev/null 2>&1 || status=$?
-      if [ "$status" -eq 0 ]; then exit 0; fi
+      JACK_DEFAULT_SERVER="$name" timeout -k 1 "$((left < 3 ? left : 3))" jack_lsp >/dev/null 2>"$answerfile" || status=$?
+      if [ "$status" -eq 0 ]; then
+        rm -f "$answerfile"
+        exit 0
+      fi
       # 124: the question timed out (137: it had to be killed).
       if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then unanswered=$((unanswered + 1)); fi
       if ! kill -0 "$(cat "$pidfile")" 2>/dev/null; then
@@ -62,13 +69,16 @@ case "$cmd" in
         fi
         echo "the JACK server \"$name\" ended at its start:" >&2
         cat "$logfile" >&2
-        rm -f "$pidfile"
+        rm -f "$pidfile" "$answerfile"
         exit 1
       fi
       sleep 0.1
     done
-    echo "the JACK server \"$name\" did not answer (waited $SECONDS s); its log:" >&2
+    echo "the JACK server \"$name\" did not answer (waited $SECONDS s); the last question (exit $status) got:" >&2
+    cat "$answerfile" >&2
+    echo "its log:" >&2
     cat "$logfile" >&2
+    rm -f "$answerfile"
     stop_server
     exit 1
     ;;

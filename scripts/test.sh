@@ -6,6 +6,19 @@
 # reachable: without them they skip.
 set -euo pipefail
 here="$(dirname "$0")"
+# A JACK client waits for its server's first answer on a socket in /dev/shm
+# named after the client alone ("jack_lsp_0_0", "jack_Quillbeat_0_0"),
+# whatever its server, and the servers share one registry there: runs in
+# several clones on one machine, each with servers of its own, would still
+# meet (a client's opening fails, or reaches another run's server). Where
+# the run may (root), it takes a /dev/shm and System V IPC of its own.
+if [ -z "${QUILL_TEST_OWN_SHM:-}" ]; then
+  if unshare -m -i --propagation private true 2>/dev/null; then
+    exec unshare -m -i --propagation private bash -c \
+      'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && QUILL_TEST_OWN_SHM=1 exec bash "$0" "$@"' "$0" "$@"
+  fi
+  echo "note: this run shares /dev/shm: JACK clients of test runs in other clones can meet its own" >&2
+fi
 server="quill-test-$$"
 # No PulseAudio server is started on a program's behalf (the client library
 # would, for a user other than root): a test without a sound server finds

@@ -289,7 +289,7 @@ protected:
             ADD_FAILURE() << "the program did not end within " << END_LIMIT.count() << " s of SIGTERM";
     }
 
-    bool window_drawn() { return test_support::program_window_drawn(*x_); }
+    bool window_drawn(pid_t program) { return test_support::program_window_drawn(*x_, program); }
 
     // Whether the server answers a client within 20 s (jack_lsp, bounded).
     bool server_answers() {
@@ -341,6 +341,8 @@ protected:
         }
         ~Spawned() { end(10s); }
         bool started() const { return pid_ > 0; }
+        // Its process id; -1 once it has ended.
+        pid_t pid() const { return pid_; }
         test_support::Ended end(std::chrono::seconds limit) {
             if (pid_ <= 0) return {};
             return test_support::terminate_program(std::exchange(pid_, -1), limit);
@@ -384,7 +386,7 @@ protected:
         poll_until(start + test_support::PROGRAM_UP_LIMIT, [&] {
             ended = program.ended_by_itself();
             if (ended) return true;
-            drawn = drawn || window_drawn();
+            drawn = drawn || window_drawn(program.pid());
             ports = ports || program_ports();
             midi_port = midi_port || lists(PROGRAM_MIDI_OUT);
             return ports && midi_port && drawn;
@@ -412,9 +414,10 @@ protected:
         std::ofstream(run / "appdata" / "Quillbeat" / "settings.json") << "{\"midi_out\": \"" << MIDI_PEER << "\"}\n";
     }
 
-    // The audio cell of the window as the X server shows it, when it can be read.
-    std::optional<test_support::AudioCell> audio_cell() {
-        const auto w = x_->find("Quillbeat");
+    // The audio cell of the program's window as the X server shows it, when
+    // it can be read.
+    std::optional<test_support::AudioCell> audio_cell(pid_t program) {
+        const auto w = x_->find(program);
         if (!w) return std::nullopt;
         const auto picture = x_->picture(*w, 0, 0, 1060, 900);
         if (!picture) return std::nullopt;
@@ -425,9 +428,9 @@ protected:
     // audio cell, its streams on PulseAudio, the server's ports and their
     // connections, the last recording's messages, the end of the server's log
     // and what the program wrote.
-    std::string what_it_shows(const fs::path& run) {
+    std::string what_it_shows(const fs::path& run, pid_t program) {
         std::string out = "toolbar: ";
-        if (const auto cell = audio_cell())
+        if (const auto cell = audio_cell(program))
             out += std::string(cell->no_audio ? "\"No audio\"" : "no \"No audio\"") + (cell->rate ? ", a rate" : ", no rate");
         else
             out += "not seen";
@@ -458,7 +461,7 @@ protected:
     // The pause tests (below).
     void start_routed(class Listener& listener, const fs::path& run, Spawned& program);
     static std::optional<Steady::time_point> heard_since(const class Listener& listener, Steady::time_point from);
-    struct Paused pause_server(class Listener& listener, std::chrono::milliseconds length, bool look);
+    struct Paused pause_server(class Listener& listener, pid_t program, std::chrono::milliseconds length, bool look);
 
     std::unique_ptr<toolkit::testing::ProgramWindows> x_;
     std::string server_;
@@ -488,7 +491,7 @@ TEST_F(SlowJack, AServerStoppedDuringTheStartSoundsOnceItResumes) {
         const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM}, env, run, run / "err.txt");
         if (pid < 0) return std::nullopt;
         std::optional<double> t;
-        if (poll_until(start + 30s, [&] { return window_drawn(); })) t = seconds(Steady::now() - start);
+        if (poll_until(start + 30s, [&] { return window_drawn(pid); })) t = seconds(Steady::now() - start);
         end(pid);
         return t;
     };
@@ -501,13 +504,13 @@ TEST_F(SlowJack, AServerStoppedDuringTheStartSoundsOnceItResumes) {
         const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM}, env, run, run / "err.txt");
         if (pid < 0) return m;
         const auto resume_at = start + 5s;
-        if (poll_until(resume_at, [&] { return window_drawn(); })) m.window = seconds(Steady::now() - start);
+        if (poll_until(resume_at, [&] { return window_drawn(pid); })) m.window = seconds(Steady::now() - start);
         std::this_thread::sleep_until(resume_at);
         ::kill(server_pid_, SIGCONT);
         const auto resumed = Steady::now();
         if (poll_until(resumed + 20s, [&] { return program_ports(); })) {
             m.ports = seconds(Steady::now() - resumed);
-            const auto w = x_->find("Quillbeat");
+            const auto w = x_->find(pid);
             const double pressed = seconds(Steady::now() - resumed);
             if (w && x_->tap_key(*w, "space") && program_sounds()) m.sound = pressed;
         }
@@ -589,11 +592,11 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     Spawned program = start_program(run);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program_up(program, run, true));
-    const auto w = x_->find("Quillbeat");
+    const auto w = x_->find(program.pid());
     ASSERT_TRUE(w);
     ASSERT_TRUE(x_->tap_key(*w, "space"));
     ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); }))
-        << "no sound before the restarts; " << what_it_shows(run);
+        << "no sound before the restarts; " << what_it_shows(run, program.pid());
 
     int server_ends = 0;
     const auto restart = [&](const Restart& c) {
@@ -605,7 +608,7 @@ void SlowJack::restart_three_times(const RestartRun& how) {
         while (Steady::now() < gone + how.gap) {
             std::this_thread::sleep_for(100ms);
             if (Steady::now() < gone + 500ms) continue;
-            if (const auto cell = audio_cell()) {
+            if (const auto cell = audio_cell(program.pid())) {
                 ++r.gone_pictures;
                 if (cell->rate) ++r.rate_pictures;
                 if (cell->no_audio) r.no_audio_shown = true;
@@ -646,7 +649,7 @@ void SlowJack::restart_three_times(const RestartRun& how) {
         EXPECT_LE(*r.ports, 8.0);
         EXPECT_TRUE(r.midi) << "the MIDI port did not come back";
         EXPECT_EQ(r.pulse_streams, 0) << "the program played on PulseAudio";
-        ASSERT_TRUE(r.sound) << "no sound after the server came back; " << what_it_shows(run);
+        ASSERT_TRUE(r.sound) << "no sound after the server came back; " << what_it_shows(run, program.pid());
     }
     const test_support::Ended ended = program.end(END_LIMIT);
     peer.end(10s);
@@ -694,7 +697,7 @@ TEST_F(SlowJack, APulseAudioServerThatRestartsGetsTheOutputBack) {
     bool no_audio_shown = false;
     while (Steady::now() < gone + 3s) {
         std::this_thread::sleep_for(100ms);
-        if (const auto cell = audio_cell()) no_audio_shown = no_audio_shown || cell->no_audio;
+        if (const auto cell = audio_cell(program.pid())) no_audio_shown = no_audio_shown || cell->no_audio;
     }
     const std::string err = test_support::read_whole_file(run / "err.txt");
     EXPECT_TRUE(no_audio_shown) << "the toolbar did not say that there is no audio";
@@ -723,7 +726,7 @@ TEST_F(SlowJack, APulseAudioServerWithoutASinkIsWaitedFor) {
         std::optional<std::string> ended;
         if (poll_until(Steady::now() + limit, [&] {
                 ended = program.ended_by_itself();
-                const auto cell = ended ? std::nullopt : audio_cell();
+                const auto cell = ended ? std::nullopt : audio_cell(program.pid());
                 return ended || (cell && cell->no_audio);
             }) &&
             !ended)
@@ -809,7 +812,7 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
             up = program_up(program, run, false);
         }
         ASSERT_TRUE(up);
-        if (const auto w = x_->find("Quillbeat")) static_cast<void>(x_->tap_key(*w, "space"));
+        if (const auto w = x_->find(program.pid())) static_cast<void>(x_->tap_key(*w, "space"));
         std::this_thread::sleep_for(300ms);
         ::kill(server_pid_, SIGKILL);
         if (moment == Moment::JustAfterTheKill) std::this_thread::sleep_for(30ms);
@@ -982,7 +985,7 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program_up(program, run, true));
     ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return listener.hear_program(); }));
-    const auto w = x_->find("Quillbeat");
+    const auto w = x_->find(program.pid());
     ASSERT_TRUE(w && x_->tap_key(*w, "space"));
     const auto sounds = [&] {
         const auto heard = listener.since(Steady::now() - 1s);
@@ -1034,7 +1037,7 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
         last = frames;
     }
     // The toolbar shows the rate and its level, as it should while the output plays.
-    const auto cell = audio_cell();
+    const auto cell = audio_cell(program.pid());
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->rate && !cell->no_audio);
     const std::string err = test_support::read_whole_file(run / "err.txt");
@@ -1052,7 +1055,7 @@ void SlowJack::start_routed(Listener& listener, const fs::path& run, Spawned& pr
     ASSERT_TRUE(program_up(program, run, false));
     ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return listener.hear_program() && listener.feed_program(); }))
         << "the program's input port did not show";
-    const auto w = x_->find("Quillbeat");
+    const auto w = x_->find(program.pid());
     ASSERT_TRUE(w && x_->tap_key(*w, "space"));
     const auto sounding = [&] { return heard_since(listener, Steady::now() - 1s).has_value(); };
     if (!poll_until(Steady::now() + 10s, sounding)) {
@@ -1078,15 +1081,16 @@ struct Paused {
     bool within_bounds() const { return answers && routes && sound && *sound <= 1.0; }
 };
 
-// Stops the server (SIGSTOP) for `length`, resumes it and measures.
-Paused SlowJack::pause_server(Listener& listener, std::chrono::milliseconds length, bool look) {
+// Stops the server (SIGSTOP) for `length`, resumes it and measures; `look`:
+// the toolbar of the program's window is looked at meanwhile.
+Paused SlowJack::pause_server(Listener& listener, pid_t program, std::chrono::milliseconds length, bool look) {
     Paused m;
     ::kill(server_pid_, SIGSTOP);
     const auto stopped = Steady::now();
     while (Steady::now() < stopped + length) {
         std::this_thread::sleep_for(100ms);
         if (!look || Steady::now() < stopped + STREAM_CYCLES_LIMIT + 500ms) continue;
-        if (const auto cell = audio_cell()) m.no_audio_shown = m.no_audio_shown || (cell->no_audio && !cell->rate);
+        if (const auto cell = audio_cell(program)) m.no_audio_shown = m.no_audio_shown || (cell->no_audio && !cell->rate);
     }
     ::kill(server_pid_, SIGCONT);
     const auto resumed = Steady::now();
@@ -1114,8 +1118,8 @@ TEST_F(SlowJack, APauseOfTheServerKeepsTheRoutesAndTheSoundComesBackAtTheResume)
     for (const auto length : {1500ms, 4500ms, 10000ms}) {
         SCOPED_TRACE(::testing::Message() << "paused for " << length.count() << " ms");
         const bool past_limit = length > STREAM_CYCLES_LIMIT + 1s;
-        Paused m = pause_server(listener, length, past_limit);
-        if (!m.within_bounds() && m.answers) m = pause_server(listener, length, past_limit);
+        Paused m = pause_server(listener, program.pid(), length, past_limit);
+        if (!m.within_bounds() && m.answers) m = pause_server(listener, program.pid(), length, past_limit);
         ASSERT_TRUE(m.answers) << "the server answers no client after the pause";
         EXPECT_TRUE(m.routes) << "a route to or from the program went";
         ASSERT_TRUE(m.sound) << "no sound within 5 s of the resume";
@@ -1124,7 +1128,7 @@ TEST_F(SlowJack, APauseOfTheServerKeepsTheRoutesAndTheSoundComesBackAtTheResume)
             EXPECT_TRUE(m.no_audio_shown) << "the toolbar did not say that there is no sound";
             // The rate shows again once the cycles come.
             EXPECT_TRUE(poll_until(Steady::now() + 10s, [&] {
-                const auto cell = audio_cell();
+                const auto cell = audio_cell(program.pid());
                 return cell && cell->rate && !cell->no_audio;
             })) << "the toolbar shows no rate after the resume";
         }

@@ -140,7 +140,7 @@ TEST_F(StuckJackProgram, ItClosesOnSigtermAndSavesTheSession) {
         dir_ / "err.txt");
     ASSERT_GT(pid, 0);
     const bool drawn = test_support::poll_until(std::chrono::steady_clock::now() + test_support::PROGRAM_UP_LIMIT,
-                                                [&] { return test_support::program_window_drawn(*x); });
+                                                [&] { return test_support::program_window_drawn(*x, pid); });
     const auto terminated = std::chrono::steady_clock::now();
     const test_support::Ended ended = test_support::terminate_program(pid, test_support::PROGRAM_END_LIMIT);
     const double closing = std::chrono::duration<double>(std::chrono::steady_clock::now() - terminated).count();

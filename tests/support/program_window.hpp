@@ -21,10 +21,10 @@ namespace quill::test_support {
 // build, every core busy) makes slow, far past the second it takes here.
 inline constexpr std::chrono::seconds PROGRAM_END_LIMIT{90};
 
-// Whether the program's window shows its first frame: the toolbar's idle
-// buttons are drawn.
-inline bool program_window_drawn(toolkit::testing::ProgramWindows& x) {
-    const auto w = x.find("Quillbeat");
+// Whether the window of the program `pid` shows its first frame: the
+// toolbar's idle buttons are drawn.
+inline bool program_window_drawn(toolkit::testing::ProgramWindows& x, pid_t pid) {
+    const auto w = x.find(pid);
     if (!w) return false;
     const auto top = x.picture(*w, 0, 0, 1060, 70);
     const toolkit::Color fill = toolkit::ButtonStyle{}.idle.fill;

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "support/display.hpp"
 #include "ui/toolkit_sdl/testing/inject.hpp"
 
@@ -82,6 +84,19 @@ TEST_F(WindowState_, WidgetMemoryLastsUntilForgotten) {
         EXPECT_EQ(ui.memory(tip), std::nullopt);
         EXPECT_GE(ui.input().time, time);
     });
+}
+
+// A program's window as another process sees it (the program-level tests
+// look at the program so): found by the process it belongs to, never by its
+// title alone, which every program of the kind on the display shares.
+TEST_F(WindowState_, IsFoundFromOutsideByItsProcessNotByItsTitle) {
+    ASSERT_EQ(WindowOptions{}.title, options().title) << "the window has the program's title";
+    const auto x = testing::ProgramWindows::connect();
+    ASSERT_TRUE(x);
+    frame();
+    EXPECT_TRUE(x->find(::getpid()));
+    // A process with no window (the test's parent): this window is not its.
+    EXPECT_FALSE(x->find(::getppid()));
 }
 
 }  // namespace

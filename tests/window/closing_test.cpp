@@ -65,7 +65,7 @@ protected:
         }
         if (pid < 0) return {};
         const bool drawn = test_support::poll_until(std::chrono::steady_clock::now() + test_support::PROGRAM_UP_LIMIT,
-                                                    [&] { return test_support::program_window_drawn(*x); });
+                                                    [&] { return test_support::program_window_drawn(*x, pid); });
         const bool became_ready =
             !drawn || !ready || test_support::poll_until(std::chrono::steady_clock::now() + test_support::PROGRAM_UP_LIMIT, ready);
         const test_support::Ended ended = test_support::signal_program(pid, signal, test_support::PROGRAM_END_LIMIT);

@@ -173,7 +173,7 @@ TEST_F(OpenLimit, EndsTheStartOnlyWhenTheDisplayDoesNotAnswer) {
         bool ended = false;
         const auto up_or_ended = [&] {
             ended = ended || ::waitpid(pid, &status, WNOHANG) == pid;
-            return ended || test_support::program_window_drawn(*x);
+            return ended || test_support::program_window_drawn(*x, pid);
         };
         // The busy threads starve the start until its limit has passed and the
         // program has said that it goes on; the rest of the start runs at the

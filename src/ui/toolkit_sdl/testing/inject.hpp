@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 #include "ui/toolkit/input.hpp"
 #include "ui/toolkit/window.hpp"
 #include "ui/toolkit/window_rules.hpp"
@@ -89,9 +91,10 @@ private:
     std::unique_ptr<X> x_;
 };
 
-// A window of another process on the display (the program itself, started by
-// a test), found by its title: what the X server shows of it, and keys tapped
-// on it through the X server (XTest), as a hand on the keyboard would.
+// The window of another process on the display (the program itself, started
+// by a test), found by the process it belongs to: what the X server shows of
+// it, and keys tapped on it through the X server (XTest), as a hand on the
+// keyboard would.
 class ProgramWindows {
 public:
     // A connection to $DISPLAY, or none.
@@ -100,8 +103,10 @@ public:
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
-    // A mapped top-level window named `title`.
-    std::optional<std::uint64_t> find(const std::string& title);
+    // A mapped top-level window of the process `pid` (as the window says:
+    // _NET_WM_PID, which SDL sets). Another program's window on the display,
+    // of the same title or not, is never taken for it.
+    std::optional<std::uint64_t> find(pid_t pid);
     // What the server shows of the window's inside from (x, y), w × h, cut to
     // the window; none when it cannot be read (the window is gone).
     std::optional<RgbaImage> picture(std::uint64_t window, int x, int y, int w, int h);

@@ -6,6 +6,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -255,11 +256,20 @@ namespace {
 // process: the callers look at their results instead.
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
-bool titled(Display* d, ::Window w, const std::string& title) {
-    char* name = nullptr;
-    if (!XFetchName(d, w, &name) || !name) return false;
-    const bool same = title == name;
-    XFree(name);
+// Whether the window says it belongs to the process `pid` (_NET_WM_PID).
+bool of_process(Display* d, ::Window w, pid_t pid) {
+    const Atom wm_pid = XInternAtom(d, "_NET_WM_PID", True);
+    if (wm_pid == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success)
+        return false;
+    // A 32-bit property comes as longs.
+    const bool same = data && type == XA_CARDINAL && format == 32 && count == 1 &&
+                      static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data)) == pid;
+    if (data) XFree(data);
     return same;
 }
 
@@ -283,7 +293,7 @@ std::unique_ptr<ProgramWindows> ProgramWindows::connect() {
     return std::unique_ptr<ProgramWindows>(new ProgramWindows(std::move(x)));
 }
 
-std::optional<std::uint64_t> ProgramWindows::find(const std::string& title) {
+std::optional<std::uint64_t> ProgramWindows::find(pid_t pid) {
     Display* d = x_->display;
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -291,7 +301,7 @@ std::optional<std::uint64_t> ProgramWindows::find(const std::string& title) {
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return found;
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes a;
-        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && titled(d, children[i], title))
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && of_process(d, children[i], pid))
             found = children[i];
     }
     if (children) XFree(children);
