@@ -1195,21 +1195,21 @@ TEST_F(SlowJack, AnActivationWhoseThreadsStartLateIsTriedAgainAndPlays) {
     ASSERT_TRUE(program_up(program, run, false));
     const double up_after = seconds(Steady::now() - start);
     const auto rate_shown = [&] {
-        const auto cell = audio_cell();
+        const auto cell = audio_cell(program.pid());
         return cell && cell->rate && !cell->no_audio;
     };
     std::optional<double> open_after;
     if (poll_until(Steady::now() + 20s, [&] { return program.ended_by_itself() || rate_shown(); }) && rate_shown())
         open_after = seconds(Steady::now() - start);
     EXPECT_NE(test_support::read_whole_file(run / "err.txt").find(test_support::LATE_JACK_THREAD_LINE), std::string::npos)
-        << "the hook did not act; " << what_it_shows(run);
+        << "the hook did not act; " << what_it_shows(run, program.pid());
     ASSERT_TRUE(open_after) << "no output open (the toolbar shows no rate) within 20 s of the window; the program ended: "
-                            << program.ended_by_itself().value_or("no") << "; " << what_it_shows(run);
-    const auto w = x_->find("Quillbeat");
+                            << program.ended_by_itself().value_or("no") << "; " << what_it_shows(run, program.pid());
+    const auto w = x_->find(program.pid());
     ASSERT_TRUE(w && x_->tap_key(*w, "space"));
-    EXPECT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); })) << "no sound; " << what_it_shows(run);
+    EXPECT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); })) << "no sound; " << what_it_shows(run, program.pid());
     const std::optional<std::string> ended = program.ended_by_itself();
-    EXPECT_FALSE(ended) << "the program ended (" << ended.value_or("") << "); " << what_it_shows(run);
+    EXPECT_FALSE(ended) << "the program ended (" << ended.value_or("") << "); " << what_it_shows(run, program.pid());
     std::printf("the first activation's threads started late: window and ports %.1f s, the output open (a rate "
                 "shown) %.1f s after the start\n",
                 up_after, *open_after);
