@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,9 +207,16 @@ TEST_F(PulseOutput, AServerThatDoesNotAnswerIsSaidSoAndTheOutputOpensOnceItDoes)
         EXPECT_EQ(input.error(), PULSE_NOT_ANSWERING);
         EXPECT_TRUE(input.not_answering());
     }
+    // Once resumed it first takes the connections left waiting: on a loaded
+    // machine the first try may still find it silent, and is tried again.
     server_->resume();
-    const auto input = open_audio_input(*host, std::nullopt, handle->sample_rate);
-    EXPECT_TRUE(input) << input.error();
+    std::optional<Result<AudioInput>> input;
+    poll_until(std::chrono::steady_clock::now() + FAULT_LIMIT, [&] {
+        input.emplace(open_audio_input(*host, std::nullopt, handle->sample_rate));
+        return *input || !input->not_answering();
+    });
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(*input) << input->error();
 }
 
 }  // namespace
