@@ -13,7 +13,9 @@
 //   sanitizer build), within 1 s more than it takes with no server at all,
 //   measured then. The ports must appear within 3 s of the resume, and PLAY
 //   (the Space key) pressed then must sound. A start that misses a bound is
-//   measured again once, and fails only twice.
+//   measured again once, and fails only twice; the second time the server
+//   stays stopped until 3 s past the window's bound, at least 5 s, so that a
+//   program slower to start than 5 s still draws while it is stopped.
 // - EveryStartOpensAudioWhileEveryCoreIsBusy: busy threads, four for each
 //   core the test may use; five starts (two under a sanitizer) must each open
 //   the output within 60 s, far more than a loaded machine takes, so that only
@@ -495,15 +497,21 @@ TEST_F(SlowJack, AServerStoppedDuringTheStartSoundsOnceItResumes) {
         end(pid);
         return t;
     };
-    const auto measure = [&](int attempt) {
+    const auto measure = [&](int attempt, double window_bound) {
         StoppedStart m;
+        m.window_bound = window_bound;
+        const double stopped_for = std::max(5.0, window_bound + 3.0);
         const fs::path run = dir_ / ("stopped-" + std::to_string(attempt));
         const auto env = environment(run);
         ::kill(server_pid_, SIGSTOP);
         const auto start = Steady::now();
         const pid_t pid = test_support::spawn_program({QUILLBEAT_PROGRAM}, env, run, run / "err.txt");
-        if (pid < 0) return m;
-        const auto resume_at = start + 5s;
+        if (pid < 0) {
+            ::kill(server_pid_, SIGCONT);
+            return m;
+        }
+        const auto resume_at = start + std::chrono::duration_cast<Steady::duration>(
+                                           std::chrono::duration<double>(stopped_for));
         if (poll_until(resume_at, [&] { return window_drawn(pid); })) m.window = seconds(Steady::now() - start);
         std::this_thread::sleep_until(resume_at);
         ::kill(server_pid_, SIGCONT);
@@ -516,17 +524,17 @@ TEST_F(SlowJack, AServerStoppedDuringTheStartSoundsOnceItResumes) {
         }
         end(pid);
         m.err = test_support::read_whole_file(run / "err.txt");
-        std::printf("server stopped for 5 s: window %s after the start; after the resume ports %s, PLAY sounding %s\n",
-                    shown(m.window).c_str(), shown(m.ports).c_str(), shown(m.sound).c_str());
-        if (m.window && *m.window > m.window_bound) {
+        std::printf("server stopped for %.1f s: window %s after the start; after the resume ports %s, PLAY sounding %s\n",
+                    stopped_for, shown(m.window).c_str(), shown(m.ports).c_str(), shown(m.sound).c_str());
+        if (!m.window || *m.window > m.window_bound) {
             const auto none = first_frame_without_server(attempt);
             std::printf("with no server the first frame took %s\n", shown(none).c_str());
             if (none) m.window_bound = std::max(m.window_bound, *none + 1.0);
         }
         return m;
     };
-    StoppedStart m = measure(1);
-    if (!m.within_bounds()) m = measure(2);
+    StoppedStart m = measure(1, 1.0);
+    if (!m.within_bounds()) m = measure(2, m.window_bound);
     ASSERT_TRUE(m.window) << "no window while the server was stopped";
     EXPECT_LE(*m.window, m.window_bound);
     ASSERT_TRUE(m.ports) << "no ports within 20 s of the resume";
@@ -571,6 +579,10 @@ struct Restarted {
     std::optional<double> ports;  // seconds from the server answering to the program's ports
     int rate_pictures = 0;        // pictures while the server was gone that showed a rate
     int gone_pictures = 0;        // pictures taken while it was gone
+    // Of the pictures that showed a rate, those taken when the program had
+    // already said the loss on standard error (it knew; the frame was late).
+    int rate_pictures_after_the_line = 0;
+    std::optional<double> first_rate_picture;  // seconds from the end to the first that showed a rate
     bool no_audio_shown = false;  // "No audio" was shown while it was gone
     bool midi = false;            // the MIDI port came back
     bool sound = false;           // the sound came back (after PLAY when it idled)
@@ -601,6 +613,14 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     int server_ends = 0;
     const auto restart = [&](const Restart& c) {
         Restarted r;
+        // The lines of the output's loss the program has written so far.
+        const auto said_gone = [&] {
+            const std::string err = test_support::read_whole_file(run / "err.txt");
+            std::size_t n = 0;
+            for (std::size_t at = err.find(OUTPUT_END_LINE); at != std::string::npos; at = err.find(OUTPUT_END_LINE, at + 1)) ++n;
+            return n;
+        };
+        const std::size_t lines_at_end = said_gone();
         end_server(c.signal);
         ++server_ends;
         peer.end(10s);
@@ -608,9 +628,14 @@ void SlowJack::restart_three_times(const RestartRun& how) {
         while (Steady::now() < gone + how.gap) {
             std::this_thread::sleep_for(100ms);
             if (Steady::now() < gone + 500ms) continue;
+            const std::size_t lines_before = said_gone();
             if (const auto cell = audio_cell(program.pid())) {
                 ++r.gone_pictures;
-                if (cell->rate) ++r.rate_pictures;
+                if (cell->rate) {
+                    ++r.rate_pictures;
+                    if (lines_before > lines_at_end) ++r.rate_pictures_after_the_line;
+                    if (!r.first_rate_picture) r.first_rate_picture = seconds(Steady::now() - gone);
+                }
                 if (cell->no_audio) r.no_audio_shown = true;
             }
             count_pulse_streams(r);
@@ -627,6 +652,9 @@ void SlowJack::restart_three_times(const RestartRun& how) {
                     "showed a rate while it was gone\n",
                     c.signal, c.playing ? "playing" : "idle", how.pulse_beside ? ", PulseAudio beside" : "",
                     r.ports ? std::to_string(*r.ports).c_str() : "never", r.rate_pictures, r.gone_pictures);
+        if (r.rate_pictures > 0)
+            std::printf("  the first %.2f s after the end; %d of them when the loss was already said\n",
+                        *r.first_rate_picture, r.rate_pictures_after_the_line);
         return r;
     };
     for (const Restart& c : {Restart{SIGKILL, true}, Restart{SIGTERM, true}, Restart{SIGKILL, false}}) {
