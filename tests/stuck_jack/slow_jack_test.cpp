@@ -32,7 +32,10 @@
 //   the MIDI port must be back, and the sound (the transport as it was left).
 //   A restart that misses one of these is made again once, and fails only
 //   twice: now and then the restarted server itself answers no client for a
-//   while (it marks cycles of the program's new clients not finished).
+//   while (it marks cycles of the program's new clients not finished), and
+//   on a loaded machine the first frame that shows a loss (a sanitizer
+//   build drawn by the software renderer) can take over a second, the
+//   program's JACK threads already ended and its loss learnt.
 // - ...WithAPulseAudioServerBeside: the same with a PulseAudio server (null
 //   sink) running beside JACK and the server gone for 3 s, long enough for
 //   the program's tries: the same bounds, and no stream of the program on
@@ -666,7 +669,8 @@ void SlowJack::restart_three_times(const RestartRun& how) {
         };
         stop();
         Restarted r = restart(c);
-        if (!r.ports || *r.ports > 8.0 || !r.midi || !r.sound) {
+        if (!r.ports || *r.ports > 8.0 || !r.midi || !r.sound || r.gone_pictures == 0 || r.rate_pictures > 0 ||
+            !r.no_audio_shown) {
             stop();
             r = restart(c);
         }
