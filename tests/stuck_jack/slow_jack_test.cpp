@@ -454,6 +454,13 @@ protected:
 
     static constexpr const char* MIDI_PEER = "midi-monitor:input";
     static constexpr const char* OUTPUT_END_LINE = "audio stream error: the JACK server went away\n";
+    // How many times `err` says the output's end.
+    static std::size_t output_ends_said(const std::string& err) {
+        std::size_t n = 0;
+        for (std::size_t at = err.find(OUTPUT_END_LINE); at != std::string::npos; at = err.find(OUTPUT_END_LINE, at + 1))
+            ++n;
+        return n;
+    }
     static constexpr const char* PROGRAM_MIDI_OUT = "Quillbeat MIDI:MIDI OUT";
 
     // One program through three restarts of its server (below).
@@ -617,12 +624,7 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     const auto restart = [&](const Restart& c) {
         Restarted r;
         // The lines of the output's loss the program has written so far.
-        const auto said_gone = [&] {
-            const std::string err = test_support::read_whole_file(run / "err.txt");
-            std::size_t n = 0;
-            for (std::size_t at = err.find(OUTPUT_END_LINE); at != std::string::npos; at = err.find(OUTPUT_END_LINE, at + 1)) ++n;
-            return n;
-        };
+        const auto said_gone = [&] { return output_ends_said(test_support::read_whole_file(run / "err.txt")); };
         const std::size_t lines_at_end = said_gone();
         end_server(c.signal);
         ++server_ends;
@@ -689,10 +691,7 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
         << "the program did not end on SIGTERM with exit code 0: " << err;
     // Each end of the output's stream is written on standard error once.
-    std::size_t said = 0;
-    for (std::size_t at = err.find(OUTPUT_END_LINE); at != std::string::npos; at = err.find(OUTPUT_END_LINE, at + 1))
-        ++said;
-    EXPECT_EQ(said, std::size_t(server_ends)) << err.substr(0, 2000);
+    EXPECT_EQ(output_ends_said(err), std::size_t(server_ends)) << err.substr(0, 2000);
 }
 
 TEST_F(SlowJack, AServerThatRestartsGivesThePortsTheSoundAndTheMidiPortBack) { restart_three_times({}); }
