@@ -10,12 +10,18 @@
 //   (SIGSTOP) for 5 s from before the start. The window must be drawn while
 //   the server is still stopped, within 1 s of the start; where the program
 //   itself takes longer than that to draw its first frame (a busy machine, a
-//   sanitizer build), within 1 s more than it takes with no server at all,
-//   measured then. The ports must appear within 3 s of the resume, and PLAY
-//   (the Space key) pressed then must sound. A start that misses a bound is
-//   measured again once, and fails only twice; the second time the server
-//   stays stopped until 3 s past the window's bound, at least 5 s, so that a
-//   program slower to start than 5 s still draws while it is stopped.
+//   sanitizer build), within half as long again as it takes with no server
+//   at all, measured then, plus 1 s: on two cores that other work half takes
+//   the same start varies by more than a second (a sanitizer build: 4.4 s
+//   with no server, 5.8 s with a stopped one, which it never waits for). A
+//   start that waits for the stopped server draws only after the resume, or
+//   never; one that waits for a bounded call first misses the bound on a
+//   machine that is not slow. The ports must appear within 3 s of the
+//   resume, and PLAY (the Space key) pressed then must sound. A start that
+//   misses a bound is measured again once, and fails only twice; the second
+//   time the server stays stopped until 3 s past the window's bound, at
+//   least 5 s, so that a program slower to start than 5 s still draws while
+//   it is stopped.
 // - EveryStartOpensAudioWhileEveryCoreIsBusy: busy threads, four for each
 //   core the test may use; five starts (two under a sanitizer) must each open
 //   the output within 60 s, far more than a loaded machine takes, so that only
@@ -539,7 +545,7 @@ TEST_F(SlowJack, AServerStoppedDuringTheStartSoundsOnceItResumes) {
         if (!m.window || *m.window > m.window_bound) {
             const auto none = first_frame_without_server(attempt);
             std::printf("with no server the first frame took %s\n", shown(none).c_str());
-            if (none) m.window_bound = std::max(m.window_bound, *none + 1.0);
+            if (none) m.window_bound = std::max(m.window_bound, *none * 1.5 + 1.0);
         }
         return m;
     };
