@@ -695,7 +695,7 @@ void SlowJack::restart_three_times(const RestartRun& how) {
     peer.end(10s);
     const std::string err = test_support::read_whole_file(run / "err.txt");
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
-        << "the program did not end on SIGTERM with exit code 0: " << err;
+        << "the program did not end on SIGTERM with exit code 0 (" << ended.how() << "): " << err;
     // Each end of the output's stream is written on standard error once.
     EXPECT_EQ(output_ends_said(err), std::size_t(server_ends)) << err.substr(0, 2000);
 }
@@ -746,7 +746,7 @@ TEST_F(SlowJack, APulseAudioServerThatRestartsGetsTheOutputBack) {
     std::printf("PulseAudio stream back %.2f s after the server answered\n", seconds(Steady::now() - answering));
     const test_support::Ended ended = program.end(END_LIMIT);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
-        << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
+        << "the program did not end on SIGTERM with exit code 0 (" << ended.how() << "): " << test_support::read_whole_file(run / "err.txt");
 }
 
 // A PulseAudio server without a sink (a minimal set-up; its last sink
@@ -785,7 +785,7 @@ TEST_F(SlowJack, APulseAudioServerWithoutASinkIsWaitedFor) {
 
     const test_support::Ended ended = program.end(END_LIMIT);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
-        << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
+        << "the program did not end on SIGTERM with exit code 0 (" << ended.how() << "): " << test_support::read_whole_file(run / "err.txt");
 }
 
 // A PulseAudio server that stops answering (a debugger, a resume, a
@@ -815,7 +815,7 @@ TEST_F(SlowJack, APulseAudioServerStoppedWhileTheInputOpensGivesTheInputOnceItAn
     if (records) std::printf("record stream %.2f s after the resume\n", seconds(Steady::now() - resumed));
     const test_support::Ended ended = program.end(END_LIMIT);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
-        << "the program did not end on SIGTERM with exit code 0: " << test_support::read_whole_file(run / "err.txt");
+        << "the program did not end on SIGTERM with exit code 0 (" << ended.how() << "): " << test_support::read_whole_file(run / "err.txt");
 }
 
 // SIGTERM while the server goes and comes back: the program ends, and
@@ -862,7 +862,7 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
             ASSERT_TRUE(start_server());
         }
         const test_support::Ended ended = program.end(END_LIMIT);
-        EXPECT_TRUE(ended.in_time) << "still running " << END_LIMIT.count() << " s after SIGTERM";
+        EXPECT_TRUE(ended.in_time) << ended.how();
         EXPECT_EQ(ended.exit_code, 0) << test_support::read_whole_file(run / "err.txt");
         peer.end(10s);
         if (moment != Moment::AsItStartsAgain) {
@@ -1174,7 +1174,8 @@ TEST_F(SlowJack, APauseOfTheServerKeepsTheRoutesAndTheSoundComesBackAtTheResume)
     const std::string err = test_support::read_whole_file(run / "err.txt");
     EXPECT_EQ(err.find("error"), std::string::npos) << err.substr(0, 2000);
     const test_support::Ended ended = program.end(END_LIMIT);
-    EXPECT_TRUE(ended.in_time && ended.exit_code == 0) << test_support::read_whole_file(run / "err.txt");
+    EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
+        << ended.how() << "; " << test_support::read_whole_file(run / "err.txt");
 }
 
 // Pause after pause, some past the stall limit and some short of it, the server
@@ -1209,7 +1210,8 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
     std::this_thread::sleep_for(4500ms);
     ::kill(server_pid_, SIGCONT);
     const test_support::Ended ended = program.end(END_LIMIT);
-    EXPECT_TRUE(ended.in_time && ended.exit_code == 0) << test_support::read_whole_file(run / "err.txt");
+    EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
+        << ended.how() << "; " << test_support::read_whole_file(run / "err.txt");
     EXPECT_TRUE(server_answers()) << "the server answers no client after the program closed at the resume";
 }
 

@@ -146,7 +146,7 @@ TEST_F(StuckJackProgram, ItClosesOnSigtermAndSavesTheSession) {
     const double closing = std::chrono::duration<double>(std::chrono::steady_clock::now() - terminated).count();
     std::printf("closed %.1f s after SIGTERM\n", closing);
     ASSERT_TRUE(drawn) << "no window within " << test_support::PROGRAM_UP_LIMIT.count() << " s";
-    ASSERT_TRUE(ended.in_time) << "still running " << test_support::PROGRAM_END_LIMIT.count() << " s after SIGTERM";
+    ASSERT_TRUE(ended.in_time) << ended.how();
     EXPECT_EQ(ended.exit_code, 0) << test_support::read_whole_file(dir_ / "err.txt");
     EXPECT_TRUE(fs::exists(dir_ / "appdata" / "Quillbeat" / "storage.json"));
 }

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include <sys/wait.h>
@@ -31,23 +33,61 @@ inline bool program_window_drawn(toolkit::testing::ProgramWindows& x, pid_t pid)
     return top && toolkit::testing::count_colour(*top, fill.r, fill.g, fill.b) > 1000;
 }
 
+// What each thread of the process `pid` is doing, one line each: its name,
+// its state, the system call it waits in (its number, as /proc gives it) and
+// where in the kernel. For a failure that must say where a program hung.
+inline std::string thread_states(pid_t pid) {
+    namespace fs = std::filesystem;
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    const auto first_line = [](const fs::path& file) {
+        std::string line = read_whole_file(file);
+        return line.substr(0, line.find('\n'));
+    };
+    std::string out;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(tasks, ec)) {
+        const std::string stat = first_line(task.path() / "stat");
+        const auto after_name = stat.rfind(") ");  // the state follows the name
+        const std::string syscall = first_line(task.path() / "syscall");
+        out += "  " + task.path().filename().string() + " \"" + first_line(task.path() / "comm") + "\" state " +
+               (after_name == std::string::npos ? std::string("?") : stat.substr(after_name + 2, 1)) +
+               ", system call " + syscall.substr(0, syscall.find(' ')) + ", in " + first_line(task.path() / "wchan") +
+               "\n";
+    }
+    return out;
+}
+
 struct Ended {
     bool in_time = false;  // it ended within the limit (else it was killed)
     int exit_code = -1;    // -1 when it did not exit normally
+    int signal = 0;        // the signal that ended it, when one did
+    std::chrono::seconds limit{0};
+    std::string threads;   // when it was killed: what its threads were doing
+
+    // How it ended, for a failure's message.
+    std::string how() const {
+        if (!in_time)
+            return "still running " + std::to_string(limit.count()) + " s after the signal, when it was killed; its threads:\n" + threads;
+        if (exit_code >= 0) return "exit code " + std::to_string(exit_code);
+        return "ended by signal " + std::to_string(signal);
+    }
 };
 
 // Sends the program `signal` and waits at most `limit` for its end; past it
 // the program is killed.
 inline Ended signal_program(pid_t pid, int signal, std::chrono::seconds limit) {
     Ended out;
+    out.limit = limit;
     ::kill(pid, signal);
     int status = 0;
     out.in_time = poll_until(std::chrono::steady_clock::now() + limit, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
     if (!out.in_time) {
+        out.threads = thread_states(pid);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
     if (WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) out.signal = WTERMSIG(status);
     return out;
 }
 

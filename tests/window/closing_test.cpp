@@ -71,8 +71,7 @@ protected:
         const test_support::Ended ended = test_support::signal_program(pid, signal, test_support::PROGRAM_END_LIMIT);
         EXPECT_TRUE(drawn) << "no window within " << test_support::PROGRAM_UP_LIMIT.count() << " s";
         EXPECT_TRUE(became_ready) << "not ready " << test_support::PROGRAM_UP_LIMIT.count() << " s after its window";
-        EXPECT_TRUE(ended.in_time) << "still running " << test_support::PROGRAM_END_LIMIT.count()
-                                   << " s after the signal";
+        EXPECT_TRUE(ended.in_time) << ended.how();
         return ended;
     }
 

@@ -198,8 +198,7 @@ TEST_F(OpenLimit, EndsTheStartOnlyWhenTheDisplayDoesNotAnswer) {
                           std::string::npos)
                     << err;
             }
-            EXPECT_TRUE(closed.in_time) << "still running " << test_support::PROGRAM_END_LIMIT.count()
-                                        << " s after SIGTERM";
+            EXPECT_TRUE(closed.in_time) << closed.how();
             EXPECT_EQ(closed.exit_code, 0) << err;
         }
     }
