@@ -102,8 +102,9 @@ double engine_share_of_period(std::uint32_t period_frames) {
     return largest * 48000.0 / double(period_frames);
 }
 
-// Three seconds of a sixteen-track pattern on the server's output; the number of
-// underflows the stream reported.
+// Three seconds of a sixteen-track pattern on the server's output (longer
+// when the server runs slow, below); the number of underflows the stream
+// reported.
 std::uint64_t play_three_seconds(AudioHost& host) {
     auto handle = open_audio_output(host, sixteen_track_pattern());
     EXPECT_TRUE(handle) << handle.error();
@@ -113,9 +114,15 @@ std::uint64_t play_three_seconds(AudioHost& host) {
     EXPECT_TRUE(handle->send_command(cmd::StartOrPause{}));
 
     // The user interface's part: free what comes back, read the levels.
+    // 120 BPM: a step every 125 ms, so about 24 steps in three seconds. A
+    // server starved of processor time (a sanitizer build on busy cores) runs
+    // fewer cycles in that time: the play goes on until 16 steps have
+    // sounded, for at most half a minute.
     float loudest = 0.0f;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto now = [] { return std::chrono::steady_clock::now(); };
+    const auto end = now() + std::chrono::seconds(3);
+    const auto last = end + std::chrono::seconds(30);
+    while (now() < last && (now() < end || load(handle->shared->steps_played) < 16u)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         handle->free_retired();
         while (handle->midi->pop()) {
@@ -123,7 +130,6 @@ std::uint64_t play_three_seconds(AudioHost& host) {
         loudest = std::max(loudest, load(handle->shared->output_level));
     }
     EXPECT_EQ(load(handle->shared->playing), 1);
-    // 120 BPM: a step every 125 ms, so about 24 steps in three seconds.
     EXPECT_GE(load(handle->shared->steps_played), 16u);
     EXPECT_GT(loudest, 0.0f);
     const std::uint64_t underflows = handle->stream->underflows();

@@ -49,9 +49,11 @@
 // - WithNoJackServerItPlaysOnPulseAudio: the program's output on PulseAudio,
 //   however long a loaded machine takes to start it (PROGRAM_UP_LIMIT).
 // - APulseAudioServerThatRestartsGetsTheOutputBack: the PulseAudio server is
-//   ended for 3 s; "No audio" must show meanwhile (the program notices within
-//   a frame), and the stream must be back within 20 s of the server answering
-//   (the program tries every 2 s; 20 s leaves room for a loaded machine).
+//   ended for 3 s, or until "No audio" shows, for at most 20 s (the program
+//   notices within a frame; on a loaded machine a sanitizer build's frame
+//   after a loss can take seconds), and the stream must be back within 20 s
+//   of the server answering (the program tries every 2 s; 20 s leaves room
+//   for a loaded machine).
 // - APulseAudioServerWithoutASinkIsWaitedFor: no bound but that a loaded
 //   machine reaches none of: the window up with "No audio" (PROGRAM_UP_LIMIT),
 //   the stream on a sink loaded since and "No audio" after its unloading
@@ -730,9 +732,12 @@ TEST_F(SlowJack, APulseAudioServerThatRestartsGetsTheOutputBack) {
     ASSERT_TRUE(plays_on_pulse(run, test_support::PROGRAM_UP_LIMIT));
 
     pulse_->end();
+    // Gone for 3 s, or longer until "No audio" is shown, for at most 20 s: a
+    // sanitizer build drawn by the software renderer on busy cores can take
+    // seconds to draw the frame after the loss.
     const auto gone = Steady::now();
     bool no_audio_shown = false;
-    while (Steady::now() < gone + 3s) {
+    while (Steady::now() < gone + 3s || (!no_audio_shown && Steady::now() < gone + 20s)) {
         std::this_thread::sleep_for(100ms);
         if (const auto cell = audio_cell(program.pid())) no_audio_shown = no_audio_shown || cell->no_audio;
     }
