@@ -49,6 +49,8 @@ case "$cmd" in
     launch
     end=$((SECONDS + limit))
     unanswered=0
+    # Each start that found the name still held, with the first lines it said.
+    held=""
     while [ "$SECONDS" -lt "$end" ] && [ "$unanswered" -lt 2 ]; do
       left=$((end - SECONDS))
       status=0
@@ -63,6 +65,8 @@ case "$cmd" in
         # A server of this name that was just killed holds the name until its
         # parent has reaped it, which a busy machine can put off for seconds.
         if grep -q "server already active" "$logfile" && [ "$SECONDS" -lt "$end" ]; then
+          held="$held  at $SECONDS s: $(head -c 300 "$logfile" | tr '\n' ' ')
+"
           sleep 0.5
           launch
           continue
@@ -78,6 +82,14 @@ case "$cmd" in
     cat "$answerfile" >&2
     echo "its log:" >&2
     cat "$logfile" >&2
+    if [ -n "$held" ]; then
+      echo "it was started again while an earlier server held the name:" >&2
+      printf '%s' "$held" >&2
+    fi
+    # What the JACK servers on this machine were doing (a killed one that
+    # nobody reaped holds its name).
+    echo "the JACK servers now:" >&2
+    ps -o pid,ppid,stat,etimes,wchan:24,args -C jackd >&2 || true
     rm -f "$answerfile"
     stop_server
     exit 1

@@ -231,8 +231,9 @@ public:
           output_(std::move(output)),
           input_(std::move(input)) {}
 
-    // Ends the stream's thread first (its loop is woken; nothing in it waits
-    // on the server), then leaves the server without waiting for it.
+    // Ends the stream's thread first (its loop is woken, and looks at least
+    // every PULSE_LOOP_TICK; nothing in it waits on the server), then leaves
+    // the server without waiting for it.
     ~PulseStream() override {
         closing_.store(true, std::memory_order_release);
         if (thread_.joinable()) {
@@ -341,8 +342,14 @@ private:
         if (output_) {
             if (const std::size_t asked = pa_stream_writable_size(stream_); asked != std::size_t(-1)) write(asked);
         }
+        // Each wait is bounded: the closing's wake-up is cleared by the
+        // loop's next preparing, so one that comes between the look at
+        // `closing_` and that preparing is seen only at the bound.
+        const int tick = int(std::chrono::duration_cast<std::chrono::microseconds>(PULSE_LOOP_TICK).count());
+        pa_mainloop* loop = connection_.loop();
         while (!closing_.load(std::memory_order_acquire) && !end_.load(std::memory_order_acquire)) {
-            if (pa_mainloop_iterate(connection_.loop(), 1, nullptr) < 0) break;
+            if (pa_mainloop_prepare(loop, tick) < 0 || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
+                break;
         }
         if (!closing_.load(std::memory_order_acquire) && end_.load(std::memory_order_acquire) && error_)
             error_(end_text());

@@ -24,6 +24,12 @@ inline constexpr std::chrono::milliseconds CALL_RUNNER_CLOSING_LIMIT{2000};
 // past it the server does not answer. Shorter than AUDIO_CALL_LIMIT, so that
 // a call into the audio system says which server does not answer.
 inline constexpr std::chrono::milliseconds PULSE_ANSWER_LIMIT{1500};
+// A PulseAudio stream's own loop waits at most this long for the server
+// before it looks whether the stream is being closed: the wake-up the
+// closing sends is lost when it comes just before the loop prepares its
+// wait, and a server that sends nothing (stopped) would then hold the
+// closing for good.
+inline constexpr std::chrono::milliseconds PULSE_LOOP_TICK{100};
 // The start-up's opening of the main output counts as answered within this:
 // then scripts and screenshots go on, and without an answer the toolbar says
 // that the audio system does not answer (the opening goes on beside).

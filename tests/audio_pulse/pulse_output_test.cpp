@@ -3,20 +3,27 @@
 // a server without a sink is said and waited for, never probed into a crash;
 // the output plays on the server's default sink, also among sinks of one
 // description; an output whose last sink goes ends with its device and plays
-// on the next one; a server that does not answer is said so.
+// on the next one; a server that does not answer is said so; a stream closes
+// while its server is stopped, however the closing meets its loop.
 //
 // No bound here is a measure: each wait on the server or on the stream is
 // one that only a fault reaches (20 s).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <dlfcn.h>
+#include <pulse/mainloop.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,6 +35,52 @@
 #include "support/poll.hpp"
 #include "support/pulse_server.hpp"
 #include "support/temp_dir.hpp"
+
+// The PulseAudio main loop's preparing of its wait, held once on request on
+// a thread other than the test's until the loop is woken: so a stream's
+// closing meets its loop between the loop's look at the closing and its
+// preparing, which clears the wake-up.
+namespace loop_hold {
+std::mutex mutex;
+std::condition_variable changed;
+bool armed = false;
+bool held = false;
+bool woken = false;  // by another thread while held
+std::thread::id test_thread;
+std::thread::id held_thread;
+pa_mainloop* other_loop = nullptr;  // the last one prepared on another thread
+
+template <class Function>
+Function real(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+}  // namespace loop_hold
+
+extern "C" int pa_mainloop_prepare(pa_mainloop* m, int timeout) {
+    static const auto prepare = loop_hold::real<int (*)(pa_mainloop*, int)>("pa_mainloop_prepare");
+    {
+        std::unique_lock lock(loop_hold::mutex);
+        if (std::this_thread::get_id() != loop_hold::test_thread) loop_hold::other_loop = m;
+        if (loop_hold::armed && std::this_thread::get_id() != loop_hold::test_thread) {
+            loop_hold::armed = false;
+            loop_hold::held = true;
+            loop_hold::held_thread = std::this_thread::get_id();
+            loop_hold::changed.notify_all();
+            loop_hold::changed.wait_for(lock, std::chrono::seconds(20), [] { return loop_hold::woken; });
+        }
+    }
+    return prepare(m, timeout);
+}
+
+extern "C" void pa_mainloop_wakeup(pa_mainloop* m) {
+    static const auto wakeup = loop_hold::real<void (*)(pa_mainloop*)>("pa_mainloop_wakeup");
+    wakeup(m);
+    // The loop wakes itself as well (its own events): that is not the closing.
+    std::lock_guard lock(loop_hold::mutex);
+    if (!loop_hold::held || std::this_thread::get_id() == loop_hold::held_thread) return;
+    loop_hold::woken = true;
+    loop_hold::changed.notify_all();
+}
 
 namespace quill {
 namespace {
@@ -217,6 +270,48 @@ TEST_F(PulseOutput, AServerThatDoesNotAnswerIsSaidSoAndTheOutputOpensOnceItDoes)
     });
     ASSERT_TRUE(input);
     EXPECT_TRUE(*input) << input->error();
+}
+
+// The server of a playing stream stops, so that it sends nothing that would
+// wake the stream's loop; the closing of the stream wakes the loop just
+// before the loop prepares its next wait (held there by the test, after one
+// turn with nothing to do): the stream closes all the same, at once.
+TEST_F(PulseOutput, AStreamClosesWhileItsServerIsStoppedWhenTheClosingMeetsItsLoopAsItPrepares) {
+    ASSERT_TRUE(server_->load_sink("first", "First"));
+    {
+        std::lock_guard lock(loop_hold::mutex);
+        loop_hold::test_thread = std::this_thread::get_id();
+    }
+    auto host = make_rtaudio_host(AudioBackend::Pulse);
+    auto handle = open(*host);
+    ASSERT_TRUE(handle) << handle.error();
+    ASSERT_TRUE(plays_on(*handle, "first"));
+    server_->pause();
+    std::this_thread::sleep_for(300ms);  // the loop's last turn ends; it waits
+    {
+        std::unique_lock lock(loop_hold::mutex);
+        ASSERT_TRUE(loop_hold::other_loop) << "no loop of the stream";
+        loop_hold::woken = false;
+        loop_hold::held = false;
+        loop_hold::armed = true;
+        loop_hold::real<void (*)(pa_mainloop*)>("pa_mainloop_wakeup")(loop_hold::other_loop);
+        ASSERT_TRUE(loop_hold::changed.wait_for(lock, FAULT_LIMIT, [] { return loop_hold::held; }))
+            << "the stream's loop did not prepare another wait";
+    }
+    const auto closed = std::make_shared<std::atomic<bool>>(false);
+    std::thread closing([stream = std::move(handle->stream), closed]() mutable {
+        stream.reset();
+        *closed = true;
+    });
+    const bool in_time = poll_until(std::chrono::steady_clock::now() + 5s, [&] { return closed->load(); });
+    // Resumed, the server calls the stream again, which ends a loop that
+    // still waits: the closing ends either way.
+    server_->resume();
+    const bool ended = poll_until(std::chrono::steady_clock::now() + FAULT_LIMIT, [&] { return closed->load(); });
+    if (ended) closing.join();
+    else closing.detach();
+    EXPECT_TRUE(in_time) << "the stream's closing waited for the stopped server";
+    ASSERT_TRUE(ended);
 }
 
 }  // namespace

@@ -318,11 +318,17 @@ protected:
         return r.exit_code == 0 && test_support::read_whole_file(dir_ / "lsp.out").find(port) != std::string::npos;
     }
 
-    // Ends the server with `signal` and waits (at most 10 s) until it is gone.
+    // Ends the server with `signal` and waits until it is gone (reaped: a
+    // killed server holds its name until then), at most 30 s; past that it
+    // is described and killed.
     void end_server(int signal) {
         ::kill(server_pid_, signal);
-        poll_until(Steady::now() + 10s,
-                   [&] { return ::waitpid(server_pid_, nullptr, WNOHANG) == server_pid_ || ::kill(server_pid_, 0) != 0; });
+        const auto gone = [&] { return ::waitpid(server_pid_, nullptr, WNOHANG) == server_pid_ || ::kill(server_pid_, 0) != 0; };
+        if (poll_until(Steady::now() + 30s, gone)) return;
+        ADD_FAILURE() << "the JACK server did not end within 30 s of signal " << signal << "; its threads:\n"
+                      << test_support::thread_states(server_pid_) << test_support::thread_stacks(server_pid_);
+        ::kill(server_pid_, SIGKILL);
+        poll_until(Steady::now() + 10s, gone);
     }
 
     // Starts the server again under its name; false when it did not start.

@@ -2,10 +2,13 @@
 // tests that start the built program and must know when it is up.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <sys/wait.h>
@@ -57,6 +60,38 @@ inline std::string thread_states(pid_t pid) {
     return out;
 }
 
+// The user-space stacks of every thread of `pid`, as the debugger reads them
+// (at most 60 s), when one is installed; else nothing. For the same failures:
+// a thread's state says that it waits, its stack says on what.
+inline std::string thread_stacks(pid_t pid) {
+    namespace fs = std::filesystem;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    bool found = false;
+    for (std::size_t at = 0; at <= dirs.size() && !found;) {
+        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        found = end > at && ::access((dirs.substr(at, end - at) + "/gdb").c_str(), X_OK) == 0;
+        at = end + 1;
+    }
+    if (!found) return {};
+    const fs::path dir = fs::temp_directory_path() / ("quill-stacks-" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const BoundedRun r = run_with_limit({"gdb", "-nx", "-batch", "-p", std::to_string(pid), "-ex", "thread apply all bt"},
+                                        {}, dir, dir / "err.txt", std::chrono::seconds(60), {}, dir / "out.txt");
+    const std::string text = read_whole_file(dir / "out.txt");
+    fs::remove_all(dir, ec);
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line(text.data() + at, end - at);
+        if (line.starts_with("Thread ") || line.starts_with("#")) out.append(line).append("\n");
+        at = end + 1;
+    }
+    if (out.empty()) return "  (the debugger read no stacks: " + r.err.substr(0, 300) + ")\n";
+    return out.substr(0, 30000);
+}
+
 struct Ended {
     bool in_time = false;  // it ended within the limit (else it was killed)
     int exit_code = -1;    // -1 when it did not exit normally
@@ -82,7 +117,7 @@ inline Ended signal_program(pid_t pid, int signal, std::chrono::seconds limit) {
     int status = 0;
     out.in_time = poll_until(std::chrono::steady_clock::now() + limit, [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
     if (!out.in_time) {
-        out.threads = thread_states(pid);
+        out.threads = thread_states(pid) + thread_stacks(pid);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
