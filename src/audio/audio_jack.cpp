@@ -43,8 +43,9 @@ public:
 
     Status open(const std::string& device, std::uint32_t rate) {
         // An output counts its late cycles as underflows.
-        client_ = JackClient::open(AUDIO_CLIENT_NAME, *this, output_ != nullptr);
-        if (!client_) return Error{"the JACK server cannot be reached"};
+        Result<std::unique_ptr<JackClient>> opened = JackClient::open(AUDIO_CLIENT_NAME, *this, output_ != nullptr);
+        if (!opened) return opened.failure();
+        client_ = std::move(*opened);
         jack_client_t* jack = client_->get();
         const std::uint32_t server_rate = jack_get_sample_rate(jack);
         if (server_rate != rate)

@@ -1,8 +1,8 @@
 #include "audio/audio_rtaudio.hpp"
 #include "audio/audio_jack.hpp"
-#include "audio/cancel_hold.hpp"
 #include "audio/pulse_server.hpp"
-#include "util/jack_openings.hpp"
+#include "audio/jack_client.hpp"
+#include "audio/jack_openings.hpp"
 #include "util/time_limits.hpp"
 
 #include <RtAudio.h>
@@ -242,55 +242,52 @@ private:
         end_state_.store(END_TEXT_KEPT, std::memory_order_release);
     }
 
-    // RtAudio's data callbacks: one interleaved buffer of `frames` frames. The
-    // JACK library cancels its process thread asynchronously: all of a
-    // callback's own work runs with cancellation held off (audio/cancel_hold.hpp).
+    // RtAudio's data callbacks: one interleaved buffer of `frames` frames, on
+    // RtAudio's own thread. RtAudio plays on ALSA alone here (on JACK and on
+    // PulseAudio the streams are the program's own clients), and ends that
+    // thread by joining it, never by a cancel.
     // Thread: audio
     static int on_output(void* out, void*, unsigned frames, double, RtAudioStreamStatus status,
                          void* user) {
         auto& s = *static_cast<RtAudioStream*>(user);
-        run_without_cancellation([&] {
-            s.callbacks_.fetch_add(1, std::memory_order_relaxed);
-            if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0)
-                s.underflows_.fetch_add(1, std::memory_order_relaxed);
-            if (out == nullptr) return;
-            const std::size_t n = std::size_t(frames) * s.channels_;
-            switch (s.format_) {
-                case SampleFormat::I16:
-                    (*s.output_)(OutputBuffer(std::span(static_cast<std::int16_t*>(out), n)));
-                    break;
-                case SampleFormat::I32:
-                    (*s.output_)(OutputBuffer(std::span(static_cast<std::int32_t*>(out), n)));
-                    break;
-                case SampleFormat::F32:
-                    (*s.output_)(OutputBuffer(std::span(static_cast<float*>(out), n)));
-                    break;
-                default: break;
-            }
-        });
+        s.callbacks_.fetch_add(1, std::memory_order_relaxed);
+        if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0)
+            s.underflows_.fetch_add(1, std::memory_order_relaxed);
+        if (out == nullptr) return 0;
+        const std::size_t n = std::size_t(frames) * s.channels_;
+        switch (s.format_) {
+            case SampleFormat::I16:
+                (*s.output_)(OutputBuffer(std::span(static_cast<std::int16_t*>(out), n)));
+                break;
+            case SampleFormat::I32:
+                (*s.output_)(OutputBuffer(std::span(static_cast<std::int32_t*>(out), n)));
+                break;
+            case SampleFormat::F32:
+                (*s.output_)(OutputBuffer(std::span(static_cast<float*>(out), n)));
+                break;
+            default: break;
+        }
         return 0;
     }
 
     static int on_input(void*, void* in, unsigned frames, double, RtAudioStreamStatus,
                         void* user) {
         auto& s = *static_cast<RtAudioStream*>(user);
-        run_without_cancellation([&] {
-            s.callbacks_.fetch_add(1, std::memory_order_relaxed);
-            if (in == nullptr) return;
-            const std::size_t n = std::size_t(frames) * s.channels_;
-            switch (s.format_) {
-                case SampleFormat::I16:
-                    (*s.input_)(InputBuffer(std::span(static_cast<const std::int16_t*>(in), n)));
-                    break;
-                case SampleFormat::I32:
-                    (*s.input_)(InputBuffer(std::span(static_cast<const std::int32_t*>(in), n)));
-                    break;
-                case SampleFormat::F32:
-                    (*s.input_)(InputBuffer(std::span(static_cast<const float*>(in), n)));
-                    break;
-                default: break;
-            }
-        });
+        s.callbacks_.fetch_add(1, std::memory_order_relaxed);
+        if (in == nullptr) return 0;
+        const std::size_t n = std::size_t(frames) * s.channels_;
+        switch (s.format_) {
+            case SampleFormat::I16:
+                (*s.input_)(InputBuffer(std::span(static_cast<const std::int16_t*>(in), n)));
+                break;
+            case SampleFormat::I32:
+                (*s.input_)(InputBuffer(std::span(static_cast<const std::int32_t*>(in), n)));
+                break;
+            case SampleFormat::F32:
+                (*s.input_)(InputBuffer(std::span(static_cast<const float*>(in), n)));
+                break;
+            default: break;
+        }
         return 0;
     }
 
@@ -413,8 +410,10 @@ public:
 
     void rescan(std::optional<SoundSystem> only) override { choose(false, only); }
 
-    // On PulseAudio: a server that does not answer, or has no output.
+    // On PulseAudio: a server that does not answer, or has no output. On
+    // JACK: a server that did not let the last look open its client in time.
     std::optional<Error> unavailable() override {
+        if (chosen_ && api_ == RtAudio::UNIX_JACK) return jack_failure_;
         if (!chosen_ || api_ != RtAudio::LINUX_PULSE) return std::nullopt;
         if (pulse_failure_) return pulse_failure_;
         const bool output = std::any_of(pulse_.begin(), pulse_.end(), [](const PulseDevice& d) { return d.sink; });
@@ -503,6 +502,7 @@ private:
         probes_.clear();
         pulse_.clear();
         pulse_failure_.reset();
+        jack_failure_.reset();
         fresh_ = false;
         failure_ = "no audio system is available";
         auto api = rtaudio_api(backend_);
@@ -535,13 +535,14 @@ private:
             try {
                 auto rt = std::make_unique<RtAudio>(a);
                 rt->showWarnings(false);
-                const JackOpening opening(a == RtAudio::UNIX_JACK);
-                const unsigned n = rt->getDeviceCount();
+                const unsigned n = count_on(*rt, a);
                 query_ = std::move(rt);
                 api_ = a;
                 chosen_ = true;
                 probes_.assign(n, std::nullopt);
-                if (n > 0) break;
+                // A JACK server that did not open the look's client in time
+                // runs: it is the system, and does not answer yet.
+                if (n > 0 || jack_failure_) break;
             } catch (const std::exception& e) {
                 failure_ = e.what();
             }
@@ -563,6 +564,7 @@ private:
     void take(PulseLook look) {
         pulse_failure_.reset();
         if (look.outcome == PulseLook::Outcome::NotAnswering) pulse_failure_ = not_answering_error(std::move(look.failure));
+        else if (look.outcome == PulseLook::Outcome::Unreachable) pulse_failure_ = unreachable_error(std::move(look.failure));
         else if (look.outcome != PulseLook::Outcome::Answered) pulse_failure_ = Error{std::move(look.failure)};
         const PulseServerView& view = look.view;
         pulse_ = view.devices;
@@ -583,10 +585,20 @@ private:
         }
     }
 
+    // RtAudio's count of the devices of `api`. On JACK it opens a client of
+    // its own: one that the server did not open in time leaves no devices and
+    // jack_failure_ set.
+    unsigned count_on(RtAudio& rt, RtAudio::Api api) {
+        jack_failure_.reset();
+        const JackOpening opening(api == RtAudio::UNIX_JACK);
+        const unsigned n = opening.may_open() ? rt.getDeviceCount() : 0;
+        if (opening.late() && n == 0) jack_failure_ = not_answering_error(JACK_NOT_STARTED_IN_TIME);
+        return n;
+    }
+
     unsigned count() {
         try {
-            const JackOpening opening(query_ && api_ == RtAudio::UNIX_JACK);
-            return query_ ? query_->getDeviceCount() : 0;
+            return query_ ? count_on(*query_, api_) : 0;
         } catch (const std::exception&) {
             return 0;
         }
@@ -630,7 +642,11 @@ private:
             if (!query_) return Error{"the audio device cannot be probed"};
             try {
                 const JackOpening opening(api_ == RtAudio::UNIX_JACK);
+                if (!opening.may_open()) return not_answering_error(JACK_NOT_STARTED_IN_TIME);
                 const auto found = query_->getDeviceInfo(static_cast<unsigned>(device.id));
+                // A probe whose client the server did not open in time is
+                // made again at the next look.
+                if (!found.probed && opening.late()) return not_answering_error(JACK_NOT_STARTED_IN_TIME);
                 if (found.probed) kept.emplace(probe_of(found));
                 else kept.emplace(Error{"the audio device cannot be probed"});
             } catch (const std::exception& e) {
@@ -702,6 +718,8 @@ private:
     // why that look found none, when the server did not answer in time.
     std::vector<PulseDevice> pulse_;
     std::optional<Error> pulse_failure_;
+    // On JACK: the last count's client was not opened in time.
+    std::optional<Error> jack_failure_;
     bool fresh_ = false;  // the count made by choose() is not used yet
     std::string failure_ = "no audio system is available";
 };

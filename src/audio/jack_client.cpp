@@ -1,13 +1,15 @@
 #include "audio/jack_client.hpp"
 
 #include "audio/cancel_hold.hpp"
-#include "util/jack_cancel_guard.hpp"
+#include "audio/jack_cancel_guard.hpp"
+#include "audio/jack_openings.hpp"
 #include "util/time_limits.hpp"
 
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace quill {
@@ -52,7 +54,7 @@ bool waits_on_another_clients_signal(std::string_view maps, std::string_view cli
     return any;
 }
 
-std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle& cycle, bool count_xruns) {
+Result<std::unique_ptr<JackClient>> JackClient::open(const std::string& name, JackCycle& cycle, bool count_xruns) {
     static std::once_flag quieted;
     std::call_once(quieted, [] {
         jack_set_error_function(&quiet);
@@ -61,11 +63,13 @@ std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle&
     jack_status_t status{};
     jack_client_t* jack = nullptr;
     for (int opening_count = 1;; ++opening_count) {
+        bool late = false;
         {
             const JackOpening opening;
-            jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
+            if (opening.may_open()) jack = jack_client_open(name.c_str(), JackNoStartServer, &status);
+            late = opening.late();
         }
-        if (!jack) return nullptr;
+        if (!jack) return late ? not_answering_error(JACK_NOT_STARTED_IN_TIME) : unreachable_error(JACK_UNREACHABLE);
         if (opening_count == OPENINGS_FOR_OWN_SIGNAL ||
             !waits_on_another_clients_signal(memory_map(), jack_get_client_name(jack)))
             break;
@@ -79,7 +83,8 @@ std::unique_ptr<JackClient> JackClient::open(const std::string& name, JackCycle&
     }
     std::unique_ptr<JackClient> client(new JackClient(jack, cycle, count_xruns));
     client->notice_.emplace();
-    if (jack_set_process_callback(jack, &JackClient::process, client.get()) != 0) return nullptr;
+    if (jack_set_process_callback(jack, &JackClient::process, client.get()) != 0)
+        return unreachable_error(JACK_UNREACHABLE);
     if (count_xruns) jack_set_xrun_callback(jack, &JackClient::xrun, client.get());
     jack_on_shutdown(jack, &JackClient::server_gone, client.get());
     return client;
@@ -90,7 +95,7 @@ JackClient::~JackClient() {
     if (kept_open_) return;
     // Closing deactivates first. A client whose server went away is closed
     // only while no opening since can have freed it; no other JACK client
-    // opens or closes meanwhile (util/jack_openings.hpp).
+    // opens or closes meanwhile (audio/jack_openings.hpp).
     if (gone()) {
         close_gone_jack_client(opened_when_gone_.load(), [this] { jack_client_close(jack_); });
         return;
@@ -112,38 +117,53 @@ JackClient::~JackClient() {
 // thread to run and then fails with the thread created but not run. The
 // client is not marked active then, and its closing (JackClient::Close)
 // deactivates nothing: it neither cancels nor joins that thread, and frees
-// the client, on which the thread runs later. A machine that does not run a
-// new thread within a second (a loaded one, a suspend, a debugger) brought
-// the program down that way at its start. The library creates the thread
-// through the cancel guard (util/jack_cancel_guard.hpp), which knows those of
-// this activation: after a failure the library first ends what it still
-// counts as its own (a client it took as active: jack_deactivate), then the
-// guard ends the rest, and the client is closed only once none of them can
-// run. Limits: a thread that already runs the library's routine and does not
-// end within JACK_LATE_THREAD_END_WAIT of its cancel (a machine that runs it
-// no sooner) leaves the client open for the rest of the run, never freed;
-// standard error says so. A library the guard is off for (one it cannot
-// guard) creates its threads itself: they are not known, and the client is
-// closed as the library leaves it. The failure counts as a server that did
-// not answer in time: the caller tries again.
+// the client, on which the thread runs later. The library creates the thread
+// through the cancel guard (audio/jack_cancel_guard.hpp), which gives it to
+// the library only once it runs, and refuses one the machine has not run
+// within JACK_THREAD_START_WAIT: the activation then fails cleanly. Should
+// the library give up on a thread that did begin (the machine stopped it
+// within its first lines), the library first ends what it still counts as
+// its own (a client it took as active: jack_deactivate), then the guard ends
+// the rest, and the client is closed only once none of them can run. A
+// thread that does not end within JACK_LATE_THREAD_END_WAIT of its cancel
+// leaves the client open: its ports are taken off the server (a patchbay
+// that connects by the program's usual port names finds those of the
+// client opened next), its callbacks are emptied, standard error says so,
+// and from the next server loss on no client opens while that thread runs
+// (audio/jack_openings.hpp). Either failure counts as a server that did not
+// answer in time: the caller tries again.
 Status JackClient::activate() {
-    JackActivationThreads threads;
+    JackThreadsMade threads;
     if (jack_activate(jack_) == 0) return {};
     jack_deactivate(jack_);
-    if (!threads.end(JACK_LATE_THREAD_END_WAIT)) {
-        // The library may still call back while this object is gone: with
-        // no argument, the callbacks do nothing.
-        kept_open_ = true;
-        jack_on_shutdown(jack_, nullptr, nullptr);
-        jack_set_process_callback(jack_, nullptr, nullptr);
-        jack_set_xrun_callback(jack_, nullptr, nullptr);
-        std::fprintf(stderr,
-                     "Warning: a thread of the JACK library for the client \"%s\" did not end within %lld ms after "
-                     "the client did not start, so the client is left open until the program ends\n",
-                     jack_get_client_name(jack_), static_cast<long long>(JACK_LATE_THREAD_END_WAIT.count()));
-    }
-    return not_answering_error("the JACK server did not start the program's client in time");
+    if (!threads.end(JACK_LATE_THREAD_END_WAIT)) leave_open(threads.left());
+    return not_answering_error(JACK_NOT_STARTED_IN_TIME);
 }
+
+void JackClient::leave_open(JackThreadsMade::Left threads) {
+    kept_open_ = true;
+    // The library may still call back while this object is gone: the
+    // callbacks do nothing with it.
+    jack_on_shutdown(jack_, &JackClient::left_server_gone, nullptr);
+    jack_set_process_callback(jack_, nullptr, nullptr);
+    jack_set_xrun_callback(jack_, nullptr, nullptr);
+    const std::string name = jack_get_client_name(jack_);
+    if (const char** ports = jack_get_ports(jack_, nullptr, nullptr, 0)) {
+        for (const char** p = ports; *p; ++p) {
+            if (!std::string_view(*p).starts_with(name + ":")) continue;
+            if (jack_port_t* port = jack_port_by_name(jack_, *p); port && jack_port_is_mine(jack_, port))
+                jack_port_unregister(jack_, port);
+        }
+        jack_free(ports);
+    }
+    keep_left_jack_client(std::move(threads));
+    std::fprintf(stderr,
+                 "Warning: a thread of the JACK library for the client \"%s\" did not end within %lld ms after "
+                 "the client did not start, so the client is left open, without ports, until the program ends\n",
+                 name.c_str(), static_cast<long long>(JACK_LATE_THREAD_END_WAIT.count()));
+}
+
+void JackClient::left_server_gone(void*) { left_jack_client_server_gone(); }
 
 bool JackClient::cycles_begun_have_ended(std::chrono::milliseconds bound) const {
     const std::uint64_t begun = entered_.load();

@@ -5,10 +5,11 @@
 //   JackOpening, with the JACK library's own messages silenced (the program
 //   says what matters itself);
 // - it learns through its shutdown callback that its server went away, and
-//   is then closed only while that is still safe (util/jack_openings.hpp);
-// - an activation that fails (the library gave up on its process thread,
-//   which the machine ran late) counts as a server that did not answer, and
-//   no thread of the library runs on the client once it is closed;
+//   is then closed only while that is still safe (audio/jack_openings.hpp);
+// - an opening or an activation that fails because the machine ran a thread
+//   of the library late (audio/jack_cancel_guard.hpp) counts as a server that
+//   did not answer, and no thread of the library runs on the client once it
+//   is closed;
 // - its process cycle takes whatever buffer size the server gives it, each
 //   cycle anew: the server may change its buffer size at any moment while the
 //   client runs (jack_bufsize, a patchbay's latency setting, PipeWire's quantum),
@@ -34,7 +35,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/jack_openings.hpp"
+#include "audio/jack_openings.hpp"
 #include "util/result.hpp"
 
 namespace quill {
@@ -42,6 +43,11 @@ namespace quill {
 // How often a wait on what a client's process cycle does looks again: a
 // fraction of the shortest cycle a server runs.
 inline constexpr std::chrono::milliseconds JACK_CYCLE_POLL{1};
+
+// Why a client did not open or start: a running server that did not start it
+// in time (not answering), or no server that takes it.
+inline constexpr const char* JACK_NOT_STARTED_IN_TIME = "the JACK server did not start the program's client in time";
+inline constexpr const char* JACK_UNREACHABLE = "the JACK server cannot be reached";
 
 // The work of a client's process cycle, `frames` frames of the server's
 // current buffer size.
@@ -78,14 +84,16 @@ public:
     // A client named `name` (the server adds a number to a name in use) on
     // the running server, whose process cycle runs `cycle` once it is
     // activated; `cycle` outlives the client. With `count_xruns` it counts
-    // the cycles the server reports as late (xruns()). None when no server
-    // takes it. A client left waiting on another client's signal
+    // the cycles the server reports as late (xruns()). Fails as unreachable
+    // when no server takes it, as not answering when the server did not
+    // start it in time. A client left waiting on another client's signal
     // (waits_on_another_clients_signal) is closed and opened again.
-    static std::unique_ptr<JackClient> open(const std::string& name, JackCycle& cycle, bool count_xruns = false);
+    static Result<std::unique_ptr<JackClient>> open(const std::string& name, JackCycle& cycle,
+                                                    bool count_xruns = false);
 
     // Deactivates and closes the client: no cycle runs after this, and no
     // notification is asked for while it closes. A client that a thread of
-    // the library may still run on (activate()) is left open.
+    // the library may still run on (activate()) is left open, without ports.
     ~JackClient();
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
@@ -117,6 +125,9 @@ private:
     static int process(jack_nframes_t frames, void* arg);
     // Thread: the library's notification thread, which a closing cancels
     static void server_gone(void* arg);
+    static void left_server_gone(void* arg);
+    // Leaves the client open for good (activate() says why).
+    void leave_open(JackThreadsMade::Left threads);
     static int xrun(void* arg);
 
     jack_client_t* jack_;

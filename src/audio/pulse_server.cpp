@@ -263,7 +263,7 @@ public:
         switch (connection_.connect(deadline, failure)) {
             case PulseLook::Outcome::Answered: break;
             case PulseLook::Outcome::NotAnswering: return not_answering_error(std::move(failure));
-            case PulseLook::Outcome::Unreachable: return Error{std::move(failure)};
+            case PulseLook::Outcome::Unreachable: return unreachable_error(std::move(failure));
         }
         pa_context* context = connection_.context();
         pa_channel_map map;

@@ -15,16 +15,24 @@ namespace quill {
 
 // The text of a failure, as shown to the user (callers may put a prefix before it).
 // `not_answering`: what was asked (a sound server, an audio or MIDI system)
-// did not answer within its limit. Nothing failed for good then: the caller
-// tries again. Only the layer that gave up on the answer sets it; the words
-// are never looked at to tell.
+// did not answer within its limit. `unreachable`: a sound server took no
+// connection (none runs, or it refused): one may be started later. Nothing
+// failed for good then: a caller that wants what it asked for tries again.
+// Only the layer that gave up on the answer, or found no server, sets them;
+// the words are never looked at to tell.
 struct Error {
     std::string text;
     bool not_answering = false;
+    bool unreachable = false;
+
+    // The server was silent or absent: the same asking may succeed later.
+    bool transient() const noexcept { return not_answering || unreachable; }
 };
 
 // A failure of a system that did not answer in time, in `text`'s words.
 inline Error not_answering_error(std::string text) { return Error{std::move(text), true}; }
+// A failure of a sound server that took no connection, in `text`'s words.
+inline Error unreachable_error(std::string text) { return Error{std::move(text), false, true}; }
 
 template <typename T>
 class [[nodiscard]] Result {
@@ -51,6 +59,8 @@ public:
     const Error& failure() const { return std::get<1>(v_); }
     // A failure because what was asked did not answer in time.
     bool not_answering() const noexcept { return !ok() && std::get<1>(v_).not_answering; }
+    // A failure that may not last (Error::transient).
+    bool transient() const noexcept { return !ok() && std::get<1>(v_).transient(); }
 
 private:
     std::variant<T, Error> v_;
@@ -67,6 +77,7 @@ public:
     const std::string& error() const noexcept { return error_.text; }
     const Error& failure() const noexcept { return error_; }
     bool not_answering() const noexcept { return failed_ && error_.not_answering; }
+    bool transient() const noexcept { return failed_ && error_.transient(); }
 
 private:
     Error error_;

@@ -46,13 +46,18 @@ inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
 inline constexpr std::chrono::milliseconds STREAM_END_NOTICE_LIMIT{2000};
 // An opening of a JACK client waits up to this long for the closings of
 // clients whose server went away, which it must not overlap
-// (util/jack_openings.hpp): they take a moment, longer while the server ends.
+// (audio/jack_openings.hpp): they take a moment, longer while the server ends.
 // A client that only stopped cycling (a stopped server) costs this wait.
 inline constexpr std::chrono::milliseconds JACK_CLIENT_CLOSE_WAIT{5000};
 // A cancel of one of the JACK library's threads waits up to this long for the
-// thread to let go of the library's mutexes (util/jack_cancel_guard.hpp): it
+// thread to let go of the library's mutexes (audio/jack_cancel_guard.hpp): it
 // holds one for microseconds, unless it waits for another there.
 inline constexpr std::chrono::milliseconds JACK_CANCEL_WAIT{500};
+// The JACK library's thread creator (audio/jack_cancel_guard.hpp) returns
+// only once the new thread runs, and waits up to this long for it; past it
+// the thread is refused, and the client's opening or activation it was made
+// for fails as a server that did not answer in time.
+inline constexpr std::chrono::milliseconds JACK_THREAD_START_WAIT{5000};
 // A JACK client whose activation failed waits up to this long, in all, for
 // the library's threads of that activation that had begun to end once
 // cancelled (audio/jack_client.cpp); past it the client is left open. A

@@ -756,8 +756,10 @@ TEST(OutputLoss, AStreamWhoseCyclesStopIsSaidAndKeptUntilTheyComeAgain) {
 // An audio system that answers late, when a stream opens at the start or
 // after it stopped, is said as not answering, never as a missing device, and
 // the stream opens once it answers, whichever layer gave up on the answer (a
-// sound server's own client names its server); one that answers that the
-// device is not there says so, and the stream is not tried again.
+// sound server's own client names its server); a server that cannot be
+// reached is said so, and the stream opens once one takes it; one that
+// answers that the device is not there says so, and the stream is not tried
+// again.
 TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItAnswers) {
     enum class Stream { Input, UsbOut, UsbIn };
     enum class Answer {
@@ -765,6 +767,7 @@ TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItA
         GivenUp,  // the system's calls are given up (a bounded layer's limit)
         ServerLookSilent,    // the sound server's own client got no answer about its devices
         ServerStreamSilent,  // it got no answer to the stream
+        ServerAbsent,        // it found no server to take the stream
         None,     // it answers that the device is not there
     };
     struct Texts {
@@ -774,6 +777,7 @@ TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItA
         const char* missing;
         const char* opened;
     };
+    constexpr const char* ABSENT = "the PulseAudio server cannot be reached (Connection refused)";
     const Texts streams[] = {
         {Stream::Input, "No audio input: the audio system does not answer",
          "No audio input: the PulseAudio server does not answer", "No audio input: no audio input device",
@@ -789,7 +793,8 @@ TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItA
     for (const Texts& s : streams) {
         for (const bool after_stop : {false, true}) {
             for (const Answer answer :
-                 {Answer::Late, Answer::GivenUp, Answer::ServerLookSilent, Answer::ServerStreamSilent, Answer::None}) {
+                 {Answer::Late, Answer::GivenUp, Answer::ServerLookSilent, Answer::ServerStreamSilent,
+                  Answer::ServerAbsent, Answer::None}) {
                 SCOPED_TRACE(::testing::Message() << "stream " << int(s.stream)
                                                   << (after_stop ? ", after it stopped" : ", at the start")
                                                   << ", answer " << int(answer));
@@ -839,14 +844,21 @@ TEST(StreamOpening, ALateAudioSystemIsSaidAsNotAnsweringAndTheStreamOpensOnceItA
                     case Answer::ServerStreamSilent:
                         for (TestDevice& d : host.table) d.build_error = silent;
                         break;
+                    case Answer::ServerAbsent:
+                        for (TestDevice& d : host.table) d.build_error = unreachable_error(ABSENT);
+                        break;
                     case Answer::None: there(false); break;
                 }
                 for (int i = 0; i < 3; ++i) rig.frame(2.1);
                 EXPECT_FALSE(open());
                 const bool server_silent = answer == Answer::ServerLookSilent || answer == Answer::ServerStreamSilent;
-                EXPECT_EQ(rig.status(), answer == Answer::None ? s.missing
-                                        : server_silent        ? s.server_silent
-                                                               : s.not_answering);
+                const std::string label = s.stream == Stream::Input ? "No audio input: "
+                                          : s.stream == Stream::UsbOut ? "USB OUT did not open: "
+                                                                       : "USB IN did not open: ";
+                EXPECT_EQ(rig.status(), answer == Answer::None           ? s.missing
+                                        : server_silent                  ? s.server_silent
+                                        : answer == Answer::ServerAbsent ? label + ABSENT
+                                                                         : s.not_answering);
                 if (answer == Answer::Late) {
                     EXPECT_EQ(host.held.waiting.size(), 1u);  // one opening at a time
                 }

@@ -1,13 +1,17 @@
-// A JACK client whose process thread does not run within the library's own
-// wait for it (1 s) at its activation: the library gives the thread up but
-// leaves it to run later, on a client the closing frees. Here the thread has
-// begun (it entered the guard's thread start) but holds back the library's
-// routine, so the library's wait always fails:
+// A JACK client whose process thread begins but does not run the library's
+// first lines within the library's own wait for it (1 s) at its activation:
+// the library gives the thread up but leaves it to run later, on a client the
+// closing frees. Here the thread has begun (it entered the guard's thread
+// start) but holds back the library's routine, so the library's wait always
+// fails:
 // - one that a cancel ends has ended before the activation's failure, a
 //   server that did not answer, is returned; a client opened after it starts
 //   as usual;
 // - one that does not end within JACK_LATE_THREAD_END_WAIT leaves the client
-//   open (never freed), and standard error says so.
+//   open (never freed) without its ports, and standard error says so; once
+//   its server went away, no client opens while that thread runs (the
+//   library would free the left client at that opening), and one opens
+//   again once it has ended.
 // Needs the run's JACK server, like the other tests of this program.
 #include <jack/jack.h>
 #include <jack/thread.h>
@@ -26,7 +30,9 @@
 #include <unistd.h>
 
 #include "audio/jack_client.hpp"
-#include "util/jack_cancel_guard.hpp"
+#include "audio/jack_cancel_guard.hpp"
+#include "audio/jack_openings.hpp"
+#include "support/poll.hpp"
 
 namespace quill {
 namespace {
@@ -97,8 +103,14 @@ protected:
     Silence silence_;
 };
 
+// A client of the run's server, or none.
+std::unique_ptr<JackClient> open_client(const std::string& name, JackCycle& cycle) {
+    Result<std::unique_ptr<JackClient>> opened = JackClient::open(name, cycle);
+    return opened ? std::move(*opened) : nullptr;
+}
+
 TEST_F(JackLateThread, AThreadThatRanTooLateEndsBeforeTheActivationFailsAsNotAnswering) {
-    std::unique_ptr<JackClient> client = JackClient::open(name_, silence_);
+    std::unique_ptr<JackClient> client = open_client(name_, silence_);
     ASSERT_TRUE(client) << "no JACK server takes a client";
     ASSERT_TRUE(jack_cancellation_guarded()) << "the JACK library's threads are not the guard's";
 
@@ -109,16 +121,17 @@ TEST_F(JackLateThread, AThreadThatRanTooLateEndsBeforeTheActivationFailsAsNotAns
     EXPECT_EQ(held_ended.load(), 1) << "a thread the library gave up on still runs";
     client.reset();
 
-    std::unique_ptr<JackClient> again = JackClient::open(name_, silence_);
+    std::unique_ptr<JackClient> again = open_client(name_, silence_);
     ASSERT_TRUE(again);
     const Status started = again->activate();
     EXPECT_TRUE(started.ok()) << started.error();
 }
 
-TEST_F(JackLateThread, AThreadThatDoesNotEndInTimeLeavesTheClientOpen) {
-    std::unique_ptr<JackClient> client = JackClient::open(name_ + "-kept", silence_);
+TEST_F(JackLateThread, AThreadThatDoesNotEndInTimeLeavesTheClientOpenWithoutPortsUntilItEnds) {
+    std::unique_ptr<JackClient> client = open_client(name_ + "-kept", silence_);
     ASSERT_TRUE(client) << "no JACK server takes a client";
     const std::string name = ::jack_get_client_name(client->get());
+    ASSERT_TRUE(::jack_port_register(client->get(), "outport 0", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
 
     testing::internal::CaptureStderr();
     const Status activated = activate_held(*client, false);
@@ -134,7 +147,23 @@ TEST_F(JackLateThread, AThreadThatDoesNotEndInTimeLeavesTheClientOpen) {
     char* uuid = ::jack_get_uuid_for_client_name(observer, name.c_str());
     EXPECT_TRUE(uuid) << "the client was closed while a thread of it may still run";
     ::jack_free(uuid);
+    const char** ports = ::jack_get_ports(observer, (name + ":").c_str(), nullptr, 0);
+    EXPECT_FALSE(ports && ports[0]) << "the left client keeps its port " << (ports ? ports[0] : "");
+    ::jack_free(ports);
     ::jack_client_close(observer);
+
+    // Its server went away (as the left client's shutdown callback says):
+    // the next opening would free it, so none opens while the thread runs.
+    left_jack_client_server_gone();
+    {
+        const JackOpening opening;
+        EXPECT_FALSE(opening.may_open());
+        EXPECT_TRUE(opening.late()) << "a client that does not open then is a server that did not answer";
+    }
+    let_go = true;
+    ASSERT_TRUE(test_support::poll_until(Steady::now() + 10s, [] { return held_ended.load() == 1; }));
+    const JackOpening opening;
+    EXPECT_TRUE(opening.may_open()) << "the left client's thread has ended";
 }
 
 }  // namespace

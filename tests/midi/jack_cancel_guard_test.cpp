@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "util/jack_cancel_guard.hpp"
-#include "util/jack_openings.hpp"
+#include "audio/jack_cancel_guard.hpp"
+#include "audio/jack_openings.hpp"
 
 namespace quill {
 namespace jack_guard {

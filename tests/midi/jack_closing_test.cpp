@@ -22,7 +22,7 @@
 #include "support/run_program.hpp"
 #include "support/sanitized.hpp"
 #include "support/temp_dir.hpp"
-#include "util/jack_cancel_guard.hpp"
+#include "audio/jack_cancel_guard.hpp"
 
 namespace quill {
 namespace {

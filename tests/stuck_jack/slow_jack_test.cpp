@@ -72,11 +72,16 @@
 //   made again once (back and forth), and fails only twice. A PLAY that
 //   brings neither sound nor MIDI clock never reached the program: it is
 //   pressed again once.
-// - AnActivationWhoseThreadsStartLateIsTriedAgainAndPlays: the library's
-//   threads of the first activation start after its own wait for them (1000
-//   x 1 ms) has given up, and 0.3 s after that; the output must open (a rate
-//   shown) within 20 s of the window and ports, and PLAY must sound within
-//   20 s (the program tries every 2 s; 20 s leaves room for a loaded machine).
+// - AStartWhoseJackLibraryThreadsBeginLateLivesAndPlays and
+//   ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInputBack: the
+//   library's threads begin 1.3-7 s late (a test hook); the output must open
+//   within 30 s of the window and ports and PLAY then sound within 10 s
+//   (pressed again once when it does not: a key lost on the way), the ports
+//   come back within 30 s of a
+//   restarted server answering and the input within 40 s after that (the
+//   program tries every 2 s; a thread past the creator's wait costs 5 s a
+//   try); the late threads must begin within 20 s, and the program live 3 s
+//   after the last (the library's fault crashed it as the thread began).
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, which the program has to open its window too).
@@ -483,6 +488,11 @@ protected:
         std::chrono::milliseconds gap = 1300ms;         // how long the server stays gone
     };
     void restart_three_times(const RestartRun& how);
+
+    // The late-thread tests (below).
+    Spawned start_with_late_threads(const fs::path& run, const fs::path& late, const std::vector<std::string>& args = {});
+    ::testing::AssertionResult lives_past_late_threads(Spawned& program, const fs::path& run, const std::vector<int>& wanted);
+    ::testing::AssertionResult plays_once_open(Spawned& program);
 
     // The pause tests (below).
     void start_routed(class Listener& listener, const fs::path& run, Spawned& program);
@@ -919,10 +929,13 @@ public:
             client_ = nullptr;
         }
     }
-    ~Listener() {
-        if (client_) jack_client_close(client_);
-    }
+    ~Listener() { close(); }
     bool open() const { return client_ && left_ && right_ && midi_ && feed_; }
+    // Closes the client while its server runs: after the server went away,
+    // the next opening of a client in this process frees it.
+    void close() {
+        if (client_) jack_client_close(std::exchange(client_, nullptr));
+    }
 
     // Connects the program's output ports to the listener's; false while they are not there.
     bool hear_program() {
@@ -1226,43 +1239,203 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
     EXPECT_TRUE(server_answers()) << "the server answers no client after the program closed at the resume";
 }
 
-// The JACK library's threads of the program's first client activation (its
-// output's) start late, after the library's own wait for them has given up
-// (a test hook preloaded into the program, tests/support/late_jack_threads.cpp),
-// as on a machine that runs a new thread a second late: the program lives,
-// and the output, tried again, opens and plays.
-TEST_F(SlowJack, AnActivationWhoseThreadsStartLateIsTriedAgainAndPlays) {
-    const fs::path run = dir_ / "late-threads";
+// The program with the test hook that starts threads of the JACK library late
+// (tests/support/late_jack_threads.cpp, preloaded), as the lines of `late`
+// say, with `args`.
+SlowJack::Spawned SlowJack::start_with_late_threads(const fs::path& run, const fs::path& late,
+                                                    const std::vector<std::string>& args) {
     std::vector<std::string> env = environment(run);
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::erase_if(env, [](const std::string& e) { return e.starts_with("LD_PRELOAD=") || e.starts_with("ASAN_OPTIONS="); });
-    env.push_back(std::string("LD_PRELOAD=") + QUILL_LATE_JACK_THREADS);
+    env.push_back(std::string("LD_PRELOAD=") + QUILL_LATE_JACK_THREADS_HOOK);
+    env.push_back(std::string(test_support::LATE_JACK_THREADS_VARIABLE) + "=" + late.string());
     // The sanitizer's runtime no longer comes first.
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
-    const auto start = Steady::now();
-    Spawned program(test_support::spawn_program({QUILLBEAT_PROGRAM}, env, run, run / "err.txt"));
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program_up(program, run, false));
-    const double up_after = seconds(Steady::now() - start);
+    std::vector<std::string> command{QUILLBEAT_PROGRAM};
+    command.insert(command.end(), args.begin(), args.end());
+    return Spawned(test_support::spawn_program(command, env, run, run / "err.txt"));
+}
+
+// What the hook has said of the library's threads so far, from the
+// program's standard error.
+struct HookSaid {
+    int made = 0;         // threads made
+    int activations = 0;  // of them, made at an activation
+    std::vector<int> began_late;
+    std::string made_at(int n) const { return n >= 1 && n <= int(at.size()) ? at[n - 1] : "(not made)"; }
+    std::vector<std::string> at;  // what made each, by number
+};
+
+HookSaid hook_said(const std::string& err) {
+    HookSaid h;
+    const std::string_view prefix = test_support::LATE_JACK_THREAD_LINE;
+    std::size_t from = 0;
+    while (from < err.size()) {
+        const std::size_t end = std::min(err.find('\n', from), err.size());
+        const std::string_view line(err.data() + from, end - from);
+        from = end + 1;
+        if (!line.starts_with(prefix)) continue;
+        const std::string_view rest = line.substr(prefix.size());
+        const int n = std::atoi(std::string(rest.substr(0, rest.find(' '))).c_str());
+        if (const std::size_t at = rest.find(" made at "); at != std::string_view::npos) {
+            h.made = std::max(h.made, n);
+            std::string what(rest.substr(at + 9));
+            if (what.starts_with("an activation")) ++h.activations;
+            h.at.resize(std::max<std::size_t>(h.at.size(), std::size_t(n)));
+            h.at[n - 1] = std::move(what);
+        } else if (rest.find(" began ") != std::string_view::npos) {
+            h.began_late.push_back(n);
+        }
+    }
+    return h;
+}
+
+// Whether the program's output opens (the toolbar shows a rate) within 30 s,
+// and PLAY (the Space key) pressed then sounds through its ports within 10 s.
+// A PLAY that brings no sound is pressed again once: a key the display did
+// not bring to the program starts it then, while a program that played in
+// silence pauses and stays silent.
+::testing::AssertionResult SlowJack::plays_once_open(Spawned& program) {
     const auto rate_shown = [&] {
         const auto cell = audio_cell(program.pid());
         return cell && cell->rate && !cell->no_audio;
     };
-    std::optional<double> open_after;
-    if (poll_until(Steady::now() + 20s, [&] { return program.ended_by_itself() || rate_shown(); }) && rate_shown())
-        open_after = seconds(Steady::now() - start);
-    EXPECT_NE(test_support::read_whole_file(run / "err.txt").find(test_support::LATE_JACK_THREAD_LINE), std::string::npos)
-        << "the hook did not act; " << what_it_shows(run, program.pid());
-    ASSERT_TRUE(open_after) << "no output open (the toolbar shows no rate) within 20 s of the window; the program ended: "
-                            << program.ended_by_itself().value_or("no") << "; " << what_it_shows(run, program.pid());
+    if (!poll_until(Steady::now() + 30s, [&] { return program.ended_by_itself() || rate_shown(); }) || !rate_shown())
+        return ::testing::AssertionFailure() << "no output open (no rate shown) within 30 s";
     const auto w = x_->find(program.pid());
-    ASSERT_TRUE(w && x_->tap_key(*w, "space"));
-    EXPECT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); })) << "no sound; " << what_it_shows(run, program.pid());
+    if (!w || !x_->tap_key(*w, "space")) return ::testing::AssertionFailure() << "PLAY could not be pressed";
+    if (poll_until(Steady::now() + 10s, [&] { return program_sounds(); })) return ::testing::AssertionSuccess();
+    std::printf("no sound 10 s after PLAY: the key is pressed again\n");
+    if (x_->tap_key(*w, "space") && poll_until(Steady::now() + 10s, [&] { return program_sounds(); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no sound after PLAY, pressed twice";
+}
+
+// Whether every thread `wanted` has begun late, by the hook's word, within
+// 20 s, and the program still runs 3 s after the last did (the library's
+// fault crashed it as the thread began). A failure says what the hook said.
+::testing::AssertionResult SlowJack::lives_past_late_threads(Spawned& program, const fs::path& run,
+                                                             const std::vector<int>& wanted) {
+    const auto all_began = [&] {
+        const HookSaid h = hook_said(test_support::read_whole_file(run / "err.txt"));
+        return std::all_of(wanted.begin(), wanted.end(), [&](int n) {
+            return std::find(h.began_late.begin(), h.began_late.end(), n) != h.began_late.end();
+        });
+    };
+    const bool began = poll_until(Steady::now() + 20s, [&] { return all_began() || program.ended_by_itself(); });
+    if (began && !program.ended_by_itself()) std::this_thread::sleep_for(3s);
     const std::optional<std::string> ended = program.ended_by_itself();
-    EXPECT_FALSE(ended) << "the program ended (" << ended.value_or("") << "); " << what_it_shows(run, program.pid());
-    std::printf("the first activation's threads started late: window and ports %.1f s, the output open (a rate "
-                "shown) %.1f s after the start\n",
-                up_after, *open_after);
+    if (began && !ended) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (ended) failure << "the program ended (" << *ended << ")";
+    else failure << "the late threads did not all begin within 20 s";
+    return failure << "; " << what_it_shows(run, program.pid());
+}
+
+// The JACK library's threads at a start begin late (the hook above), as on a
+// machine that runs a new thread a second or more late: one of the first
+// seven by more than the library's own wait for it (1000 x 1 ms), each in
+// turn (two client openings and their message-buffer and notification
+// threads, the output's activation and its process thread), the first two
+// 1.3 s and 3 s late, one past the wait of the program's thread creator
+// (refused: its opening or activation is tried again). The program lives,
+// its ports show, and PLAY sounds through them.
+TEST_F(SlowJack, AStartWhoseJackLibraryThreadsBeginLateLivesAndPlays) {
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int, int>> late;  // thread number, ms
+    };
+    // The telling ones first: a sanitizer build runs the first four.
+    const Row rows[] = {
+        {"the first two 1.3 s late", {{1, 1300}, {2, 1300}}},
+        {"the first two 3 s late", {{1, 3000}, {2, 3000}}},
+        {"the output's opening's notification thread past the creator's wait", {{6, 7000}}},
+        {"the output's process thread past the creator's wait", {{7, 7000}}},
+        {"thread 1 1.5 s late", {{1, 1500}}},
+        {"thread 2 1.5 s late", {{2, 1500}}},
+        {"thread 3 1.5 s late", {{3, 1500}}},
+        {"thread 4 1.5 s late", {{4, 1500}}},
+        {"thread 5 1.5 s late", {{5, 1500}}},
+        {"thread 6 1.5 s late", {{6, 1500}}},
+        {"thread 7 1.5 s late", {{7, 1500}}},
+    };
+    const std::size_t count = test_support::sized(std::size(rows), std::size_t{4});
+    for (std::size_t i = 0; i < count; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.what);
+        const fs::path run = dir_ / ("late-start-" + std::to_string(i));
+        fs::create_directories(run);
+        std::vector<int> wanted;
+        {
+            std::ofstream late(run / "late.txt");
+            for (const auto& [n, ms] : row.late) {
+                late << n << ' ' << ms << '\n';
+                wanted.push_back(n);
+            }
+        }
+        const auto start = Steady::now();
+        Spawned program = start_with_late_threads(run, run / "late.txt");
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program_up(program, run, false));
+        EXPECT_TRUE(plays_once_open(program)) << what_it_shows(run, program.pid());
+        const double sounding = seconds(Steady::now() - start);
+        EXPECT_TRUE(lives_past_late_threads(program, run, wanted));
+        const HookSaid h = hook_said(test_support::read_whole_file(run / "err.txt"));
+        // The rows name the threads of a start in the order the program makes
+        // them, when none is refused (a refused one's call is made again).
+        const bool none_refused = std::all_of(row.late.begin(), row.late.end(), [](const auto& late) {
+            return std::chrono::milliseconds(late.second) < JACK_THREAD_START_WAIT;
+        });
+        if (none_refused) {
+            EXPECT_TRUE(h.made_at(7).starts_with("an activation")) << "the threads of a start came in another order";
+        }
+        std::printf("%s: sounding %.1f s after the start\n", row.what, sounding);
+    }
+}
+
+// A start whose first two threads of the library begin 1.3 s late, as from
+// outside, then a restart of the server whose next two threads begin 2 s late
+// and whose reopening of the audio input meets a thread past the creator's
+// wait: the program lives, plays through its ports again, and its input
+// comes back (tried again until it opens).
+TEST_F(SlowJack, ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInputBack) {
+    Listener listener(server_);
+    ASSERT_TRUE(listener.open()) << "the test's JACK client did not open";
+    const fs::path run = dir_ / "late-restart";
+    fs::create_directories(run);
+    std::ofstream(run / "late.txt") << "1 1300\n2 1300\n";
+    Spawned program = start_with_late_threads(run, run / "late.txt", {"--demo", "--fx", "38=100"});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(program, run, false));
+    ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return listener.hear_program() && listener.feed_program(); }))
+        << "the program's input port did not show; " << what_it_shows(run, program.pid());
+    ASSERT_TRUE(plays_once_open(program)) << what_it_shows(run, program.pid());
+    ASSERT_TRUE(lives_past_late_threads(program, run, {1, 2}));
+    listener.close();
+
+    end_server(SIGKILL);
+    std::this_thread::sleep_for(1300ms);
+    const HookSaid before = hook_said(test_support::read_whole_file(run / "err.txt"));
+    // The next two threads 2 s late; the first one after the output's
+    // activation on the restarted server (the input's reopening) past the
+    // creator's wait.
+    const int next = before.made + 1;
+    std::ofstream(run / "late.txt", std::ios::app)
+        << next << " 2000\n" << next + 1 << " 2000\nA " << before.activations + 1 << " 6000\n";
+    ASSERT_TRUE(start_server());
+    const auto answering = Steady::now();
+    EXPECT_TRUE(poll_until(answering + 30s, [&] { return program_ports(); }))
+        << "the ports did not come back; " << what_it_shows(run, program.pid());
+    EXPECT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); }))
+        << "no sound after the restart; " << what_it_shows(run, program.pid());
+    Listener again(server_);
+    ASSERT_TRUE(again.open());
+    const bool input = poll_until(Steady::now() + 40s, [&] { return again.feed_program(); });
+    EXPECT_TRUE(input) << "the input did not come back; " << what_it_shows(run, program.pid());
+    std::printf("after the restart: input back %.1f s after the server answered\n", seconds(Steady::now() - answering));
+    const HookSaid after = hook_said(test_support::read_whole_file(run / "err.txt"));
+    EXPECT_GE(after.began_late.size(), 5u) << "the hook did not start the restart's threads late";
+    EXPECT_TRUE(lives_past_late_threads(program, run, {next, next + 1}));
 }
 
 }  // namespace

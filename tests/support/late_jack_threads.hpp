@@ -1,11 +1,16 @@
-// The test hook that starts the JACK library's threads of a program's first
-// client activation late (late_jack_threads.cpp, preloaded into the program).
+// The test hook that starts threads of the JACK library late
+// (late_jack_threads.cpp, preloaded into a program).
 #pragma once
 
 namespace quill::test_support {
 
-// How the hook's line on standard error begins, once for each thread it
-// started late; the milliseconds and " ms late" follow.
-inline constexpr const char* LATE_JACK_THREAD_LINE = "test hook: a thread of the first JACK client activation started ";
+// The environment variable that names the hook's file of late threads: a line
+// "N MS" for each, read anew at each thread the library makes.
+inline constexpr const char* LATE_JACK_THREADS_VARIABLE = "QUILL_LATE_JACK_THREADS";
+
+// How the hook's lines on standard error begin: the thread's number follows,
+// then " made at {what}" when the library makes it, or " began {ms} ms late"
+// when a late one begins.
+inline constexpr const char* LATE_JACK_THREAD_LINE = "test hook: JACK library thread ";
 
 }  // namespace quill::test_support

@@ -1,7 +1,6 @@
 #include "audio/midi/midi_jack.hpp"
 #include "audio/jack_client.hpp"
 #include "util/counted_threads.hpp"
-#include "util/jack_openings.hpp"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -15,7 +14,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -68,15 +66,19 @@ public:
 // The program's one JACK client for MIDI: its ports' work runs in its
 // process cycle.
 struct JackMidi::Client final : JackCycle {
-    // None when no server takes the client, or when it does not start it:
-    // then `activation_failure` says why.
-    static std::shared_ptr<Client> open(const std::string& name, std::optional<Error>& activation_failure) {
-        activation_failure.reset();
+    // None when no server takes the client, or when the server does not
+    // open or start it in time: then `unanswered` says why.
+    static std::shared_ptr<Client> open(const std::string& name, std::optional<Error>& unanswered) {
+        unanswered.reset();
         auto client = std::make_shared<Client>();
-        client->jack_ = JackClient::open(name, *client);
-        if (!client->jack_) return nullptr;
+        Result<std::unique_ptr<JackClient>> opened = JackClient::open(name, *client);
+        if (!opened) {
+            if (opened.not_answering()) unanswered = opened.failure();
+            return nullptr;
+        }
+        client->jack_ = std::move(*opened);
         if (Status active = client->jack_->activate(); !active) {
-            activation_failure = active.failure();
+            unanswered = active.failure();
             return nullptr;
         }
         client->jack = client->jack_->get();
@@ -365,13 +367,13 @@ JackMidi::~JackMidi() = default;
 
 std::shared_ptr<JackMidi::Client> JackMidi::client() {
     // A client whose server went away is let go before the next opening, so
-    // that it is closed while that is still safe (util/jack_openings.hpp).
+    // that it is closed while that is still safe (audio/jack_openings.hpp).
     if (client_ && client_->gone()) client_.reset();
-    if (!client_) client_ = Client::open(name_, activation_failure_);
+    if (!client_) client_ = Client::open(name_, unanswered_);
     return client_;
 }
 
-bool JackMidi::serves() { return client() != nullptr || (activation_failure_ && activation_failure_->not_answering); }
+bool JackMidi::serves() { return client() != nullptr || (unanswered_ && unanswered_->not_answering); }
 
 std::vector<std::optional<std::string>> JackMidi::destinations() {
     auto c = client();

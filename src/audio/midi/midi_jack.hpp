@@ -45,7 +45,7 @@ public:
     bool serves();
     // Why a server that is there has no client of the program: it did not
     // start the client in time (a not-answering failure); none otherwise.
-    std::optional<Error> unavailable() const { return client_ ? std::nullopt : activation_failure_; }
+    std::optional<Error> unavailable() const { return client_ ? std::nullopt : unanswered_; }
 
     // The MIDI ports of the server that take input (destinations for an
     // output) or give output (sources for an input), by full name, in the
@@ -73,7 +73,7 @@ private:
 
     std::string name_;
     std::shared_ptr<Client> client_;
-    std::optional<Error> activation_failure_;  // of the last opening
+    std::optional<Error> unanswered_;  // why the last opening got no client in time
 };
 
 }  // namespace quill

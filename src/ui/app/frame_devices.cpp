@@ -1,7 +1,8 @@
 // The audio step of the frame: the engine's input monitor and routing word
 // follow the settings, the audio input and the USB devices open beside the
-// interface when they are wanted (an audio system that does not answer is
-// said so and asked again until it answers), the recorder's source goes to
+// interface when they are wanted (an audio system that does not answer, or a
+// server that cannot be reached, is said so and asked again until the stream
+// opens), the recorder's source goes to
 // the engine, and a finished recording becomes the take on the TRIM screen.
 #include <algorithm>
 #include <functional>
@@ -72,11 +73,12 @@ void open_beside(App& app, std::optional<App::StreamOpening<Stream>>& opening,
 // What a stream's opening answered, once it has: the stream or why there is
 // none. Nothing while it runs, nor when it failed as not answering (whichever
 // layer gave up on the answer: the sound server's own client, the bounded
-// layer): the silence is said once, at once in the failure's words ("{failed}
-// the PulseAudio server does not answer") or when the opening has run for the
-// limit of a call ("{failed}the audio system does not answer"), and the stream
-// is tried again when the outage says. An opening for an engine that went
-// meanwhile is forgotten.
+// layer) or found no server to take it: that is said once, at once in the
+// failure's words ("{failed}the PulseAudio server does not answer", "{failed}
+// the PulseAudio server cannot be reached (...)") or when the opening has run
+// for the limit of a call ("{failed}the audio system does not answer"), and
+// the stream is tried again when the outage says. An opening for an engine
+// that went meanwhile is forgotten.
 template <class Stream>
 std::optional<Result<Stream>> stream_answer(App& app, std::optional<App::StreamOpening<Stream>>& opening,
                                             SoundOutage::Part part, std::string_view failed) {
@@ -95,7 +97,7 @@ std::optional<Result<Stream>> stream_answer(App& app, std::optional<App::StreamO
     }
     const SteadyTime began = opening->began;
     opening.reset();
-    if (done->not_answering()) {
+    if (done->transient()) {
         app.outage.stream_unanswered(part, done->error(), began);
         say_silence(done->error());
         return std::nullopt;

@@ -19,9 +19,9 @@
 // when it never opened. The streams need the output: they are tried only
 // while it is open (those that stopped with it as soon as it is back), and
 // once each; one whose try fails stays closed until its setting changes. A
-// try that the audio system did not answer in time failed nothing: that
-// stream is tried again by the same rule until an answer comes, and the
-// silence is said once.
+// try that the audio system did not answer in time, or whose sound server
+// could not be reached, failed nothing: that stream is tried again by the
+// same rule until it opens or fails otherwise, and why it waits is said once.
 //
 // The App keeps one (App::outage). The transport keys tell it what the
 // transport is to do when an output opens, after a loss or for the first
@@ -101,7 +101,8 @@ public:
     // once, and the stream counts as back (its try is the caller's).
     bool take_stream_due(Part part, SteadyTime now) noexcept;
     // A stream's try that began at `began` got no answer from the audio
-    // system, which says `why`: it is tried again by the rule above.
+    // system, or reached no sound server, which `why` says: it is tried
+    // again by the rule above.
     void stream_unanswered(Part part, std::string why, SteadyTime began) { lose(part, std::move(why), began); }
     // Whether the audio system's silence to a stream's tries is to be said:
     // true once, until a try of that stream is answered.

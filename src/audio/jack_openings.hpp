@@ -15,6 +15,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+#include "audio/jack_cancel_guard.hpp"
 
 namespace quill {
 
@@ -25,11 +28,12 @@ inline constexpr std::uint64_t GONE_NEVER_CLOSED = ~std::uint64_t{0};
 std::uint64_t jack_openings_begun();
 
 // Held around a call that may open a JACK client: guards the library's
-// thread cancels first (util/jack_cancel_guard.hpp), waits (at most
+// thread cancels first (audio/jack_cancel_guard.hpp), waits (at most
 // JACK_CLIENT_CLOSE_WAIT in all) until every client opened before a server
-// went away has learnt it (JackGoneNotice) and no closing is under way, and
-// counts the opening. `counts`: false for a call on another audio system,
-// which goes at once.
+// went away has learnt it (JackGoneNotice), no closing is under way and no
+// client left open (keep_left_jack_client) may be freed under a thread of
+// the library that still runs on it, and counts the opening. `counts`: false
+// for a call on another audio system, which goes at once.
 class JackOpening {
 public:
     explicit JackOpening(bool counts = true);
@@ -37,9 +41,31 @@ public:
     JackOpening(const JackOpening&) = delete;
     JackOpening& operator=(const JackOpening&) = delete;
 
+    // Whether the library may be called: false while a client left open
+    // after a server went away still has a thread of the library that runs
+    // (the library would free that client at this opening). Then nothing is
+    // opened, and the opening counts as a server that did not answer.
+    bool may_open() const noexcept { return may_open_; }
+    // Whether the opening failed, or went on without a thread of the
+    // library, because the machine ran that thread late: a server that did
+    // not answer in time, not one that is not there. Also when !may_open().
+    bool late() const noexcept { return !may_open_ || (threads_ && threads_->refused()); }
+
 private:
     bool counts_;
+    bool may_open_ = true;
+    std::optional<JackThreadsMade> threads_;
 };
+
+// A client that the program leaves open for good, because a thread of the
+// library may still run on it (audio/jack_client.cpp): the library frees
+// every client it holds at the first opening after a server went away
+// (JACK 2 1.9.21: JackLibGlobals::Init), so from then on an opening waits for
+// the client's threads to end, and does not open while one still runs.
+void keep_left_jack_client(JackThreadsMade::Left threads);
+
+// Called by the shutdown callback of a client left open: its server went away.
+void left_jack_client_server_gone();
 
 // Held around the closing of a JACK client whose server may have gone away:
 // an opening meanwhile waits for it.

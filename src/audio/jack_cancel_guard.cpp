@@ -1,4 +1,4 @@
-#include "util/jack_cancel_guard.hpp"
+#include "audio/jack_cancel_guard.hpp"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -31,8 +31,8 @@ namespace quill {
 // ---- the library's threads -----------------------------------------------------
 
 // Whether a thread that the library created has begun the library's routine.
-// The thread and its client's failed activation race for the first change,
-// once (JackActivationThreads::end).
+// The thread and whoever gives it up (its creator that waited too long, its
+// client's failed activation) race for the first change, once.
 enum class JackThreadGate : int { Waiting, Entered, Refused };
 
 // What a thread that the library created keeps of the guard. Only the thread
@@ -78,13 +78,14 @@ void release(JackThreadGuard& g) {
 
 }  // namespace
 
-struct JackActivationThreads::Recording {
+struct JackThreadsMade::Recording {
     struct Thread {
         pthread_t handle;
         std::shared_ptr<JackThreadGuard> guard;
     };
     std::vector<Thread> threads;
     bool complete = true;  // every thread created was recorded
+    bool refused = false;  // one did not begin in time
     Recording* outer = nullptr;
 
     void record(pthread_t handle, std::shared_ptr<JackThreadGuard> guard) noexcept {
@@ -188,7 +189,8 @@ void* start_guarded(void* p) {
     }
     JackThreadGate waiting = JackThreadGate::Waiting;
     if (!guard->gate.compare_exchange_strong(waiting, JackThreadGate::Entered)) {
-        // Its client's activation gave it up before it ran: no one joins it.
+        // Given up before it ran (its creator waited too long, or its
+        // client's activation failed): no one joins it.
         pthread_detach(pthread_self());
         return nullptr;
     }
@@ -197,11 +199,32 @@ void* start_guarded(void* p) {
     return routine(arg);
 }
 
-// The activation under way on this thread: the threads created meanwhile.
-thread_local JackActivationThreads::Recording* activation = nullptr;
+// The library's call under way on this thread: the threads created meanwhile.
+thread_local JackThreadsMade::Recording* recording = nullptr;
+
+// How often the creator looks whether its new thread has begun: at first
+// soon (a thread usually runs within microseconds), then less often.
+constexpr std::chrono::microseconds FIRST_START_LOOK{20};
+constexpr std::chrono::microseconds LONGEST_START_LOOK{1000};
+
+// Waits (at most JACK_THREAD_START_WAIT) until the thread has begun. False
+// when it had not: it is refused then, and will end at once when it runs.
+bool wait_until_begun(JackThreadGuard& guard) {
+    const auto until = std::chrono::steady_clock::now() + JACK_THREAD_START_WAIT;
+    auto look = FIRST_START_LOOK;
+    while (guard.gate.load() == JackThreadGate::Waiting && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(look);
+        look = std::min(look * 2, LONGEST_START_LOOK);
+    }
+    JackThreadGate waiting = JackThreadGate::Waiting;
+    return !guard.gate.compare_exchange_strong(waiting, JackThreadGate::Refused);
+}
 
 // The library's thread creator (jack_set_thread_creator): the thread is
-// known by its handle before the library can cancel it.
+// known by its handle before the library can cancel it, and the library gets
+// it only once it has begun. One that does not begin in time is refused, and
+// the library gets EAGAIN (no thread), with its own handle left as it was:
+// it neither waits for nor joins a thread it was never given.
 int create_guarded(pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*), void* arg) {
     Start* start = nullptr;
     try {
@@ -211,18 +234,31 @@ int create_guarded(pthread_t* thread, const pthread_attr_t* attr, void* (*routin
     }
     std::shared_ptr<JackThreadGuard> guard = start->guard;
     Registry& r = registry();
-    const std::lock_guard lock(r.mutex);
-    const int rc = pthread_create(thread, attr, &start_guarded, start);
-    if (rc != 0) {
-        delete start;
-        return rc;
+    pthread_t handle{};
+    {
+        const std::lock_guard lock(r.mutex);
+        const int rc = pthread_create(&handle, attr, &start_guarded, start);
+        if (rc != 0) {
+            delete start;
+            return rc;
+        }
+        try {
+            r.threads[handle] = guard;
+        } catch (const std::bad_alloc&) {
+            // Not known: its cancels go as the library makes them.
+        }
     }
-    if (activation) activation->record(*thread, guard);
-    try {
-        r.threads[*thread] = std::move(guard);
-    } catch (const std::bad_alloc&) {
-        // Not known: its cancels go as the library makes them.
+    if (!wait_until_begun(*guard)) {
+        {
+            const std::lock_guard lock(r.mutex);
+            if (const auto found = r.threads.find(handle); found != r.threads.end() && found->second == guard)
+                r.threads.erase(found);
+        }
+        for (JackThreadsMade::Recording* call = recording; call; call = call->outer) call->refused = true;
+        return EAGAIN;
     }
+    *thread = handle;
+    if (recording) recording->record(handle, std::move(guard));
     return 0;
 }
 
@@ -493,14 +529,16 @@ bool jack_cancellation_guarded() { return guarded.load(); }
 
 JackThreadCreator jack_guard_thread_creator() { return &create_guarded; }
 
-JackActivationThreads::JackActivationThreads() : recording_(std::make_unique<Recording>()) {
-    recording_->outer = activation;
-    activation = recording_.get();
+JackThreadsMade::JackThreadsMade() : recording_(std::make_unique<Recording>()) {
+    recording_->outer = recording;
+    recording = recording_.get();
 }
 
-JackActivationThreads::~JackActivationThreads() { activation = recording_->outer; }
+JackThreadsMade::~JackThreadsMade() { recording = recording_->outer; }
 
-bool JackActivationThreads::end(std::chrono::milliseconds bound) {
+bool JackThreadsMade::refused() const noexcept { return recording_->refused; }
+
+bool JackThreadsMade::end(std::chrono::milliseconds bound) {
     const auto until = std::chrono::steady_clock::now() + bound;
     bool all = recording_->complete;
     for (const Recording::Thread& t : recording_->threads) {
@@ -516,6 +554,23 @@ bool JackActivationThreads::end(std::chrono::milliseconds bound) {
         else all = false;
     }
     return all;
+}
+
+JackThreadsMade::Left JackThreadsMade::left() const {
+    Left out;
+    out.unknown_ = !recording_->complete;
+    try {
+        for (const Recording::Thread& t : recording_->threads)
+            if (t.guard->gate.load() == JackThreadGate::Entered && !t.guard->ended.load()) out.threads_.push_back(t.guard);
+    } catch (const std::bad_alloc&) {
+        out.unknown_ = true;
+    }
+    return out;
+}
+
+bool JackThreadsMade::Left::still_running() const noexcept {
+    return unknown_ || std::any_of(threads_.begin(), threads_.end(),
+                                   [](const std::shared_ptr<const JackThreadGuard>& g) { return !g->ended.load(); });
 }
 
 }  // namespace quill

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "support/poll.hpp"
-#include "util/jack_openings.hpp"
+#include "audio/jack_openings.hpp"
 
 namespace quill {
 namespace {

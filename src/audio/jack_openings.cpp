@@ -1,4 +1,4 @@
-#include "util/jack_openings.hpp"
+#include "audio/jack_openings.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "util/jack_cancel_guard.hpp"
+#include "audio/jack_cancel_guard.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
@@ -54,7 +54,54 @@ void wait_for_notices(std::chrono::steady_clock::time_point until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// The clients left open for good, with the servers seen gone when each was
+// left. A left client's own shutdown callback counts too: it may be the only
+// client of the process to learn that its server went away.
+struct LeftClient {
+    JackThreadsMade::Left threads;
+    std::uint64_t servers_gone_then;
+};
+struct LeftClients {
+    std::mutex mutex;
+    std::vector<LeftClient> clients;
+    std::atomic<std::uint64_t> own_notices{0};  // of the left clients' shutdown callbacks
+
+    // Never destroyed: a client may open while the process ends.
+    static LeftClients& all() {
+        static auto* c = new LeftClients;
+        return *c;
+    }
+
+    // Whether the next opening would free a left client that a thread of the
+    // library still runs on: its server went away since it was left.
+    bool one_would_be_freed_running() {
+        const std::lock_guard lock(mutex);
+        std::erase_if(clients, [](const LeftClient& c) { return !c.threads.still_running(); });
+        const std::uint64_t gone = servers_gone.load() + own_notices.load();
+        return std::any_of(clients.begin(), clients.end(),
+                           [&](const LeftClient& c) { return gone > c.servers_gone_then; });
+    }
+};
+
+// Waits (at most until `until`) until no left client would be freed while a
+// thread of the library runs on it; false when one still would.
+bool wait_for_left_clients(std::chrono::steady_clock::time_point until) {
+    while (LeftClients::all().one_would_be_freed_running()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 }  // namespace
+
+void keep_left_jack_client(JackThreadsMade::Left threads) {
+    LeftClients& c = LeftClients::all();
+    const std::lock_guard lock(c.mutex);
+    c.clients.push_back({std::move(threads), servers_gone.load() + c.own_notices.load()});
+}
+
+void left_jack_client_server_gone() { LeftClients::all().own_notices.fetch_add(1); }
 
 JackGoneNotice::JackGoneNotice() : server_(servers_gone.load()) {
     JackGoneNotices& n = JackGoneNotices::all();
@@ -85,6 +132,13 @@ JackOpening::JackOpening(bool counts) : counts_(counts) {
     guard_jack_cancellation();
     const auto until = std::chrono::steady_clock::now() + JACK_CLIENT_CLOSE_WAIT;
     wait_for_notices(until);
+    if (!wait_for_left_clients(until)) {
+        // Nothing is opened: nothing is counted.
+        may_open_ = false;
+        counts_ = false;
+        return;
+    }
+    threads_.emplace();
     // Then no closing under way.
     for (;;) {
         opening_now.fetch_add(1);
