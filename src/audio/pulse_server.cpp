@@ -21,12 +21,12 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "audio/pulse_sockets.hpp"
 #include "util/time_limits.hpp"
 
 namespace quill {
@@ -41,31 +41,8 @@ constexpr std::uint32_t PULSE_BUFFER_FRAMES = 512;
 
 // ---- a server that takes no connection ----------------------------------------
 
-// The local sockets the client library tries, as the environment names them:
-// each "unix:" entry of PULSE_SERVER (a list, each entry perhaps after a
-// "{machine}" part), or without it the user's own server's socket.
-std::vector<std::string> pulse_local_sockets() {
-    std::vector<std::string> out;
-    if (const char* servers = std::getenv("PULSE_SERVER"); servers && *servers) {
-        std::string_view rest(servers);
-        while (!rest.empty()) {
-            const std::size_t end = std::min(rest.find(' '), rest.size());
-            std::string_view entry = rest.substr(0, end);
-            rest.remove_prefix(std::min(end + 1, rest.size()));
-            if (entry.starts_with('{')) entry.remove_prefix(std::min(entry.find('}') + 1, entry.size()));
-            if (entry.starts_with("unix:")) out.emplace_back(entry.substr(5));
-            else if (entry.starts_with('/')) out.emplace_back(entry);
-        }
-        return out;
-    }
-    if (const char* runtime = std::getenv("PULSE_RUNTIME_PATH"); runtime && *runtime)
-        out.push_back(std::string(runtime) + "/native");
-    else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
-        out.push_back(std::string(xdg) + "/pulse/native");
-    return out;
-}
-
-// Whether one of those sockets has a server that takes no more connections:
+// Whether one of the local sockets where the client library looks for the
+// server (audio/pulse_sockets.hpp) has a server that takes no more connections:
 // its queue of connections not yet taken is full. A server that does not run
 // (stopped, in a debugger, a resumed machine) takes none, and every try to
 // reach it, the program's own tries too, stays in that queue; once it is
@@ -73,7 +50,7 @@ std::vector<std::string> pulse_local_sockets() {
 // server that is not there at all. A server that is not there refuses
 // (ECONNREFUSED, ENOENT); a full queue says EAGAIN.
 bool pulse_socket_full() {
-    for (const std::string& path : pulse_local_sockets()) {
+    for (const std::string& path : pulse_server_sockets(pulse_server_sources_here())) {
         sockaddr_un address{};
         if (path.size() >= sizeof address.sun_path) continue;
         address.sun_family = AF_UNIX;

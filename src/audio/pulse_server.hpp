@@ -63,8 +63,9 @@ struct PulseLook {
     std::string failure;  // why not, when it did not answer
 };
 
-// Looks at the server the environment names (PULSE_SERVER, the runtime
-// folder), once, on a connection of its own: at most PULSE_ANSWER_LIMIT.
+// Looks at the server the client library finds (PULSE_SERVER, client.conf,
+// the user's runtime folder, the system's; audio/pulse_sockets.hpp), once,
+// on a connection of its own: at most PULSE_ANSWER_LIMIT.
 // Thread: any (not the audio thread)
 PulseLook look_at_pulse_server();
 

@@ -97,12 +97,15 @@ protected:
         TempDirTest::SetUp();
         // A JACK server would serve first: the one named here does not run.
         ::setenv("JACK_DEFAULT_SERVER", ("quill-no-server-" + std::to_string(::getpid())).c_str(), 1);
+        if (const char* config = std::getenv("PULSE_CLIENTCONFIG")) client_config_ = config;
         server_ = std::make_unique<TestPulseServer>(dir_);
         ASSERT_TRUE(server_->start());
         server_->use();
     }
     void TearDown() override {
         server_.reset();
+        if (client_config_) ::setenv("PULSE_CLIENTCONFIG", client_config_->c_str(), 1);
+        else ::unsetenv("PULSE_CLIENTCONFIG");
         TempDirTest::TearDown();
     }
 
@@ -143,6 +146,7 @@ protected:
     }
 
     std::unique_ptr<TestPulseServer> server_;
+    std::optional<std::string> client_config_;  // the process's own, put back
 };
 
 // Where the server has no sink it names no default sink or source; nothing
@@ -237,39 +241,45 @@ TEST_F(PulseOutput, AServerThatDoesNotAnswerIsSaidSoAndTheOutputOpensOnceItDoes)
     // Stopped again while the input is asked for: a silence too, not a
     // failure for good, and the input opens once the server answers. So
     // also once the tries left waiting fill the server's queue of
-    // connections not yet taken, where the client library says "refused".
-    server_->pause();
-    for (const bool queue_full : {false, true}) {
-        SCOPED_TRACE(queue_full ? "its queue full" : "its queue not full");
-        std::vector<int> waiting;
-        while (queue_full) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const std::string path = server_->socket_path();
-            path.copy(address.sun_path, std::min(path.size(), sizeof address.sun_path - 1));
-            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
-                ::close(fd);
-                break;
+    // connections not yet taken, where the client library says "refused";
+    // whether PULSE_SERVER names the server or only client.conf does.
+    for (const auto naming : TestPulseServer::ALL_NAMINGS) {
+        SCOPED_TRACE(TestPulseServer::naming_name(naming));
+        server_->use(naming);
+        server_->pause();
+        for (const bool queue_full : {false, true}) {
+            SCOPED_TRACE(queue_full ? "its queue full" : "its queue not full");
+            std::vector<int> waiting;
+            while (queue_full) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                const std::string path = server_->socket_path();
+                path.copy(address.sun_path, std::min(path.size(), sizeof address.sun_path - 1));
+                if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+                    ::close(fd);
+                    break;
+                }
+                waiting.push_back(fd);
             }
-            waiting.push_back(fd);
+            const auto input = open_audio_input(*host, std::nullopt, handle->sample_rate);
+            for (const int fd : waiting) ::close(fd);
+            ASSERT_FALSE(input);
+            EXPECT_EQ(input.error(), PULSE_NOT_ANSWERING);
+            EXPECT_TRUE(input.not_answering());
         }
-        const auto input = open_audio_input(*host, std::nullopt, handle->sample_rate);
-        for (const int fd : waiting) ::close(fd);
-        ASSERT_FALSE(input);
-        EXPECT_EQ(input.error(), PULSE_NOT_ANSWERING);
-        EXPECT_TRUE(input.not_answering());
+        // Once resumed it first takes the connections left waiting: on a
+        // loaded machine the first try may still find it silent, and is
+        // tried again.
+        server_->resume();
+        std::optional<Result<AudioInput>> input;
+        poll_until(std::chrono::steady_clock::now() + FAULT_LIMIT, [&] {
+            input.emplace(open_audio_input(*host, std::nullopt, handle->sample_rate));
+            return *input || !input->not_answering();
+        });
+        ASSERT_TRUE(input);
+        EXPECT_TRUE(*input) << input->error();
     }
-    // Once resumed it first takes the connections left waiting: on a loaded
-    // machine the first try may still find it silent, and is tried again.
-    server_->resume();
-    std::optional<Result<AudioInput>> input;
-    poll_until(std::chrono::steady_clock::now() + FAULT_LIMIT, [&] {
-        input.emplace(open_audio_input(*host, std::nullopt, handle->sample_rate));
-        return *input || !input->not_answering();
-    });
-    ASSERT_TRUE(input);
-    EXPECT_TRUE(*input) << input->error();
 }
 
 // The server of a playing stream stops, so that it sends nothing that would

@@ -58,6 +58,12 @@
 //   machine reaches none of: the window up with "No audio" (PROGRAM_UP_LIMIT),
 //   the stream on a sink loaded since and "No audio" after its unloading
 //   within 20 s each (the program tries every 2 s, notices within a frame).
+// - APulseAudioServerStoppedWhileTheInputOpensGivesTheInputOnceItAnswers: the
+//   PulseAudio server, named by PULSE_SERVER, then only in client.conf, is
+//   stopped for 17 s as the RECORDER first wants the input (long enough for
+//   the program's tries to fill its queue of connections); a record stream
+//   must come within 20 s of the resume (the program tries every 2 s; 20 s
+//   leaves room for a loaded machine).
 // - ItClosesOnSigtermAtEveryMomentOfARestart: no bound but the 90 s an end
 //   may take (PROGRAM_END_LIMIT), far more than it does. The moment after the
 //   output came back is the end of the test above. Each moment starts a
@@ -132,6 +138,7 @@ using Steady = std::chrono::steady_clock;
 using test_support::BoundedRun;
 using test_support::poll_until;
 using test_support::run_with_limit;
+using PulseNaming = test_support::TestPulseServer::Naming;
 
 double seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -244,16 +251,15 @@ protected:
     }
 
     // The program's environment: its own data and temporary folders, and this
-    // server (or one of a name no server has).
-    std::vector<std::string> environment(const fs::path& run, bool with_server = true) const {
+    // server (or one of a name no server has), and the PulseAudio server as
+    // `naming` names it.
+    std::vector<std::string> environment(const fs::path& run, bool with_server = true,
+                                         PulseNaming naming = PulseNaming::Variable) const {
         fs::create_directories(run / "tmp");
         const std::string server = with_server ? server_ : server_ + "-none";
         std::vector<std::string> env{"JACK_DEFAULT_SERVER=" + server, "APPDATA=" + (run / "appdata").string(),
                                      "TMPDIR=" + (run / "tmp").string()};
-        if (pulse_) {
-            const std::vector<std::string> pulse = pulse_->env();
-            env.insert(env.end(), pulse.begin(), pulse.end());
-        }
+        if (pulse_) return pulse_->environment(naming, env);
         return test_support::environment_with(env);
     }
 
@@ -812,31 +818,38 @@ TEST_F(SlowJack, APulseAudioServerWithoutASinkIsWaitedFor) {
 // A PulseAudio server that stops answering (a debugger, a resume, a
 // Bluetooth profile switch) just as the RECORDER first wants the input: once
 // the server answers again the program records from it, with nothing asked
-// again.
+// again; so whether PULSE_SERVER names the server or only client.conf does.
 TEST_F(SlowJack, APulseAudioServerStoppedWhileTheInputOpensGivesTheInputOnceItAnswers) {
-    ASSERT_TRUE(start_pulse());
-    const fs::path run = dir_ / "pulse-input";
-    // The RECORDER with SRC IN, 150 frames after the start.
-    Spawned program(test_support::spawn_program({QUILLBEAT_PROGRAM, "--demo", "--do", "wait:150,sampling,A+18"},
-                                                environment(run, false), run, run / "err.txt"));
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(plays_on_pulse(run, test_support::PROGRAM_UP_LIMIT));
-    pulse_->pause();
-    // Long enough for the program's tries to fill the queue of connections
-    // the stopped server has not taken.
-    std::this_thread::sleep_for(17s);
-    pulse_->resume();
-    const auto resumed = Steady::now();
-    const bool records = poll_until(resumed + 20s, [&] {
-        const auto rows = pulse_->list("source-outputs");
-        return rows && !rows->empty();
-    });
-    EXPECT_TRUE(records) << "no record stream within 20 s of the resume; the program wrote: "
-                         << test_support::read_whole_file(run / "err.txt").substr(0, 2000);
-    if (records) std::printf("record stream %.2f s after the resume\n", seconds(Steady::now() - resumed));
-    const test_support::Ended ended = program.end(END_LIMIT);
-    EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
-        << "the program did not end on SIGTERM with exit code 0 (" << ended.how() << "): " << test_support::read_whole_file(run / "err.txt");
+    for (const PulseNaming naming : test_support::TestPulseServer::ALL_NAMINGS) {
+        SCOPED_TRACE(test_support::TestPulseServer::naming_name(naming));
+        ASSERT_TRUE(start_pulse());
+        const fs::path run = dir_ / ("pulse-input-" + std::to_string(int(naming)));
+        // The RECORDER with SRC IN, 150 frames after the start.
+        Spawned program(test_support::spawn_program({QUILLBEAT_PROGRAM, "--demo", "--do", "wait:150,sampling,A+18"},
+                                                    environment(run, false, naming), run, run / "err.txt"));
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(plays_on_pulse(run, test_support::PROGRAM_UP_LIMIT));
+        pulse_->pause();
+        // Long enough for the program's tries to fill the queue of connections
+        // the stopped server has not taken.
+        std::this_thread::sleep_for(17s);
+        pulse_->resume();
+        const auto resumed = Steady::now();
+        const bool records = poll_until(resumed + 20s, [&] {
+            const auto rows = pulse_->list("source-outputs");
+            return rows && !rows->empty();
+        });
+        EXPECT_TRUE(records) << "no record stream within 20 s of the resume; the program wrote: "
+                             << test_support::read_whole_file(run / "err.txt").substr(0, 2000);
+        if (records)
+            std::printf("%s: record stream %.2f s after the resume\n", test_support::TestPulseServer::naming_name(naming),
+                        seconds(Steady::now() - resumed));
+        const test_support::Ended ended = program.end(END_LIMIT);
+        EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
+            << "the program did not end on SIGTERM with exit code 0 (" << ended.how()
+            << "): " << test_support::read_whole_file(run / "err.txt");
+        pulse_->end();
+    }
 }
 
 // SIGTERM while the server goes and comes back: the program ends, and

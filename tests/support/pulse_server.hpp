@@ -1,7 +1,8 @@
 // A PulseAudio server of a test's own: its socket, its state and its home in
 // folders of its own (the socket's in a short one under /tmp, since a socket's
 // path is limited), only the native protocol loaded, the sinks the test loads
-// (null sinks, pactl). What reaches it is env(); a test that talks to it from
+// (null sinks, pactl). What reaches it is env(): PULSE_SERVER, or only a
+// client.conf of its own that names it (Naming); a test that talks to it from
 // its own process sets that environment (use()). Every wait on it is bounded:
 // its start (START_LIMIT), each pactl (PACTL_LIMIT), its end.
 #pragma once
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,16 +49,44 @@ public:
     // The server's socket.
     std::string socket_path() const { return (runtime_ / "native").string(); }
 
+    // How a client is told of the server: by PULSE_SERVER (and its runtime
+    // folder), or only by the "default-server" of a client.conf of the
+    // server's own (PULSE_CLIENTCONFIG), neither variable set.
+    enum class Naming { Variable, ClientConf };
+    static constexpr Naming ALL_NAMINGS[] = {Naming::Variable, Naming::ClientConf};
+    static const char* naming_name(Naming naming) {
+        return naming == Naming::Variable ? "named by PULSE_SERVER" : "named only in client.conf";
+    }
+
     // "NAME=value" for each variable that makes a client reach this server.
-    std::vector<std::string> env() const {
+    std::vector<std::string> env(Naming naming = Naming::Variable) const {
+        if (naming == Naming::ClientConf) return {"PULSE_CLIENTCONFIG=" + (runtime_ / "client.conf").string()};
         return {"PULSE_RUNTIME_PATH=" + runtime_.string(), "PULSE_SERVER=unix:" + socket_path()};
     }
 
-    // Sets env() in this process, for the PulseAudio clients it makes from now on.
-    void use() const {
-        for (const std::string& e : env()) {
+    // This process's environment with `extra` ("NAME=value" each) and env(naming),
+    // less PULSE_SERVER and PULSE_RUNTIME_PATH where the naming has none.
+    std::vector<std::string> environment(Naming naming, std::vector<std::string> extra) const {
+        const std::vector<std::string> own = env(naming);
+        extra.insert(extra.end(), own.begin(), own.end());
+        std::vector<std::string> out = environment_with(extra);
+        if (naming == Naming::ClientConf)
+            std::erase_if(out, [](const std::string& e) {
+                return e.starts_with("PULSE_SERVER=") || e.starts_with("PULSE_RUNTIME_PATH=");
+            });
+        return out;
+    }
+
+    // Sets env(naming) in this process, for the PulseAudio clients it makes
+    // from now on.
+    void use(Naming naming = Naming::Variable) const {
+        for (const std::string& e : env(naming)) {
             const std::size_t eq = e.find('=');
             ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        if (naming == Naming::ClientConf) {
+            ::unsetenv("PULSE_SERVER");
+            ::unsetenv("PULSE_RUNTIME_PATH");
         }
     }
 
@@ -65,6 +95,9 @@ public:
     ::testing::AssertionResult start(const std::vector<std::string>& modules = {}) {
         if (runtime_.empty()) return ::testing::AssertionFailure() << "no folder for the PulseAudio server";
         std::filesystem::create_directories(dir_ / "pulse-home");
+        if (!(std::ofstream(runtime_ / "client.conf") << "default-server = unix:" << socket_path()
+                                                      << "\nautospawn = no\n"))
+            return ::testing::AssertionFailure() << "no client.conf for the PulseAudio server";
         std::vector<std::string> env_text = env();
         env_text.push_back("HOME=" + (dir_ / "pulse-home").string());
         std::vector<std::string> args{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
