@@ -121,6 +121,7 @@ TEST(AudioStart, AnOutputThatDidNotOpenIsTriedAgainLookingForTheSystemAnew) {
 
 // PLAY without any output yet: the first output to open plays, unless the
 // transport was stopped meanwhile, by STOP or by anything else that stops it.
+// The status bar promises the sound for as long as it is to start.
 TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
     struct Case {
         const char* meanwhile;
@@ -131,6 +132,7 @@ TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
         {"nothing", [](AppRig&) {}, true},
         {"STOP", [](AppRig& rig) { rig.tap(PanelKind::Stop); }, false},
         {"the demo song loaded", [](AppRig& rig) { shell::install_demo_song(rig.app()); }, false},
+        {"the empty project installed", [](AppRig& rig) { shell::install_empty_project(rig.app()); }, false},
         {"STOP, then PLAY", [](AppRig& rig) {
              rig.tap(PanelKind::Stop);
              rig.tap(PanelKind::Play);
@@ -148,6 +150,7 @@ TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
         rig.tap(PanelKind::Play);
         EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
         c.act(rig);
+        EXPECT_EQ(rig.status() == key_msg::NO_OUTPUT_PLAY, c.plays_after) << rig.status();
         rig.host().table.push_back(TestDevice{.name = "Late Out", .output = true});
         rig.host().default_output = rig.host().table.size() - 1;
         rig.frame(2.1);

@@ -136,12 +136,15 @@ public:
     bool midi_opening_ended(bool all_open) noexcept;
 
     // ---- what the transport does when the output is back
-    // PLAY (true) or STOP (false) while no output is open, lost or never
-    // opened yet: the next output plays, or not. Anything that stops the
-    // transport meanwhile tells it false.
-    void transport_left(bool playing) noexcept { plays_on_return_ = playing; }
+    // PLAY while no output is open, lost or never opened yet: the next output
+    // plays. `promise` is what the status bar said of it.
+    void keep_start(std::string promise);
+    // STOP, or anything else that stops the transport while no output is
+    // open: the next output stays stopped. Returns the promise of the start
+    // it cancelled; none when no start was kept or nothing was said of it.
+    std::optional<std::string> drop_start();
     // Whether the output that opens now is to play.
-    bool plays_on_return() const noexcept { return plays_on_return_; }
+    bool plays_on_return() const noexcept { return kept_start_.has_value(); }
 
 private:
     static constexpr std::size_t PART_COUNT = 5;
@@ -156,7 +159,12 @@ private:
     std::array<SteadyTime, PART_COUNT> next_try_{};                // the output: at once at first
     std::optional<std::string> output_try_error_;
     std::array<bool, PART_COUNT> silence_said_{};                  // of the streams' tries
-    bool plays_on_return_ = false;
+    // The start the next output makes, with the status bar's promise of it;
+    // none: it stays stopped.
+    struct KeptStart {
+        std::optional<std::string> promise;
+    };
+    std::optional<KeptStart> kept_start_;
     bool quiet_midi_opening_ = false;
 };
 

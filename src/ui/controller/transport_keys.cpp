@@ -1,6 +1,9 @@
 // REC, PLAY and STOP: the sequencer's transport and the three recording
 // modes (GRID by REC, LIVE by REC + PLAY, STEP by REC + STOP). Commands are
 // dropped without an audio device; the modes change all the same.
+#include <string>
+#include <utility>
+
 #include "ui/controller/key_messages.hpp"
 #include "ui/controller/key_routes.hpp"
 
@@ -9,6 +12,14 @@ namespace quill::routes {
 namespace {
 
 constexpr std::uint8_t START_ON_PLAY = 0;  // the recorder's start mode PLAY
+
+// Without an output the start is kept for the next one to open, the first
+// one or one after a loss: say so, and what brings one.
+void keep_start(App& app) {
+    std::string promise(key_msg::NO_OUTPUT_PLAY);
+    app.set_status_message(promise);
+    app.outage.keep_start(std::move(promise));
+}
 
 }  // namespace
 
@@ -57,12 +68,7 @@ void play_key(App& app) {
         app.set_status_message(key_msg::LIVE_OFF_PLAYING);
         return;
     }
-    // Without an output the start is dropped: say so, and what brings one.
-    // The next output to open plays, the first one or one after a loss.
-    if (!app.send_command(cmd::StartOrPause{}) && !app.audio) {
-        app.set_status_message(key_msg::NO_OUTPUT_PLAY);
-        app.outage.transport_left(true);
-    }
+    if (!app.send_command(cmd::StartOrPause{}) && !app.audio) keep_start(app);
 }
 
 void stop_key(App& app) {
@@ -70,7 +76,6 @@ void stop_key(App& app) {
         app.toggle_step_recording();
         return;
     }
-    app.outage.transport_left(false);
     if (app.live_recording) {
         app.live_recording = false;
         app.set_status_message(key_msg::LIVE_OFF);
