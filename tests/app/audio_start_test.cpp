@@ -137,6 +137,12 @@ TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
              rig.tap(PanelKind::Stop);
              rig.tap(PanelKind::Play);
          }, true},
+        // PLAY starts and pauses in turn, as with an output.
+        {"PLAY", [](AppRig& rig) { rig.tap(PanelKind::Play); }, false},
+        {"PLAY twice", [](AppRig& rig) {
+             rig.tap(PanelKind::Play);
+             rig.tap(PanelKind::Play);
+         }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.meanwhile);
@@ -521,6 +527,7 @@ TEST(OutputLoss, TheNextOutputPlaysAsTheTransportWasLeft) {
         {false, std::nullopt, false},
         {true, PanelKind::Stop, false},
         {false, PanelKind::Play, true},
+        {true, PanelKind::Play, false},  // as PLAY pauses a pattern that plays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "playing " << c.playing << ", key meanwhile "
@@ -540,7 +547,7 @@ TEST(OutputLoss, TheNextOutputPlaysAsTheTransportWasLeft) {
             rig.tap(*c.meanwhile);
         }
         if (c.meanwhile == PanelKind::Play) {
-            EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
+            EXPECT_EQ(rig.status() == key_msg::NO_OUTPUT_PLAY, c.plays_after);
         }
         rig.frame(2.1);
         ASSERT_TRUE(app.audio);

@@ -581,7 +581,8 @@ struct App {
     // next output (drop_kept_start).
     bool send_command(EngineCommand command);
     // The start kept for the next output to open (SoundOutage::keep_start)
-    // is cancelled: the status bar no longer promises it.
+    // is cancelled, by a stop or a second PLAY: the status bar no longer
+    // promises it.
     void drop_kept_start();
     // The snapshot of pattern n as the engine is to play it now.
     PlaySnapshot pattern_snapshot(std::uint64_t n, bool from_song_row, std::uint64_t row);

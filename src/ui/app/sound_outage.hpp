@@ -139,9 +139,10 @@ public:
     // PLAY while no output is open, lost or never opened yet: the next output
     // plays. `promise` is what the status bar said of it.
     void keep_start(std::string promise);
-    // STOP, or anything else that stops the transport while no output is
-    // open: the next output stays stopped. Returns the promise of the start
-    // it cancelled; none when no start was kept or nothing was said of it.
+    // STOP, PLAY again, or anything else that stops the transport while no
+    // output is open: the next output stays stopped. Returns the promise of
+    // the start it cancelled; none when no start was kept or nothing was
+    // said of it.
     std::optional<std::string> drop_start();
     // Whether the output that opens now is to play.
     bool plays_on_return() const noexcept { return kept_start_.has_value(); }

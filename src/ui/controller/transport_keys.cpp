@@ -68,7 +68,11 @@ void play_key(App& app) {
         app.set_status_message(key_msg::LIVE_OFF_PLAYING);
         return;
     }
-    if (!app.send_command(cmd::StartOrPause{}) && !app.audio) keep_start(app);
+    if (app.send_command(cmd::StartOrPause{}) || app.audio) return;
+    // PLAY starts and pauses in turn, as the engine does: a second PLAY
+    // cancels the start kept for the next output.
+    if (app.outage.plays_on_return()) app.drop_kept_start();
+    else keep_start(app);
 }
 
 void stop_key(App& app) {
