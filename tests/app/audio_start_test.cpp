@@ -166,6 +166,46 @@ TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
     }
 }
 
+// REC + PLAY without any output yet: LIVE RECORDING is on at once, and the
+// first output to open starts with the count-in the press asked for, unless
+// STOP came meanwhile.
+TEST(AudioStart, LiveRecordingWithoutAnyOutputStartsWithItsCountInWhenTheFirstOneOpens) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "STOP meanwhile" : "nothing meanwhile");
+        RigOptions o;
+        o.engine = RigEngine::Real;
+        o.cli.empty = true;  // 120 BPM in 4/4: a bar of 16 steps lasts 2 s
+        o.prepare_host = [](TestAudioHost& host) { host.table.clear(); };
+        AppRig rig(o);
+        App& app = rig.app();
+        rig.frame(2.5);
+        ASSERT_FALSE(app.audio);
+        app.project.metro.preroll = 1;
+        rig.press(PanelKind::Rec);
+        rig.tap(PanelKind::Play);
+        rig.release(PanelKind::Rec);
+        EXPECT_TRUE(app.live_recording);
+        EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
+        app.project.metro.preroll = 0;  // the count-in is the press's
+        if (stop) {
+            rig.tap(PanelKind::Stop);
+            EXPECT_EQ(rig.status(), key_msg::LIVE_OFF);
+        }
+        rig.host().table.push_back(TestDevice{.name = "Late Out", .output = true});
+        rig.host().default_output = rig.host().table.size() - 1;
+        rig.frame(2.1);
+        ASSERT_TRUE(app.audio);
+        rig.frame();
+        EXPECT_EQ(load(rig.shared().playing), stop ? 0 : 1);
+        if (stop) continue;
+        EXPECT_TRUE(app.live_recording);
+        rig.pump(48000);  // 1 s: still counting in
+        EXPECT_EQ(load(rig.shared().steps_played), 0u);
+        rig.pump(72000);  // past the bar
+        EXPECT_GT(load(rig.shared().steps_played), 0u);
+    }
+}
+
 // Decodes every file to one frame per 1000 Hz of the rate asked for.
 class RateLoader final : public SampleLoader {
 public:

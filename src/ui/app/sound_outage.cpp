@@ -125,7 +125,9 @@ void SoundOutage::output_try_failed(std::string error) {
     if (lost(Part::Output)) output_try_error_ = std::move(error);
 }
 
-void SoundOutage::keep_start(std::string promise) { kept_start_ = KeptStart{std::move(promise)}; }
+void SoundOutage::keep_start(std::uint64_t preroll, std::string promise) {
+    kept_start_ = KeptStart{preroll, std::move(promise)};
+}
 
 std::optional<std::string> SoundOutage::drop_start() {
     std::optional<KeptStart> dropped = std::exchange(kept_start_, std::nullopt);

@@ -137,15 +137,17 @@ public:
 
     // ---- what the transport does when the output is back
     // PLAY while no output is open, lost or never opened yet: the next output
-    // plays. `promise` is what the status bar said of it.
-    void keep_start(std::string promise);
+    // plays, after `preroll` bars of count-in (LIVE RECORDING's; 0: none).
+    // `promise` is what the status bar said of it.
+    void keep_start(std::uint64_t preroll, std::string promise);
     // STOP, PLAY again, or anything else that stops the transport while no
     // output is open: the next output stays stopped. Returns the promise of
     // the start it cancelled; none when no start was kept or nothing was
     // said of it.
     std::optional<std::string> drop_start();
-    // Whether the output that opens now is to play.
+    // Whether the output that opens now is to play, and its count-in bars.
     bool plays_on_return() const noexcept { return kept_start_.has_value(); }
+    std::uint64_t preroll_on_return() const noexcept { return kept_start_ ? kept_start_->preroll : 0; }
 
 private:
     static constexpr std::size_t PART_COUNT = 5;
@@ -163,6 +165,7 @@ private:
     // The start the next output makes, with the status bar's promise of it;
     // none: it stays stopped.
     struct KeptStart {
+        std::uint64_t preroll = 0;
         std::optional<std::string> promise;
     };
     std::optional<KeptStart> kept_start_;

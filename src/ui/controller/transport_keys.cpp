@@ -1,6 +1,7 @@
 // REC, PLAY and STOP: the sequencer's transport and the three recording
 // modes (GRID by REC, LIVE by REC + PLAY, STEP by REC + STOP). Commands are
-// dropped without an audio device; the modes change all the same.
+// dropped without an audio device; the modes change all the same, and a
+// start is kept for the next output to open (sound_outage.hpp).
 #include <string>
 #include <utility>
 
@@ -14,11 +15,12 @@ namespace {
 constexpr std::uint8_t START_ON_PLAY = 0;  // the recorder's start mode PLAY
 
 // Without an output the start is kept for the next one to open, the first
-// one or one after a loss: say so, and what brings one.
-void keep_start(App& app) {
+// one or one after a loss, with the count-in `preroll` as the key asked for
+// it: say so, and what brings one.
+void keep_start(App& app, std::uint64_t preroll = 0) {
     std::string promise(key_msg::NO_OUTPUT_PLAY);
     app.set_status_message(promise);
-    app.outage.keep_start(std::move(promise));
+    app.outage.keep_start(preroll, std::move(promise));
 }
 
 }  // namespace
@@ -56,6 +58,12 @@ void play_key(App& app) {
         app.step_recording = false;
         app.rec_combined = true;
         app.live_recording = true;
+        if (!app.audio) {
+            // A start already kept goes on as it is, as a pattern that plays.
+            const bool kept = app.outage.plays_on_return();
+            keep_start(app, kept ? app.outage.preroll_on_return() : app.project.metro.preroll);
+            return;
+        }
         if (!playing) {
             if (app.project.metro.preroll != 0) app.send_command(cmd::SetPreroll{app.project.metro.preroll});
             app.send_command(cmd::StartOrPause{});
