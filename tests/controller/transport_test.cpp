@@ -41,7 +41,7 @@ TEST(TransportKeys, RecPlayStartsLiveRecording) {
             EXPECT_EQ(b.rig.commands(), c.sent);
         } else {
             // Said as PLAY is, its start kept for the first output.
-            EXPECT_EQ(b.rig.status(), key_msg::NO_OUTPUT_PLAY);
+            EXPECT_EQ(b.rig.status(), fmt::format(key_msg::NO_OUTPUT_PLAY, key_msg::NO_OUTPUT_ADVICE));
             EXPECT_TRUE(app.outage.plays_on_return());
         }
 

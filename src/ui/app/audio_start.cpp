@@ -111,12 +111,15 @@ void App::follow_output_opening() {
         }
         // After a loss the toolbar keeps saying that the output stopped; the
         // retry's own error goes under the pointer with the reason.
-        if (outage.lost(SoundOutage::Part::Output)) outage.output_try_failed(done.error());
-        else audio_error = done.error();
+        outage.output_try_failed(done.failure());
+        if (!outage.lost(SoundOutage::Part::Output)) audio_error = done.error();
         outage.trying(SoundOutage::Part::Output, began);
         return;
     }
-    if (!audio_error && clock_now() - output_opening->began >= OUTPUT_START_LIMIT) audio_error = AUDIO_NOT_ANSWERING;
+    if (!audio_error && clock_now() - output_opening->began >= OUTPUT_START_LIMIT) {
+        audio_error = AUDIO_NOT_ANSWERING;
+        outage.output_try_late(AUDIO_NOT_ANSWERING);
+    }
 }
 
 bool App::output_starting() const {

@@ -109,6 +109,7 @@ void SoundOutage::back(Part part) noexcept {
     losses_[index(part)].reset();
     if (part == Part::Output) {
         output_try_error_.reset();
+        output_silence_.reset();
         kept_start_.reset();
     }
 }
@@ -121,8 +122,10 @@ bool SoundOutage::take_stream_due(Part part, SteadyTime now) noexcept {
     return true;
 }
 
-void SoundOutage::output_try_failed(std::string error) {
-    if (lost(Part::Output)) output_try_error_ = std::move(error);
+void SoundOutage::output_try_failed(const Error& failure) {
+    if (lost(Part::Output)) output_try_error_ = failure.text;
+    if (failure.not_answering) output_silence_ = failure.text;
+    else output_silence_.reset();
 }
 
 void SoundOutage::keep_start(std::uint64_t preroll, std::string promise) {

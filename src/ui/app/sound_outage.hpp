@@ -39,6 +39,7 @@
 #include "audio/sound_system.hpp"
 #include "engine/audio_stream.hpp"
 #include "ui/app/platform.hpp"
+#include "util/result.hpp"
 
 namespace quill {
 
@@ -120,10 +121,18 @@ public:
     }
 
     // ---- the output's tries
-    // A try after a loss failed with `error`; the toolbar shows it with the
-    // reason of the loss.
-    void output_try_failed(std::string error);
+    // A try failed with `failure`: after a loss the toolbar shows its words
+    // with the reason of the loss. One that the audio system or its server
+    // did not answer is the output's silence (below).
+    void output_try_failed(const Error& failure);
     const std::optional<std::string>& output_try_error() const noexcept { return output_try_error_; }
+    // The try that runs has gone unanswered for longer than the start may
+    // take, which `words` say: the output's silence too.
+    void output_try_late(std::string words) { output_silence_ = std::move(words); }
+    // Why no output is open while the audio system or its server does not
+    // answer: the words of the last try that it did not answer; none when
+    // that try failed otherwise, or an output opened since.
+    const std::optional<std::string>& output_silence() const noexcept { return output_silence_; }
 
     // ---- the MIDI ports' tries
     // A try of the lost MIDI ports begins at `began`: its opening says nothing
@@ -161,6 +170,7 @@ private:
     StreamLoss output_loss_ = StreamLoss::Stream;
     std::array<SteadyTime, PART_COUNT> next_try_{};                // the output: at once at first
     std::optional<std::string> output_try_error_;
+    std::optional<std::string> output_silence_;
     std::array<bool, PART_COUNT> silence_said_{};                  // of the streams' tries
     // The start the next output makes, with the status bar's promise of it;
     // none: it stays stopped.

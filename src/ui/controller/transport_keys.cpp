@@ -2,8 +2,12 @@
 // modes (GRID by REC, LIVE by REC + PLAY, STEP by REC + STOP). Commands are
 // dropped without an audio device; the modes change all the same, and a
 // start is kept for the next output to open (sound_outage.hpp).
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "ui/controller/key_messages.hpp"
 #include "ui/controller/key_routes.hpp"
@@ -16,9 +20,12 @@ constexpr std::uint8_t START_ON_PLAY = 0;  // the recorder's start mode PLAY
 
 // Without an output the start is kept for the next one to open, the first
 // one or one after a loss, with the count-in `preroll` as the key asked for
-// it: say so, and what brings one.
+// it: say so, and why there is no output: the audio system that did not
+// answer, or what brings one.
 void keep_start(App& app, std::uint64_t preroll = 0) {
-    std::string promise(key_msg::NO_OUTPUT_PLAY);
+    const std::optional<std::string>& silence = app.outage.output_silence();
+    std::string promise =
+        fmt::format(key_msg::NO_OUTPUT_PLAY, silence ? std::string_view(*silence) : key_msg::NO_OUTPUT_ADVICE);
     app.set_status_message(promise);
     app.outage.keep_start(preroll, std::move(promise));
 }
