@@ -36,6 +36,12 @@ using test_support::RigEngine;
 using test_support::RigOptions;
 using shell::no_audio_text;
 
+// What PLAY says without an output: why there is none (by default, what
+// brings one), and that the sound starts when one opens.
+std::string no_output_play(std::string_view why = key_msg::NO_OUTPUT_ADVICE) {
+    return fmt::format(key_msg::NO_OUTPUT_PLAY, why);
+}
+
 // The rig's output device "Rig Out" on a host whose server answers only when
 // the test says so (TestAudioHost::run_beside).
 RigOptions answering_late(std::uint32_t rate = 48000) {
@@ -60,7 +66,7 @@ TEST(AudioStart, TheOutputOpenedBesideIsTakenOverAndTheInputThatWaitedFollowsThe
     rig.frame();
     rig.tap(PanelKind::Play);  // waits for the opening, as if it had opened before
     EXPECT_TRUE(rig.inputs().empty());
-    EXPECT_NE(rig.status(), key_msg::NO_OUTPUT_PLAY);
+    EXPECT_NE(rig.status(), no_output_play());
     EXPECT_FALSE(app.audio);
 
     EXPECT_EQ(rig.host().run_beside(), 1u);
@@ -80,11 +86,12 @@ TEST(AudioStart, ALateOpeningSaysSoAndIsStillTakenOver) {
     rig.frame(1.0);
     EXPECT_FALSE(app.audio_error);
     rig.tap(PanelKind::Play);
-    EXPECT_NE(rig.status(), key_msg::NO_OUTPUT_PLAY);
+    EXPECT_NE(rig.status(), no_output_play(AUDIO_NOT_ANSWERING));
     rig.frame(2.5);  // past the start's 3 s: what waited acts, as without a device
     EXPECT_EQ(app.audio_error, AUDIO_NOT_ANSWERING);
     EXPECT_FALSE(app.output_starting());
-    EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
+    // The audio system has not answered: no advice to start it.
+    EXPECT_EQ(rig.status(), no_output_play(AUDIO_NOT_ANSWERING));
 
     EXPECT_EQ(rig.host().run_beside(), 1u);
     rig.frame();
@@ -107,7 +114,7 @@ TEST(AudioStart, AnOutputThatDidNotOpenIsTriedAgainLookingForTheSystemAnew) {
     EXPECT_EQ(rig.host().rescans, 1);
     EXPECT_FALSE(app.audio);
     rig.tap(PanelKind::Play);
-    EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
+    EXPECT_EQ(rig.status(), no_output_play());
 
     // A sound system comes up.
     rig.host().table.push_back(TestDevice{.name = "Late Out", .output = true});
@@ -121,6 +128,7 @@ TEST(AudioStart, AnOutputThatDidNotOpenIsTriedAgainLookingForTheSystemAnew) {
 
 // PLAY without any output yet: the first output to open plays, unless the
 // transport was stopped meanwhile, by STOP or by anything else that stops it.
+// The status bar promises the sound for as long as it is to start.
 TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
     struct Case {
         const char* meanwhile;
@@ -131,8 +139,15 @@ TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
         {"nothing", [](AppRig&) {}, true},
         {"STOP", [](AppRig& rig) { rig.tap(PanelKind::Stop); }, false},
         {"the demo song loaded", [](AppRig& rig) { shell::install_demo_song(rig.app()); }, false},
+        {"the empty project installed", [](AppRig& rig) { shell::install_empty_project(rig.app()); }, false},
         {"STOP, then PLAY", [](AppRig& rig) {
              rig.tap(PanelKind::Stop);
+             rig.tap(PanelKind::Play);
+         }, true},
+        // PLAY starts and pauses in turn, as with an output.
+        {"PLAY", [](AppRig& rig) { rig.tap(PanelKind::Play); }, false},
+        {"PLAY twice", [](AppRig& rig) {
+             rig.tap(PanelKind::Play);
              rig.tap(PanelKind::Play);
          }, true},
     };
@@ -146,14 +161,91 @@ TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
         rig.frame(2.5);
         ASSERT_FALSE(app.audio);
         rig.tap(PanelKind::Play);
-        EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
+        EXPECT_EQ(rig.status(), no_output_play());
         c.act(rig);
+        EXPECT_EQ(rig.status() == no_output_play(), c.plays_after) << rig.status();
         rig.host().table.push_back(TestDevice{.name = "Late Out", .output = true});
         rig.host().default_output = rig.host().table.size() - 1;
         rig.frame(2.1);
         ASSERT_TRUE(app.audio);
         rig.frame();
         EXPECT_EQ(load(rig.shared().playing), c.plays_after ? 1 : 0);
+    }
+}
+
+// PLAY without an output says why there is none: the audio system that did
+// not answer the output's last try, in the failure's words, or else what
+// brings an output; a later try that fails otherwise brings the advice back.
+TEST(AudioStart, PlayWithoutAnOutputSaysWhyThereIsNone) {
+    const char* late_client = "the JACK server did not start the program's client in time";
+    struct Case {
+        const char* name;
+        Error failure;  // the start-up opening's
+        std::string said;
+    };
+    const Case cases[] = {
+        {"not answering", not_answering_error(late_client), no_output_play(late_client)},
+        {"no server", unreachable_error("the JACK server cannot be reached"), no_output_play()},
+        {"refused", Error{"the device is busy"}, no_output_play()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RigOptions o;
+        o.engine = RigEngine::Real;
+        o.prepare_host = [&](TestAudioHost& host) { host.table.back().build_error = c.failure; };
+        AppRig rig(o);
+        App& app = rig.app();
+        rig.frame();
+        ASSERT_FALSE(app.audio);
+        rig.tap(PanelKind::Play);
+        EXPECT_EQ(rig.status(), c.said);
+
+        rig.host().table.back().build_error = Error{"the device is busy"};
+        rig.frame(2.1);  // tried again
+        ASSERT_FALSE(app.audio);
+        rig.tap(PanelKind::Stop);
+        rig.tap(PanelKind::Play);
+        EXPECT_EQ(rig.status(), no_output_play());
+    }
+}
+
+// REC + PLAY without any output yet: LIVE RECORDING is on at once, and the
+// first output to open starts with the count-in the press asked for, unless
+// STOP came meanwhile.
+TEST(AudioStart, LiveRecordingWithoutAnyOutputStartsWithItsCountInWhenTheFirstOneOpens) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "STOP meanwhile" : "nothing meanwhile");
+        RigOptions o;
+        o.engine = RigEngine::Real;
+        o.cli.empty = true;  // 120 BPM in 4/4: a bar of 16 steps lasts 2 s
+        o.prepare_host = [](TestAudioHost& host) { host.table.clear(); };
+        AppRig rig(o);
+        App& app = rig.app();
+        rig.frame(2.5);
+        ASSERT_FALSE(app.audio);
+        app.project.metro.preroll = 1;
+        rig.press(PanelKind::Rec);
+        rig.tap(PanelKind::Play);
+        rig.release(PanelKind::Rec);
+        EXPECT_TRUE(app.live_recording);
+        EXPECT_EQ(rig.status(), no_output_play());
+        app.project.metro.preroll = 0;  // the count-in is the press's
+        if (stop) {
+            rig.tap(PanelKind::Stop);
+            EXPECT_EQ(rig.status(), key_msg::LIVE_OFF);
+        }
+        rig.host().table.push_back(TestDevice{.name = "Late Out", .output = true});
+        rig.host().default_output = rig.host().table.size() - 1;
+        rig.frame(2.1);
+        ASSERT_TRUE(app.audio);
+        rig.frame();
+        EXPECT_EQ(load(rig.shared().playing), stop ? 0 : 1);
+        if (stop) continue;
+        EXPECT_TRUE(app.live_recording);
+        rig.pump(48000);  // 1 s: still counting in
+        EXPECT_EQ(load(rig.shared().steps_played), 0u);
+        rig.pump(72000);  // past the bar
+        EXPECT_GT(load(rig.shared().steps_played), 0u);
     }
 }
 
@@ -518,6 +610,7 @@ TEST(OutputLoss, TheNextOutputPlaysAsTheTransportWasLeft) {
         {false, std::nullopt, false},
         {true, PanelKind::Stop, false},
         {false, PanelKind::Play, true},
+        {true, PanelKind::Play, false},  // as PLAY pauses a pattern that plays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "playing " << c.playing << ", key meanwhile "
@@ -537,7 +630,7 @@ TEST(OutputLoss, TheNextOutputPlaysAsTheTransportWasLeft) {
             rig.tap(*c.meanwhile);
         }
         if (c.meanwhile == PanelKind::Play) {
-            EXPECT_EQ(rig.status(), key_msg::NO_OUTPUT_PLAY);
+            EXPECT_EQ(rig.status() == no_output_play(), c.plays_after);
         }
         rig.frame(2.1);
         ASSERT_TRUE(app.audio);

@@ -36,9 +36,13 @@ TEST(TransportKeys, RecPlayStartsLiveRecording) {
         b.rig.tap(PanelKind::Play);
         EXPECT_TRUE(app.live_recording);
         EXPECT_FALSE(app.grid_recording || app.step_recording);
-        EXPECT_EQ(b.rig.status(), live_on);
         if (c.engine != RigEngine::None) {
+            EXPECT_EQ(b.rig.status(), live_on);
             EXPECT_EQ(b.rig.commands(), c.sent);
+        } else {
+            // Said as PLAY is, its start kept for the first output.
+            EXPECT_EQ(b.rig.status(), fmt::format(key_msg::NO_OUTPUT_PLAY, key_msg::NO_OUTPUT_ADVICE));
+            EXPECT_TRUE(app.outage.plays_on_return());
         }
 
         // PLAY again during the same REC press toggles the quantizing.

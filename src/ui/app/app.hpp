@@ -577,8 +577,13 @@ struct App {
 
     // Pushes a command into the command ring; false when there is no audio
     // device or the ring is full (the command and what it owns are then
-    // dropped here).
+    // dropped here). A stop without a device cancels the start kept for the
+    // next output (drop_kept_start).
     bool send_command(EngineCommand command);
+    // The start kept for the next output to open (SoundOutage::keep_start)
+    // is cancelled, by a stop or a second PLAY: the status bar no longer
+    // promises it.
+    void drop_kept_start();
     // The snapshot of pattern n as the engine is to play it now.
     PlaySnapshot pattern_snapshot(std::uint64_t n, bool from_song_row, std::uint64_t row);
 

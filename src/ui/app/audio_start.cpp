@@ -96,21 +96,30 @@ void App::follow_output_opening() {
         Result<AudioHandle>& done = opened->output;
         if (done) {
             const bool play_again = outage.plays_on_return();
+            const std::uint64_t preroll = outage.preroll_on_return();
             take_over_output(std::move(*done), opened->system);
             // The pattern in use goes to the engine before the input that
             // waited for the output acts (a PLAY then plays it).
             hand_over_pattern();
-            if (play_again) send_command(cmd::StartOrPause{});
+            if (play_again) {
+                // As the key would have sent them: the count-in of LIVE
+                // RECORDING first.
+                if (preroll != 0) send_command(cmd::SetPreroll{preroll});
+                send_command(cmd::StartOrPause{});
+            }
             return;
         }
         // After a loss the toolbar keeps saying that the output stopped; the
         // retry's own error goes under the pointer with the reason.
-        if (outage.lost(SoundOutage::Part::Output)) outage.output_try_failed(done.error());
-        else audio_error = done.error();
+        outage.output_try_failed(done.failure());
+        if (!outage.lost(SoundOutage::Part::Output)) audio_error = done.error();
         outage.trying(SoundOutage::Part::Output, began);
         return;
     }
-    if (!audio_error && clock_now() - output_opening->began >= OUTPUT_START_LIMIT) audio_error = AUDIO_NOT_ANSWERING;
+    if (!audio_error && clock_now() - output_opening->began >= OUTPUT_START_LIMIT) {
+        audio_error = AUDIO_NOT_ANSWERING;
+        outage.output_try_late(AUDIO_NOT_ANSWERING);
+    }
 }
 
 bool App::output_starting() const {

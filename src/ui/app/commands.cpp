@@ -11,12 +11,17 @@ bool App::send_command(EngineCommand command) {
     // Without a device the command is dropped here and what it owns freed. A
     // stop still counts: the output that opens next stays stopped.
     if (!audio) {
-        if (command.kind() == CommandKind::StopPlayback) outage.transport_left(false);
+        if (command.kind() == CommandKind::StopPlayback) drop_kept_start();
         return false;
     }
     // The engine may answer with MIDI output in its next block.
     if (midi_out_pacing) midi_out_pacing->wake();
     return audio->send_command(std::move(command));
+}
+
+void App::drop_kept_start() {
+    const std::optional<std::string> promise = outage.drop_start();
+    if (promise && status_message == promise) status_message.reset();
 }
 
 namespace {

@@ -27,7 +27,8 @@ void SoundOutage::output_opened(std::optional<SoundSystem> system, std::string d
 }
 
 void SoundOutage::lose_output(std::string reason, StreamLoss loss, bool playing, SteadyTime now) {
-    plays_on_return_ = playing || (lost(Part::Output) && plays_on_return_);
+    if (playing) kept_start_ = KeptStart{};
+    else if (!lost(Part::Output)) kept_start_.reset();
     output_loss_ = loss;
     output_try_error_.reset();
     lose(Part::Output, std::move(reason), now, output_system_);
@@ -108,7 +109,8 @@ void SoundOutage::back(Part part) noexcept {
     losses_[index(part)].reset();
     if (part == Part::Output) {
         output_try_error_.reset();
-        plays_on_return_ = false;
+        output_silence_.reset();
+        kept_start_.reset();
     }
 }
 
@@ -120,8 +122,19 @@ bool SoundOutage::take_stream_due(Part part, SteadyTime now) noexcept {
     return true;
 }
 
-void SoundOutage::output_try_failed(std::string error) {
-    if (lost(Part::Output)) output_try_error_ = std::move(error);
+void SoundOutage::output_try_failed(const Error& failure) {
+    if (lost(Part::Output)) output_try_error_ = failure.text;
+    if (failure.not_answering) output_silence_ = failure.text;
+    else output_silence_.reset();
+}
+
+void SoundOutage::keep_start(std::uint64_t preroll, std::string promise) {
+    kept_start_ = KeptStart{preroll, std::move(promise)};
+}
+
+std::optional<std::string> SoundOutage::drop_start() {
+    std::optional<KeptStart> dropped = std::exchange(kept_start_, std::nullopt);
+    return dropped ? std::move(dropped->promise) : std::nullopt;
 }
 
 void SoundOutage::trying_midi(SteadyTime began) noexcept {

@@ -39,6 +39,7 @@
 #include "audio/sound_system.hpp"
 #include "engine/audio_stream.hpp"
 #include "ui/app/platform.hpp"
+#include "util/result.hpp"
 
 namespace quill {
 
@@ -120,10 +121,18 @@ public:
     }
 
     // ---- the output's tries
-    // A try after a loss failed with `error`; the toolbar shows it with the
-    // reason of the loss.
-    void output_try_failed(std::string error);
+    // A try failed with `failure`: after a loss the toolbar shows its words
+    // with the reason of the loss. One that the audio system or its server
+    // did not answer is the output's silence (below).
+    void output_try_failed(const Error& failure);
     const std::optional<std::string>& output_try_error() const noexcept { return output_try_error_; }
+    // The try that runs has gone unanswered for longer than the start may
+    // take, which `words` say: the output's silence too.
+    void output_try_late(std::string words) { output_silence_ = std::move(words); }
+    // Why no output is open while the audio system or its server does not
+    // answer: the words of the last try that it did not answer; none when
+    // that try failed otherwise, or an output opened since.
+    const std::optional<std::string>& output_silence() const noexcept { return output_silence_; }
 
     // ---- the MIDI ports' tries
     // A try of the lost MIDI ports begins at `began`: its opening says nothing
@@ -136,12 +145,18 @@ public:
     bool midi_opening_ended(bool all_open) noexcept;
 
     // ---- what the transport does when the output is back
-    // PLAY (true) or STOP (false) while no output is open, lost or never
-    // opened yet: the next output plays, or not. Anything that stops the
-    // transport meanwhile tells it false.
-    void transport_left(bool playing) noexcept { plays_on_return_ = playing; }
-    // Whether the output that opens now is to play.
-    bool plays_on_return() const noexcept { return plays_on_return_; }
+    // PLAY while no output is open, lost or never opened yet: the next output
+    // plays, after `preroll` bars of count-in (LIVE RECORDING's; 0: none).
+    // `promise` is what the status bar said of it.
+    void keep_start(std::uint64_t preroll, std::string promise);
+    // STOP, PLAY again, or anything else that stops the transport while no
+    // output is open: the next output stays stopped. Returns the promise of
+    // the start it cancelled; none when no start was kept or nothing was
+    // said of it.
+    std::optional<std::string> drop_start();
+    // Whether the output that opens now is to play, and its count-in bars.
+    bool plays_on_return() const noexcept { return kept_start_.has_value(); }
+    std::uint64_t preroll_on_return() const noexcept { return kept_start_ ? kept_start_->preroll : 0; }
 
 private:
     static constexpr std::size_t PART_COUNT = 5;
@@ -155,8 +170,15 @@ private:
     StreamLoss output_loss_ = StreamLoss::Stream;
     std::array<SteadyTime, PART_COUNT> next_try_{};                // the output: at once at first
     std::optional<std::string> output_try_error_;
+    std::optional<std::string> output_silence_;
     std::array<bool, PART_COUNT> silence_said_{};                  // of the streams' tries
-    bool plays_on_return_ = false;
+    // The start the next output makes, with the status bar's promise of it;
+    // none: it stays stopped.
+    struct KeptStart {
+        std::uint64_t preroll = 0;
+        std::optional<std::string> promise;
+    };
+    std::optional<KeptStart> kept_start_;
     bool quiet_midi_opening_ = false;
 };
 

@@ -37,9 +37,13 @@ inline constexpr std::string_view NOT_QUANTIZED = "NOT QUANTIZED";
 inline constexpr std::string_view LIVE_OFF_PLAYING = "LIVE RECORDING off (the pattern keeps playing)";
 inline constexpr std::string_view LIVE_OFF = "LIVE RECORDING off";
 inline constexpr std::string_view STEP_OFF = "STEP RECORDING off";
+// PLAY without an output: why there is no sound, and when it starts. The
+// why is the audio system's silence in its own words when it did not answer
+// the output's last try, else NO_OUTPUT_ADVICE.
 inline constexpr std::string_view NO_OUTPUT_PLAY =
-    "No audio output, so PLAY is silent: start the sound server (JACK) or set the system's default output. "
-    "The sound starts as soon as an output opens";
+    "No audio output, so PLAY is silent: {}. The sound starts as soon as an output opens";
+inline constexpr std::string_view NO_OUTPUT_ADVICE =
+    "start the sound server (JACK) or set the system's default output";
 
 // ---- page keys, PAGE and FILL
 inline constexpr std::string_view FILL_ARMED = "FILL: on for the next pattern cycle";

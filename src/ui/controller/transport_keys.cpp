@@ -1,6 +1,14 @@
 // REC, PLAY and STOP: the sequencer's transport and the three recording
 // modes (GRID by REC, LIVE by REC + PLAY, STEP by REC + STOP). Commands are
-// dropped without an audio device; the modes change all the same.
+// dropped without an audio device; the modes change all the same, and a
+// start is kept for the next output to open (sound_outage.hpp).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
 #include "ui/controller/key_messages.hpp"
 #include "ui/controller/key_routes.hpp"
 
@@ -9,6 +17,18 @@ namespace quill::routes {
 namespace {
 
 constexpr std::uint8_t START_ON_PLAY = 0;  // the recorder's start mode PLAY
+
+// Without an output the start is kept for the next one to open, the first
+// one or one after a loss, with the count-in `preroll` as the key asked for
+// it: say so, and why there is no output: the audio system that did not
+// answer, or what brings one.
+void keep_start(App& app, std::uint64_t preroll = 0) {
+    const std::optional<std::string>& silence = app.outage.output_silence();
+    std::string promise =
+        fmt::format(key_msg::NO_OUTPUT_PLAY, silence ? std::string_view(*silence) : key_msg::NO_OUTPUT_ADVICE);
+    app.set_status_message(promise);
+    app.outage.keep_start(preroll, std::move(promise));
+}
 
 }  // namespace
 
@@ -45,6 +65,12 @@ void play_key(App& app) {
         app.step_recording = false;
         app.rec_combined = true;
         app.live_recording = true;
+        if (!app.audio) {
+            // A start already kept goes on as it is, as a pattern that plays.
+            const bool kept = app.outage.plays_on_return();
+            keep_start(app, kept ? app.outage.preroll_on_return() : app.project.metro.preroll);
+            return;
+        }
         if (!playing) {
             if (app.project.metro.preroll != 0) app.send_command(cmd::SetPreroll{app.project.metro.preroll});
             app.send_command(cmd::StartOrPause{});
@@ -57,12 +83,11 @@ void play_key(App& app) {
         app.set_status_message(key_msg::LIVE_OFF_PLAYING);
         return;
     }
-    // Without an output the start is dropped: say so, and what brings one.
-    // The next output to open plays, the first one or one after a loss.
-    if (!app.send_command(cmd::StartOrPause{}) && !app.audio) {
-        app.set_status_message(key_msg::NO_OUTPUT_PLAY);
-        app.outage.transport_left(true);
-    }
+    if (app.send_command(cmd::StartOrPause{}) || app.audio) return;
+    // PLAY starts and pauses in turn, as the engine does: a second PLAY
+    // cancels the start kept for the next output.
+    if (app.outage.plays_on_return()) app.drop_kept_start();
+    else keep_start(app);
 }
 
 void stop_key(App& app) {
@@ -70,7 +95,6 @@ void stop_key(App& app) {
         app.toggle_step_recording();
         return;
     }
-    app.outage.transport_left(false);
     if (app.live_recording) {
         app.live_recording = false;
         app.set_status_message(key_msg::LIVE_OFF);
