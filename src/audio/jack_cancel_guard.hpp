@@ -29,9 +29,11 @@
 // activation) with JackPosixThread::StartSync, which waits at most 1000 x
 // 1 ms for the new thread to run its first lines and then gives up: the
 // opening or activation fails, or goes on without it, and the library frees
-// the object the thread was made for, which the thread, run later, uses all
-// the same (a crash). A machine that runs a new thread over a second late (a
-// loaded one, a suspend, a debugger) met it at every client opening. So the
+// the object the thread was made for (the message buffer, a client whose
+// activation failed), which the thread, run later, uses all the same (a
+// crash), or joins the thread, which takes as long as the thread is late (a
+// notification thread). A machine that runs a new thread over a second late
+// (a loaded one, a suspend, a debugger) met it at every client opening. So the
 // creator returns only once the new thread has begun, and the library's wait
 // measures the thread's own first lines, not the machine's scheduler; a
 // thread that has not begun within JACK_THREAD_START_WAIT is refused (it
