@@ -227,7 +227,15 @@ protected:
             ::kill(server_pid_, SIGCONT);
             end_server(SIGTERM);
             script("stop");
-            fs::remove("/tmp/quill-jack-" + server_ + ".log");
+            // The log of a server that failed a test is kept, under the test's name.
+            if (HasFailure()) {
+                const fs::path kept = "/tmp/quill-jack-" + server_ + "-" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+                fs::rename(server_log(), kept);
+                std::printf("the JACK server's log is kept in %s\n", kept.c_str());
+            } else {
+                fs::remove(server_log());
+            }
         }
         pulse_.reset();
         ProgramOnDisplayTest::TearDown();
@@ -303,6 +311,22 @@ protected:
     }
 
     bool window_drawn(pid_t program) { return test_support::program_window_drawn(*x_, program); }
+
+    fs::path server_log() const { return "/tmp/quill-jack-" + server_ + ".log"; }
+
+    // What a failure that found the server not answering shows: the server's
+    // log (its first lines and its end) and what each thread of the server and
+    // of the program (when it runs) waits in, with its stack.
+    std::string not_answering(pid_t program) const {
+        const std::string log = test_support::read_whole_file(server_log());
+        std::string out = "the server's log (" + std::to_string(log.size()) + " bytes):\n" + log.substr(0, 1500);
+        if (log.size() > 1500) out += "\n[...]\n" + log.substr(std::max<std::size_t>(1500, log.size() - 6000));
+        out += "\nthe server's threads:\n" + test_support::thread_states(server_pid_) +
+               test_support::thread_stacks(server_pid_);
+        if (program > 0)
+            out += "the program's threads:\n" + test_support::thread_states(program) + test_support::thread_stacks(program);
+        return out;
+    }
 
     // Whether the server answers a client within 20 s (jack_lsp, bounded).
     bool server_answers() {
@@ -459,7 +483,7 @@ protected:
         out += "\nthe server's ports (jack_lsp -c, exit " + std::to_string(lsp.exit_code) + "):\n" +
                test_support::read_whole_file(dir_ / "lsp.out");
         out += "the last recording said: " + test_support::read_whole_file(dir_ / "rec.txt").substr(0, 1000);
-        const std::string log = test_support::read_whole_file("/tmp/quill-jack-" + server_ + ".log");
+        const std::string log = test_support::read_whole_file(server_log());
         out += "\nthe server's log ends: " + log.substr(log.size() > 800 ? log.size() - 800 : 0);
         return out + "\nthe program wrote: " + test_support::read_whole_file(run / "err.txt").substr(0, 2000);
     }
@@ -1057,6 +1081,10 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
         const auto before = Steady::now() - 200ms;
         const BoundedRun r = run_with_limit({"jack_bufsize", std::to_string(frames)}, {"JACK_DEFAULT_SERVER=" + server_},
                                             dir_, dir_ / "bufsize.txt", 20s);
+        if (r.timed_out) {
+            ADD_FAILURE() << "jack_bufsize " << frames << " got no answer within 20 s; " << not_answering(program.pid());
+            return m;
+        }
         if (r.exit_code != 0) {
             ADD_FAILURE() << "jack_bufsize " << frames << " failed: " << test_support::read_whole_file(dir_ / "bufsize.txt");
             return m;
@@ -1168,7 +1196,7 @@ TEST_F(SlowJack, APauseOfTheServerKeepsTheRoutesAndTheSoundComesBackAtTheResume)
         const bool past_limit = length > STREAM_CYCLES_LIMIT + 1s;
         Paused m = pause_server(listener, program.pid(), length, past_limit);
         if (!m.within_bounds() && m.answers) m = pause_server(listener, program.pid(), length, past_limit);
-        ASSERT_TRUE(m.answers) << "the server answers no client after the pause";
+        ASSERT_TRUE(m.answers) << "the server answers no client after the pause; " << not_answering(program.pid());
         EXPECT_TRUE(m.routes) << "a route to or from the program went";
         ASSERT_TRUE(m.sound) << "no sound within 5 s of the resume";
         EXPECT_LE(*m.sound, 1.0);
@@ -1209,7 +1237,7 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
         ::kill(server_pid_, SIGSTOP);
         std::this_thread::sleep_for(lengths[i % 3]);
         ::kill(server_pid_, SIGCONT);
-        ASSERT_TRUE(server_answers()) << "the server answers no client after the pause";
+        ASSERT_TRUE(server_answers()) << "the server answers no client after the pause; " << not_answering(program.pid());
         std::this_thread::sleep_for(i % 2 ? 200ms : 600ms);
     }
     EXPECT_TRUE(listener.routes_stand()) << "a route to or from the program went";
@@ -1223,7 +1251,8 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
     const test_support::Ended ended = program.end(END_LIMIT);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
         << ended.how() << "; " << test_support::read_whole_file(run / "err.txt");
-    EXPECT_TRUE(server_answers()) << "the server answers no client after the program closed at the resume";
+    EXPECT_TRUE(server_answers()) << "the server answers no client after the program closed at the resume; "
+                                  << not_answering(-1);
 }
 
 // The JACK library's threads of the program's first client activation (its
