@@ -71,7 +71,12 @@
 //   cycle), and its MIDI clock must go on. A change that misses a bound is
 //   made again once (back and forth), and fails only twice. A PLAY that
 //   brings neither sound nor MIDI clock never reached the program: it is
-//   pressed again once.
+//   pressed again once. A jack_bufsize that gets no answer within 20 s (the
+//   server answers in milliseconds) is a server that does not answer: the
+//   program is killed, and a server that answers then was held by the
+//   program (a failure); one that still answers no client stalls by itself
+//   on a starved machine, and the test says so and is skipped. Either way the
+//   server's log and the threads of the server and the program are shown.
 // - AnActivationWhoseThreadsStartLateIsTriedAgainAndPlays: the library's
 //   threads of the first activation start after its own wait for them (1000
 //   x 1 ms) has given up, and 0.3 s after that; the output must open (a rate
@@ -1029,6 +1034,7 @@ struct SizeChange {
     bool taken = false;          // cycles of the new size came
     double longest_silence = 0;  // seconds without sound around the change
     unsigned clocks_after = 0;   // MIDI clock bytes in the second after it settled
+    std::string no_cycle;        // when no cycle came at all: what the server and the program did
     bool within_bounds() const { return taken && longest_silence <= 0.5 && clocks_after > 0; }
 };
 
@@ -1076,13 +1082,27 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
         ASSERT_TRUE(poll_until(Steady::now() + 20s, sounds)) << "no sound after PLAY";
     }
 
+    // Set when the server stopped answering by itself (below).
+    std::optional<std::string> server_stalled;
     const auto change = [&](unsigned frames) {
         SizeChange m;
         const auto before = Steady::now() - 200ms;
         const BoundedRun r = run_with_limit({"jack_bufsize", std::to_string(frames)}, {"JACK_DEFAULT_SERVER=" + server_},
                                             dir_, dir_ / "bufsize.txt", 20s);
         if (r.timed_out) {
-            ADD_FAILURE() << "jack_bufsize " << frames << " got no answer within 20 s; " << not_answering(program.pid());
+            // Whose stall: the threads of the server and of the program are
+            // described, then the program is killed, which closes its
+            // clients' sockets. A server that answers a client after that
+            // was held by the program; one that answers none stalls by itself.
+            const std::string state = not_answering(program.pid());
+            ::kill(program.pid(), SIGKILL);
+            program.end(10s);
+            const std::string said = "jack_bufsize " + std::to_string(frames) + " got no answer within 20 s";
+            if (server_answers())
+                ADD_FAILURE() << said << ", and the server answered once the program was gone: the program held it; "
+                              << state;
+            else
+                server_stalled = said + ", and the server answered no client with the program gone either; " + state;
             return m;
         }
         if (r.exit_code != 0) {
@@ -1094,6 +1114,7 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
         const auto heard = listener.since(before);
         m.taken = std::any_of(heard.begin(), heard.end(), [&](const Listener::Cycle& c) { return c.frames == frames; });
         m.longest_silence = longest_silence(heard, end);
+        if (heard.empty()) m.no_cycle = "no cycle came; " + not_answering(program.pid());
         for (const Listener::Cycle& c : listener.since(end - 1s)) m.clocks_after += c.clocks;
         std::printf("buffer size %u: longest silence %.3f s, %u MIDI clocks in the last second\n", frames,
                     m.longest_silence, m.clocks_after);
@@ -1103,15 +1124,19 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
     for (const unsigned frames : {512u, 128u, 4096u, 32u, 1024u, 256u}) {
         SCOPED_TRACE(::testing::Message() << "buffer size " << last << " -> " << frames);
         SizeChange m = change(frames);
-        if (!m.within_bounds()) {
+        if (!m.within_bounds() && program.pid() > 0) {
             static_cast<void>(change(last));
-            m = change(frames);
+            if (program.pid() > 0) m = change(frames);
         }
+        if (program.pid() <= 0) break;  // the server did not answer: said above
         EXPECT_TRUE(m.taken) << "the server did not take the size";
-        EXPECT_LE(m.longest_silence, 0.5);
+        EXPECT_LE(m.longest_silence, 0.5) << m.no_cycle;
         EXPECT_GT(m.clocks_after, 0u) << "the MIDI clock stopped";
         last = frames;
     }
+    if (server_stalled)
+        GTEST_SKIP() << "the JACK server stalls by itself on this machine, not held by the program: " << *server_stalled;
+    if (program.pid() <= 0) return;
     // The toolbar shows the rate and its level, as it should while the output plays.
     const auto cell = audio_cell(program.pid());
     ASSERT_TRUE(cell);
