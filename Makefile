@@ -15,7 +15,7 @@ CMAKE_COMMON := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: run test setup program build build-asan build-tsan build-plain clean
+.PHONY: run test setup program build build-tests build-asan build-tsan build-plain clean
 
 setup:
 	@bash scripts/setup.sh
@@ -46,6 +46,11 @@ program: setup $(RELEASE)/$(CONFIGURED)
 build: setup $(RELEASE)/$(CONFIGURED)
 	cmake --build $(RELEASE) -j $(JOBS)
 
+# What the optimised tree's tests run: the test programs, the program and the
+# tools they start; not the benchmarks, which no test runs (`make build`).
+build-tests: setup $(RELEASE)/$(CONFIGURED)
+	cmake --build $(RELEASE) -j $(JOBS) --target quill_tests
+
 build-asan: setup $(SANITIZE)/$(CONFIGURED)
 	cmake --build $(SANITIZE) -j $(JOBS) --target quill_tests
 
@@ -58,7 +63,7 @@ build-plain: setup $(PLAIN)/$(CONFIGURED)
 run: program
 	bash scripts/run.sh $(RELEASE)
 
-test: build build-asan build-tsan build-plain
+test: build-tests build-asan build-tsan build-plain
 	bash scripts/test.sh $(RELEASE) $(SANITIZE) $(TSAN) $(PLAIN)
 
 clean:

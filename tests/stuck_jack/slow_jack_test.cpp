@@ -77,17 +77,22 @@
 //   cycle), and its MIDI clock must go on. A change that misses a bound is
 //   made again once (back and forth), and fails only twice. A PLAY that
 //   brings neither sound nor MIDI clock never reached the program: it is
-//   pressed again once.
+//   pressed again once. A jack_bufsize that gets no answer within 20 s (the
+//   server answers in milliseconds) is a server that does not answer: the
+//   program is killed, and a server that answers then was held by the
+//   program (a failure); one that still answers no client stalls by itself
+//   on a starved machine, and the test says so and is skipped. Either way the
+//   server's log and the threads of the server and the program are shown.
 // - AStartWhoseJackLibraryThreadsBeginLateLivesAndPlays and
 //   ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInputBack: the
 //   library's threads begin 1.3-7 s late (a test hook); the output must open
 //   within 30 s of the window and ports and PLAY then sound within 10 s
 //   (pressed again once when it does not: a key lost on the way), the ports
-//   come back within 30 s of a
-//   restarted server answering and the input within 40 s after that (the
-//   program tries every 2 s; a thread past the creator's wait costs 5 s a
-//   try); the late threads must begin within 20 s, and the program live 3 s
-//   after the last (the library's fault crashed it as the thread began).
+//   come back within 30 s of a restarted server answering and the input
+//   within 40 s after that (the program tries every 2 s; a thread past the
+//   creator's wait costs 5 s a try); the late threads must begin within
+//   20 s, and the program live 3 s after the last (the library's fault
+//   crashed it as the thread began).
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, which the program has to open its window too).
@@ -239,7 +244,15 @@ protected:
             ::kill(server_pid_, SIGCONT);
             end_server(SIGTERM);
             script("stop");
-            fs::remove("/tmp/quill-jack-" + server_ + ".log");
+            // The log of a server that failed a test is kept, under the test's name.
+            if (HasFailure()) {
+                const fs::path kept = "/tmp/quill-jack-" + server_ + "-" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+                fs::rename(server_log(), kept);
+                std::printf("the JACK server's log is kept in %s\n", kept.c_str());
+            } else {
+                fs::remove(server_log());
+            }
         }
         pulse_.reset();
         ProgramOnDisplayTest::TearDown();
@@ -314,6 +327,22 @@ protected:
     }
 
     bool window_drawn(pid_t program) { return test_support::program_window_drawn(*x_, program); }
+
+    fs::path server_log() const { return "/tmp/quill-jack-" + server_ + ".log"; }
+
+    // What a failure that found the server not answering shows: the server's
+    // log (its first lines and its end) and what each thread of the server and
+    // of the program (when it runs) waits in, with its stack.
+    std::string not_answering(pid_t program) const {
+        const std::string log = test_support::read_whole_file(server_log());
+        std::string out = "the server's log (" + std::to_string(log.size()) + " bytes):\n" + log.substr(0, 1500);
+        if (log.size() > 1500) out += "\n[...]\n" + log.substr(std::max<std::size_t>(1500, log.size() - 6000));
+        out += "\nthe server's threads:\n" + test_support::thread_states(server_pid_) +
+               test_support::thread_stacks(server_pid_);
+        if (program > 0)
+            out += "the program's threads:\n" + test_support::thread_states(program) + test_support::thread_stacks(program);
+        return out;
+    }
 
     // Whether the server answers a client within 20 s (jack_lsp, bounded).
     bool server_answers() {
@@ -470,7 +499,7 @@ protected:
         out += "\nthe server's ports (jack_lsp -c, exit " + std::to_string(lsp.exit_code) + "):\n" +
                test_support::read_whole_file(dir_ / "lsp.out");
         out += "the last recording said: " + test_support::read_whole_file(dir_ / "rec.txt").substr(0, 1000);
-        const std::string log = test_support::read_whole_file("/tmp/quill-jack-" + server_ + ".log");
+        const std::string log = test_support::read_whole_file(server_log());
         out += "\nthe server's log ends: " + log.substr(log.size() > 800 ? log.size() - 800 : 0);
         return out + "\nthe program wrote: " + test_support::read_whole_file(run / "err.txt").substr(0, 2000);
     }
@@ -1031,6 +1060,7 @@ struct SizeChange {
     bool taken = false;          // cycles of the new size came
     double longest_silence = 0;  // seconds without sound around the change
     unsigned clocks_after = 0;   // MIDI clock bytes in the second after it settled
+    std::string no_cycle;        // when no cycle came at all: what the server and the program did
     bool within_bounds() const { return taken && longest_silence <= 0.5 && clocks_after > 0; }
 };
 
@@ -1078,11 +1108,29 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
         ASSERT_TRUE(poll_until(Steady::now() + 20s, sounds)) << "no sound after PLAY";
     }
 
+    // Set when the server stopped answering by itself (below).
+    std::optional<std::string> server_stalled;
     const auto change = [&](unsigned frames) {
         SizeChange m;
         const auto before = Steady::now() - 200ms;
         const BoundedRun r = run_with_limit({"jack_bufsize", std::to_string(frames)}, {"JACK_DEFAULT_SERVER=" + server_},
                                             dir_, dir_ / "bufsize.txt", 20s);
+        if (r.timed_out) {
+            // Whose stall: the threads of the server and of the program are
+            // described, then the program is killed, which closes its
+            // clients' sockets. A server that answers a client after that
+            // was held by the program; one that answers none stalls by itself.
+            const std::string state = not_answering(program.pid());
+            ::kill(program.pid(), SIGKILL);
+            program.end(10s);
+            const std::string said = "jack_bufsize " + std::to_string(frames) + " got no answer within 20 s";
+            if (server_answers())
+                ADD_FAILURE() << said << ", and the server answered once the program was gone: the program held it; "
+                              << state;
+            else
+                server_stalled = said + ", and the server answered no client with the program gone either; " + state;
+            return m;
+        }
         if (r.exit_code != 0) {
             ADD_FAILURE() << "jack_bufsize " << frames << " failed: " << test_support::read_whole_file(dir_ / "bufsize.txt");
             return m;
@@ -1092,6 +1140,7 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
         const auto heard = listener.since(before);
         m.taken = std::any_of(heard.begin(), heard.end(), [&](const Listener::Cycle& c) { return c.frames == frames; });
         m.longest_silence = longest_silence(heard, end);
+        if (heard.empty()) m.no_cycle = "no cycle came; " + not_answering(program.pid());
         for (const Listener::Cycle& c : listener.since(end - 1s)) m.clocks_after += c.clocks;
         std::printf("buffer size %u: longest silence %.3f s, %u MIDI clocks in the last second\n", frames,
                     m.longest_silence, m.clocks_after);
@@ -1101,15 +1150,19 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
     for (const unsigned frames : {512u, 128u, 4096u, 32u, 1024u, 256u}) {
         SCOPED_TRACE(::testing::Message() << "buffer size " << last << " -> " << frames);
         SizeChange m = change(frames);
-        if (!m.within_bounds()) {
+        if (!m.within_bounds() && program.pid() > 0) {
             static_cast<void>(change(last));
-            m = change(frames);
+            if (program.pid() > 0) m = change(frames);
         }
+        if (program.pid() <= 0) break;  // the server did not answer: said above
         EXPECT_TRUE(m.taken) << "the server did not take the size";
-        EXPECT_LE(m.longest_silence, 0.5);
+        EXPECT_LE(m.longest_silence, 0.5) << m.no_cycle;
         EXPECT_GT(m.clocks_after, 0u) << "the MIDI clock stopped";
         last = frames;
     }
+    if (server_stalled)
+        GTEST_SKIP() << "the JACK server stalls by itself on this machine, not held by the program: " << *server_stalled;
+    if (program.pid() <= 0) return;
     // The toolbar shows the rate and its level, as it should while the output plays.
     const auto cell = audio_cell(program.pid());
     ASSERT_TRUE(cell);
@@ -1194,7 +1247,7 @@ TEST_F(SlowJack, APauseOfTheServerKeepsTheRoutesAndTheSoundComesBackAtTheResume)
         const bool past_limit = length > STREAM_CYCLES_LIMIT + 1s;
         Paused m = pause_server(listener, program.pid(), length, past_limit);
         if (!m.within_bounds() && m.answers) m = pause_server(listener, program.pid(), length, past_limit);
-        ASSERT_TRUE(m.answers) << "the server answers no client after the pause";
+        ASSERT_TRUE(m.answers) << "the server answers no client after the pause; " << not_answering(program.pid());
         EXPECT_TRUE(m.routes) << "a route to or from the program went";
         ASSERT_TRUE(m.sound) << "no sound within 5 s of the resume";
         EXPECT_LE(*m.sound, 1.0);
@@ -1235,7 +1288,7 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
         ::kill(server_pid_, SIGSTOP);
         std::this_thread::sleep_for(lengths[i % 3]);
         ::kill(server_pid_, SIGCONT);
-        ASSERT_TRUE(server_answers()) << "the server answers no client after the pause";
+        ASSERT_TRUE(server_answers()) << "the server answers no client after the pause; " << not_answering(program.pid());
         std::this_thread::sleep_for(i % 2 ? 200ms : 600ms);
     }
     EXPECT_TRUE(listener.routes_stand()) << "a route to or from the program went";
@@ -1249,7 +1302,8 @@ TEST_F(SlowJack, TheServerAnswersAfterEveryPauseAndAProgramThatEndsAtTheResume) 
     const test_support::Ended ended = program.end(END_LIMIT);
     EXPECT_TRUE(ended.in_time && ended.exit_code == 0)
         << ended.how() << "; " << test_support::read_whole_file(run / "err.txt");
-    EXPECT_TRUE(server_answers()) << "the server answers no client after the program closed at the resume";
+    EXPECT_TRUE(server_answers()) << "the server answers no client after the program closed at the resume; "
+                                  << not_answering(-1);
 }
 
 // The program with the test hook that starts threads of the JACK library late
