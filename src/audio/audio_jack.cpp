@@ -84,7 +84,7 @@ public:
     }
 
     std::uint64_t underflows() const noexcept override {
-        return client_ && output_ ? client_->xruns() : 0;
+        return client_ && output_ ? client_->late_cycles() : 0;
     }
 
     // The end is reported to the error callback once, in the words it is

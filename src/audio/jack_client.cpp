@@ -54,7 +54,7 @@ bool waits_on_another_clients_signal(std::string_view maps, std::string_view cli
     return any;
 }
 
-Result<std::unique_ptr<JackClient>> JackClient::open(const std::string& name, JackCycle& cycle, bool count_xruns) {
+Result<std::unique_ptr<JackClient>> JackClient::open(const std::string& name, JackCycle& cycle, bool count_late) {
     static std::once_flag quieted;
     std::call_once(quieted, [] {
         jack_set_error_function(&quiet);
@@ -81,11 +81,10 @@ Result<std::unique_ptr<JackClient>> JackClient::open(const std::string& name, Ja
         }
         std::this_thread::sleep_for(PAUSE_BEFORE_OPENING_AGAIN);
     }
-    std::unique_ptr<JackClient> client(new JackClient(jack, cycle, count_xruns));
+    std::unique_ptr<JackClient> client(new JackClient(jack, cycle, count_late));
     client->notice_.emplace();
     if (jack_set_process_callback(jack, &JackClient::process, client.get()) != 0)
         return unreachable_error(JACK_UNREACHABLE);
-    if (count_xruns) jack_set_xrun_callback(jack, &JackClient::xrun, client.get());
     jack_on_shutdown(jack, &JackClient::server_gone, client.get());
     return client;
 }
@@ -101,13 +100,6 @@ JackClient::~JackClient() {
         return;
     }
     const JackClosing closing;
-    // The library stops reading the server's notifications before it asks
-    // the server to close the client: late-cycle notices must stop first,
-    // and a client asks for none while it runs.
-    if (count_xruns_) {
-        jack_deactivate(jack_);
-        jack_set_xrun_callback(jack_, nullptr, nullptr);
-    }
     jack_client_close(jack_);
 }
 
@@ -146,7 +138,6 @@ void JackClient::leave_open(JackThreadsMade::Left threads) {
     // callbacks do nothing with it.
     jack_on_shutdown(jack_, &JackClient::left_server_gone, nullptr);
     jack_set_process_callback(jack_, nullptr, nullptr);
-    jack_set_xrun_callback(jack_, nullptr, nullptr);
     const std::string name = jack_get_client_name(jack_);
     if (const char** ports = jack_get_ports(jack_, nullptr, nullptr, 0)) {
         for (const char** p = ports; *p; ++p) {
@@ -179,10 +170,20 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
     // Closing the client cancels this thread: not inside the cycle's work.
     run_without_cancellation([&] {
         self->entered_.fetch_add(1);
+        const jack_nframes_t start = self->count_late_ ? jack_last_frame_time(self->jack_) : 0;
         self->cycle_.process(frames);
+        if (self->count_late_) self->count_late(start, frames);
         self->left_.fetch_add(1);
     });
     return 0;
+}
+
+void JackClient::count_late(jack_nframes_t start, jack_nframes_t frames) noexcept {
+    // Frame times wrap: their difference, as a signed count, says which came first.
+    const bool missed = next_start_ && std::int32_t(start - *next_start_) > 0;
+    const bool overran = jack_frames_since_cycle_start(jack_) > frames;
+    if (missed || overran) late_.fetch_add(1, std::memory_order_relaxed);
+    next_start_ = start + frames;
 }
 
 void JackClient::server_gone(void* arg) {
@@ -193,11 +194,6 @@ void JackClient::server_gone(void* arg) {
         self->gone_.store(true, std::memory_order_release);
         self->notice_->learnt();
     });
-}
-
-int JackClient::xrun(void* arg) {
-    if (auto* self = static_cast<JackClient*>(arg)) self->xruns_.fetch_add(1, std::memory_order_relaxed);
-    return 0;
 }
 
 }  // namespace quill

@@ -16,13 +16,17 @@
 //   and a client that refuses a new size is made inactive for good;
 // - its process cycles are counted, begun and ended, so that its user can
 //   tell that a piece of work is out of use and that cycles still come;
-// - it asks the server for no notification it does not need: the server
-//   writes each one into the client's socket, and a client whose library has
-//   stopped reading them (a closing one) while a burst comes (the late
-//   cycles of a server that resumes after a pause, one notice per cycle)
-//   fills that socket and holds the server's request thread, the closing's
-//   own request with it, for good. Only a client that counts its late cycles
-//   asks for them, and it stops asking before it closes.
+// - it asks the server for no notification beyond what the library asks
+//   for itself and its end: the server writes each one into the client's
+//   socket and waits, without a bound, while that socket is full. The
+//   server's notices of late cycles (xruns) come one per late cycle, 1500 a
+//   second at 32 frames: a client whose library reads them late (a closing
+//   one, or one whose threads a busy machine starves) filled that socket and
+//   held the server, every client's requests and its cycles, until the
+//   client read again (seen under the address sanitizer on two busy cores,
+//   and with the program stopped for a moment: no client got an answer
+//   meanwhile). A client that counts its late cycles counts them in its own
+//   process cycle (late_cycles()), from the server's frame times.
 #pragma once
 
 #include <jack/jack.h>
@@ -83,13 +87,13 @@ class JackClient {
 public:
     // A client named `name` (the server adds a number to a name in use) on
     // the running server, whose process cycle runs `cycle` once it is
-    // activated; `cycle` outlives the client. With `count_xruns` it counts
-    // the cycles the server reports as late (xruns()). Fails as unreachable
+    // activated; `cycle` outlives the client. With `count_late` it counts its
+    // late cycles (late_cycles()). Fails as unreachable
     // when no server takes it, as not answering when the server did not
     // start it in time. A client left waiting on another client's signal
     // (waits_on_another_clients_signal) is closed and opened again.
     static Result<std::unique_ptr<JackClient>> open(const std::string& name, JackCycle& cycle,
-                                                    bool count_xruns = false);
+                                                    bool count_late = false);
 
     // Deactivates and closes the client: no cycle runs after this, and no
     // notification is asked for while it closes. A client that a thread of
@@ -109,17 +113,19 @@ public:
 
     // Process cycles begun so far.
     std::uint64_t cycles() const noexcept { return entered_.load(std::memory_order_acquire); }
-    // Cycles the server reported as late (xruns) so far; 0 for a client
-    // that does not count them.
-    std::uint64_t xruns() const noexcept { return xruns_.load(std::memory_order_relaxed); }
+    // Cycles that came late so far: cycles of the server that the client
+    // missed (its frame time moved on by more than one buffer), and cycles
+    // whose work ended after the next was due; 0 for a client that does not
+    // count them.
+    std::uint64_t late_cycles() const noexcept { return late_.load(std::memory_order_relaxed); }
 
     // Waits (at most `bound`) until every process cycle begun by now has
     // ended, or the server went away; false when one may still run.
     bool cycles_begun_have_ended(std::chrono::milliseconds bound) const;
 
 private:
-    JackClient(jack_client_t* jack, JackCycle& cycle, bool count_xruns)
-        : jack_(jack), cycle_(cycle), count_xruns_(count_xruns) {}
+    JackClient(jack_client_t* jack, JackCycle& cycle, bool count_late)
+        : jack_(jack), cycle_(cycle), count_late_(count_late) {}
 
     // Thread: JACK process
     static int process(jack_nframes_t frames, void* arg);
@@ -128,14 +134,17 @@ private:
     static void left_server_gone(void* arg);
     // Leaves the client open for good (activate() says why).
     void leave_open(JackThreadsMade::Left threads);
-    static int xrun(void* arg);
+    // Thread: JACK process
+    void count_late(jack_nframes_t start, jack_nframes_t frames) noexcept;
 
     jack_client_t* jack_;
     JackCycle& cycle_;
-    const bool count_xruns_;
+    const bool count_late_;
     std::atomic<std::uint64_t> entered_{0};
     std::atomic<std::uint64_t> left_{0};
-    std::atomic<std::uint64_t> xruns_{0};
+    std::atomic<std::uint64_t> late_{0};
+    // Thread: JACK process. Where the next cycle starts when none is missed.
+    std::optional<jack_nframes_t> next_start_;
     std::atomic<bool> gone_{false};
     std::atomic<std::uint64_t> opened_when_gone_{0};
     bool kept_open_ = false;  // a thread of the library may still run on it

@@ -1171,6 +1171,41 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
     EXPECT_EQ(err.find("buffer size"), std::string::npos) << err.substr(0, 2000);
 }
 
+// A program that stops for a moment (a debugger, a machine that starves its
+// threads) while its server runs at its smallest buffer size, where each of
+// the program's cycles comes late while it is stopped: the server answers
+// other clients all the while (the program asks it for no notice of late
+// cycles, which the server writes into a socket that the stopped program
+// does not read, waiting while it is full), and the program plays on at the
+// resume.
+TEST_F(SlowJack, AProgramThatStopsForAMomentLeavesTheServerAnswering) {
+    const BoundedRun sized = run_with_limit({"jack_bufsize", "32"}, {"JACK_DEFAULT_SERVER=" + server_}, dir_,
+                                            dir_ / "bufsize.txt", 20s);
+    ASSERT_EQ(sized.exit_code, 0) << test_support::read_whole_file(dir_ / "bufsize.txt");
+    const fs::path run = dir_ / "stopped-program";
+    Spawned program = start_program(run);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(program, run, false));
+    ASSERT_TRUE(plays_once_open(program)) << what_it_shows(run, program.pid());
+    ::kill(program.pid(), SIGSTOP);
+    // Each answer takes a moment: the server's notices of the client that
+    // comes and goes wait up to 2 s each for the stopped program.
+    std::vector<double> answers;
+    for (int i = 0; i < 3; ++i) {
+        const BoundedRun lsp = run_with_limit({"jack_lsp"}, {"JACK_DEFAULT_SERVER=" + server_}, dir_,
+                                              dir_ / "lsp.txt", 20s);
+        answers.push_back(lsp.exit_code == 0 ? lsp.seconds : -1.0);
+    }
+    ::kill(program.pid(), SIGCONT);
+    for (const double a : answers) std::printf("the server answered a client %.2f s after it asked\n", a);
+    for (const double a : answers) {
+        EXPECT_GE(a, 0.0) << "the server answered no client within 20 s while the program was stopped";
+        EXPECT_LE(a, 15.0);
+    }
+    EXPECT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); }))
+        << "no sound after the resume; " << what_it_shows(run, program.pid());
+}
+
 // A program that plays with its input open, its output routed into the
 // listener and the listener's feed into its input, as a user routes it into
 // a recorder and from a synthesiser; the sound heard before anything is
