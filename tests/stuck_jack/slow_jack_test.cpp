@@ -1496,11 +1496,29 @@ TEST_F(SlowJack, AStartWhoseJackLibraryThreadsBeginLateLivesAndPlays) {
 }
 
 // A start whose first two threads of the library begin 1.3 s late, as from
-// outside, then a restart of the server whose next two threads begin 2 s late
-// and whose reopening of the audio input meets a thread past the creator's
-// wait: the program lives, plays through its ports again, and its input
-// comes back (tried again until it opens).
+// outside, then restarts of the server, each with threads of the library
+// made after it begin late: the next two 2 s late with the input's reopening
+// past the creator's wait, then each of the first six in turn 1.5 s late
+// (the audio library's device queries, the output's and the input's openings
+// and activations, made again until the server answers them). After each the
+// program lives, plays through its ports again, and its input comes back
+// (tried again until it opens).
 TEST_F(SlowJack, ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInputBack) {
+    struct Round {
+        const char* what;
+        std::vector<std::pair<int, int>> late;  // thread number after the server's end, ms
+        int after_activation_ms = 0;            // the first thread after the restart's first activation
+    };
+    // The telling ones first: a sanitizer build runs the first three.
+    const Round rounds[] = {
+        {"the next two 2 s late, the input's reopening past the creator's wait", {{1, 2000}, {2, 2000}}, 6000},
+        {"the restart's thread 1 1.5 s late", {{1, 1500}}},
+        {"the restart's thread 2 1.5 s late", {{2, 1500}}},
+        {"the restart's thread 3 1.5 s late", {{3, 1500}}},
+        {"the restart's thread 4 1.5 s late", {{4, 1500}}},
+        {"the restart's thread 5 1.5 s late", {{5, 1500}}},
+        {"the restart's thread 6 1.5 s late", {{6, 1500}}},
+    };
     Listener listener(server_);
     ASSERT_TRUE(listener.open()) << "the test's JACK client did not open";
     const fs::path run = dir_ / "late-restart";
@@ -1515,29 +1533,42 @@ TEST_F(SlowJack, ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInpu
     ASSERT_TRUE(lives_past_late_threads(program, run, {1, 2}));
     listener.close();
 
-    end_server(SIGKILL);
-    std::this_thread::sleep_for(1300ms);
-    const HookSaid before = hook_said(test_support::read_whole_file(run / "err.txt"));
-    // The next two threads 2 s late; the first one after the output's
-    // activation on the restarted server (the input's reopening) past the
-    // creator's wait.
-    const int next = before.made + 1;
-    std::ofstream(run / "late.txt", std::ios::app)
-        << next << " 2000\n" << next + 1 << " 2000\nA " << before.activations + 1 << " 6000\n";
-    ASSERT_TRUE(start_server());
-    const auto answering = Steady::now();
-    EXPECT_TRUE(poll_until(answering + 30s, [&] { return program_ports(); }))
-        << "the ports did not come back; " << what_it_shows(run, program.pid());
-    EXPECT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); }))
-        << "no sound after the restart; " << what_it_shows(run, program.pid());
-    Listener again(server_);
-    ASSERT_TRUE(again.open());
-    const bool input = poll_until(Steady::now() + 40s, [&] { return again.feed_program(); });
-    EXPECT_TRUE(input) << "the input did not come back; " << what_it_shows(run, program.pid());
-    std::printf("after the restart: input back %.1f s after the server answered\n", seconds(Steady::now() - answering));
-    const HookSaid after = hook_said(test_support::read_whole_file(run / "err.txt"));
-    EXPECT_GE(after.began_late.size(), 5u) << "the hook did not start the restart's threads late";
-    EXPECT_TRUE(lives_past_late_threads(program, run, {next, next + 1}));
+    const std::size_t count = test_support::sized(std::size(rounds), std::size_t{3});
+    for (std::size_t i = 0; i < count; ++i) {
+        const Round& round = rounds[i];
+        SCOPED_TRACE(round.what);
+        end_server(SIGKILL);
+        std::this_thread::sleep_for(1300ms);
+        // Numbered from the threads made so far: the program's tries while
+        // the server is gone make threads too, and count as the restart's.
+        const HookSaid before = hook_said(test_support::read_whole_file(run / "err.txt"));
+        std::vector<int> wanted;
+        {
+            std::ofstream late(run / "late.txt", std::ios::app);
+            for (const auto& [n, ms] : round.late) {
+                late << before.made + n << ' ' << ms << '\n';
+                wanted.push_back(before.made + n);
+            }
+            if (round.after_activation_ms > 0)
+                late << "A " << before.activations + 1 << ' ' << round.after_activation_ms << '\n';
+        }
+        ASSERT_TRUE(start_server());
+        const auto answering = Steady::now();
+        EXPECT_TRUE(poll_until(answering + 30s, [&] { return program_ports(); }))
+            << "the ports did not come back; " << what_it_shows(run, program.pid());
+        EXPECT_TRUE(poll_until(Steady::now() + 20s, [&] { return program_sounds(); }))
+            << "no sound after the restart; " << what_it_shows(run, program.pid());
+        Listener again(server_);
+        ASSERT_TRUE(again.open());
+        const bool input = poll_until(Steady::now() + 40s, [&] { return again.feed_program(); });
+        EXPECT_TRUE(input) << "the input did not come back; " << what_it_shows(run, program.pid());
+        std::printf("%s: input back %.1f s after the server answered\n", round.what,
+                    seconds(Steady::now() - answering));
+        const HookSaid after = hook_said(test_support::read_whole_file(run / "err.txt"));
+        EXPECT_GE(after.began_late.size(), before.began_late.size() + wanted.size() + (round.after_activation_ms > 0))
+            << "the hook did not start the restart's threads late";
+        ASSERT_TRUE(lives_past_late_threads(program, run, wanted));
+    }
 }
 
 }  // namespace
