@@ -41,15 +41,20 @@ constexpr std::uint32_t PULSE_BUFFER_FRAMES = 512;
 
 // ---- a server that takes no connection ----------------------------------------
 
-// Whether one of the local sockets where the client library looks for the
-// server (audio/pulse_sockets.hpp) has a server that takes no more connections:
-// its queue of connections not yet taken is full. A server that does not run
-// (stopped, in a debugger, a resumed machine) takes none, and every try to
-// reach it, the program's own tries too, stays in that queue; once it is
-// full the client library says that the connection was refused, as for a
-// server that is not there at all. A server that is not there refuses
-// (ECONNREFUSED, ENOENT); a full queue says EAGAIN.
-bool pulse_socket_full() {
+// What the local sockets where the client library looks for the server
+// (audio/pulse_sockets.hpp) say of a connection refused. A server that does
+// not run (stopped, in a debugger, a resumed machine) takes no connection,
+// and every try to reach it, the program's own tries too, stays in its queue
+// of connections not yet taken; once that queue is full the client library
+// says that the connection was refused, as for a server that is not there at
+// all. A full queue says EAGAIN; a server that is not there refuses
+// (ECONNREFUSED, ENOENT). One that takes the look's connection has just
+// resumed: it takes the connections left waiting first, and the library's
+// try met the queue still full.
+enum class PulseSockets { Full, Taking, None };
+
+PulseSockets pulse_sockets_now() {
+    PulseSockets found = PulseSockets::None;
     for (const std::string& path : pulse_server_sockets(pulse_server_sources_here())) {
         sockaddr_un address{};
         if (path.size() >= sizeof address.sun_path) continue;
@@ -60,9 +65,10 @@ bool pulse_socket_full() {
         const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         const int error = errno;
         ::close(fd);
-        if (rc < 0 && error == EAGAIN) return true;
+        if (rc < 0 && error == EAGAIN) return PulseSockets::Full;
+        if (rc == 0) found = PulseSockets::Taking;
     }
-    return false;
+    return found;
 }
 
 // ---- one connection on a main loop of its own ----------------------------------
@@ -114,7 +120,9 @@ public:
         }
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
             (!run_until(deadline, [this] { return ready(); }) && !good())) {
-            if (pulse_socket_full()) {
+            const PulseSockets sockets = pulse_sockets_now();
+            if (sockets == PulseSockets::Full ||
+                (sockets == PulseSockets::Taking && pa_context_errno(context_) == PA_ERR_CONNECTIONREFUSED)) {
                 failure = PULSE_NOT_ANSWERING;
                 return PulseLook::Outcome::NotAnswering;
             }
