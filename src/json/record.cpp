@@ -7,8 +7,6 @@
 namespace quill::json {
 namespace {
 
-constexpr std::size_t MAX_FIELDS = 64;
-
 std::string struct_expected(std::string_view type) { return "struct " + std::string(type); }
 
 std::string struct_array_expected(std::string_view type, std::size_t count) {

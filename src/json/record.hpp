@@ -52,7 +52,11 @@ struct Field {
     Skip skip = Skip::Never;
 };
 
-// Reads one record named `type` with the given fields (at most 64), as an
+// The most fields a record may have: its readers mark the fields they have
+// seen in a set of this many.
+inline constexpr std::size_t MAX_FIELDS = 64;
+
+// Reads one record named `type` with the given fields (at most MAX_FIELDS), as an
 // object ("{...}", keys in any order, unknown keys read over, duplicates
 // refused) or as an array of the field values in field order. `read_field` is
 // called with the field's index and must read exactly that value. The

@@ -17,7 +17,7 @@
 namespace quill::session {
 namespace {
 
-constexpr std::size_t MAX_FIELDS = 64;
+using json::MAX_FIELDS;
 
 constexpr std::string_view INTEGER_SUFFIXES[] = {"i8", "u8", "i16", "u16", "i32", "u32", "i64", "u64", "i128", "u128"};
 

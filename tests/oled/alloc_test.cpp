@@ -38,7 +38,7 @@ TEST(OledAllocation, DrawingAllocatesNothing) {
     Oled::popup_list(buf, 40, "SORTING", items, 1);
     Oled::bank_grid(buf, "BANK", items, 2);
     song_cell(buf, {30, true, 1}, 1, 10, 20, "A01");
-    zoom_marker(buf, {10000, 5000, 3, 1, 20, 30}, 5000, 1);
+    zoom_marker(buf, {10000, 5000, 3, 126, 1, 20, 30}, 5000, 1);
     EXPECT_EQ(guard.counts().allocations, 0u);
 }
 

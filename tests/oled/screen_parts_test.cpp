@@ -45,7 +45,7 @@ TEST(SongCell, SelectedColumnIsInverted) {
 
 TEST(ZoomMarker, ColumnLineAndFlag) {
     // A view of exactly 126 frames: one frame a column.
-    const ZoomView tight{10000, 5000, 20, 1, 30, 20};
+    const ZoomView tight{10000, 5000, 20, 126, 1, 30, 20};
     EXPECT_EQ(zoom_column(tight, 4937), 0);
     EXPECT_EQ(zoom_column(tight, 5063), 126);  // the right end is drawn
     EXPECT_EQ(zoom_column(tight, 5064), -1);   // one frame further is not
@@ -79,7 +79,7 @@ TEST(ZoomMarker, ColumnLineAndFlag) {
 }
 
 TEST(ZoomMarker, DirectionZeroLeavesTheTopRowsAsTheyWere) {
-    const ZoomView tight{10000, 5000, 20, 1, 30, 20};
+    const ZoomView tight{10000, 5000, 20, 126, 1, 30, 20};
     OledBuffer before;
     Oled::fill_rect(before, 0, 28, 128, 3, 1);
     Oled::set_pixel(before, 64, 33, 1);
@@ -92,14 +92,14 @@ TEST(ZoomMarker, DirectionZeroLeavesTheTopRowsAsTheyWere) {
 
 TEST(ZoomMarker, ViewGeometryAndOddValues) {
     // A wide view: 10000 frames at zoom 0, centre clamped into the sample.
-    const ZoomView whole{10000, -50, 0, 0, 0, 64};
+    const ZoomView whole{10000, -50, 0, 126, 0, 0, 64};
     EXPECT_EQ(zoom_column(whole, 0), 0);
     EXPECT_EQ(zoom_column(whole, 10000), 126);
     EXPECT_EQ(zoom_column(whole, 5000), 63);
     // Odd views draw nothing or something on the screen, never out of bounds.
-    for (const ZoomView& v : {ZoomView{0, 0, 0, 0, 0, 64}, ZoomView{std::nan(""), 0, 0, 0, 0, 64},
-                              ZoomView{1e300, 1e300, -1e300, 0, 0, 64}, ZoomView{100, 50, std::nan(""), -1000, -1000, 5000},
-                              ZoomView{100, 50, 0, 2000000000, 2000000000, 2000000000}}) {
+    for (const ZoomView& v : {ZoomView{0, 0, 0, 126, 0, 0, 64}, ZoomView{std::nan(""), 0, 0, 126, 0, 0, 64},
+                              ZoomView{1e300, 1e300, -1e300, 126, 0, 0, 64}, ZoomView{100, 50, std::nan(""), 126, -1000, -1000, 5000},
+                              ZoomView{100, 50, 0, 126, 2000000000, 2000000000, 2000000000}}) {
         OledBuffer buf;
         zoom_marker(buf, v, 50, 1);
         zoom_marker(buf, v, -1e308, -1);

@@ -83,6 +83,10 @@
 //   program (a failure); one that still answers no client stalls by itself
 //   on a starved machine, and the test says so and is skipped. Either way the
 //   server's log and the threads of the server and the program are shown.
+//   So is a jack_bufsize refused because the server could not start its own
+//   driver thread again within its own one-second wait ("Cannot start thread"
+//   in its log): from then on the server runs no cycle, whatever its clients
+//   do.
 // - AStartWhoseJackLibraryThreadsBeginLateLivesAndPlays and
 //   ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInputBack: the
 //   library's threads begin 1.3-7 s late (a test hook); the output must open
@@ -100,6 +104,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -336,7 +341,7 @@ protected:
     std::string not_answering(pid_t program) const {
         const std::string log = test_support::read_whole_file(server_log());
         std::string out = "the server's log (" + std::to_string(log.size()) + " bytes):\n" + log.substr(0, 1500);
-        if (log.size() > 1500) out += "\n[...]\n" + log.substr(std::max<std::size_t>(1500, log.size() - 6000));
+        if (log.size() > 1500) out += "\n[...]\n" + log.substr(log.size() > 7500 ? log.size() - 6000 : 1500);
         out += "\nthe server's threads:\n" + test_support::thread_states(server_pid_) +
                test_support::thread_stacks(server_pid_);
         if (program > 0)
@@ -360,13 +365,17 @@ protected:
 
     // Ends the server with `signal` and waits until it is gone (reaped: a
     // killed server holds its name until then), at most 30 s; past that it
-    // is described and killed.
+    // is described and killed. Only the machine delays a server's end after
+    // SIGKILL: a starved one was seen to take over 30 s to take down its last
+    // thread, so that wait is 120 s.
     void end_server(int signal) {
         ::kill(server_pid_, signal);
         const auto gone = [&] { return ::waitpid(server_pid_, nullptr, WNOHANG) == server_pid_ || ::kill(server_pid_, 0) != 0; };
-        if (poll_until(Steady::now() + 30s, gone)) return;
-        ADD_FAILURE() << "the JACK server did not end within 30 s of signal " << signal << "; its threads:\n"
-                      << test_support::thread_states(server_pid_) << test_support::thread_stacks(server_pid_);
+        const auto limit = signal == SIGKILL ? 120s : 30s;
+        if (poll_until(Steady::now() + limit, gone)) return;
+        ADD_FAILURE() << "the JACK server did not end within " << limit.count() << " s of signal " << signal
+                      << "; its threads:\n" << test_support::thread_states(server_pid_)
+                      << test_support::thread_stacks(server_pid_);
         ::kill(server_pid_, SIGKILL);
         poll_until(Steady::now() + 10s, gone);
     }
@@ -1113,6 +1122,7 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
     const auto change = [&](unsigned frames) {
         SizeChange m;
         const auto before = Steady::now() - 200ms;
+        const std::size_t log_before = test_support::read_whole_file(server_log()).size();
         const BoundedRun r = run_with_limit({"jack_bufsize", std::to_string(frames)}, {"JACK_DEFAULT_SERVER=" + server_},
                                             dir_, dir_ / "bufsize.txt", 20s);
         if (r.timed_out) {
@@ -1132,7 +1142,25 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
             return m;
         }
         if (r.exit_code != 0) {
-            ADD_FAILURE() << "jack_bufsize " << frames << " failed: " << test_support::read_whole_file(dir_ / "bufsize.txt");
+            std::string said =
+                "jack_bufsize " + std::to_string(frames) + " failed: " + test_support::read_whole_file(dir_ / "bufsize.txt");
+            while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back()))) said.pop_back();
+            // The server stops its driver to change the size, then starts the
+            // driver's thread again and gives up when that thread has not
+            // begun within a second of the server's own waiting: a machine
+            // that starves the server. Its clients have no part in it (the
+            // driver is stopped, no cycle runs), and the server runs no cycle
+            // from then on.
+            const std::string log = test_support::read_whole_file(server_log());
+            if (log.find("Cannot start thread", std::min(log_before, log.size())) != std::string::npos) {
+                server_stalled = said + ", and the server could not start its driver's thread again in time (its log: "
+                                        "\"Cannot start thread\"), so it runs no cycle from then on; " +
+                                 not_answering(program.pid());
+                ::kill(program.pid(), SIGKILL);
+                program.end(10s);
+                return m;
+            }
+            ADD_FAILURE() << said;
             return m;
         }
         std::this_thread::sleep_for(2500ms);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "params/param_defs.hpp"
+#include "sample/trim_view.hpp"
 #include "slices/slice_edit.hpp"
 #include "slices/slicing.hpp"
 #include "ui/controller/key_routes.hpp"
@@ -16,7 +17,6 @@ namespace {
 constexpr std::uint8_t SLICE_PARAM = pid::SLICE;
 constexpr std::int64_t MAX_SLICES = 64;
 constexpr std::int16_t MIN_GRID_COUNT = 2;
-constexpr double VIEW_COLUMNS = 126.0;
 constexpr std::array<const char*, 4> SLICE_MENU_LABELS{"EDIT SLICE POINTS", "CREATE SLICE GRID",
                                                        "CREATE LINEAR LOCKS", "CREATE RANDOM LOCKS"};
 constexpr std::array<const char*, 2> LOCK_MENU_LABELS{"CREATE LINEAR LOCKS", "CREATE RANDOM LOCKS"};
@@ -39,7 +39,7 @@ std::uint64_t clock_seed(const App& app) {
 // the sample, never below 1.
 double view_frames(std::uint64_t frames, std::int32_t zoom) {
     const double f = static_cast<double>(frames);
-    double w = std::fmax(std::ldexp(f, -std::max(zoom, 0)), VIEW_COLUMNS);
+    double w = std::fmax(std::ldexp(f, -std::max(zoom, 0)), double{SliceView::COLUMNS});
     w = std::fmin(w, f);
     return std::fmax(w, 1.0);
 }
@@ -288,7 +288,7 @@ void App::slice_edit_knob(std::uint8_t knob, std::int32_t s) {
     const std::size_t i = static_cast<std::size_t>(std::min<std::uint64_t>(t.slices.size() - 1, slice_view.cursor));
     const std::uint64_t len = sample->left.size();
     const bool func = is_key_down(PanelKind::Func);
-    const double per_column = std::fmax(view_frames(len, slice_view.zoom) / VIEW_COLUMNS, 1.0);
+    const double per_column = std::fmax(view_frames(len, slice_view.zoom) / double{SliceView::COLUMNS}, 1.0);
     const auto d = static_cast<std::int64_t>(std::llround(static_cast<double>(s) * per_column));
     // The point moved by d within the sample, at a zero crossing with FUNC.
     const auto moved = [&](std::uint32_t point) {

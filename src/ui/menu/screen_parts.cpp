@@ -24,15 +24,15 @@ void song_cell(OledBuffer& buf, const SongCellRow& row, int column, int x, int w
 }
 
 int zoom_column(const ZoomView& view, double position) noexcept {
-    constexpr double COLUMNS = 126.0;
+    const double columns = view.columns;
     const double L = view.length;
-    const double span = fmin_nan(fmax_nan(L / std::exp2(view.zoom), COLUMNS), L);
+    const double span = fmin_nan(fmax_nan(L / std::exp2(view.zoom), columns), L);
     const double half = fmax_nan(span, 1.0) / 2;
     const double c = clamp_nan(view.centre, half, fmax_nan(L - half, half));
     const double lo = c - half, hi = c + half;
-    const double k = std::floor((position - lo) / (hi - lo) * COLUMNS);
+    const double k = std::floor((position - lo) / (hi - lo) * columns);
     // NaN fails both tests too.
-    if (!(k >= 0.0 && k <= COLUMNS)) return -1;
+    if (!(k >= 0.0 && k <= columns)) return -1;
     return static_cast<int>(k);
 }
 

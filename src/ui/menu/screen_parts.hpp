@@ -28,11 +28,12 @@ struct SongCellRow {
 // column is the selected column.
 void song_cell(OledBuffer& buf, const SongCellRow& row, int column, int x, int width, std::string_view text);
 
-// The slice editor's zoomed view of a sample, 126 columns wide.
+// The slice editor's zoomed view of a sample.
 struct ZoomView {
     double length = 0;  // sample length L in frames
     double centre = 0;  // the view's centre c in frames
-    double zoom = 0;    // zoom exponent z: the view spans L / 2^z frames (at least 126)
+    double zoom = 0;    // zoom exponent z: the view spans L / 2^z frames (at least a frame a column)
+    int columns = 0;    // the view's width in columns
     int x0 = 0;         // the view's left column
     int top = 0;        // its top row
     int height = 0;     // its height in rows
@@ -44,8 +45,8 @@ struct ZoomView {
 // draws nothing.
 void zoom_marker(OledBuffer& buf, const ZoomView& view, double position, int direction);
 
-// The column (0..125, or 126 at the right end) of a position in the view, or
-// -1 when it lies outside.
+// The column (0..columns - 1, or columns at the right end) of a position in the
+// view, or -1 when it lies outside.
 int zoom_column(const ZoomView& view, double position) noexcept;
 
 }  // namespace quill

@@ -86,7 +86,7 @@ void draw_linked_icon(OledBuffer& buf, bool linked) {
 
 // The column of a frame position in the view, saturated to 32 bits.
 std::int32_t view_column(double position, double left, double span) {
-    return sat_cast<std::int32_t>(std::floor((position - left) / span * 126.0));
+    return sat_cast<std::int32_t>(std::floor((position - left) / span * SliceView::COLUMNS));
 }
 
 // One channel's waveform in its band: lit outside the slice, dark inside it.
@@ -94,7 +94,7 @@ void draw_slice_waveform(OledBuffer& buf, std::span<const float> peaks, int y, i
     constexpr int H = 18;
     const float half = H / 2.0f;
     const float mid = static_cast<float>(y) + half - 0.5f;
-    for (int k = 0; k < 126 && k < static_cast<int>(peaks.size()); ++k) {
+    for (int k = 0; k < SliceView::COLUMNS && k < static_cast<int>(peaks.size()); ++k) {
         const float a = fmax_nan(fmin_nan(peaks[static_cast<std::size_t>(k)], 1.0f) * half, 0.5f);
         const int top = std::max(y, static_cast<int>(sat_cast<std::int32_t>(std::round(mid - a))));
         const int bottom = std::min(y + H - 1, static_cast<int>(sat_cast<std::int32_t>(std::round(mid + a))));
@@ -151,23 +151,23 @@ void draw_slice_edit_screen(const App& app, const ScreenClock&, OledBuffer& buf)
 
     // The view window and the slice's columns in it.
     const double nd = static_cast<double>(n);
-    const double h = 0.5 * fmax_nan(1.0, fmin_nan(nd, fmax_nan(nd / std::exp2(view.zoom), 126.0)));
+    const double h = 0.5 * fmax_nan(1.0, fmin_nan(nd, fmax_nan(nd / std::exp2(view.zoom), double{SliceView::COLUMNS})));
     const double c = clamp_nan(view.centre, h, fmax_nan(nd - h, h));
     const double left = c - h;
     const double span = 2 * h;
     const std::uint32_t last = std::max(slice.start, slice.end == 0 ? 0u : slice.end - 1);
     const std::int32_t cs = view_column(slice.start, left, span);
     const std::int32_t ce = view_column(last, left, span);
-    if (cs < 126 && ce >= 0) {
+    if (cs < SliceView::COLUMNS && ce >= 0) {
         const int x0 = std::max(cs, 0);
-        Oled::fill_rect(buf, x0 + 1, 18, std::min(ce, 125) - x0 + 1, 39, 1);
+        Oled::fill_rect(buf, x0 + 1, 18, std::min(ce, SliceView::COLUMNS - 1) - x0 + 1, 39, 1);
     }
 
     const auto peaks = slice_peaks(sample, view);
     draw_slice_waveform(buf, peaks[0], 19, cs, ce);
     draw_slice_waveform(buf, peaks[1], 38, cs, ce);
 
-    const ZoomView zoom_view{nd, view.centre, static_cast<double>(view.zoom), 1, 18, 39};
+    const ZoomView zoom_view{nd, view.centre, static_cast<double>(view.zoom), SliceView::COLUMNS, 1, 18, 39};
     zoom_marker(buf, zoom_view, slice.start, 1);
     zoom_marker(buf, zoom_view, slice.loop, 0);
     zoom_marker(buf, zoom_view, slice.end, -1);
