@@ -365,17 +365,13 @@ protected:
 
     // Ends the server with `signal` and waits until it is gone (reaped: a
     // killed server holds its name until then), at most 30 s; past that it
-    // is described and killed. Only the machine delays a server's end after
-    // SIGKILL: a starved one was seen to take over 30 s to take down its last
-    // thread, so that wait is 120 s.
+    // is described and killed.
     void end_server(int signal) {
         ::kill(server_pid_, signal);
         const auto gone = [&] { return ::waitpid(server_pid_, nullptr, WNOHANG) == server_pid_ || ::kill(server_pid_, 0) != 0; };
-        const auto limit = signal == SIGKILL ? 120s : 30s;
-        if (poll_until(Steady::now() + limit, gone)) return;
-        ADD_FAILURE() << "the JACK server did not end within " << limit.count() << " s of signal " << signal
-                      << "; its threads:\n" << test_support::thread_states(server_pid_)
-                      << test_support::thread_stacks(server_pid_);
+        if (poll_until(Steady::now() + 30s, gone)) return;
+        ADD_FAILURE() << "the JACK server did not end within 30 s of signal " << signal << "; its threads:\n"
+                      << test_support::thread_states(server_pid_) << test_support::thread_stacks(server_pid_);
         ::kill(server_pid_, SIGKILL);
         poll_until(Steady::now() + 10s, gone);
     }
