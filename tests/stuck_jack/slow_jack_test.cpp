@@ -227,6 +227,15 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// In a SlowJack test's body: ends the test's server with SIGKILL, and skips
+// the test, saying so, when the machine has not ended the killed server in
+// time (see end_server).
+#define END_SERVER_KILLED_OR_SKIP()                        \
+    do {                                                   \
+        end_server(SIGKILL);                               \
+        if (server_left_) GTEST_SKIP() << *server_left_;   \
+    } while (0)
+
 class SlowJack : public test_support::ProgramOnDisplayTest {
 protected:
     void SetUp() override {
@@ -247,7 +256,8 @@ protected:
     void TearDown() override {
         if (server_pid_ > 0) {
             ::kill(server_pid_, SIGCONT);
-            end_server(SIGTERM);
+            // A server the machine has not yet ended is already described.
+            if (!server_left_) end_server(SIGTERM);
             script("stop");
             // The log of a server that failed a test is kept, under the test's name.
             if (HasFailure()) {
@@ -365,15 +375,49 @@ protected:
 
     // Ends the server with `signal` and waits until it is gone (reaped: a
     // killed server holds its name until then), at most 30 s; past that it
-    // is described and killed.
+    // is described and killed. A server killed with SIGKILL whose first
+    // thread has ended and whose others are all runnable, none waiting on
+    // anything (no other process can hold such a thread), is one the machine
+    // has not yet ended: it is kept in `server_left_`, for the test to say and
+    // be skipped on (the server cannot start again under its name), and is
+    // not a failure.
     void end_server(int signal) {
         ::kill(server_pid_, signal);
         const auto gone = [&] { return ::waitpid(server_pid_, nullptr, WNOHANG) == server_pid_ || ::kill(server_pid_, 0) != 0; };
         if (poll_until(Steady::now() + 30s, gone)) return;
-        ADD_FAILURE() << "the JACK server did not end within 30 s of signal " << signal << "; its threads:\n"
-                      << test_support::thread_states(server_pid_) << test_support::thread_stacks(server_pid_);
+        const std::string described = "(this process is " + std::to_string(::getpid()) + ")\n" +
+                                      test_support::process_holders(server_pid_) + "its threads:\n" +
+                                      test_support::thread_states(server_pid_);
+        if (signal == SIGKILL && ended_but_runnable(server_pid_)) {
+            server_left_ = "the JACK server killed with SIGKILL was not gone within 30 s: the machine had not yet "
+                           "ended its threads, all runnable and waiting on nothing " + described;
+            std::printf("%s\n", server_left_->c_str());
+            return;
+        }
+        ADD_FAILURE() << "the JACK server did not end within 30 s of signal " << signal << ' ' << described
+                      << test_support::thread_stacks(server_pid_);
         ::kill(server_pid_, SIGKILL);
         poll_until(Steady::now() + 10s, gone);
+    }
+
+    // Whether the process `pid` is one whose first thread has ended (a
+    // zombie) and whose other threads are each runnable: what the kernel
+    // still has to do of a killed process, and nothing waited on.
+    static bool ended_but_runnable(pid_t pid) {
+        const fs::path proc = fs::path("/proc") / std::to_string(pid);
+        const auto state = [](const fs::path& stat_file) {
+            const std::string stat = test_support::read_whole_file(stat_file);
+            const auto after_name = stat.rfind(") ");
+            return after_name == std::string::npos || after_name + 2 >= stat.size() ? '?' : stat[after_name + 2];
+        };
+        if (state(proc / "stat") != 'Z') return false;
+        if (test_support::read_whole_file(proc / "status").find("TracerPid:\t0\n") == std::string::npos) return false;
+        std::error_code ec;
+        for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
+            if (task.path().filename() == std::to_string(pid)) continue;
+            if (state(task.path() / "stat") != 'R') return false;
+        }
+        return !ec;
     }
 
     // Starts the server again under its name; false when it did not start.
@@ -542,6 +586,7 @@ protected:
     std::unique_ptr<toolkit::testing::ProgramWindows> x_;
     std::string server_;
     pid_t server_pid_ = 0;
+    std::optional<std::string> server_left_;  // a killed server the machine has not ended: what it was
     std::optional<test_support::TestPulseServer> pulse_;  // the PulseAudio server, when the test runs one
 };
 
@@ -691,6 +736,7 @@ void SlowJack::restart_three_times(const RestartRun& how) {
         const auto said_gone = [&] { return output_ends_said(test_support::read_whole_file(run / "err.txt")); };
         const std::size_t lines_at_end = said_gone();
         end_server(c.signal);
+        if (server_left_) return r;
         ++server_ends;
         peer.end(10s);
         const auto gone = Steady::now();
@@ -735,10 +781,12 @@ void SlowJack::restart_three_times(const RestartRun& how) {
         };
         stop();
         Restarted r = restart(c);
+        if (server_left_) GTEST_SKIP() << *server_left_;
         if (!r.ports || *r.ports > 8.0 || !r.midi || !r.sound || r.gone_pictures == 0 || r.rate_pictures > 0 ||
             !r.no_audio_shown) {
             stop();
             r = restart(c);
+            if (server_left_) GTEST_SKIP() << *server_left_;
         }
         EXPECT_GT(r.gone_pictures, 0);
         EXPECT_EQ(r.rate_pictures, 0) << "a rate shown while no output was open";
@@ -909,7 +957,7 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
             std::printf("the server answers no client (%s): it is started again\n", up.message());
             program.end(END_LIMIT);
             peer.end(10s);
-            end_server(SIGKILL);
+            END_SERVER_KILLED_OR_SKIP();
             ASSERT_TRUE(start_server());
             peer = start_peer(run);
             program = start_program(run);
@@ -922,7 +970,7 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
         ::kill(server_pid_, SIGKILL);
         if (moment == Moment::JustAfterTheKill) std::this_thread::sleep_for(30ms);
         if (moment == Moment::WhileGone || moment == Moment::AsItStartsAgain) {
-            end_server(SIGKILL);
+            END_SERVER_KILLED_OR_SKIP();
             peer.end(10s);
             if (moment == Moment::WhileGone) std::this_thread::sleep_for(1s);
         }
@@ -934,7 +982,7 @@ TEST_F(SlowJack, ItClosesOnSigtermAtEveryMomentOfARestart) {
         EXPECT_EQ(ended.exit_code, 0) << test_support::read_whole_file(run / "err.txt");
         peer.end(10s);
         if (moment != Moment::AsItStartsAgain) {
-            end_server(SIGKILL);
+            END_SERVER_KILLED_OR_SKIP();
             ASSERT_TRUE(start_server());
         }
     }
@@ -1561,7 +1609,7 @@ TEST_F(SlowJack, ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInpu
     for (std::size_t i = 0; i < count; ++i) {
         const Round& round = rounds[i];
         SCOPED_TRACE(round.what);
-        end_server(SIGKILL);
+        END_SERVER_KILLED_OR_SKIP();
         std::this_thread::sleep_for(1300ms);
         // Numbered from the threads made so far: the program's tries while
         // the server is gone make threads too, and count as the restart's.

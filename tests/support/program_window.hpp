@@ -56,6 +56,30 @@ inline std::string thread_states(pid_t pid) {
                (after_name == std::string::npos ? std::string("?") : stat.substr(after_name + 2, 1)) +
                ", system call " + syscall.substr(0, syscall.find(' ')) + ", in " + first_line(task.path() / "wchan") +
                "\n";
+        // Where in the kernel, when this process may read it: what a
+        // thread that runs there and does not end is doing.
+        std::string kernel = read_whole_file(task.path() / "stack");
+        for (std::size_t at = 0, lines = 0; at < kernel.size() && lines < 12; ++lines) {
+            const std::size_t end = std::min(kernel.find('\n', at), kernel.size());
+            out += "      " + kernel.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+    }
+    return out;
+}
+
+// Who holds the process `pid`: its state, parent and tracer, as /proc says.
+// For a process that should have ended and been reaped.
+inline std::string process_holders(pid_t pid) {
+    const std::string status = read_whole_file(std::filesystem::path("/proc") / std::to_string(pid) / "status");
+    std::string out;
+    for (std::size_t at = 0; at < status.size();) {
+        const std::size_t end = std::min(status.find('\n', at), status.size());
+        const std::string_view line(status.data() + at, end - at);
+        if (line.starts_with("State:") || line.starts_with("PPid:") || line.starts_with("TracerPid:") ||
+            line.starts_with("Threads:") || line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
+            out.append("  ").append(line).append("\n");
+        at = end + 1;
     }
     return out;
 }
