@@ -1108,13 +1108,21 @@ private:
     std::atomic<std::size_t> count_{0};
 };
 
+// The longest silence a change of the buffer size may leave. Under a
+// sanitizer the program does each cycle several times slower: at 32 frames
+// (two thirds of a millisecond a cycle) on two cores that other work keeps
+// busy its cycles miss their time in bursts of up to a second, and the
+// sound and the clock come back as the cycles do. A program that stops the
+// sound, or holds the server, leaves the whole window silent (2.5 s).
+constexpr double LONGEST_SILENCE = test_support::sized(0.5, 1.5);
+
 // What one change of the buffer size did to what the listener heard.
 struct SizeChange {
     bool taken = false;          // cycles of the new size came
     double longest_silence = 0;  // seconds without sound around the change
     unsigned clocks_after = 0;   // MIDI clock bytes in the second after it settled
     std::string no_cycle;        // when no cycle came at all: what the server and the program did
-    bool within_bounds() const { return taken && longest_silence <= 0.5 && clocks_after > 0; }
+    bool within_bounds() const { return taken && longest_silence <= LONGEST_SILENCE && clocks_after > 0; }
 };
 
 // The longest time in `cycles` between two that sounded (or from the first
@@ -1228,7 +1236,7 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
         }
         if (program.pid() <= 0) break;  // the server did not answer: said above
         EXPECT_TRUE(m.taken) << "the server did not take the size";
-        EXPECT_LE(m.longest_silence, 0.5) << m.no_cycle;
+        EXPECT_LE(m.longest_silence, LONGEST_SILENCE) << m.no_cycle;
         EXPECT_GT(m.clocks_after, 0u) << "the MIDI clock stopped";
         last = frames;
     }
