@@ -39,7 +39,7 @@ function(quill_test name)
   # A test program's sources are compiled several to a unit, so the test
   # framework's headers are read once per unit rather than once per file. Names
   # at file scope must therefore differ between the files of one program.
-  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILL_UNITY_BATCH_SIZE})
   # The test framework's headers come precompiled, once for all test programs.
   target_precompile_headers(test_${name} REUSE_FROM quill_test_pch)
   add_dependencies(quill_tests test_${name})

@@ -41,12 +41,15 @@ inline void make_midi_track(PlaySnapshot& s, std::size_t t, std::int16_t channel
     s.tracks[t].values[pid::CHAN] = channel;
 }
 
+// The rate the harness runs its engine at.
+inline constexpr std::uint32_t HARNESS_RATE = 48000;
+
 struct Harness {
     EngineConnection link;
 
     explicit Harness(std::unique_ptr<PlaySnapshot> initial = snapshot(0), bool with_midi = true,
                      std::uint64_t command_capacity = COMMAND_RING_CAPACITY)
-        : link(connect_engine(std::move(initial), 48000, command_capacity, with_midi)) {}
+        : link(connect_engine(std::move(initial), HARNESS_RATE, command_capacity, with_midi)) {}
 
     Engine& engine() { return *link.engine; }
     AudioHandle& ui() { return link.handle; }

@@ -15,10 +15,9 @@ namespace {
 
 using test::BLOCKS_PER_STEP;
 using test::Harness;
+using test::HARNESS_RATE;
 using test::probe_pattern;
 using test::sample_of;
-
-constexpr double RATE = 48000.0;
 
 // Track 0 plays `machine` with a sample of `frames` frames in slot 1.
 std::unique_ptr<PlaySnapshot> sound_pattern(Machine machine, std::size_t frames = 4800) {
@@ -51,7 +50,7 @@ TEST(TriggerVoice, GateLengthFollowsLenAtTheTempo) {
 
 TEST(TriggerVoice, RepitchPlaysTheSampleInItsBarsAndIgnoresTune) {
     // Four seconds are two bars at 120 BPM.
-    auto s = sound_pattern(Machine::Repitch, std::size_t(4 * RATE));
+    auto s = sound_pattern(Machine::Repitch, std::size_t{4} * HARNESS_RATE);
     s->tracks[0].values[pid::BARS] = 2;
     s->tracks[0].values[pid::TUNE] = 7;
     Harness h(std::move(s));
@@ -61,7 +60,7 @@ TEST(TriggerVoice, RepitchPlaysTheSampleInItsBarsAndIgnoresTune) {
     trigger(h, 0, 72);
     EXPECT_DOUBLE_EQ(v.rate_ratio, 2.0);
     EXPECT_EQ(v.start, 0.0);
-    EXPECT_EQ(v.end, 4 * RATE);
+    EXPECT_EQ(v.end, 4.0 * HARNESS_RATE);
 }
 
 TEST(TriggerVoice, SampleMachineRanges) {
@@ -236,7 +235,7 @@ TEST(TriggerVoice, EnvelopeHoldAndFilterEnvelopeStart) {
     EXPECT_EQ(v.amp_env.hold_left, 0.0f);
     EXPECT_TRUE(v.filter_env_pending);
     EXPECT_EQ(v.filter_env.stage, ENV_IDLE);
-    EXPECT_NEAR(v.filter_env_delay_left, 10.0 * RATE, 1.0);
+    EXPECT_NEAR(v.filter_env_delay_left, 10.0 * HARNESS_RATE, 1.0);
     h.engine().current->tracks[0].values[pid::HOLD] = 0;
     trigger(h, 0);
     EXPECT_EQ(v.amp_env.hold_forever, 0);
@@ -245,7 +244,7 @@ TEST(TriggerVoice, EnvelopeHoldAndFilterEnvelopeStart) {
     h.engine().current->tracks[0].values[pid::HOLD] = 64;
     trigger(h, 0);
     EnvelopeState idle;
-    set_amp_envelope(idle, 0.0f, 64.0f, 64.0f, 0.0f, 64.0f, 0.0f, float(RATE));
+    set_amp_envelope(idle, 0.0f, 64.0f, 64.0f, 0.0f, 64.0f, 0.0f, float(HARNESS_RATE));
     EXPECT_EQ(v.amp_env.hold_left, idle.hold_left);
     EXPECT_GT(v.amp_env.hold_left, 0.0f);
 }
