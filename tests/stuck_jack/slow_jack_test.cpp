@@ -86,7 +86,10 @@
 //   So is a jack_bufsize refused because the server could not start its own
 //   driver thread again within its own one-second wait ("Cannot start thread"
 //   in its log): from then on the server runs no cycle, whatever its clients
-//   do.
+//   do; and one whose client the server could not let in because its own
+//   driver thread finished no cycle within five seconds ("Driver is not
+//   running"): the driver runs its cycles without waiting for any client, so
+//   only a machine that starves it stops them.
 // - AStartWhoseJackLibraryThreadsBeginLateLivesAndPlays and
 //   ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInputBack: the
 //   library's threads begin 1.3-7 s late (a test hook); the output must open
@@ -1202,12 +1205,23 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
             // begun within a second of the server's own waiting: a machine
             // that starves the server. Its clients have no part in it (the
             // driver is stopped, no cycle runs), and the server runs no cycle
-            // from then on.
+            // from then on. And a server whose driver's thread finished no
+            // cycle within five seconds cannot let a client in: it runs its
+            // cycles without waiting for any client (asynchronous mode), so
+            // only the machine stops them.
             const std::string log = test_support::read_whole_file(server_log());
-            if (log.find("Cannot start thread", std::min(log_before, log.size())) != std::string::npos) {
-                server_stalled = said + ", and the server could not start its driver's thread again in time (its log: "
-                                        "\"Cannot start thread\"), so it runs no cycle from then on; " +
-                                 not_answering(program.pid());
+            const auto in_log = [&](const char* line) {
+                return log.find(line, std::min(log_before, log.size())) != std::string::npos;
+            };
+            const char* why = in_log("Cannot start thread")
+                                  ? "the server could not start its driver's thread again in time (its log: "
+                                    "\"Cannot start thread\"), so it runs no cycle from then on"
+                              : in_log("Driver is not running")
+                                  ? "the server's driver's thread finished no cycle within 5 s, so it could not let "
+                                    "the client in (its log: \"Driver is not running\")"
+                                  : nullptr;
+            if (why) {
+                server_stalled = said + ", and " + why + "; " + not_answering(program.pid());
                 ::kill(program.pid(), SIGKILL);
                 program.end(10s);
                 return m;
