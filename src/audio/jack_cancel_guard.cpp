@@ -101,16 +101,21 @@ namespace {
 
 // ---- what the library calls instead ------------------------------------------------
 
-int guarded_mutex_lock(pthread_mutex_t* mutex) {
-    JackThreadGuard* g = this_thread_guard;
+// The thread begins a call that a cancel must not cut short (it takes a lock).
+void enter_held(JackThreadGuard* g) {
     if (g && g->held.fetch_add(1) == 0 && g->cancel_waiting.load()) {
         // Holding nothing: the cancel that waits acts here. With cancellation
-        // held off it acts later, and the mutex is taken as asked.
+        // held off it acts later, and the call goes on as asked.
         g->held.fetch_sub(1);
         pthread_cancel(pthread_self());
         pthread_testcancel();
         g->held.fetch_add(1);
     }
+}
+
+int guarded_mutex_lock(pthread_mutex_t* mutex) {
+    JackThreadGuard* g = this_thread_guard;
+    enter_held(g);
     const int rc = pthread_mutex_lock(mutex);
     if (g && rc != 0) release(*g);
     return rc;
@@ -146,6 +151,21 @@ int guarded_cond_timedwait(pthread_cond_t* cond, pthread_mutex_t* mutex, const t
     const int rc = pthread_cond_timedwait(cond, mutex, until);
     if (g) g->held.fetch_add(1);
     return rc;
+}
+
+// The C library looks an error's text up in its message catalogue holding
+// its locale lock. The library asks for one in a client's notification
+// thread as the client's server goes away (the socket read that failed),
+// just when the program closes the client and the library cancels that
+// thread: cancelled there, the thread would leave the lock taken, and every
+// later change of locale would wait for good, the C library's own at the end
+// of the process among them.
+char* guarded_strerror(int error) {
+    JackThreadGuard* g = this_thread_guard;
+    enter_held(g);
+    char* text = std::strerror(error);
+    if (g) release(*g);
+    return text;
 }
 
 int guarded_cancel(pthread_t thread) {
@@ -295,6 +315,7 @@ const Hook HOOKS[] = {
     {"pthread_cond_wait", reinterpret_cast<void*>(&guarded_cond_wait)},
     {"pthread_cond_timedwait", reinterpret_cast<void*>(&guarded_cond_timedwait)},
     {"pthread_cancel", reinterpret_cast<void*>(&guarded_cancel)},
+    {"strerror", reinterpret_cast<void*>(&guarded_strerror)},
 };
 
 // The relocation types of the slots the dynamic linker fills, by machine.

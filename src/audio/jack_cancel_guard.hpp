@@ -14,13 +14,18 @@
 // of closings stopped within a few hundred.
 //
 // The guard puts the library's own calls to pthread_cancel, to the mutex
-// functions and to the condition waits through code of ours: a cancel of one
-// of the library's threads waits (at most JACK_CANCEL_WAIT) until the thread
-// holds none of the library's mutexes, and a thread whose cancel is waiting
-// cancels itself before it takes one. Only the library's calls change; the
+// functions, to the condition waits and to strerror (which takes the C
+// library's locale lock) through code of ours: a cancel of one of the
+// library's threads waits (at most JACK_CANCEL_WAIT) until the thread holds
+// none of the library's mutexes and is not inside strerror, and a thread
+// whose cancel is waiting cancels itself before it takes one or enters it. Only the library's calls change; the
 // rest of the process calls the functions as they are. A library that also
 // takes locks the guard does not count (a timed mutex lock, read-write or
-// spin locks) is left unguarded, and standard error says so once.
+// spin locks) is left unguarded, and standard error says so once. Limit: of
+// the library's calls into the C library that take the C library's own locks
+// only strerror is counted; the others (the memory allocator, standard error:
+// the library's messages go to the program, which drops them) were not met
+// where the library cancels a thread.
 //
 // The guard creates the library's threads itself (jack_set_thread_creator).
 // The library starts each of its threads (JACK 2 1.9.21: the message

@@ -2,18 +2,30 @@
 // of, by the lock functions they import, and, on the JACK library this
 // program runs with, that the first opening puts it in place: the library's
 // slots lead to the guard, and the pages that the dynamic linker made
-// read-only are read-only again. Needs no JACK server.
+// read-only are read-only again; and that a cancel never leaves the C
+// library's locale lock taken by a thread asking for an error's text.
+// Needs no JACK server.
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <locale.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +116,80 @@ TEST(JackCancelGuard, TheFirstOpeningPutsItInPlaceOnTheJackLibrary) {
     ::dl_iterate_phdr(&find_read_only_pages, &read_only);
     ASSERT_LT(read_only.begin, read_only.end) << "the JACK library has no pages made read-only";
     EXPECT_EQ(writable_mappings(read_only), std::vector<std::string>{});
+}
+
+// A thread of the library's (made by the guard's creator, as the library
+// makes them, and cancellable at any instruction, as the library sets its
+// threads) that asks the library's way for an error's text without pause.
+struct TextAsker {
+    char* (*ask)(int) = nullptr;
+    std::atomic<bool> asking{false};
+};
+
+void* ask_for_texts(void* arg) {
+    auto& asker = *static_cast<TextAsker*>(arg);
+    ::pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, nullptr);
+    for (;;) {
+        asker.ask(EIO);
+        asker.asking.store(true);
+    }
+    return nullptr;
+}
+
+// Whether a process started from this one can take the C library's locale
+// lock (a copy of the global locale takes it) within 10 s. A child is asked,
+// so that a lock left taken keeps no thread of the test waiting.
+bool locale_lock_free() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(::duplocale(LC_GLOBAL_LOCALE) ? 0 : 2);
+    if (child < 0) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(JackCancelGuard, ACancelNeverCutsShortTheLibrarysAskingForAnErrorText) {
+    { const JackOpening opening; }
+    ASSERT_TRUE(jack_cancellation_guarded()) << "the JACK library's thread cancels could not be guarded";
+    void* ask = nullptr;
+    void* cancel = nullptr;
+    for (const JackGuardSlot& s : jack_guard_slots()) {
+        if (s.function == "strerror") ask = *s.slot;
+        if (s.function == "pthread_cancel") cancel = *s.slot;
+    }
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_NE(ask, nullptr) << "the library's strerror leads past the guard";
+    if (!ask) ask = ::dlsym(RTLD_DEFAULT, "strerror");
+    const auto cancel_as_the_library = reinterpret_cast<int (*)(pthread_t)>(cancel);
+
+    // The text is asked for most of each moment: cancelled unguarded, nearly
+    // every thread leaves the lock taken.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        TextAsker asker;
+        asker.ask = reinterpret_cast<char* (*)(int)>(ask);
+        pthread_t thread{};
+        ASSERT_EQ(jack_guard_thread_creator()(&thread, nullptr, &ask_for_texts, &asker), 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!asker.asking.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(asker.asking.load()) << "the thread did not begin asking within 10 s";
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        ASSERT_EQ(cancel_as_the_library(thread), 0);
+        timespec limit{};
+        ::clock_gettime(CLOCK_REALTIME, &limit);
+        limit.tv_sec += 10;
+        ASSERT_EQ(::pthread_timedjoin_np(thread, nullptr, &limit), 0) << "the cancelled thread did not end within 10 s";
+        ASSERT_TRUE(locale_lock_free()) << "the cancelled thread left the C library's locale lock taken";
+    }
 }
 
 }  // namespace jack_guard
