@@ -32,6 +32,7 @@
 
 #include "audio/jack_cancel_guard.hpp"
 #include "audio/jack_openings.hpp"
+#include "support/poll.hpp"
 
 namespace quill {
 namespace jack_guard {
@@ -143,15 +144,12 @@ bool locale_lock_free() {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(::duplocale(LC_GLOBAL_LOCALE) ? 0 : 2);
     if (child < 0) return false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!test_support::poll_until(std::chrono::steady_clock::now() + std::chrono::seconds(10),
+                                  [&] { return ::waitpid(child, &status, WNOHANG) == child; })) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -178,10 +176,9 @@ TEST(JackCancelGuard, ACancelNeverCutsShortTheLibrarysAskingForAnErrorText) {
         asker.ask = reinterpret_cast<char* (*)(int)>(ask);
         pthread_t thread{};
         ASSERT_EQ(jack_guard_thread_creator()(&thread, nullptr, &ask_for_texts, &asker), 0);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!asker.asking.load() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(asker.asking.load()) << "the thread did not begin asking within 10 s";
+        ASSERT_TRUE(test_support::poll_until(std::chrono::steady_clock::now() + std::chrono::seconds(10),
+                                             [&] { return asker.asking.load(); }))
+            << "the thread did not begin asking within 10 s";
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         ASSERT_EQ(cancel_as_the_library(thread), 0);
         timespec limit{};

@@ -408,17 +408,12 @@ protected:
     // still has to do of a killed process, and nothing waited on.
     static bool ended_but_runnable(pid_t pid) {
         const fs::path proc = fs::path("/proc") / std::to_string(pid);
-        const auto state = [](const fs::path& stat_file) {
-            const std::string stat = test_support::read_whole_file(stat_file);
-            const auto after_name = stat.rfind(") ");
-            return after_name == std::string::npos || after_name + 2 >= stat.size() ? '?' : stat[after_name + 2];
-        };
-        if (state(proc / "stat") != 'Z') return false;
+        if (test_support::proc_state(proc / "stat") != 'Z') return false;
         if (test_support::read_whole_file(proc / "status").find("TracerPid:\t0\n") == std::string::npos) return false;
         std::error_code ec;
         for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
             if (task.path().filename() == std::to_string(pid)) continue;
-            if (state(task.path() / "stat") != 'R') return false;
+            if (test_support::proc_state(task.path() / "stat") != 'R') return false;
         }
         return !ec;
     }

@@ -36,6 +36,15 @@ inline bool program_window_drawn(toolkit::testing::ProgramWindows& x, pid_t pid)
     return top && toolkit::testing::count_colour(*top, fill.r, fill.g, fill.b) > 1000;
 }
 
+// The state letter of a process or thread by its /proc stat file ('R', 'S',
+// 'Z' …), '?' when it cannot be read. The state follows the name, which may
+// itself hold ") ".
+inline char proc_state(const std::filesystem::path& stat_file) {
+    const std::string stat = read_whole_file(stat_file);
+    const auto after_name = stat.rfind(") ");
+    return after_name == std::string::npos || after_name + 2 >= stat.size() ? '?' : stat[after_name + 2];
+}
+
 // What each thread of the process `pid` is doing, one line each: its name,
 // its state, the system call it waits in (its number, as /proc gives it) and
 // where in the kernel. For a failure that must say where a program hung.
@@ -49,13 +58,10 @@ inline std::string thread_states(pid_t pid) {
     std::string out;
     std::error_code ec;
     for (const auto& task : fs::directory_iterator(tasks, ec)) {
-        const std::string stat = first_line(task.path() / "stat");
-        const auto after_name = stat.rfind(") ");  // the state follows the name
         const std::string syscall = first_line(task.path() / "syscall");
         out += "  " + task.path().filename().string() + " \"" + first_line(task.path() / "comm") + "\" state " +
-               (after_name == std::string::npos ? std::string("?") : stat.substr(after_name + 2, 1)) +
-               ", system call " + syscall.substr(0, syscall.find(' ')) + ", in " + first_line(task.path() / "wchan") +
-               "\n";
+               proc_state(task.path() / "stat") + ", system call " + syscall.substr(0, syscall.find(' ')) + ", in " +
+               first_line(task.path() / "wchan") + "\n";
         // Where in the kernel, when this process may read it: what a
         // thread that runs there and does not end is doing.
         std::string kernel = read_whole_file(task.path() / "stack");
