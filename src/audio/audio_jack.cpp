@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstddef>
 #include <span>
@@ -88,10 +89,16 @@ public:
     }
 
     // The end is reported to the error callback once, in the words it is
-    // said in.
+    // said in. A client that its server left out (it runs others, not this
+    // one) has ended too: it would stay silent for good, and another one
+    // takes its place.
     std::optional<std::string> ended() const override {
-        if (!client_ || !played_.load(std::memory_order_acquire) || !client_->gone()) return std::nullopt;
-        std::string why = server_went_away(SoundSystem::Jack);
+        if (!client_ || !played_.load(std::memory_order_acquire)) return std::nullopt;
+        std::string why;
+        if (client_->gone()) why = server_went_away(SoundSystem::Jack);
+        else if (left_out_.load() || client_->left_out(std::chrono::steady_clock::now())) why = JACK_CLIENT_LEFT_OUT;
+        else return std::nullopt;
+        left_out_.store(!client_->gone());
         if (error_ && !end_reported_.exchange(true)) error_(why);
         return why;
     }
@@ -130,6 +137,7 @@ private:
     std::unique_ptr<InputCallback> input_;
     StreamErrorCallback error_;
     mutable std::atomic<bool> end_reported_{false};
+    mutable std::atomic<bool> left_out_{false};  // once seen, for good
     std::vector<std::string> peers_;    // the device's ports, one per channel
     std::vector<jack_port_t*> ports_;   // ours, one per channel
     std::vector<float*> buffers_;       // the cycle's port buffers

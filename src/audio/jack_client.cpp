@@ -20,8 +20,12 @@ namespace {
 void quiet(const char*) {}
 
 // How often an opening whose client waits on another client's signal is made
-// again before the client is taken as it is.
+// before it counts as a server that did not start the client in time (the
+// caller opens it again later).
 constexpr int OPENINGS_FOR_OWN_SIGNAL = 5;
+// The longest a server's frame time stands still while the server runs: far
+// longer than its longest cycle. Longer, the server pauses.
+constexpr std::chrono::milliseconds FRAME_TIME_STILL{1000};
 // The pause before it is made again.
 constexpr std::chrono::milliseconds PAUSE_BEFORE_OPENING_AGAIN{20};
 
@@ -70,15 +74,15 @@ Result<std::unique_ptr<JackClient>> JackClient::open(const std::string& name, Ja
             late = opening.late();
         }
         if (!jack) return late ? not_answering_error(JACK_NOT_STARTED_IN_TIME) : unreachable_error(JACK_UNREACHABLE);
-        if (opening_count == OPENINGS_FOR_OWN_SIGNAL ||
-            !waits_on_another_clients_signal(memory_map(), jack_get_client_name(jack)))
-            break;
+        if (!waits_on_another_clients_signal(memory_map(), jack_get_client_name(jack))) break;
         // Closing it gives the entry up; the other clients meanwhile take in
-        // the notices they are behind on.
+        // the notices they are behind on. Such a client is never kept: it
+        // would never run a cycle.
         {
             const JackClosing closing;
             jack_client_close(jack);
         }
+        if (opening_count == OPENINGS_FOR_OWN_SIGNAL) return not_answering_error(JACK_NOT_STARTED_IN_TIME);
         std::this_thread::sleep_for(PAUSE_BEFORE_OPENING_AGAIN);
     }
     std::unique_ptr<JackClient> client(new JackClient(jack, cycle, count_late));
@@ -125,8 +129,13 @@ JackClient::~JackClient() {
 // (audio/jack_openings.hpp). Either failure counts as a server that did not
 // answer in time: the caller tries again.
 Status JackClient::activate() {
+    rate_ = jack_get_sample_rate(jack_);
+    ran_at_.store(jack_last_frame_time(jack_));
     JackThreadsMade threads;
-    if (jack_activate(jack_) == 0) return {};
+    if (jack_activate(jack_) == 0) {
+        active_.store(true, std::memory_order_release);
+        return {};
+    }
     jack_deactivate(jack_);
     if (!threads.end(JACK_LATE_THREAD_END_WAIT)) leave_open(threads.left());
     return not_answering_error(JACK_NOT_STARTED_IN_TIME);
@@ -169,8 +178,9 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
     if (!self) return 0;
     // Closing the client cancels this thread: not inside the cycle's work.
     run_without_cancellation([&] {
+        const jack_nframes_t start = jack_last_frame_time(self->jack_);
+        self->ran_at_.store(start, std::memory_order_relaxed);
         self->entered_.fetch_add(1);
-        const jack_nframes_t start = self->count_late_ ? jack_last_frame_time(self->jack_) : 0;
         self->cycle_.process(frames);
         if (self->count_late_) self->count_late(start, frames);
         self->left_.fetch_add(1);
@@ -179,11 +189,35 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
 }
 
 void JackClient::count_late(jack_nframes_t start, jack_nframes_t frames) noexcept {
-    // Frame times wrap: their difference, as a signed count, says which came first.
-    const bool missed = next_start_ && std::int32_t(start - *next_start_) > 0;
-    const bool overran = jack_frames_since_cycle_start(jack_) > frames;
-    if (missed || overran) late_.fetch_add(1, std::memory_order_relaxed);
+    std::uint64_t late = 0;
+    // Frame times wrap: their difference, as a signed count, says which came
+    // first. Each buffer of frames past the expected start is a cycle missed.
+    if (next_start_) {
+        const std::int32_t missed = std::int32_t(start - *next_start_);
+        if (missed > 0 && frames > 0) late += (std::uint64_t(missed) + frames - 1) / frames;
+    }
+    if (jack_frames_since_cycle_start(jack_) > frames) ++late;  // its work ended after the next was due
+    if (late > 0) late_.fetch_add(late, std::memory_order_relaxed);
     next_start_ = start + frames;
+}
+
+bool JackClient::left_out(std::chrono::steady_clock::time_point now) const {
+    if (!active_.load(std::memory_order_acquire) || kept_open_ || gone()) return false;
+    // Both read the library's shared memory: no request to the server.
+    const std::uint64_t cycles = entered_.load(std::memory_order_acquire);
+    const jack_nframes_t frame = jack_last_frame_time(jack_);
+    LeftOutWatch& w = watch_;
+    if (!w.looked || frame != w.frame) w.frame_moved = now;
+    // A cycle ran, or the server's frame time stood still (a pause): the
+    // client is not left out so far.
+    if (!w.looked || cycles != w.cycles || now - w.frame_moved > FRAME_TIME_STILL) w.since = now;
+    w.looked = true;
+    w.cycles = cycles;
+    w.frame = frame;
+    if (now - w.since < JACK_CLIENT_LEFT_OUT_LIMIT) return false;
+    // And the server has run that long since the client's last cycle.
+    const std::int32_t behind = std::int32_t(frame - ran_at_.load(std::memory_order_relaxed));
+    return behind > 0 && std::int64_t(behind) * 1000 >= std::int64_t(rate_) * JACK_CLIENT_LEFT_OUT_LIMIT.count();
 }
 
 void JackClient::server_gone(void* arg) {

@@ -52,6 +52,8 @@ inline constexpr std::chrono::milliseconds JACK_CYCLE_POLL{1};
 // in time (not answering), or no server that takes it.
 inline constexpr const char* JACK_NOT_STARTED_IN_TIME = "the JACK server did not start the program's client in time";
 inline constexpr const char* JACK_UNREACHABLE = "the JACK server cannot be reached";
+// Why a client that opened is given up: its server left it out (left_out()).
+inline constexpr const char* JACK_CLIENT_LEFT_OUT = "the JACK server stopped running the program's client while running others";
 
 // The work of a client's process cycle, `frames` frames of the server's
 // current buffer size.
@@ -91,7 +93,9 @@ public:
     // late cycles (late_cycles()). Fails as unreachable
     // when no server takes it, as not answering when the server did not
     // start it in time. A client left waiting on another client's signal
-    // (waits_on_another_clients_signal) is closed and opened again.
+    // (waits_on_another_clients_signal) is closed and opened again, a few
+    // times; one still waiting then is closed too, and counts as not started
+    // in time (its caller opens it again later).
     static Result<std::unique_ptr<JackClient>> open(const std::string& name, JackCycle& cycle,
                                                     bool count_late = false);
 
@@ -113,11 +117,22 @@ public:
 
     // Process cycles begun so far.
     std::uint64_t cycles() const noexcept { return entered_.load(std::memory_order_acquire); }
-    // Cycles that came late so far: cycles of the server that the client
-    // missed (its frame time moved on by more than one buffer), and cycles
-    // whose work ended after the next was due; 0 for a client that does not
-    // count them.
+    // Cycles that came late so far: each cycle of the server that the client
+    // missed (the frames between two of its cycles, over the buffer size),
+    // and each cycle whose work ended after the next was due; 0 for a client
+    // that does not count them.
     std::uint64_t late_cycles() const noexcept { return late_.load(std::memory_order_relaxed); }
+
+    // Whether the server has left this active client out: its frame time has
+    // moved on, cycle after cycle, for JACK_CLIENT_LEFT_OUT_LIMIT while the
+    // client ran none of its cycles (it serves other clients). Such a client
+    // does not run again by itself (one left waiting on another client's
+    // signal, say): its holder closes it and opens another. A server that
+    // pauses (its frame time stands still) leaves nothing out. Each look
+    // compares with the last one: the holder asks at each of its frames.
+    // Thread: one caller at a time, not the JACK process thread (never waits
+    // on the server)
+    bool left_out(std::chrono::steady_clock::time_point now) const;
 
     // Waits (at most `bound`) until every process cycle begun by now has
     // ended, or the server went away; false when one may still run.
@@ -145,6 +160,20 @@ private:
     std::atomic<std::uint64_t> late_{0};
     // Thread: JACK process. Where the next cycle starts when none is missed.
     std::optional<jack_nframes_t> next_start_;
+    // The server's frame time at the start of the last cycle the client ran
+    // (at its activation before the first).
+    std::atomic<jack_nframes_t> ran_at_{0};
+    std::atomic<bool> active_{false};
+    jack_nframes_t rate_ = 0;
+    // What the last look of left_out() saw.
+    struct LeftOutWatch {
+        bool looked = false;
+        std::uint64_t cycles = 0;
+        jack_nframes_t frame = 0;
+        std::chrono::steady_clock::time_point frame_moved{};  // when the frame time last moved
+        std::chrono::steady_clock::time_point since{};        // since when the client runs no cycle
+    };
+    mutable LeftOutWatch watch_;
     std::atomic<bool> gone_{false};
     std::atomic<std::uint64_t> opened_when_gone_{0};
     bool kept_open_ = false;  // a thread of the library may still run on it

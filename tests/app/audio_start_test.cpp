@@ -562,38 +562,58 @@ TEST(OutputLoss, MidiPortsThatStoppedAreTriedOnTheirSystemAlone) {
     EXPECT_TRUE(app.midi_ports && midi_out_connected(*app.midi_ports));
 }
 
-// A MIDI port whose system did not answer its opening (a JACK client the
-// server did not start in time) is said once and asked for again, on that
-// system, until it opens; a port refused for good is not.
-TEST(AudioStart, AMidiPortWhoseSystemDidNotAnswerIsTriedAgainUntilItOpens) {
-    for (const bool answers_later : {true, false}) {
-        SCOPED_TRACE(answers_later ? "not answering" : "refused");
+// A MIDI port the settings name that does not open is missing, whatever the
+// reason: a system that did not answer, a port refused, a port not there. It
+// is said, and asked for again, on its system, until it opens; a try says
+// nothing over another message, but once the status bar has nothing else to
+// show, the next try says it again.
+TEST(AudioStart, AMissingMidiPortIsSaidAndTriedAgainUntilItOpens) {
+    struct Case {
+        const char* name;
+        std::function<void(MidiPortDouble&)> miss;
+        std::function<void(MidiPortDouble&)> mend;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"not answering",
+         [](MidiPortDouble& m) { m.refuse_output(0, not_answering_error("the JACK server did not answer")); },
+         [](MidiPortDouble& m) { m.admit_output(0); }, "MIDI OUT Rig MIDI Out: the JACK server did not answer"},
+        {"refused", [](MidiPortDouble& m) { m.refuse_output(0, Error{"the port is busy"}); },
+         [](MidiPortDouble& m) { m.admit_output(0); }, "MIDI OUT Rig MIDI Out: the port is busy"},
+        {"not there", [](MidiPortDouble& m) { m.set_outputs({}); },
+         [](MidiPortDouble& m) { m.set_outputs({"Rig MIDI Out"}); }, "MIDI OUT Rig MIDI Out: not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         RigOptions o = midi_ports_wanted();
-        o.prepare_midi = [answers_later](MidiPortDouble& midi) {
+        o.prepare_midi = [&c](MidiPortDouble& midi) {
             midi.serves = SoundSystem::Jack;
-            midi.refuse_output(0, answers_later ? not_answering_error("the JACK server did not answer")
-                                                : Error{"the port is gone"});
+            c.miss(midi);
         };
         AppRig rig(o);
         App& app = rig.app();
         rig.frame();
         ASSERT_TRUE(app.midi_ports);
         EXPECT_FALSE(midi_out_connected(*app.midi_ports));
-        const std::string said = rig.status();
-        EXPECT_NE(said.find("MIDI OUT Rig MIDI Out: "), std::string::npos) << said;
+        EXPECT_TRUE(rig.midi_double().input_connected(0));  // the other direction opened
+        EXPECT_EQ(rig.status(), c.said);
 
-        rig.frame(2.1);  // still not answering: nothing more is said
-        rig.frame();
-        EXPECT_EQ(rig.status(), said);
-        rig.midi_double().admit_output(0);
+        app.set_status_message("PATTERN A02");
+        rig.frame(2.1);  // tried again: nothing over the message that shows
+        rig.frame(2.1);
+        EXPECT_EQ(rig.status(), "PATTERN A02");
+        EXPECT_EQ(rig.midi_double().served_only.back(), SoundSystem::Jack);
+        rig.frame(2.1);  // the message has gone: the try says it again
+        EXPECT_EQ(rig.status(), c.said);
+        EXPECT_TRUE(app.outage.lost(SoundOutage::Part::Midi));
+
+        c.mend(rig.midi_double());
         rig.frame(2.1);
         rig.frame();
         ASSERT_TRUE(app.midi_ports);
-        EXPECT_EQ(midi_out_connected(*app.midi_ports), answers_later);
-        if (answers_later) {
-            EXPECT_EQ(rig.midi_double().served_only.back(), SoundSystem::Jack);
-            EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Midi));
-        }
+        EXPECT_TRUE(midi_out_connected(*app.midi_ports));
+        EXPECT_TRUE(rig.midi_double().input_connected(0));
+        EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Midi));
     }
 }
 

@@ -211,6 +211,45 @@ TEST_F(JackMidi, AProjectDumpComesBackWholeThroughTheInputCallback) {
     replace_midi_out(*port, nullptr);
 }
 
+// The ports the settings name are missing once a peer's port goes away: the
+// connection says why, so that the program says so and asks for them again.
+// A route taken off by someone else (a patchbay) leaves both ports there:
+// that is the user's choice, and nothing is missing.
+TEST_F(JackMidi, AConnectionWhosePeersPortGoesAwayEndsAndOneDisconnectedByAPatchbayDoesNot) {
+    jack_port_t* peer_in = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_port_t* peer_out = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    ASSERT_TRUE(peer_in && peer_out);
+    ASSERT_EQ(jack_activate(client_), 0);
+    const std::string in_name = jack_port_name(peer_in);
+    const std::string out_name = jack_port_name(peer_out);
+    MidiPorts ports = open_midi_ports(system_midi_layer(), out_name, in_name, nullptr, {});
+    ASSERT_TRUE(ports.status.empty()) << joined(ports.status);
+    ASSERT_TRUE(eventually([&] { return jack_port_connected(peer_in) > 0 && jack_port_connected(peer_out) > 0; }));
+    EXPECT_EQ(midi_ports_ended(ports), std::nullopt);
+
+    // A patchbay takes the routes off.
+    for (jack_port_t* peer : {peer_in, peer_out})
+        for (const std::string& ours : connections(peer)) {
+            const bool in = peer == peer_in;
+            ASSERT_EQ(jack_disconnect(client_, in ? ours.c_str() : out_name.c_str(), in ? in_name.c_str() : ours.c_str()), 0);
+        }
+    ASSERT_TRUE(eventually([&] { return jack_port_connected(peer_in) == 0 && jack_port_connected(peer_out) == 0; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(midi_ports_ended(ports), std::nullopt);
+
+    // The peer's ports go away, one after the other: the input's first.
+    ASSERT_EQ(jack_port_unregister(client_, peer_out), 0);
+    std::optional<std::string> why;
+    EXPECT_TRUE(eventually([&] { return (why = midi_ports_ended(ports)).has_value(); }));
+    EXPECT_EQ(why, out_name + " went away");
+    ports.input.reset();
+    ASSERT_EQ(jack_port_unregister(client_, peer_in), 0);
+    EXPECT_TRUE(eventually([&] { return (why = midi_ports_ended(ports)).has_value(); }));
+    EXPECT_EQ(why, in_name + " went away");
+    replace_midi_out(*ports.out, nullptr);
+    system_midi_layer().release();
+}
+
 // Another program's MIDI output port on the test's own client: each send()
 // goes to JACK as one event, byte for byte, in order; a cycle takes as many
 // events as its buffer holds.

@@ -100,6 +100,10 @@
 //   creator's wait costs 5 s a try); the late threads must begin within
 //   20 s, and the program live 3 s after the last (the library's fault
 //   crashed it as the thread began).
+// - TheMidiPortsComeBackToTheirPeersAfterEveryRestart: the MIDI ports must
+//   be routed to their peers again within 30 s of the peers' start (the
+//   program tries every 2 s; a late thread of the library costs up to 5 s a
+//   try), the audio ports within 30 s of the server answering.
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, which the program has to open its window too).
@@ -563,6 +567,11 @@ protected:
         return n;
     }
     static constexpr const char* PROGRAM_MIDI_OUT = "Quillbeat MIDI:MIDI OUT";
+    static constexpr const char* PROGRAM_MIDI_IN = "Quillbeat MIDI:MIDI IN";
+    // A peer's MIDI output port (jack_midiseq) the program's input takes from.
+    static constexpr const char* MIDI_SOURCE = "midi-source:out";
+    // What the program writes on standard error when its MIDI ports close.
+    static constexpr const char* MIDI_LOSS_LINE = "MIDI ports closed: ";
 
     // One program through three restarts of its server (below).
     struct RestartRun {
@@ -1657,6 +1666,105 @@ TEST_F(SlowJack, ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInpu
         EXPECT_GE(after.began_late.size(), before.began_late.size() + wanted.size() + (round.after_activation_ms > 0))
             << "the hook did not start the restart's threads late";
         ASSERT_TRUE(lives_past_late_threads(program, run, wanted));
+    }
+}
+
+// Whether the server lists a connection from the port `from` to `to`
+// (jack_lsp -c, bounded).
+bool connected(const fs::path& dir, const std::string& server, const std::string& from, const std::string& to) {
+    const BoundedRun r = run_with_limit({"jack_lsp", "-c"}, {"JACK_DEFAULT_SERVER=" + server}, dir, dir / "lsp.txt",
+                                        20s, {}, dir / "lsp.out");
+    if (r.exit_code != 0) return false;
+    const std::string out = test_support::read_whole_file(dir / "lsp.out");
+    // A port's line, then one indented line for each port connected to it.
+    const std::string own = "\n" + from + "\n";
+    const std::size_t at = ("\n" + out).find(own);
+    if (at == std::string::npos) return false;
+    for (std::size_t line = at + own.size() - 1; line < out.size() && out[line] == ' ';) {
+        const std::size_t end = std::min(out.find('\n', line), out.size());
+        if (out.compare(line, end - line, "   " + to) == 0) return true;
+        line = end + 1;
+    }
+    return false;
+}
+
+// The MIDI ports the settings name (MIDI OUT to one peer's input port, MIDI
+// IN from another's output port) through restarts of the server: the peers
+// back before the program's client opens again, or only seconds after the
+// program's audio ports are back, and the restart with the JACK library's
+// next two threads 2 s late. After each the program's MIDI ports are listed
+// and routed to the peers again within 30 s of the peers, and its standard
+// error said the loss of its MIDI ports at each restart.
+TEST_F(SlowJack, TheMidiPortsComeBackToTheirPeersAfterEveryRestart) {
+    struct Round {
+        const char* what;
+        bool peers_first;
+        int late_ms;  // the restart's first two threads of the library; 0: none late
+    };
+    // The telling ones first: a sanitizer build runs the first two.
+    const Round rounds[] = {
+        {"the peers back after the program, two threads late", false, 2000},
+        {"the peers back first", true, 0},
+        {"the peers back after the program", false, 0},
+        {"the peers back first, two threads late", true, 2000},
+    };
+    const fs::path run = dir_ / "midi-restart";
+    fs::create_directories(run / "appdata" / "Quillbeat");
+    std::ofstream(run / "appdata" / "Quillbeat" / "settings.json")
+        << "{\"midi_out\": \"" << MIDI_PEER << "\", \"midi_in\": \"" << MIDI_SOURCE << "\"}\n";
+    std::ofstream(run / "late.txt").flush();
+    Spawned peer, source;
+    const auto start_peers = [&] {
+        peer = start_peer(run);
+        source = Spawned(test_support::spawn_program({"jack_midiseq", "midi-source", "24000", "0", "60", "12000"},
+                                                     test_support::environment_with({"JACK_DEFAULT_SERVER=" + server_}),
+                                                     run, run / "source.txt", run / "source.out"));
+        if (!poll_until(Steady::now() + 20s, [&] { return lists(MIDI_SOURCE); })) ADD_FAILURE() << "no MIDI source";
+    };
+    const auto routed = [&] {
+        return connected(dir_, server_, PROGRAM_MIDI_OUT, MIDI_PEER) &&
+               connected(dir_, server_, MIDI_SOURCE, PROGRAM_MIDI_IN);
+    };
+    const auto losses_said = [&] {
+        const std::string err = test_support::read_whole_file(run / "err.txt");
+        std::size_t n = 0;
+        for (std::size_t at = err.find(MIDI_LOSS_LINE); at != std::string::npos; at = err.find(MIDI_LOSS_LINE, at + 1)) ++n;
+        return n;
+    };
+    start_peers();
+    Spawned program = start_with_late_threads(run, run / "late.txt");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(program, run, true));
+    ASSERT_TRUE(poll_until(Steady::now() + 30s, routed)) << what_it_shows(run, program.pid());
+
+    const std::size_t count = test_support::sized(std::size(rounds), std::size_t{2});
+    for (std::size_t i = 0; i < count; ++i) {
+        const Round& round = rounds[i];
+        SCOPED_TRACE(round.what);
+        const std::size_t said_before = losses_said();
+        END_SERVER_KILLED_OR_SKIP();
+        peer.end(10s);
+        source.end(10s);
+        std::this_thread::sleep_for(1300ms);
+        if (round.late_ms > 0) {
+            const HookSaid before = hook_said(test_support::read_whole_file(run / "err.txt"));
+            std::ofstream late(run / "late.txt", std::ios::app);
+            for (int n = 1; n <= 2; ++n) late << before.made + n << ' ' << round.late_ms << '\n';
+        }
+        ASSERT_TRUE(start_server());
+        if (round.peers_first) start_peers();
+        EXPECT_TRUE(poll_until(Steady::now() + 30s, [&] { return program_ports(); }))
+            << "the audio ports did not come back; " << what_it_shows(run, program.pid());
+        if (!round.peers_first) {
+            std::this_thread::sleep_for(3s);  // the program's tries find no peer meanwhile
+            start_peers();
+        }
+        const auto peers_back = Steady::now();
+        const bool back = poll_until(peers_back + 30s, routed);
+        EXPECT_TRUE(back) << "the MIDI ports did not come back to their peers; " << what_it_shows(run, program.pid());
+        if (back) std::printf("%s: MIDI ports routed %.1f s after the peers\n", round.what, seconds(Steady::now() - peers_back));
+        EXPECT_GT(losses_said(), said_before) << "the loss of the MIDI ports was not said";
+        ASSERT_FALSE(program.ended_by_itself()) << what_it_shows(run, program.pid());
     }
 }
 

@@ -50,6 +50,8 @@ using Ring = std::unique_ptr<jack_ringbuffer_t, RingDeleter>;
 
 // What a connection says once its server has gone away.
 constexpr const char* JACK_SERVER_GONE = "the JACK server has stopped";
+// What it says when the server no longer lists its port.
+constexpr const char* JACK_PORT_TAKEN_OFF = "its port is not on the JACK server any more";
 
 }  // namespace
 
@@ -67,18 +69,18 @@ public:
 // process cycle.
 struct JackMidi::Client final : JackCycle {
     // None when no server takes the client, or when the server does not
-    // open or start it in time: then `unanswered` says why.
-    static std::shared_ptr<Client> open(const std::string& name, std::optional<Error>& unanswered) {
-        unanswered.reset();
+    // open or start it in time: then `failure` says which.
+    static std::shared_ptr<Client> open(const std::string& name, std::optional<Error>& failure) {
+        failure.reset();
         auto client = std::make_shared<Client>();
         Result<std::unique_ptr<JackClient>> opened = JackClient::open(name, *client);
         if (!opened) {
-            if (opened.not_answering()) unanswered = opened.failure();
+            failure = opened.failure();
             return nullptr;
         }
         client->jack_ = std::move(*opened);
         if (Status active = client->jack_->activate(); !active) {
-            unanswered = active.failure();
+            failure = active.failure();
             return nullptr;
         }
         client->jack = client->jack_->get();
@@ -86,9 +88,29 @@ struct JackMidi::Client final : JackCycle {
     }
 
     bool gone() const { return jack_->gone(); }
+    // Why the client is of no more use: its server went away, or left it out
+    // (it runs others, not this one: jack_client.hpp), for good once seen.
+    // Thread: any but the process thread
     std::optional<std::string> ended() const {
-        if (!gone()) return std::nullopt;
-        return std::string(JACK_SERVER_GONE);
+        if (gone()) return std::string(JACK_SERVER_GONE);
+        std::lock_guard lock(watch_mutex);
+        if (!left_out) left_out = jack_->left_out(std::chrono::steady_clock::now());
+        if (left_out) return std::string(JACK_CLIENT_LEFT_OUT);
+        return std::nullopt;
+    }
+
+    // Why an open port of this client, connected to `peer`, is missing: the
+    // client ended, the port is not among the server's ports any more, or
+    // the peer's port went away. A connection someone else took off (a
+    // patchbay) leaves both ports there: that route is the user's, and the
+    // port is not missing. Reads the library's shared memory only.
+    // Thread: any but the process thread
+    std::optional<std::string> missing(jack_port_t* port, const std::string& peer) const {
+        if (auto why = ended()) return why;
+        if (jack_port_connected(port) > 0) return std::nullopt;
+        if (jack_port_by_name(jack, jack_port_name(port)) != port) return std::string(JACK_PORT_TAKEN_OFF);
+        if (!jack_port_by_name(jack, peer.c_str())) return fmt::format("{} went away", peer);
+        return std::nullopt;
     }
 
     std::vector<std::optional<std::string>> ports(unsigned long flags) {
@@ -149,6 +171,8 @@ struct JackMidi::Client final : JackCycle {
 
 private:
     std::array<std::atomic<JackPortWork*>, MAX_PORTS> slots{};
+    mutable std::mutex watch_mutex;  // left_out()'s looks come one at a time
+    mutable bool left_out = false;
     std::mutex kept_mutex;
     std::vector<std::shared_ptr<JackPortWork>> kept;
     // Last: closed first, so that no cycle runs while the rest goes.
@@ -191,7 +215,7 @@ public:
         auto work = std::make_shared<OutWork>();
         if (!work->ring) return Error{"out of memory"};
         if (Status s = client->add(*work, MIDI_OUT_PORT_NAME, JackPortIsOutput); !s) return Error{s.error()};
-        auto out = std::unique_ptr<JackOut>(new JackOut(std::move(client), std::move(work)));
+        auto out = std::unique_ptr<JackOut>(new JackOut(std::move(client), std::move(work), destination));
         if (Status s = out->client_->connect(jack_port_name(out->work_->port), destination.c_str()); !s)
             return Error{s.error()};
         return std::unique_ptr<MidiOutConnection>(std::move(out));
@@ -221,11 +245,11 @@ public:
         }
     }
 
-    std::optional<std::string> ended() const override { return client_->ended(); }
+    std::optional<std::string> ended() const override { return client_->missing(work_->port, destination_); }
 
 private:
-    JackOut(std::shared_ptr<Client> client, std::shared_ptr<OutWork> work)
-        : client_(std::move(client)), work_(std::move(work)) {}
+    JackOut(std::shared_ptr<Client> client, std::shared_ptr<OutWork> work, std::string destination)
+        : client_(std::move(client)), work_(std::move(work)), destination_(std::move(destination)) {}
 
     // Puts one event into the ring, waiting while the process cycle has not
     // yet taken enough of what is queued.
@@ -247,6 +271,7 @@ private:
 
     std::shared_ptr<Client> client_;
     std::shared_ptr<OutWork> work_;
+    std::string destination_;
 };
 
 // The input's work: copies every event of the cycle into its ring as it came.
@@ -296,7 +321,7 @@ public:
         auto work = std::make_shared<InWork>();
         if (!work->ring) return Error{"out of memory"};
         if (Status s = client->add(*work, MIDI_IN_PORT_NAME, JackPortIsInput); !s) return Error{s.error()};
-        auto in = std::unique_ptr<JackIn>(new JackIn(std::move(client), std::move(work), std::move(handler)));
+        auto in = std::unique_ptr<JackIn>(new JackIn(std::move(client), std::move(work), std::move(handler), source));
         if (Status s = in->client_->connect(source.c_str(), jack_port_name(in->work_->port)); !s)
             return Error{s.error()};
         try {
@@ -313,11 +338,11 @@ public:
         if (reader_.joinable()) reader_.join();
     }
 
-    std::optional<std::string> ended() const override { return client_->ended(); }
+    std::optional<std::string> ended() const override { return client_->missing(work_->port, source_); }
 
 private:
-    JackIn(std::shared_ptr<Client> client, std::shared_ptr<InWork> work, MidiInHandler handler)
-        : client_(std::move(client)), work_(std::move(work)), handler_(std::move(handler)) {}
+    JackIn(std::shared_ptr<Client> client, std::shared_ptr<InWork> work, MidiInHandler handler, std::string source)
+        : client_(std::move(client)), work_(std::move(work)), handler_(std::move(handler)), source_(std::move(source)) {}
 
     // Hands each event, and each mark of lost events, to the handler in
     // order, until the connection closes.
@@ -354,6 +379,7 @@ private:
     std::shared_ptr<Client> client_;
     std::shared_ptr<InWork> work_;
     MidiInHandler handler_;
+    std::string source_;
     std::vector<std::uint8_t> scratch_;
     std::atomic<bool> stop_{false};
     std::thread reader_;
@@ -367,13 +393,14 @@ JackMidi::~JackMidi() = default;
 
 std::shared_ptr<JackMidi::Client> JackMidi::client() {
     // A client whose server went away is let go before the next opening, so
-    // that it is closed while that is still safe (audio/jack_openings.hpp).
-    if (client_ && client_->gone()) client_.reset();
-    if (!client_) client_ = Client::open(name_, unanswered_);
+    // that it is closed while that is still safe (audio/jack_openings.hpp);
+    // so is one its server left out, which would never run a cycle again.
+    if (client_ && client_->ended()) client_.reset();
+    if (!client_) client_ = Client::open(name_, failure_);
     return client_;
 }
 
-bool JackMidi::serves() { return client() != nullptr || (unanswered_ && unanswered_->not_answering); }
+bool JackMidi::serves() { return client() != nullptr || (failure_ && failure_->not_answering); }
 
 std::vector<std::optional<std::string>> JackMidi::destinations() {
     auto c = client();

@@ -11,8 +11,11 @@
 // is queued instead of dropping it.
 //
 // The client is opened by the first call that needs it and kept while the
-// server lives (a server that went away is asked again by the next call);
-// release() lets go of it once the last port is closed.
+// server lives and runs it (a server that went away, or that left the client
+// out, is asked again by the next call); release() lets go of it once the
+// last port is closed. A connection counts as ended (MidiOutConnection::ended)
+// when its client did, when its port is no longer on the server, or when the
+// peer's port went away.
 #pragma once
 
 #include <chrono>
@@ -43,9 +46,10 @@ public:
     // True when a JACK server takes the program's client (connecting it when
     // it is not connected), or has it but did not start it in time.
     bool serves();
-    // Why a server that is there has no client of the program: it did not
-    // start the client in time (a not-answering failure); none otherwise.
-    std::optional<Error> unavailable() const { return client_ ? std::nullopt : unanswered_; }
+    // Why the program has no client: the last opening's failure (a server
+    // that did not start it in time, not answering, or none that takes it);
+    // none while the client is open.
+    std::optional<Error> unavailable() const { return client_ ? std::nullopt : failure_; }
 
     // The MIDI ports of the server that take input (destinations for an
     // output) or give output (sources for an input), by full name, in the
@@ -73,7 +77,7 @@ private:
 
     std::string name_;
     std::shared_ptr<Client> client_;
-    std::optional<Error> unanswered_;  // why the last opening got no client in time
+    std::optional<Error> failure_;  // why the last opening got no client
 };
 
 }  // namespace quill

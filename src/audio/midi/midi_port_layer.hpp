@@ -103,9 +103,9 @@ public:
     // Thread: UI
     virtual std::optional<SoundSystem> system() { return std::nullopt; }
 
-    // Why that system listed no port although it is there: it did not
-    // answer (a sound server that did not start the program's client in
-    // time); none when it answered.
+    // Why that system listed no port: it did not answer (a sound server that
+    // did not start the program's client in time), or, for a layer kept to
+    // one system, that system cannot be reached; none when it answered.
     // Thread: UI
     virtual std::optional<Error> unavailable() { return std::nullopt; }
 };

@@ -218,8 +218,11 @@ public:
 
     void serve_only(std::optional<SoundSystem> only) override { only_ = only; }
 
+    // On JACK, or kept to JACK while no JACK server serves: why the program
+    // has no client there.
     std::optional<Error> unavailable() override {
-        return api_ == RtMidi::UNIX_JACK ? jack_.unavailable() : std::nullopt;
+        const bool kept_to_jack = api_ == RtMidi::UNSPECIFIED && only_ == SoundSystem::Jack;
+        return api_ == RtMidi::UNIX_JACK || kept_to_jack ? jack_.unavailable() : std::nullopt;
     }
 
     std::optional<SoundSystem> system() override {

@@ -86,6 +86,11 @@
 
 namespace quill {
 
+// A status message shows this long, and this long beside a learning hint.
+inline constexpr std::chrono::seconds MESSAGE_SECONDS{6};
+inline constexpr std::chrono::seconds HINT_MESSAGE_SECONDS{4};
+
+
 // Process-wide values shared with the window layer (user-interface thread).
 // The toolbar and the panel show tooltips.
 extern bool TOOLTIPS_ON;
@@ -519,6 +524,8 @@ struct App {
     bool is_key_down(PanelKind kind, std::uint8_t index = 0) const;
     void set_status_message(std::string_view text);
     void set_status_message_owned(std::string text);
+    // Whether the last status message still shows (MESSAGE_SECONDS).
+    bool status_message_shows() const;
     void ask_confirm(std::string_view prompt, ConfirmAction action);
     void ask_confirm_owned(std::string prompt, ConfirmAction action);
 

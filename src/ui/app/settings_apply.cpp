@@ -1,4 +1,5 @@
 // The device settings brought to the engine and the MIDI ports.
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -79,12 +80,16 @@ void App::follow_midi_opening() {
     if (!opened) return;
     midi_opening.reset();
     midi_ports = install_midi_ports(std::move(*opened), midi_out_port);
-    // Ports that went away and are tried again say nothing until they are back.
-    if (outage.midi_opening_ended(midi_ports->status.empty()))
-        set_status_message_owned(join_lines(midi_ports->status));
-    // A system that did not answer failed nothing: the ports are asked for
-    // again, on that system, as those that went away are.
-    if (midi_ports->unanswered && !outage.lost(SoundOutage::Part::Midi))
+    const bool all_open = midi_ports->status.empty();
+    const bool say = outage.midi_opening_ended(all_open);
+    if (all_open) return;
+    // A port the settings name that did not open is missing: it is asked
+    // for again, on the system it was looked for on, until it opens. The
+    // opening the settings asked for says why; a try of missing ports says
+    // it again whenever the status bar has nothing else to show, so that
+    // the bar keeps coming back to the ports for as long as they are missing.
+    if (say || !status_message_shows()) set_status_message_owned(join_lines(midi_ports->status));
+    if (!outage.lost(SoundOutage::Part::Midi))
         outage.lose(SoundOutage::Part::Midi, midi_ports->status.front(), clock_now(), midi_ports->system);
 }
 
@@ -100,6 +105,7 @@ void App::follow_midi_ends() {
             if (midi_layer) midi_layer->release();
             set_status_message_owned(
                 fmt::format("The MIDI ports closed ({}). They open again as soon as it is back", *why));
+            std::fprintf(stderr, "MIDI ports closed: %s\n", why->c_str());
             outage.lose(SoundOutage::Part::Midi, std::move(*why), clock_now(), system);
             return;
         }

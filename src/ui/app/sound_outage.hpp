@@ -1,16 +1,18 @@
 // What the program waits for from the sound system, in one place: the main
 // output that did not open or stopped, the audio input and the USB streams
-// that stopped, and the MIDI ports whose connections went away with their
-// server. For each: why it was lost, on which system, and when it is tried
-// next; for the output also the last try's error and what the transport does
-// once it is back.
+// that stopped, and the MIDI ports the settings name that are missing (not
+// opened, or gone with their server, their client or their peer's port).
+// For each: why it was lost, on which system, and when it is tried next; for
+// the output also the last try's error and what the transport does once it
+// is back.
 //
 // An output that stopped is tried again on the system it was on, and on no
 // other (on ALSA, on the same device): a sound server restarted to change
 // its buffer size gets the program back, where another system that answers
 // meanwhile would keep it for good. The streams open on the same audio host
-// after it; MIDI ports that stopped are tried on their own system alone. An
-// output that never opened is tried on any system, in the start-up's order.
+// after it; missing MIDI ports are tried on the system they were looked for
+// on alone. An output that never opened is tried on any system, in the
+// start-up's order.
 //
 // One rule times every try: a part that stopped is tried again one
 // OUTPUT_RETRY_INTERVAL after it stopped, then one interval after each try
