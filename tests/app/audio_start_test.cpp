@@ -174,25 +174,38 @@ TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
 }
 
 // PLAY without an output says why there is none: the audio system that did
-// not answer the output's last try, in the failure's words, or else what
-// brings an output; a later try that fails otherwise brings the advice back.
+// not answer the output's last try, or the server that answered that it has
+// no output device, in the failure's words, or else what brings an output; a
+// later try that fails otherwise brings the advice back.
 TEST(AudioStart, PlayWithoutAnOutputSaysWhyThereIsNone) {
     const char* late_client = "the JACK server did not start the program's client in time";
+    // The start-up opening's device fails to open with `failure`.
+    const auto failing = [](Error failure) {
+        return [failure](TestAudioHost& host) { host.table.back().build_error = failure; };
+    };
     struct Case {
         const char* name;
-        Error failure;  // the start-up opening's
+        std::function<void(TestAudioHost&)> present;  // the host the start-up's opening finds
         std::string said;
     };
     const Case cases[] = {
-        {"not answering", not_answering_error(late_client), no_output_play(late_client)},
-        {"no server", unreachable_error("the JACK server cannot be reached"), no_output_play()},
-        {"refused", Error{"the device is busy"}, no_output_play()},
+        {"not answering", failing(not_answering_error(late_client)), no_output_play(late_client)},
+        {"no server", failing(unreachable_error("the JACK server cannot be reached")), no_output_play()},
+        {"refused", failing(Error{"the device is busy"}), no_output_play()},
+        // As the toolbar says it.
+        {"a PulseAudio server without an output device",
+         [](TestAudioHost& host) {
+             host.serves = SoundSystem::Pulse;
+             host.default_output.reset();
+             host.unavailable_reason = no_device_error(PULSE_NO_OUTPUT);
+         },
+         no_output_play(PULSE_NO_OUTPUT)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RigOptions o;
         o.engine = RigEngine::Real;
-        o.prepare_host = [&](TestAudioHost& host) { host.table.back().build_error = c.failure; };
+        o.prepare_host = c.present;
         AppRig rig(o);
         App& app = rig.app();
         rig.frame();
@@ -200,6 +213,8 @@ TEST(AudioStart, PlayWithoutAnOutputSaysWhyThereIsNone) {
         rig.tap(PanelKind::Play);
         EXPECT_EQ(rig.status(), c.said);
 
+        rig.host().unavailable_reason.reset();
+        rig.host().default_output = rig.host().table.size() - 1;
         rig.host().table.back().build_error = Error{"the device is busy"};
         rig.frame(2.1);  // tried again
         ASSERT_FALSE(app.audio);
@@ -435,7 +450,7 @@ TEST(OutputLoss, AnOutputThatLostItsDeviceWaitsForAnOutputDeviceOfItsServer) {
     TestAudioHost& host = rig.host();
     host.streams.front()->lose_device("the PulseAudio server ended the stream (Entity killed)");
     host.default_output.reset();
-    host.unavailable_reason = Error{"the PulseAudio server has no output device"};
+    host.unavailable_reason = no_device_error(PULSE_NO_OUTPUT);
     rig.frame();
     EXPECT_EQ(rig.status(),
               "The audio output stopped (its output device went away). The sound comes back as soon as the "

@@ -21,7 +21,7 @@ constexpr std::uint8_t START_ON_PLAY = 0;  // the recorder's start mode PLAY
 // Without an output the start is kept for the next one to open, the first
 // one or one after a loss, with the count-in `preroll` as the key asked for
 // it: say so, and why there is no output: the audio system that did not
-// answer, or what brings one.
+// answer, the server without an output device, or what brings one.
 void keep_start(App& app, std::uint64_t preroll = 0) {
     const std::optional<std::string>& silence = app.outage.output_silence();
     std::string promise =
