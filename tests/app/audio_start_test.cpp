@@ -226,10 +226,38 @@ TEST(AudioStart, PlayWithoutAnOutputSaysWhyThereIsNone) {
 
 // REC + PLAY without any output yet: LIVE RECORDING is on at once, and the
 // first output to open starts with the count-in the press asked for, unless
-// STOP came meanwhile.
+// STOP came meanwhile. PLAY meanwhile turns LIVE RECORDING off and keeps the
+// start, and the status bar says that the pattern starts when an output opens
+// (STOP then takes that back); with the start dropped meanwhile, it says only
+// that LIVE RECORDING is off.
 TEST(AudioStart, LiveRecordingWithoutAnyOutputStartsWithItsCountInWhenTheFirstOneOpens) {
-    for (const bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "STOP meanwhile" : "nothing meanwhile");
+    struct Case {
+        const char* meanwhile;
+        std::function<void(AppRig&)> act;
+        std::string said;  // the status bar then
+        bool live;         // LIVE RECORDING is still on
+        bool plays;        // the output plays when it opens
+    };
+    const Case cases[] = {
+        {"nothing", [](AppRig&) {}, no_output_play(), true, true},
+        {"STOP", [](AppRig& rig) { rig.tap(PanelKind::Stop); }, std::string(key_msg::LIVE_OFF), false, false},
+        {"PLAY", [](AppRig& rig) { rig.tap(PanelKind::Play); }, std::string(key_msg::LIVE_OFF_WAITING), false,
+         true},
+        {"PLAY, then STOP",
+         [](AppRig& rig) {
+             rig.tap(PanelKind::Play);
+             rig.tap(PanelKind::Stop);
+         },
+         "", false, false},
+        {"the demo song loaded, then PLAY",
+         [](AppRig& rig) {
+             shell::install_demo_song(rig.app());
+             rig.tap(PanelKind::Play);
+         },
+         std::string(key_msg::LIVE_OFF), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
         RigOptions o;
         o.engine = RigEngine::Real;
         o.cli.empty = true;  // 120 BPM in 4/4: a bar of 16 steps lasts 2 s
@@ -245,18 +273,17 @@ TEST(AudioStart, LiveRecordingWithoutAnyOutputStartsWithItsCountInWhenTheFirstOn
         EXPECT_TRUE(app.live_recording);
         EXPECT_EQ(rig.status(), no_output_play());
         app.project.metro.preroll = 0;  // the count-in is the press's
-        if (stop) {
-            rig.tap(PanelKind::Stop);
-            EXPECT_EQ(rig.status(), key_msg::LIVE_OFF);
-        }
+        c.act(rig);
+        EXPECT_EQ(rig.status(), c.said);
+        EXPECT_EQ(app.live_recording, c.live);
         rig.host().table.push_back(TestDevice{.name = "Late Out", .output = true});
         rig.host().default_output = rig.host().table.size() - 1;
         rig.frame(2.1);
         ASSERT_TRUE(app.audio);
         rig.frame();
-        EXPECT_EQ(load(rig.shared().playing), stop ? 0 : 1);
-        if (stop) continue;
-        EXPECT_TRUE(app.live_recording);
+        EXPECT_EQ(load(rig.shared().playing), c.plays ? 1 : 0);
+        if (!c.plays) continue;
+        EXPECT_EQ(app.live_recording, c.live);
         rig.pump(48000);  // 1 s: still counting in
         EXPECT_EQ(load(rig.shared().steps_played), 0u);
         rig.pump(72000);  // past the bar

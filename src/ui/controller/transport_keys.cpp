@@ -80,7 +80,17 @@ void play_key(App& app) {
     }
     if (app.live_recording) {
         app.live_recording = false;
-        app.set_status_message(key_msg::LIVE_OFF_PLAYING);
+        if (app.audio) {
+            app.set_status_message(key_msg::LIVE_OFF_PLAYING);
+        } else if (app.outage.plays_on_return()) {
+            // The start kept for the next output stays as it is, count-in
+            // and all, as the engine's would: this is now its promise, which
+            // STOP takes back.
+            app.set_status_message(key_msg::LIVE_OFF_WAITING);
+            app.outage.keep_start(app.outage.preroll_on_return(), std::string(key_msg::LIVE_OFF_WAITING));
+        } else {
+            app.set_status_message(key_msg::LIVE_OFF);
+        }
         return;
     }
     if (app.send_command(cmd::StartOrPause{}) || app.audio) return;
