@@ -417,7 +417,7 @@ public:
         if (!chosen_ || api_ != RtAudio::LINUX_PULSE) return std::nullopt;
         if (pulse_failure_) return pulse_failure_;
         const bool output = std::any_of(pulse_.begin(), pulse_.end(), [](const PulseDevice& d) { return d.sink; });
-        if (!output) return Error{PULSE_NO_OUTPUT};
+        if (!output) return no_device_error(PULSE_NO_OUTPUT);
         return std::nullopt;
     }
 

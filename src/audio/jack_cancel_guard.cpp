@@ -31,8 +31,8 @@ namespace quill {
 // ---- the library's threads -----------------------------------------------------
 
 // Whether a thread that the library created has begun the library's routine.
-// The thread and whoever gives it up (its creator that waited too long, its
-// client's failed activation) race for the first change, once.
+// The thread and its creator, which gives it up when it waited too long, race
+// for the first change, once.
 enum class JackThreadGate : int { Waiting, Entered, Refused };
 
 // What a thread that the library created keeps of the guard. Only the thread
@@ -209,8 +209,8 @@ void* start_guarded(void* p) {
     }
     JackThreadGate waiting = JackThreadGate::Waiting;
     if (!guard->gate.compare_exchange_strong(waiting, JackThreadGate::Entered)) {
-        // Given up before it ran (its creator waited too long, or its
-        // client's activation failed): no one joins it.
+        // Given up before it ran (its creator waited too long, and the
+        // library never got it): no one joins it.
         pthread_detach(pthread_self());
         return nullptr;
     }
@@ -564,10 +564,10 @@ bool JackThreadsMade::end(std::chrono::milliseconds bound) {
     bool all = recording_->complete;
     for (const Recording::Thread& t : recording_->threads) {
         JackThreadGuard& g = *t.guard;
-        JackThreadGate waiting = JackThreadGate::Waiting;
-        // Not begun: it never will. Ended: the library joined it (a client
-        // it took as active), or it ended on its own.
-        if (g.gate.compare_exchange_strong(waiting, JackThreadGate::Refused) || g.ended.load()) continue;
+        // Each has begun (the creator hands the library no other). Ended: the
+        // library joined it (a client it took as active), or it ended on its
+        // own.
+        if (g.ended.load()) continue;
         guarded_cancel(t.handle);
         while (!g.ended.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(END_LOOK_AGAIN);

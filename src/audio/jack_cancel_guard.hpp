@@ -92,12 +92,13 @@ public:
 
     // The call was a client's activation, which failed: the client is not
     // active, so the library will neither cancel nor join these threads.
-    // Each that has not begun the library's routine yet never will: it ends
-    // at once when it runs. Each that has is cancelled (as the guard cancels)
-    // and waited for, at most `bound` in all. True when none of them can run
-    // the library's code any more; false when one may (it did not end in
-    // time, or was not recorded): then the client must never be freed while
-    // it runs (still_running()).
+    // Each has begun the library's routine (the creator hands the library
+    // only threads that have; one that had not was refused and never
+    // recorded); each that has not ended yet is cancelled (as the guard
+    // cancels) and waited for, at most `bound` in all. True when none of them
+    // can run the library's code any more; false when one may (it did not end
+    // in time, or was not recorded): then the client must never be freed
+    // while it runs (still_running()).
     bool end(std::chrono::milliseconds bound);
 
     // After end() failed: whether one of the threads may still run the

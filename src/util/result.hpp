@@ -18,12 +18,15 @@ namespace quill {
 // did not answer within its limit. `unreachable`: a sound server took no
 // connection (none runs, or it refused): one may be started later. Nothing
 // failed for good then: a caller that wants what it asked for tries again.
-// Only the layer that gave up on the answer, or found no server, sets them;
-// the words are never looked at to tell.
+// `no_device`: a sound server answered, but has no device of the kind asked
+// (a PulseAudio server without an output device): one may come later. Only
+// the layer that gave up on the answer, found no server or heard the server
+// say so sets them; the words are never looked at to tell.
 struct Error {
     std::string text;
     bool not_answering = false;
     bool unreachable = false;
+    bool no_device = false;
 
     // The server was silent or absent: the same asking may succeed later.
     bool transient() const noexcept { return not_answering || unreachable; }
@@ -33,6 +36,9 @@ struct Error {
 inline Error not_answering_error(std::string text) { return Error{std::move(text), true}; }
 // A failure of a sound server that took no connection, in `text`'s words.
 inline Error unreachable_error(std::string text) { return Error{std::move(text), false, true}; }
+// A failure of a sound server that answered without a device of the kind
+// asked, in `text`'s words.
+inline Error no_device_error(std::string text) { return Error{std::move(text), false, false, true}; }
 
 template <typename T>
 class [[nodiscard]] Result {

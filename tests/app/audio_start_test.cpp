@@ -174,25 +174,38 @@ TEST(AudioStart, PlayWithoutAnyOutputStartsTheSoundWhenTheFirstOneOpens) {
 }
 
 // PLAY without an output says why there is none: the audio system that did
-// not answer the output's last try, in the failure's words, or else what
-// brings an output; a later try that fails otherwise brings the advice back.
+// not answer the output's last try, or the server that answered that it has
+// no output device, in the failure's words, or else what brings an output; a
+// later try that fails otherwise brings the advice back.
 TEST(AudioStart, PlayWithoutAnOutputSaysWhyThereIsNone) {
     const char* late_client = "the JACK server did not start the program's client in time";
+    // The start-up opening's device fails to open with `failure`.
+    const auto failing = [](Error failure) {
+        return [failure](TestAudioHost& host) { host.table.back().build_error = failure; };
+    };
     struct Case {
         const char* name;
-        Error failure;  // the start-up opening's
+        std::function<void(TestAudioHost&)> present;  // the host the start-up's opening finds
         std::string said;
     };
     const Case cases[] = {
-        {"not answering", not_answering_error(late_client), no_output_play(late_client)},
-        {"no server", unreachable_error("the JACK server cannot be reached"), no_output_play()},
-        {"refused", Error{"the device is busy"}, no_output_play()},
+        {"not answering", failing(not_answering_error(late_client)), no_output_play(late_client)},
+        {"no server", failing(unreachable_error("the JACK server cannot be reached")), no_output_play()},
+        {"refused", failing(Error{"the device is busy"}), no_output_play()},
+        // As the toolbar says it.
+        {"a PulseAudio server without an output device",
+         [](TestAudioHost& host) {
+             host.serves = SoundSystem::Pulse;
+             host.default_output.reset();
+             host.unavailable_reason = no_device_error(PULSE_NO_OUTPUT);
+         },
+         no_output_play(PULSE_NO_OUTPUT)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RigOptions o;
         o.engine = RigEngine::Real;
-        o.prepare_host = [&](TestAudioHost& host) { host.table.back().build_error = c.failure; };
+        o.prepare_host = c.present;
         AppRig rig(o);
         App& app = rig.app();
         rig.frame();
@@ -200,6 +213,8 @@ TEST(AudioStart, PlayWithoutAnOutputSaysWhyThereIsNone) {
         rig.tap(PanelKind::Play);
         EXPECT_EQ(rig.status(), c.said);
 
+        rig.host().unavailable_reason.reset();
+        rig.host().default_output = rig.host().table.size() - 1;
         rig.host().table.back().build_error = Error{"the device is busy"};
         rig.frame(2.1);  // tried again
         ASSERT_FALSE(app.audio);
@@ -211,10 +226,38 @@ TEST(AudioStart, PlayWithoutAnOutputSaysWhyThereIsNone) {
 
 // REC + PLAY without any output yet: LIVE RECORDING is on at once, and the
 // first output to open starts with the count-in the press asked for, unless
-// STOP came meanwhile.
+// STOP came meanwhile. PLAY meanwhile turns LIVE RECORDING off and keeps the
+// start, and the status bar says that the pattern starts when an output opens
+// (STOP then takes that back); with the start dropped meanwhile, it says only
+// that LIVE RECORDING is off.
 TEST(AudioStart, LiveRecordingWithoutAnyOutputStartsWithItsCountInWhenTheFirstOneOpens) {
-    for (const bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "STOP meanwhile" : "nothing meanwhile");
+    struct Case {
+        const char* meanwhile;
+        std::function<void(AppRig&)> act;
+        std::string said;  // the status bar then
+        bool live;         // LIVE RECORDING is still on
+        bool plays;        // the output plays when it opens
+    };
+    const Case cases[] = {
+        {"nothing", [](AppRig&) {}, no_output_play(), true, true},
+        {"STOP", [](AppRig& rig) { rig.tap(PanelKind::Stop); }, std::string(key_msg::LIVE_OFF), false, false},
+        {"PLAY", [](AppRig& rig) { rig.tap(PanelKind::Play); }, std::string(key_msg::LIVE_OFF_WAITING), false,
+         true},
+        {"PLAY, then STOP",
+         [](AppRig& rig) {
+             rig.tap(PanelKind::Play);
+             rig.tap(PanelKind::Stop);
+         },
+         "", false, false},
+        {"the demo song loaded, then PLAY",
+         [](AppRig& rig) {
+             shell::install_demo_song(rig.app());
+             rig.tap(PanelKind::Play);
+         },
+         std::string(key_msg::LIVE_OFF), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
         RigOptions o;
         o.engine = RigEngine::Real;
         o.cli.empty = true;  // 120 BPM in 4/4: a bar of 16 steps lasts 2 s
@@ -230,18 +273,17 @@ TEST(AudioStart, LiveRecordingWithoutAnyOutputStartsWithItsCountInWhenTheFirstOn
         EXPECT_TRUE(app.live_recording);
         EXPECT_EQ(rig.status(), no_output_play());
         app.project.metro.preroll = 0;  // the count-in is the press's
-        if (stop) {
-            rig.tap(PanelKind::Stop);
-            EXPECT_EQ(rig.status(), key_msg::LIVE_OFF);
-        }
+        c.act(rig);
+        EXPECT_EQ(rig.status(), c.said);
+        EXPECT_EQ(app.live_recording, c.live);
         rig.host().table.push_back(TestDevice{.name = "Late Out", .output = true});
         rig.host().default_output = rig.host().table.size() - 1;
         rig.frame(2.1);
         ASSERT_TRUE(app.audio);
         rig.frame();
-        EXPECT_EQ(load(rig.shared().playing), stop ? 0 : 1);
-        if (stop) continue;
-        EXPECT_TRUE(app.live_recording);
+        EXPECT_EQ(load(rig.shared().playing), c.plays ? 1 : 0);
+        if (!c.plays) continue;
+        EXPECT_EQ(app.live_recording, c.live);
         rig.pump(48000);  // 1 s: still counting in
         EXPECT_EQ(load(rig.shared().steps_played), 0u);
         rig.pump(72000);  // past the bar
@@ -435,7 +477,7 @@ TEST(OutputLoss, AnOutputThatLostItsDeviceWaitsForAnOutputDeviceOfItsServer) {
     TestAudioHost& host = rig.host();
     host.streams.front()->lose_device("the PulseAudio server ended the stream (Entity killed)");
     host.default_output.reset();
-    host.unavailable_reason = Error{"the PulseAudio server has no output device"};
+    host.unavailable_reason = no_device_error(PULSE_NO_OUTPUT);
     rig.frame();
     EXPECT_EQ(rig.status(),
               "The audio output stopped (its output device went away). The sound comes back as soon as the "

@@ -159,6 +159,7 @@ TEST_F(PulseOutput, AServerWithoutASinkIsSaidAndTheOutputOpensOnceOneComes) {
     auto handle = open(*host);
     ASSERT_FALSE(handle);
     EXPECT_EQ(handle.error(), PULSE_NO_OUTPUT);
+    EXPECT_TRUE(handle.failure().no_device);  // what PLAY says too
     EXPECT_FALSE(host->default_input_device());
 
     ASSERT_TRUE(server_->load_sink("first", "First"));

@@ -124,7 +124,7 @@ bool SoundOutage::take_stream_due(Part part, SteadyTime now) noexcept {
 
 void SoundOutage::output_try_failed(const Error& failure) {
     if (lost(Part::Output)) output_try_error_ = failure.text;
-    if (failure.not_answering) output_silence_ = failure.text;
+    if (failure.not_answering || failure.no_device) output_silence_ = failure.text;
     else output_silence_.reset();
 }
 

@@ -125,15 +125,18 @@ public:
     // ---- the output's tries
     // A try failed with `failure`: after a loss the toolbar shows its words
     // with the reason of the loss. One that the audio system or its server
-    // did not answer is the output's silence (below).
+    // did not answer, or whose server answered without an output device,
+    // says why there is no output (output_silence(), below).
     void output_try_failed(const Error& failure);
     const std::optional<std::string>& output_try_error() const noexcept { return output_try_error_; }
     // The try that runs has gone unanswered for longer than the start may
     // take, which `words` say: the output's silence too.
     void output_try_late(std::string words) { output_silence_ = std::move(words); }
     // Why no output is open while the audio system or its server does not
-    // answer: the words of the last try that it did not answer; none when
-    // that try failed otherwise, or an output opened since.
+    // answer, or its server has no output device: the words of the last try
+    // that it did not answer or that its server answered so; none when that
+    // try failed otherwise (no server, a device refused), or an output opened
+    // since.
     const std::optional<std::string>& output_silence() const noexcept { return output_silence_; }
 
     // ---- the MIDI ports' tries

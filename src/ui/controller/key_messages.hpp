@@ -35,11 +35,15 @@ inline constexpr std::string_view LIVE_ON =
 inline constexpr std::string_view QUANTIZED = "QUANTIZED";
 inline constexpr std::string_view NOT_QUANTIZED = "NOT QUANTIZED";
 inline constexpr std::string_view LIVE_OFF_PLAYING = "LIVE RECORDING off (the pattern keeps playing)";
+// Without an output, whose start is kept for the next one to open.
+inline constexpr std::string_view LIVE_OFF_WAITING =
+    "LIVE RECORDING off (the pattern starts as soon as an output opens)";
 inline constexpr std::string_view LIVE_OFF = "LIVE RECORDING off";
 inline constexpr std::string_view STEP_OFF = "STEP RECORDING off";
 // PLAY without an output: why there is no sound, and when it starts. The
-// why is the audio system's silence in its own words when it did not answer
-// the output's last try, else NO_OUTPUT_ADVICE.
+// why is the audio system's own words when it did not answer the output's
+// last try, or its server answered that it has no output device, else
+// NO_OUTPUT_ADVICE.
 inline constexpr std::string_view NO_OUTPUT_PLAY =
     "No audio output, so PLAY is silent: {}. The sound starts as soon as an output opens";
 inline constexpr std::string_view NO_OUTPUT_ADVICE =

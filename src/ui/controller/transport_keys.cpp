@@ -21,7 +21,7 @@ constexpr std::uint8_t START_ON_PLAY = 0;  // the recorder's start mode PLAY
 // Without an output the start is kept for the next one to open, the first
 // one or one after a loss, with the count-in `preroll` as the key asked for
 // it: say so, and why there is no output: the audio system that did not
-// answer, or what brings one.
+// answer, the server without an output device, or what brings one.
 void keep_start(App& app, std::uint64_t preroll = 0) {
     const std::optional<std::string>& silence = app.outage.output_silence();
     std::string promise =
@@ -80,7 +80,17 @@ void play_key(App& app) {
     }
     if (app.live_recording) {
         app.live_recording = false;
-        app.set_status_message(key_msg::LIVE_OFF_PLAYING);
+        if (app.audio) {
+            app.set_status_message(key_msg::LIVE_OFF_PLAYING);
+        } else if (app.outage.plays_on_return()) {
+            // The start kept for the next output stays as it is, count-in
+            // and all, as the engine's would: this is now its promise, which
+            // STOP takes back.
+            app.set_status_message(key_msg::LIVE_OFF_WAITING);
+            app.outage.keep_start(app.outage.preroll_on_return(), std::string(key_msg::LIVE_OFF_WAITING));
+        } else {
+            app.set_status_message(key_msg::LIVE_OFF);
+        }
         return;
     }
     if (app.send_command(cmd::StartOrPause{}) || app.audio) return;
