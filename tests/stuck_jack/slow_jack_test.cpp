@@ -89,7 +89,9 @@
 //   do; and one whose client the server could not let in because its own
 //   driver thread finished no cycle within five seconds ("Driver is not
 //   running"): the driver runs its cycles without waiting for any client, so
-//   only a machine that starves it stops them.
+//   only a machine that starves it stops them. Either is judged as a
+//   jack_bufsize without an answer is: the program is killed first, and a
+//   server that answers then was held by the program (a failure).
 // - AStartWhoseJackLibraryThreadsBeginLateLivesAndPlays and
 //   ARestartWhoseJackLibraryThreadsBeginLateGivesTheSoundAndTheInputBack: the
 //   library's threads begin 1.3-7 s late (a test hook); the output must open
@@ -1184,20 +1186,22 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
         const std::size_t log_before = test_support::read_whole_file(server_log()).size();
         const BoundedRun r = run_with_limit({"jack_bufsize", std::to_string(frames)}, {"JACK_DEFAULT_SERVER=" + server_},
                                             dir_, dir_ / "bufsize.txt", 20s);
-        if (r.timed_out) {
-            // Whose stall: the threads of the server and of the program are
-            // described, then the program is killed, which closes its
-            // clients' sockets. A server that answers a client after that
-            // was held by the program; one that answers none stalls by itself.
+        // Whose stall: the threads of the server and of the program are
+        // described, then the program is killed, which closes its clients'
+        // sockets. A server that answers a client after that was held by the
+        // program (a failure); one that answers none stalls by itself.
+        const auto whose_stall = [&](const std::string& said) {
             const std::string state = not_answering(program.pid());
             ::kill(program.pid(), SIGKILL);
             program.end(10s);
-            const std::string said = "jack_bufsize " + std::to_string(frames) + " got no answer within 20 s";
             if (server_answers())
                 ADD_FAILURE() << said << ", and the server answered once the program was gone: the program held it; "
                               << state;
             else
                 server_stalled = said + ", and the server answered no client with the program gone either; " + state;
+        };
+        if (r.timed_out) {
+            whose_stall("jack_bufsize " + std::to_string(frames) + " got no answer within 20 s");
             return m;
         }
         if (r.exit_code != 0) {
@@ -1225,9 +1229,7 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
                                     "the client in (its log: \"Driver is not running\")"
                                   : nullptr;
             if (why) {
-                server_stalled = said + ", and " + why + "; " + not_answering(program.pid());
-                ::kill(program.pid(), SIGKILL);
-                program.end(10s);
+                whose_stall(said + ", and " + why);
                 return m;
             }
             ADD_FAILURE() << said;
