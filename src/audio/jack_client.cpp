@@ -26,6 +26,10 @@ constexpr int OPENINGS_FOR_OWN_SIGNAL = 5;
 // The longest a server's frame time stands still while the server runs: far
 // longer than its longest cycle. Longer, the server pauses.
 constexpr std::chrono::milliseconds FRAME_TIME_STILL{1000};
+// The longest between two looks at a client's cycles (its holder looks at
+// each frame, its MIDI layer at each try of missing ports). Longer, the
+// program itself stood still (stopped, or starved) and its client with it.
+constexpr std::chrono::milliseconds LOOKS_APART{3000};
 // The pause before it is made again.
 constexpr std::chrono::milliseconds PAUSE_BEFORE_OPENING_AGAIN{20};
 
@@ -207,11 +211,15 @@ bool JackClient::left_out(std::chrono::steady_clock::time_point now) const {
     const std::uint64_t cycles = entered_.load(std::memory_order_acquire);
     const jack_nframes_t frame = jack_last_frame_time(jack_);
     LeftOutWatch& w = watch_;
-    if (!w.looked || frame != w.frame) w.frame_moved = now;
+    // Looks far apart: the program itself stood still (stopped, or starved),
+    // and the client with it; what it missed meanwhile is not the server's.
+    const bool looks_apart = !w.looked || now - w.looked_at > LOOKS_APART;
+    if (looks_apart || frame != w.frame) w.frame_moved = now;
     // A cycle ran, or the server's frame time stood still (a pause): the
     // client is not left out so far.
-    if (!w.looked || cycles != w.cycles || now - w.frame_moved > FRAME_TIME_STILL) w.since = now;
+    if (looks_apart || cycles != w.cycles || now - w.frame_moved > FRAME_TIME_STILL) w.since = now;
     w.looked = true;
+    w.looked_at = now;
     w.cycles = cycles;
     w.frame = frame;
     if (now - w.since < JACK_CLIENT_LEFT_OUT_LIMIT) return false;

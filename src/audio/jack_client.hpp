@@ -168,6 +168,7 @@ private:
     // What the last look of left_out() saw.
     struct LeftOutWatch {
         bool looked = false;
+        std::chrono::steady_clock::time_point looked_at{};
         std::uint64_t cycles = 0;
         jack_nframes_t frame = 0;
         std::chrono::steady_clock::time_point frame_moved{};  // when the frame time last moved

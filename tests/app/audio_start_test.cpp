@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "audio/bounded_audio_host.hpp"
+#include "audio/midi/bounded_midi_layer.hpp"
 #include "audio/midi/midi_ports.hpp"
 #include "audio/pulse_server.hpp"
 #include "params/param_defs.hpp"
@@ -602,6 +603,33 @@ TEST(OutputLoss, MidiPortsThatStoppedAreTriedOnTheirSystemAlone) {
     ASSERT_EQ(rig.midi_double().served_only.size(), 2u);
     EXPECT_EQ(rig.midi_double().served_only.back(), SoundSystem::Jack);
     EXPECT_TRUE(app.midi_ports && midi_out_connected(*app.midi_ports));
+}
+
+// An opening of the MIDI ports that the MIDI system has not answered within
+// a call's limit is said as not answering (and again once the status bar has
+// nothing else to show), and still taken over when it ends.
+TEST(AudioStart, AMidiOpeningLeftUnansweredIsSaidAndStillTakenOver) {
+    RigOptions o = midi_ports_wanted();
+    o.prepare_midi = [](MidiPortDouble& midi) { midi.held.hold = true; };
+    AppRig rig(o);
+    App& app = rig.app();
+    const std::string said = std::string("MIDI OUT Rig MIDI Out: ") + MIDI_NOT_ANSWERING +
+                             "; MIDI IN Rig MIDI In: " + MIDI_NOT_ANSWERING;
+    rig.frame();
+    EXPECT_NE(rig.status(), said);  // within a call's limit: nothing yet
+    rig.frame(2.0);
+    EXPECT_EQ(rig.status(), said);
+    app.set_status_message("PATTERN A02");
+    rig.frame(2.0);
+    EXPECT_EQ(rig.status(), "PATTERN A02");
+    rig.frame(4.5);  // that message has gone
+    EXPECT_EQ(rig.status(), said);
+
+    EXPECT_EQ(rig.midi_double().run_beside(), 1u);
+    rig.frame();
+    ASSERT_TRUE(app.midi_ports);
+    EXPECT_TRUE(midi_out_connected(*app.midi_ports));
+    EXPECT_TRUE(rig.midi_double().input_connected(0));
 }
 
 // A MIDI port the settings name that does not open is missing, whatever the

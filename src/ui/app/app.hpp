@@ -186,6 +186,8 @@ struct App {
     // The MIDI ports' opening beside the interface, while it runs; meanwhile
     // midi_ports holds the names it opens, without connections.
     std::optional<Handover<OpenedMidiPorts>> midi_opening;
+    SteadyTime midi_opening_began{};
+    bool midi_opening_late_said = false;  // that it has gone unanswered
 
     // ================================================================ project
     Project project;

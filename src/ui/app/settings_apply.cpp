@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/midi/bounded_midi_layer.hpp"
 #include "audio/midi/midi_ports.hpp"
 #include "ui/app/app.hpp"
 
@@ -65,6 +66,8 @@ void App::open_wanted_midi_ports() {
     };
     // Ports that stopped with their system are looked for on it alone.
     Handover<OpenedMidiPorts>& opening = midi_opening.emplace();
+    midi_opening_began = clock_now();
+    midi_opening_late_said = false;
     midi_layer->beside([giver = opening.giver(), want_in, want_out, request_repaint,
                         only = outage.kept_to(SoundOutage::Part::Midi)](MidiPortLayer& layer) {
         layer.serve_only(only);
@@ -77,7 +80,22 @@ void App::open_wanted_midi_ports() {
 void App::follow_midi_opening() {
     if (!midi_opening) return;
     std::optional<OpenedMidiPorts> opened = midi_opening->take();
-    if (!opened) return;
+    if (!opened) {
+        // An opening the MIDI system has not answered within a call's limit
+        // leaves the ports missing: said as not answering (at once, then
+        // whenever the status bar has nothing else to show), and taken over
+        // whenever it ends.
+        if (clock_now() - midi_opening_began < MIDI_CALL_LIMIT || !midi_ports) return;
+        if (midi_opening_late_said && status_message_shows()) return;
+        std::vector<std::string> lines;
+        if (!midi_ports->output_name.empty())
+            lines.push_back(fmt::format("MIDI OUT {}: {}", midi_ports->output_name, MIDI_NOT_ANSWERING));
+        if (!midi_ports->input_name.empty())
+            lines.push_back(fmt::format("MIDI IN {}: {}", midi_ports->input_name, MIDI_NOT_ANSWERING));
+        set_status_message_owned(join_lines(lines));
+        midi_opening_late_said = true;
+        return;
+    }
     midi_opening.reset();
     midi_ports = install_midi_ports(std::move(*opened), midi_out_port);
     const bool all_open = midi_ports->status.empty();
