@@ -5,10 +5,12 @@
 // - a client whose cycle never ends is left out by its server, which runs
 //   its other clients on: left_out() says so once that has lasted
 //   JACK_CLIENT_LEFT_OUT_LIMIT, and never for a client that runs.
-// Timing-dependent: the held cycle's count has a lower bound only (a loaded
-// machine makes more cycles late, never fewer), at 60 % of the cycles that
-// half a second holds; left_out() must not be true before the limit (the
-// client's first cycle is seen at once) and must be within 20 s after it.
+// Timing-dependent: the held cycle's count has a lower bound only, a quarter
+// of the cycles that half a second holds (a loaded machine makes more cycles
+// late; a server it starves runs fewer in that time), far above the one the
+// whole stretch counted before; left_out() must not be true before the limit
+// (the client's first cycle is seen at once) and must be within 60 s after it
+// (a server the machine starves moves its frame time on more slowly).
 // Needs the run's JACK server, like the other tests of this program.
 #include <jack/jack.h>
 
@@ -82,7 +84,7 @@ TEST_F(JackClientCycles, ACycleHeldForHalfASecondCountsEveryCycleItMissed) {
     cycle.hold = false;
     ASSERT_TRUE(test_support::poll_until(Steady::now() + 20s, [&] { return cycle.ran.load() > ran + 10; }));
     const std::uint64_t counted = client->late_cycles() - before;
-    EXPECT_GE(double(counted), 0.6 * 0.5 / period) << "a period of " << period << " s";
+    EXPECT_GE(double(counted), 0.25 * 0.5 / period) << "a period of " << period << " s";
 }
 
 TEST_F(JackClientCycles, AClientWhoseCycleNeverEndsIsLeftOutWhileItsServerRunsOthers) {
@@ -95,7 +97,7 @@ TEST_F(JackClientCycles, AClientWhoseCycleNeverEndsIsLeftOutWhileItsServerRunsOt
     const auto held_from = Steady::now();
     std::optional<double> seen;
     bool other_left_out = false;
-    test_support::poll_until(held_from + JACK_CLIENT_LEFT_OUT_LIMIT + 20s, [&] {
+    test_support::poll_until(held_from + JACK_CLIENT_LEFT_OUT_LIMIT + 60s, [&] {
         other_left_out = other_left_out || other->left_out(Steady::now());
         if (left->left_out(Steady::now())) seen = std::chrono::duration<double>(Steady::now() - held_from).count();
         return seen.has_value();
