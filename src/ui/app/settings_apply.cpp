@@ -82,11 +82,13 @@ void App::follow_midi_opening() {
     std::optional<OpenedMidiPorts> opened = midi_opening->take();
     if (!opened) {
         // An opening the MIDI system has not answered within a call's limit
-        // leaves the ports missing: said as not answering (at once, then
+        // leaves the ports missing: said as not answering (at once for the
+        // opening the settings asked for, then, as for a try of lost ports,
         // whenever the status bar has nothing else to show), and taken over
         // whenever it ends.
         if (clock_now() - midi_opening_began < MIDI_CALL_LIMIT || !midi_ports) return;
-        if (midi_opening_late_said && status_message_shows()) return;
+        const bool at_once = !midi_opening_late_said && !outage.midi_try_runs();
+        if (!at_once && status_message_shows()) return;
         std::vector<std::string> lines;
         if (!midi_ports->output_name.empty())
             lines.push_back(fmt::format("MIDI OUT {}: {}", midi_ports->output_name, MIDI_NOT_ANSWERING));

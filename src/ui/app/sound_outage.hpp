@@ -148,6 +148,9 @@ public:
     // A MIDI opening ended, with every port wanted open or not: whether its
     // failures are to be said (not those of a try of lost ports).
     bool midi_opening_ended(bool all_open) noexcept;
+    // The MIDI opening that runs is a try of lost ports, which says nothing
+    // over another message.
+    bool midi_try_runs() const noexcept { return quiet_midi_opening_; }
 
     // ---- what the transport does when the output is back
     // PLAY while no output is open, lost or never opened yet: the next output
