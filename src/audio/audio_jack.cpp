@@ -89,16 +89,17 @@ public:
     }
 
     // The end is reported to the error callback once, in the words it is
-    // said in. A client that its server left out (it runs others, not this
-    // one) has ended too: it would stay silent for good, and another one
-    // takes its place.
+    // said in. A client that cannot run for a cause of its own has ended
+    // too: it would stay silent for good, and another one takes its place.
+    // One whose cycles stop for any other cause (a peer upstream that hangs,
+    // a paused server) is in a stall: it stays, with its routes.
     std::optional<std::string> ended() const override {
         if (!client_ || !played_.load(std::memory_order_acquire)) return std::nullopt;
         std::string why;
         if (client_->gone()) why = server_went_away(SoundSystem::Jack);
-        else if (left_out_.load() || client_->left_out(std::chrono::steady_clock::now())) why = JACK_CLIENT_LEFT_OUT;
+        else if (stuck_.load() || client_->stuck(std::chrono::steady_clock::now())) why = JACK_CLIENT_STUCK;
         else return std::nullopt;
-        left_out_.store(!client_->gone());
+        stuck_.store(!client_->gone());
         if (error_ && !end_reported_.exchange(true)) error_(why);
         return why;
     }
@@ -137,7 +138,7 @@ private:
     std::unique_ptr<InputCallback> input_;
     StreamErrorCallback error_;
     mutable std::atomic<bool> end_reported_{false};
-    mutable std::atomic<bool> left_out_{false};  // once seen, for good
+    mutable std::atomic<bool> stuck_{false};  // once seen, for good
     std::vector<std::string> peers_;    // the device's ports, one per channel
     std::vector<jack_port_t*> ports_;   // ours, one per channel
     std::vector<float*> buffers_;       // the cycle's port buffers

@@ -1,7 +1,7 @@
-// A watch on the cycles of a playing stream: a sound server that stops
-// running its clients for a while (a driver that stalls, a machine that
-// suspends, a debugger, a client upstream that hangs) leaves the stream
-// silent while nothing says that it ended. The holder asks at each frame;
+// A watch on the cycles of a playing stream (or of the MIDI ports' client): a
+// sound server that stops running its clients for a while (a driver that
+// stalls, a machine that suspends, a debugger, a client upstream that hangs)
+// leaves the stream silent while nothing says that it ended. The holder asks at each frame;
 // the stream counts as stalled once its count has not moved for
 // STREAM_CYCLES_LIMIT by the holder's clock, and as running again as soon as
 // it moves. A stall is said, never acted on: what ends a stream is what its
@@ -36,11 +36,13 @@ public:
     // Looks at `stream`'s cycles as they are now. A stream that does not
     // count its cycles, or another stream than the last one looked at,
     // starts the watch anew (a stall of the last one is forgotten).
-    Change follow(const AudioStream& stream, Time now) {
-        const std::optional<std::uint64_t> cycles = stream.cycles();
-        if (!cycles || &stream != stream_ || *cycles != count_) {
-            const bool resumed = stalled_ && cycles && &stream == stream_;
-            stream_ = cycles ? &stream : nullptr;
+    Change follow(const AudioStream& stream, Time now) { return follow(&stream, stream.cycles(), now); }
+    // The same for anything else that runs in a sound server's cycles (the
+    // MIDI ports' client): `cycles` of `source`, as it counts them now.
+    Change follow(const void* source, std::optional<std::uint64_t> cycles, Time now) {
+        if (!cycles || source != stream_ || *cycles != count_) {
+            const bool resumed = stalled_ && cycles && source == stream_;
+            stream_ = cycles ? source : nullptr;
             count_ = cycles.value_or(0);
             since_ = now;
             stalled_ = false;
@@ -62,7 +64,7 @@ public:
     }
 
 private:
-    const AudioStream* stream_ = nullptr;
+    const void* stream_ = nullptr;
     std::uint64_t count_ = 0;
     Time since_{};
     bool stalled_ = false;

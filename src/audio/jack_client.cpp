@@ -27,20 +27,20 @@ constexpr int OPENINGS_FOR_OWN_SIGNAL = 5;
 // longer than its longest cycle. Longer, the server pauses.
 constexpr std::chrono::milliseconds FRAME_TIME_STILL{1000};
 // The longest between two looks at a client's cycles (its holder looks at
-// each frame, its MIDI layer at each try of missing ports). Longer, the
-// program itself stood still (stopped, or starved) and its client with it.
+// each frame). Longer, the program itself stood still (stopped, or starved)
+// and its client with it.
 constexpr std::chrono::milliseconds LOOKS_APART{3000};
 // The pause before it is made again.
 constexpr std::chrono::milliseconds PAUSE_BEFORE_OPENING_AGAIN{20};
 
-std::string memory_map() {
+}  // namespace
+
+std::string process_memory_map() {
     std::ifstream file("/proc/self/maps");
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
-
-}  // namespace
 
 bool waits_on_another_clients_signal(std::string_view maps, std::string_view client) {
     constexpr std::string_view SIGNALS = "/dev/shm/jack_sem.";
@@ -78,7 +78,7 @@ Result<std::unique_ptr<JackClient>> JackClient::open(const std::string& name, Ja
             late = opening.late();
         }
         if (!jack) return late ? not_answering_error(JACK_NOT_STARTED_IN_TIME) : unreachable_error(JACK_UNREACHABLE);
-        if (!waits_on_another_clients_signal(memory_map(), jack_get_client_name(jack))) break;
+        if (!waits_on_another_clients_signal(process_memory_map(), jack_get_client_name(jack))) break;
         // Closing it gives the entry up; the other clients meanwhile take in
         // the notices they are behind on. Such a client is never kept: it
         // would never run a cycle.
@@ -169,12 +169,11 @@ void JackClient::leave_open(JackThreadsMade::Left threads) {
 
 void JackClient::left_server_gone(void*) { left_jack_client_server_gone(); }
 
-bool JackClient::cycles_begun_have_ended(std::chrono::milliseconds bound) const {
-    const std::uint64_t begun = entered_.load();
+bool JackClient::cycles_have_ended(std::uint64_t count, std::chrono::milliseconds bound) const {
     const auto until = std::chrono::steady_clock::now() + bound;
-    while (left_.load() < begun && !gone() && std::chrono::steady_clock::now() < until)
+    while (left_.load() < count && !gone() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(JACK_CYCLE_POLL);
-    return left_.load() >= begun || gone();
+    return left_.load() >= count || gone();
 }
 
 int JackClient::process(jack_nframes_t frames, void* arg) {
@@ -205,27 +204,35 @@ void JackClient::count_late(jack_nframes_t start, jack_nframes_t frames) noexcep
     next_start_ = start + frames;
 }
 
-bool JackClient::left_out(std::chrono::steady_clock::time_point now) const {
+bool JackClient::stuck(std::chrono::steady_clock::time_point now, MemoryMapReader read_map) const {
     if (!active_.load(std::memory_order_acquire) || kept_open_ || gone()) return false;
     // Both read the library's shared memory: no request to the server.
     const std::uint64_t cycles = entered_.load(std::memory_order_acquire);
     const jack_nframes_t frame = jack_last_frame_time(jack_);
-    LeftOutWatch& w = watch_;
+    StuckWatch& w = watch_;
     // Looks far apart: the program itself stood still (stopped, or starved),
-    // and the client with it; what it missed meanwhile is not the server's.
+    // and the client with it; what it missed meanwhile is not the client's.
     const bool looks_apart = !w.looked || now - w.looked_at > LOOKS_APART;
     if (looks_apart || frame != w.frame) w.frame_moved = now;
-    // A cycle ran, or the server's frame time stood still (a pause): the
-    // client is not left out so far.
-    if (looks_apart || cycles != w.cycles || now - w.frame_moved > FRAME_TIME_STILL) w.since = now;
+    // A cycle ran, or the server's frame time stood still (a pause): a new
+    // stretch begins.
+    if (looks_apart || cycles != w.cycles || now - w.frame_moved > FRAME_TIME_STILL) {
+        w.since = now;
+        w.waits_on_another.reset();
+    }
     w.looked = true;
     w.looked_at = now;
     w.cycles = cycles;
     w.frame = frame;
-    if (now - w.since < JACK_CLIENT_LEFT_OUT_LIMIT) return false;
-    // And the server has run that long since the client's last cycle.
+    if (now - w.since < JACK_CLIENT_STUCK_LIMIT) return false;
+    // The server has run that long since the client's last cycle...
     const std::int32_t behind = std::int32_t(frame - ran_at_.load(std::memory_order_relaxed));
-    return behind > 0 && std::int64_t(behind) * 1000 >= std::int64_t(rate_) * JACK_CLIENT_LEFT_OUT_LIMIT.count();
+    if (behind <= 0 || std::int64_t(behind) * 1000 < std::int64_t(rate_) * JACK_CLIENT_STUCK_LIMIT.count())
+        return false;
+    // ... and the client waits on a signal that nothing gives again. A peer
+    // upstream that hangs holds the client on its own signal: a stall.
+    if (!w.waits_on_another) w.waits_on_another = waits_on_another_clients_signal(read_map(), jack_get_client_name(jack_));
+    return *w.waits_on_another;
 }
 
 void JackClient::server_gone(void* arg) {

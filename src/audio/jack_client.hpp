@@ -52,8 +52,9 @@ inline constexpr std::chrono::milliseconds JACK_CYCLE_POLL{1};
 // in time (not answering), or no server that takes it.
 inline constexpr const char* JACK_NOT_STARTED_IN_TIME = "the JACK server did not start the program's client in time";
 inline constexpr const char* JACK_UNREACHABLE = "the JACK server cannot be reached";
-// Why a client that opened is given up: its server left it out (left_out()).
-inline constexpr const char* JACK_CLIENT_LEFT_OUT = "the JACK server stopped running the program's client while running others";
+// Why a client that opened is given up: it cannot run for a cause of its own
+// (stuck()).
+inline constexpr const char* JACK_CLIENT_STUCK = "the program's JACK client waited on a client that had left";
 
 // The work of a client's process cycle, `frames` frames of the server's
 // current buffer size.
@@ -84,6 +85,11 @@ protected:
 // that maps no such file (PipeWire's, or one built with other signals) is
 // never taken for it.
 bool waits_on_another_clients_signal(std::string_view maps, std::string_view client);
+
+// The process's memory map as /proc/self/maps reads (empty when it cannot be
+// read).
+std::string process_memory_map();
+using MemoryMapReader = std::string (*)();
 
 class JackClient {
 public:
@@ -123,20 +129,29 @@ public:
     // that does not count them.
     std::uint64_t late_cycles() const noexcept { return late_.load(std::memory_order_relaxed); }
 
-    // Whether the server has left this active client out: its frame time has
-    // moved on, cycle after cycle, for JACK_CLIENT_LEFT_OUT_LIMIT while the
-    // client ran none of its cycles (it serves other clients). Such a client
-    // does not run again by itself (one left waiting on another client's
-    // signal, say): its holder closes it and opens another. A server that
-    // pauses (its frame time stands still) leaves nothing out. Each look
-    // compares with the last one: the holder asks at each of its frames.
+    // Whether this active client cannot run for a cause of its own: its
+    // server's frame time has moved on, cycle after cycle, for
+    // JACK_CLIENT_STUCK_LIMIT while the client ran none of its cycles, and
+    // the process's memory map (`read_map`, read once such a stretch has
+    // lasted that long) shows it waiting on another client's signal
+    // (waits_on_another_clients_signal). Such a client never runs again by
+    // itself: its holder closes it and opens another. A client whose cycles
+    // stop for any other cause is in a stall and is never taken for one: a
+    // peer upstream that hangs holds it (the server runs it after that
+    // peer), and a server that pauses (its frame time stands still) holds
+    // every client. Each look compares with the last one: the holder asks at
+    // each of its frames.
     // Thread: one caller at a time, not the JACK process thread (never waits
     // on the server)
-    bool left_out(std::chrono::steady_clock::time_point now) const;
+    bool stuck(std::chrono::steady_clock::time_point now, MemoryMapReader read_map = process_memory_map) const;
 
     // Waits (at most `bound`) until every process cycle begun by now has
     // ended, or the server went away; false when one may still run.
-    bool cycles_begun_have_ended(std::chrono::milliseconds bound) const;
+    bool cycles_begun_have_ended(std::chrono::milliseconds bound) const { return cycles_have_ended(cycles(), bound); }
+    // Waits (at most `bound`) until `count` cycles have ended, or the server
+    // went away; false when they have not. cycles() + 1: a cycle that begins
+    // after this call has run.
+    bool cycles_have_ended(std::uint64_t count, std::chrono::milliseconds bound) const;
 
 private:
     JackClient(jack_client_t* jack, JackCycle& cycle, bool count_late)
@@ -165,16 +180,18 @@ private:
     std::atomic<jack_nframes_t> ran_at_{0};
     std::atomic<bool> active_{false};
     jack_nframes_t rate_ = 0;
-    // What the last look of left_out() saw.
-    struct LeftOutWatch {
+    // What the last look of stuck() saw.
+    struct StuckWatch {
         bool looked = false;
         std::chrono::steady_clock::time_point looked_at{};
         std::uint64_t cycles = 0;
         jack_nframes_t frame = 0;
         std::chrono::steady_clock::time_point frame_moved{};  // when the frame time last moved
         std::chrono::steady_clock::time_point since{};        // since when the client runs no cycle
+        // What the memory map said in this stretch without cycles, once read.
+        std::optional<bool> waits_on_another;
     };
-    mutable LeftOutWatch watch_;
+    mutable StuckWatch watch_;
     std::atomic<bool> gone_{false};
     std::atomic<std::uint64_t> opened_when_gone_{0};
     bool kept_open_ = false;  // a thread of the library may still run on it

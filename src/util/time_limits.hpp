@@ -41,9 +41,11 @@ inline constexpr std::chrono::milliseconds OUTPUT_START_LIMIT{3000};
 inline constexpr std::chrono::milliseconds STREAM_CYCLES_LIMIT{3000};
 // A JACK client whose server runs its cycles for this long while it runs
 // none of them (the server's frame time moves on, the client's cycles do
-// not) is left out by its server: it is closed and opened again. A server
-// that pauses moves its frame time on no more than its clients'.
-inline constexpr std::chrono::milliseconds JACK_CLIENT_LEFT_OUT_LIMIT{5000};
+// not) is looked at for a cause of its own (JackClient::stuck): one left
+// waiting on another client's signal is closed and opened again. Any other
+// (a peer upstream that hangs) is a stall, and a server that pauses moves
+// its frame time on no more than its clients'.
+inline constexpr std::chrono::milliseconds JACK_CLIENT_STUCK_LIMIT{5000};
 // How often an output that did not open, or that stopped, is tried again.
 inline constexpr std::chrono::milliseconds OUTPUT_RETRY_INTERVAL{2000};
 // How long a stream whose output lost its server is kept for its own notice

@@ -585,7 +585,9 @@ TEST(OutputLoss, AnOutputThatStoppedIsTriedAgainOnTheSystemItWasOnAlone) {
     }
 }
 
-// MIDI ports that stopped with their server are looked for on its system alone.
+// MIDI ports that stopped with their server are looked for on its system
+// alone; a change of the settings meanwhile looks for its ports on any
+// system, as at the start.
 TEST(OutputLoss, MidiPortsThatStoppedAreTriedOnTheirSystemAlone) {
     RigOptions o = midi_ports_wanted();
     o.prepare_midi = [](MidiPortDouble& midi) { midi.serves = SoundSystem::Jack; };
@@ -597,18 +599,32 @@ TEST(OutputLoss, MidiPortsThatStoppedAreTriedOnTheirSystemAlone) {
     EXPECT_EQ(rig.midi_double().served_only.back(), std::nullopt);
 
     rig.midi_double().end_connections("the JACK server has stopped");
+    rig.midi_double().set_outputs({});
     rig.frame();
     rig.frame(2.1);
     rig.frame();
     ASSERT_EQ(rig.midi_double().served_only.size(), 2u);
     EXPECT_EQ(rig.midi_double().served_only.back(), SoundSystem::Jack);
-    EXPECT_TRUE(app.midi_ports && midi_out_connected(*app.midi_ports));
+    EXPECT_TRUE(rig.midi_double().input_connected(0));
+    EXPECT_FALSE(midi_out_connected(*app.midi_ports));
+
+    app.settings_menu.settings.midi_out = "Another MIDI Out";
+    app.apply_settings();
+    rig.frame();
+    ASSERT_EQ(rig.midi_double().served_only.size(), 3u);
+    EXPECT_EQ(rig.midi_double().served_only.back(), std::nullopt);
+    EXPECT_EQ(rig.status(), "MIDI OUT Another MIDI Out: not found");
+    rig.midi_double().set_outputs({"Another MIDI Out"});
+    rig.frame(2.1);
+    rig.frame();
+    EXPECT_TRUE(midi_out_connected(*app.midi_ports));
+    EXPECT_EQ(rig.midi_double().served_only.back(), SoundSystem::Jack) << "tried where it was looked for";
 }
 
 // An opening of the MIDI ports that the MIDI system has not answered within
-// a call's limit is said as not answering (and again once the status bar has
-// nothing else to show), and still taken over when it ends.
-TEST(AudioStart, AMidiOpeningLeftUnansweredIsSaidAndStillTakenOver) {
+// a call's limit is said as not answering, once, and still taken over when
+// it ends.
+TEST(AudioStart, AMidiOpeningLeftUnansweredIsSaidOnceAndStillTakenOver) {
     RigOptions o = midi_ports_wanted();
     o.prepare_midi = [](MidiPortDouble& midi) { midi.held.hold = true; };
     AppRig rig(o);
@@ -620,38 +636,50 @@ TEST(AudioStart, AMidiOpeningLeftUnansweredIsSaidAndStillTakenOver) {
     rig.frame(2.0);
     EXPECT_EQ(rig.status(), said);
     app.set_status_message("PATTERN A02");
-    rig.frame(2.0);
-    EXPECT_EQ(rig.status(), "PATTERN A02");
-    rig.frame(4.5);  // that message has gone
-    EXPECT_EQ(rig.status(), said);
+    for (int i = 0; i < 5; ++i) rig.frame(2.0);
+    EXPECT_EQ(rig.status(), "PATTERN A02") << "said again";
 
     EXPECT_EQ(rig.midi_double().run_beside(), 1u);
     rig.frame();
     ASSERT_TRUE(app.midi_ports);
     EXPECT_TRUE(midi_out_connected(*app.midi_ports));
     EXPECT_TRUE(rig.midi_double().input_connected(0));
+    EXPECT_EQ(rig.status(), "PATTERN A02");
 }
 
 // A MIDI port the settings name that does not open is missing, whatever the
 // reason: a system that did not answer, a port refused, a port not there. It
-// is said, and asked for again, on its system, until it opens; a try says
-// nothing over another message, but once the status bar has nothing else to
-// show, the next try says it again.
-TEST(AudioStart, AMissingMidiPortIsSaidAndTriedAgainUntilItOpens) {
+// is said once, and asked for again, on its system, until it opens; a try
+// says it again only when the reason is a new one.
+TEST(AudioStart, AMissingMidiPortIsSaidOnceAndTriedAgainUntilItOpens) {
     struct Case {
         const char* name;
         std::function<void(MidiPortDouble&)> miss;
-        std::function<void(MidiPortDouble&)> mend;
         const char* said;
+        std::function<void(MidiPortDouble&)> change;  // another reason
+        const char* said_then;
+        std::function<void(MidiPortDouble&)> mend;
     };
     const Case cases[] = {
         {"not answering",
          [](MidiPortDouble& m) { m.refuse_output(0, not_answering_error("the JACK server did not answer")); },
-         [](MidiPortDouble& m) { m.admit_output(0); }, "MIDI OUT Rig MIDI Out: the JACK server did not answer"},
+         "MIDI OUT Rig MIDI Out: the JACK server did not answer",
+         [](MidiPortDouble& m) { m.set_outputs({}); }, "MIDI OUT Rig MIDI Out: not found",
+         [](MidiPortDouble& m) {
+             m.set_outputs({"Rig MIDI Out"});
+             m.admit_output(0);
+         }},
         {"refused", [](MidiPortDouble& m) { m.refuse_output(0, Error{"the port is busy"}); },
-         [](MidiPortDouble& m) { m.admit_output(0); }, "MIDI OUT Rig MIDI Out: the port is busy"},
-        {"not there", [](MidiPortDouble& m) { m.set_outputs({}); },
-         [](MidiPortDouble& m) { m.set_outputs({"Rig MIDI Out"}); }, "MIDI OUT Rig MIDI Out: not found"},
+         "MIDI OUT Rig MIDI Out: the port is busy",
+         [](MidiPortDouble& m) { m.refuse_output(0, Error{"the port is in use"}); },
+         "MIDI OUT Rig MIDI Out: the port is in use", [](MidiPortDouble& m) { m.admit_output(0); }},
+        {"not there", [](MidiPortDouble& m) { m.set_outputs({}); }, "MIDI OUT Rig MIDI Out: not found",
+         [](MidiPortDouble& m) { m.listing_failure = unreachable_error("the JACK server cannot be reached"); },
+         "MIDI OUT Rig MIDI Out: the JACK server cannot be reached",
+         [](MidiPortDouble& m) {
+             m.listing_failure.reset();
+             m.set_outputs({"Rig MIDI Out"});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -669,13 +697,19 @@ TEST(AudioStart, AMissingMidiPortIsSaidAndTriedAgainUntilItOpens) {
         EXPECT_EQ(rig.status(), c.said);
 
         app.set_status_message("PATTERN A02");
-        rig.frame(2.1);  // tried again: nothing over the message that shows
-        rig.frame(2.1);
+        for (int i = 0; i < 5; ++i) rig.frame(2.1);  // tried again, past the message's time: nothing said
         EXPECT_EQ(rig.status(), "PATTERN A02");
         EXPECT_EQ(rig.midi_double().served_only.back(), SoundSystem::Jack);
-        rig.frame(2.1);  // the message has gone: the try says it again
-        EXPECT_EQ(rig.status(), c.said);
         EXPECT_TRUE(app.outage.lost(SoundOutage::Part::Midi));
+
+        c.change(rig.midi_double());
+        rig.frame(2.1);
+        rig.frame();
+        EXPECT_EQ(rig.status(), c.said_then) << "a new reason is said";
+        app.set_status_message("PATTERN A03");
+        rig.frame(2.1);
+        rig.frame(2.1);
+        EXPECT_EQ(rig.status(), "PATTERN A03");
 
         c.mend(rig.midi_double());
         rig.frame(2.1);
@@ -683,8 +717,116 @@ TEST(AudioStart, AMissingMidiPortIsSaidAndTriedAgainUntilItOpens) {
         ASSERT_TRUE(app.midi_ports);
         EXPECT_TRUE(midi_out_connected(*app.midi_ports));
         EXPECT_TRUE(rig.midi_double().input_connected(0));
+        EXPECT_EQ(rig.midi_double().inputs_opened(), 1u) << "the input was opened again";
         EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Midi));
+        EXPECT_EQ(rig.status(), "PATTERN A03");
     }
+}
+
+// A port that opened stays open while the other direction is missing: the
+// tries, the missing port's coming and its peer's going again touch only
+// the missing direction. The open one is the same connection throughout,
+// never reset or closed (an output would send All Notes Off), and an input
+// hands on what comes in meanwhile.
+TEST(AudioStart, AnOpenMidiPortStaysAsItIsWhileTheOtherIsMissingComesAndGoes) {
+    for (const bool output_missing : {false, true}) {
+        SCOPED_TRACE(output_missing ? "MIDI OUT missing" : "MIDI IN missing");
+        RigOptions o = midi_ports_wanted();
+        o.prepare_midi = [output_missing](MidiPortDouble& midi) {
+            if (output_missing) midi.set_outputs({});
+            else midi.set_inputs({});
+        };
+        AppRig rig(o);
+        App& app = rig.app();
+        MidiPortDouble& midi = rig.midi_double();
+        // The open direction: one connection, never reset or closed; an
+        // input that hands on what comes in.
+        const auto open_one_untouched = [&] {
+            if (output_missing) {
+                EXPECT_TRUE(midi.input_connected(0));
+                EXPECT_EQ(midi.inputs_opened(), 1u);
+                ASSERT_TRUE(app.midi_ports->receiver);
+                EXPECT_TRUE(midi.deliver(0, std::vector<std::uint8_t>{0xFE}));
+                EXPECT_TRUE(app.midi_ports->receiver->try_recv()) << "what came in was not handed on";
+                return;
+            }
+            EXPECT_TRUE(midi_out_connected(*app.midi_ports));
+            EXPECT_EQ(midi.outputs_opened(), 1u);
+            for (const MidiDoubleEvent& e : midi.events()) {
+                EXPECT_EQ(e.kind, MidiDoubleEvent::Kind::Send) << "the output was reset or closed";
+                EXPECT_EQ(e.connection, 1u);
+            }
+        };
+        rig.frame();
+        open_one_untouched();
+        for (int i = 0; i < 10; ++i) {
+            rig.frame(2.1);
+            midi_send(*app.midi_ports, std::vector<std::uint8_t>{0xF8});
+            open_one_untouched();
+        }
+
+        // The missing port comes: it opens at the next try.
+        if (output_missing) midi.set_outputs({"Rig MIDI Out"});
+        else midi.set_inputs({"Rig MIDI In"});
+        rig.frame(2.1);
+        rig.frame();
+        EXPECT_TRUE(midi_out_connected(*app.midi_ports));
+        EXPECT_TRUE(midi.input_connected(0));
+        EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Midi));
+        open_one_untouched();
+
+        // Its peer goes away again: it alone closes, is said, and is missing.
+        if (output_missing) {
+            midi.end_output(0, "the port went away");
+            midi.set_outputs({});
+        } else {
+            midi.end_input(0, "the port went away");
+            midi.set_inputs({});
+        }
+        rig.frame();
+        EXPECT_EQ(rig.status(), output_missing
+                                    ? "MIDI OUT Rig MIDI Out: the port went away. It opens again as soon as the port is back"
+                                    : "MIDI IN Rig MIDI In: the port went away. It opens again as soon as the port is back");
+        EXPECT_EQ(output_missing ? midi_out_connected(*app.midi_ports) : midi.input_connected(0), false);
+        EXPECT_TRUE(app.outage.lost(SoundOutage::Part::Midi));
+        app.set_status_message("PATTERN A02");
+        for (int i = 0; i < 4; ++i) {
+            rig.frame(2.1);
+            open_one_untouched();
+        }
+        EXPECT_EQ(rig.status(), "PATTERN A02") << "the tries said what was said";
+    }
+}
+
+// The MIDI ports' client whose cycles stop while nothing ended (a peer
+// upstream that hangs) is in a stall: said once, kept with every port, and
+// said back when its cycles come again.
+TEST(AudioStart, AStallOfTheMidiPortsIsSaidAndTheyStay) {
+    AppRig rig(midi_ports_wanted());
+    App& app = rig.app();
+    MidiPortDouble& midi = rig.midi_double();
+    std::uint64_t cycles = 0;
+    midi.set_cycles(cycles);
+    rig.frame();
+    ASSERT_TRUE(midi_out_connected(*app.midi_ports));
+    for (int i = 0; i < 60; ++i) {
+        midi.set_cycles(++cycles);
+        rig.frame(0.1);
+    }
+    EXPECT_NE(rig.status(), MIDI_PORTS_STALLED);
+    for (int i = 0; i < 40; ++i) rig.frame(0.1);
+    EXPECT_EQ(rig.status(), MIDI_PORTS_STALLED);
+    app.set_status_message("PATTERN A02");
+    for (int i = 0; i < 200; ++i) rig.frame(0.1);
+    EXPECT_EQ(rig.status(), "PATTERN A02") << "said again";
+    EXPECT_TRUE(midi_out_connected(*app.midi_ports));
+    EXPECT_TRUE(midi.input_connected(0));
+    EXPECT_EQ(midi.outputs_opened(), 1u);
+    EXPECT_EQ(midi.inputs_opened(), 1u);
+    EXPECT_TRUE(midi.events().empty()) << "the output was reset or closed";
+    midi.set_cycles(++cycles);
+    rig.frame();
+    EXPECT_EQ(rig.status(), MIDI_PORTS_BACK);
 }
 
 // What the transport does when the next output opens, by what it did when
@@ -1161,17 +1303,25 @@ TEST(OutputLoss, MidiPortsThatGoWithTheirServerAreSaidAndOpenAgainQuietlyWhenItI
     rig.midi_double().end_connections("the JACK server has stopped");
     rig.midi_double().set_outputs({});
     rig.midi_double().set_inputs({});
+    rig.midi_double().listing_failure = unreachable_error("the JACK server cannot be reached");
     rig.frame();
-    EXPECT_FALSE(app.midi_ports);
-    EXPECT_FALSE(rig.midi_double().input_connected(0));
-    EXPECT_EQ(rig.status(), "The MIDI ports closed (the JACK server has stopped). They open again as soon as it is back");
-
-    // Tried while the server is still gone: nothing opens, nothing is said.
-    rig.frame(2.1);
-    rig.frame();
-    EXPECT_EQ(rig.status(), "The MIDI ports closed (the JACK server has stopped). They open again as soon as it is back");
     ASSERT_TRUE(app.midi_ports);
     EXPECT_FALSE(midi_out_connected(*app.midi_ports));
+    EXPECT_FALSE(rig.midi_double().input_connected(0));
+    const std::string closed = "The MIDI ports closed (the JACK server has stopped). They open again as soon as it is back";
+    EXPECT_EQ(rig.status(), closed);
+
+    // Tried while the server is still gone: nothing opens, nothing is said.
+    for (int i = 0; i < 4; ++i) rig.frame(2.1);
+    rig.frame();
+    EXPECT_EQ(rig.status(), closed);
+    EXPECT_FALSE(midi_out_connected(*app.midi_ports));
+
+    // The server is back without the ports: that is new.
+    rig.midi_double().listing_failure.reset();
+    rig.frame(2.1);
+    rig.frame();
+    EXPECT_EQ(rig.status(), "MIDI OUT Rig MIDI Out: not found; MIDI IN Rig MIDI In: not found");
 
     rig.midi_double().set_inputs({"Rig MIDI In"});
     rig.midi_double().set_outputs({"Rig MIDI Out"});
@@ -1182,6 +1332,7 @@ TEST(OutputLoss, MidiPortsThatGoWithTheirServerAreSaidAndOpenAgainQuietlyWhenItI
     EXPECT_TRUE(rig.midi_double().input_connected(0));
     EXPECT_FALSE(app.outage.lost(SoundOutage::Part::Midi));
     EXPECT_EQ(app.midi_ports->output_name, "Rig MIDI Out");
+    EXPECT_EQ(rig.status(), "MIDI OUT Rig MIDI Out: not found; MIDI IN Rig MIDI In: not found");
 }
 
 // A send of the "midi-out" thread may hold the output port for long while

@@ -2,13 +2,14 @@
 // server (dummy driver, 256 frames at 48 kHz, no realtime):
 // - a cycle whose work holds it half a second counts every cycle of the
 //   server it missed meanwhile, not one for the whole stretch;
-// - a client whose cycle never ends is left out by its server, which runs
-//   its other clients on: left_out() says so once that has lasted
-//   JACK_CLIENT_LEFT_OUT_LIMIT, and never for a client that runs.
+// - a client whose cycles stop is stuck (stuck()) only for a cause of its
+//   own, a wait on another client's signal that the memory map shows: one
+//   held by a peer upstream that hangs is in a stall, and runs again with
+//   the peer; one that runs is never stuck.
 // Timing-dependent: the held cycle's count has a lower bound only, a quarter
 // of the cycles that half a second holds (a loaded machine makes more cycles
 // late; a server it starves runs fewer in that time), far above the one the
-// whole stretch counted before; left_out() must not be true before the limit
+// whole stretch counted before; stuck() must not be true before the limit
 // (the client's first cycle is seen at once) and must be within 60 s after it
 // (a server the machine starves moves its frame time on more slowly).
 // Needs the run's JACK server, like the other tests of this program.
@@ -87,26 +88,51 @@ TEST_F(JackClientCycles, ACycleHeldForHalfASecondCountsEveryCycleItMissed) {
     EXPECT_GE(double(counted), 0.25 * 0.5 / period) << "a period of " << period << " s";
 }
 
-TEST_F(JackClientCycles, AClientWhoseCycleNeverEndsIsLeftOutWhileItsServerRunsOthers) {
-    HeldCycle stuck, running;
-    auto left = open_active("quill-stuck-", stuck);
+// The memory map of a process whose JACK library maps the signal of a
+// client that is not the one asked about.
+std::string map_with_another_clients_signal() {
+    return "7f0000000000-7f0000001000 rw-s 00000000 00:19 42 /dev/shm/jack_sem.0_quill_a-client-that-left\n";
+}
+
+TEST_F(JackClientCycles, OnlyAClientWaitingOnAnotherClientsSignalIsStuckNotOneAPeerUpstreamHolds) {
+    HeldCycle upstream, downstream, running;
+    auto peer = open_active("quill-upstream-", upstream);
+    auto ours = open_active("quill-downstream-", downstream);
     auto other = open_active("quill-running-", running);
-    ASSERT_TRUE(left && other);
-    stuck.hold = true;
-    ASSERT_TRUE(test_support::poll_until(Steady::now() + 20s, [&] { return stuck.ran.load() > 0; }));
+    ASSERT_TRUE(peer && ours && other);
+    jack_port_t* out = jack_port_register(peer->get(), "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_port_t* in = jack_port_register(ours->get(), "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    ASSERT_TRUE(out && in);
+    ASSERT_EQ(jack_connect(peer->get(), jack_port_name(out), jack_port_name(in)), 0);
+    ASSERT_TRUE(test_support::poll_until(Steady::now() + 20s, [&] { return jack_port_connected(in) > 0; }));
+    const int before = downstream.ran.load();
+    ASSERT_TRUE(test_support::poll_until(Steady::now() + 20s, [&] { return downstream.ran.load() > before + 10; }));
+
+    // The peer upstream hangs in its cycle: ours waits for it.
+    upstream.hold = true;
     const auto held_from = Steady::now();
-    std::optional<double> seen;
-    bool other_left_out = false;
-    test_support::poll_until(held_from + JACK_CLIENT_LEFT_OUT_LIMIT + 60s, [&] {
-        other_left_out = other_left_out || other->left_out(Steady::now());
-        if (left->left_out(Steady::now())) seen = std::chrono::duration<double>(Steady::now() - held_from).count();
-        return seen.has_value();
+    std::optional<double> peer_stuck;
+    bool ours_stuck = false, other_stuck = false;
+    int ours_ran_in_hold = -1;
+    test_support::poll_until(held_from + JACK_CLIENT_STUCK_LIMIT + 60s, [&] {
+        const auto now = Steady::now();
+        if (ours_ran_in_hold < 0 && now - held_from > 1s) ours_ran_in_hold = downstream.ran.load();
+        ours_stuck = ours_stuck || ours->stuck(now);
+        other_stuck = other_stuck || other->stuck(now);
+        if (peer->stuck(now, &map_with_another_clients_signal)) peer_stuck = std::chrono::duration<double>(now - held_from).count();
+        return peer_stuck.has_value();
     });
-    stuck.hold = false;
-    ASSERT_TRUE(seen) << "never left out";
-    EXPECT_GE(*seen, std::chrono::duration<double>(JACK_CLIENT_LEFT_OUT_LIMIT).count());
-    EXPECT_FALSE(other_left_out);
+    const int ours_ran_after_hold = downstream.ran.load();
+    upstream.hold = false;
+    ASSERT_TRUE(peer_stuck) << "a client waiting on another client's signal was never taken as stuck";
+    EXPECT_GE(*peer_stuck, std::chrono::duration<double>(JACK_CLIENT_STUCK_LIMIT).count());
+    EXPECT_EQ(ours_ran_after_hold, ours_ran_in_hold) << "the client downstream ran while the peer hung";
+    EXPECT_FALSE(ours_stuck) << "a client held by a peer upstream was taken as stuck";
+    EXPECT_FALSE(other_stuck);
     EXPECT_GT(running.ran.load(), 100) << "the server ran the other client";
+    // Ours runs again with the peer, as it was.
+    EXPECT_TRUE(test_support::poll_until(Steady::now() + 20s, [&] { return downstream.ran.load() > ours_ran_after_hold + 10; }));
+    EXPECT_GT(jack_port_connected(in), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -211,42 +212,163 @@ TEST_F(JackMidi, AProjectDumpComesBackWholeThroughTheInputCallback) {
     replace_midi_out(*port, nullptr);
 }
 
-// The ports the settings name are missing once a peer's port goes away: the
-// connection says why, so that the program says so and asks for them again.
-// A route taken off by someone else (a patchbay) leaves both ports there:
-// that is the user's choice, and nothing is missing.
+// The ports the settings name are missing once a peer's port goes away,
+// whatever other routes a user made to them: the connection says why, so
+// that the program says so and asks for them again. A route taken off by
+// someone else (a patchbay) leaves both ports there: that is the user's
+// choice, and nothing is missing.
 TEST_F(JackMidi, AConnectionWhosePeersPortGoesAwayEndsAndOneDisconnectedByAPatchbayDoesNot) {
     jack_port_t* peer_in = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     jack_port_t* peer_out = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    ASSERT_TRUE(peer_in && peer_out);
+    jack_port_t* by_hand_in = jack_port_register(client_, "by hand in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_port_t* by_hand_out = jack_port_register(client_, "by hand out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    ASSERT_TRUE(peer_in && peer_out && by_hand_in && by_hand_out);
     ASSERT_EQ(jack_activate(client_), 0);
     const std::string in_name = jack_port_name(peer_in);
     const std::string out_name = jack_port_name(peer_out);
     MidiPorts ports = open_midi_ports(system_midi_layer(), out_name, in_name, nullptr, {});
     ASSERT_TRUE(ports.status.empty()) << joined(ports.status);
     ASSERT_TRUE(eventually([&] { return jack_port_connected(peer_in) > 0 && jack_port_connected(peer_out) > 0; }));
-    EXPECT_EQ(midi_ports_ended(ports), std::nullopt);
+    const auto ended = [&] {
+        const MidiPortsEnded e = midi_ports_ended(ports);
+        return e.output ? e.output : e.input;
+    };
+    EXPECT_EQ(ended(), std::nullopt);
 
-    // A patchbay takes the routes off.
-    for (jack_port_t* peer : {peer_in, peer_out})
-        for (const std::string& ours : connections(peer)) {
-            const bool in = peer == peer_in;
-            ASSERT_EQ(jack_disconnect(client_, in ? ours.c_str() : out_name.c_str(), in ? in_name.c_str() : ours.c_str()), 0);
-        }
+    // A patchbay takes the routes off, and makes them again.
+    const std::vector<std::string> our_out = connections(peer_in), our_in = connections(peer_out);
+    ASSERT_EQ(our_out.size(), 1u);
+    ASSERT_EQ(our_in.size(), 1u);
+    ASSERT_EQ(jack_disconnect(client_, our_out[0].c_str(), in_name.c_str()), 0);
+    ASSERT_EQ(jack_disconnect(client_, out_name.c_str(), our_in[0].c_str()), 0);
     ASSERT_TRUE(eventually([&] { return jack_port_connected(peer_in) == 0 && jack_port_connected(peer_out) == 0; }));
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(midi_ports_ended(ports), std::nullopt);
+    EXPECT_EQ(ended(), std::nullopt);
+    ASSERT_EQ(jack_connect(client_, our_out[0].c_str(), in_name.c_str()), 0);
+    ASSERT_EQ(jack_connect(client_, out_name.c_str(), our_in[0].c_str()), 0);
+    // Routes a user made by hand beside the ones the settings name.
+    ASSERT_EQ(jack_connect(client_, our_out[0].c_str(), jack_port_name(by_hand_in)), 0);
+    ASSERT_EQ(jack_connect(client_, jack_port_name(by_hand_out), our_in[0].c_str()), 0);
+    ASSERT_TRUE(eventually([&] { return jack_port_connected(by_hand_in) > 0 && jack_port_connected(by_hand_out) > 0; }));
 
-    // The peer's ports go away, one after the other: the input's first.
+    // The peer's ports go away, one after the other: the input's first. Each
+    // ends its own connection alone; the other stays.
     ASSERT_EQ(jack_port_unregister(client_, peer_out), 0);
-    std::optional<std::string> why;
-    EXPECT_TRUE(eventually([&] { return (why = midi_ports_ended(ports)).has_value(); }));
-    EXPECT_EQ(why, out_name + " went away");
+    std::optional<MidiPortEnd> why;
+    EXPECT_TRUE(eventually([&] { return (why = ended()).has_value(); }));
+    EXPECT_EQ(why, (MidiPortEnd{"the port went away", false}));
+    EXPECT_EQ(midi_ports_ended(ports).output, std::nullopt);
     ports.input.reset();
     ASSERT_EQ(jack_port_unregister(client_, peer_in), 0);
-    EXPECT_TRUE(eventually([&] { return (why = midi_ports_ended(ports)).has_value(); }));
-    EXPECT_EQ(why, in_name + " went away");
+    EXPECT_TRUE(eventually([&] { return (why = ended()).has_value(); }));
+    EXPECT_EQ(why, (MidiPortEnd{"the port went away", false}));
     replace_midi_out(*ports.out, nullptr);
+    system_midi_layer().release();
+}
+
+// A peer's MIDI input port on the test's own client that keeps every event
+// it reads, cycle by cycle.
+class CountingPeer {
+public:
+    explicit CountingPeer(jack_client_t* client)
+        : port_(jack_port_register(client, "counted", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0)) {}
+    bool ok() const { return port_ != nullptr; }
+    std::string name() const { return jack_port_name(port_); }
+    jack_port_t* port() const { return port_; }
+
+    // The events read so far, each as it came.
+    std::vector<Bytes> events() const {
+        std::vector<Bytes> out;
+        const std::size_t n = std::min(count_.load(std::memory_order_acquire), events_.size());
+        for (std::size_t i = 0; i < n; ++i) out.emplace_back(events_[i].bytes.begin(), events_[i].bytes.begin() + events_[i].size);
+        return out;
+    }
+
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<CountingPeer*>(arg);
+        void* buffer = jack_port_get_buffer(self->port_, frames);
+        const jack_nframes_t n = jack_midi_get_event_count(buffer);
+        for (jack_nframes_t e = 0; e < n; ++e) {
+            jack_midi_event_t event;
+            const std::size_t i = self->count_.load(std::memory_order_relaxed);
+            if (i >= self->events_.size() || jack_midi_event_get(&event, buffer, e) != 0) continue;
+            Event& kept = self->events_[i];
+            kept.size = std::min(event.size, kept.bytes.size());
+            std::copy_n(event.buffer, kept.size, kept.bytes.begin());
+            self->count_.store(i + 1, std::memory_order_release);
+        }
+        return 0;
+    }
+
+private:
+    struct Event {
+        std::array<std::uint8_t, 3> bytes{};
+        std::size_t size = 0;
+    };
+    jack_port_t* port_;
+    std::vector<Event> events_ = std::vector<Event>(std::size_t{1} << 16);  // made before the client runs
+    std::atomic<std::size_t> count_{0};
+};
+
+// A MIDI OUT that closes right after its last events (the notes, and the
+// All Notes Off of its reset) sends each of them once, also while the server
+// is slow to take its port off (another client keeps it busy): the port's
+// buffer, which the server hands to its peers in every cycle while the port
+// is there, holds nothing once its work goes.
+TEST_F(JackMidi, AClosingOutputSendsItsLastEventsOnce) {
+    CountingPeer peer(client_);
+    ASSERT_TRUE(peer.ok());
+    ASSERT_EQ(jack_set_process_callback(client_, &CountingPeer::process, &peer), 0);
+    ASSERT_EQ(jack_activate(client_), 0);
+    // Another client whose requests keep the server busy.
+    jack_status_t status{};
+    jack_client_t* busy = jack_client_open(unique_client("busy").c_str(), JackNoStartServer, &status);
+    ASSERT_TRUE(busy);
+    std::atomic<bool> stop{false};
+    std::thread requests([&] {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        for (int i = 0; !stop.load() && std::chrono::steady_clock::now() < until; ++i) {
+            const std::string name = "p" + std::to_string(i % 8);
+            if (jack_port_t* p = jack_port_register(busy, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0))
+                jack_port_unregister(busy, p);
+        }
+    });
+    struct Stop {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        jack_client_t* client;
+        ~Stop() {
+            stop = true;
+            thread.join();
+            jack_client_close(client);
+        }
+    } stop_requests{stop, requests, busy};
+    std::size_t arrived = 0;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t before = peer.events().size();
+        auto port = std::make_shared<MidiOutPort>();
+        {
+            MidiPorts ports = open_midi_ports(system_midi_layer(), "", peer.name(), port, {});
+            ASSERT_TRUE(ports.status.empty()) << joined(ports.status);
+        }
+        ASSERT_TRUE(eventually([&] { return jack_port_connected(peer.port()) > 0; }));
+        std::this_thread::sleep_for(50ms);  // the new route carries events
+        for (std::uint8_t note = 0; note < 8; ++note)
+            ASSERT_TRUE(midi_port_send(*port, Bytes{0x90, note, 0x40}));
+        replace_midi_out(*port, nullptr);  // with 16 All Notes Off
+        ASSERT_TRUE(eventually([&] { return jack_port_connected(peer.port()) == 0; }));
+        std::this_thread::sleep_for(300ms);  // what a port left behind would send meanwhile
+        std::vector<Bytes> got = peer.events();
+        got.erase(got.begin(), got.begin() + std::ptrdiff_t(before));
+        // A late cycle of the test's server may lose some; none comes twice.
+        std::vector<Bytes> once = got;
+        std::sort(once.begin(), once.end());
+        EXPECT_EQ(std::adjacent_find(once.begin(), once.end()), once.end()) << got.size() << " events";
+        EXPECT_LE(got.size(), 8u + 16u);
+        arrived += got.size();
+    }
+    EXPECT_GT(arrived, 0u) << "nothing came through";
     system_midi_layer().release();
 }
 

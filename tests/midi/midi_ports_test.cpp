@@ -67,11 +67,15 @@ TEST_F(MidiPortsTest, MissingPortsGiveStatusLinesOutputFirst) {
 // said in its words, as not answering, where a port simply missing, or one
 // refused, is not.
 TEST_F(MidiPortsTest, PortsOfASystemThatDidNotAnswerAreSaidAsNotAnswering) {
-    EXPECT_FALSE(open("Keys", "Synth").unanswered);
+    using Cause = MidiPortMissing::Cause;
+    const auto output_cause = [](const MidiPorts& ports) -> std::optional<Cause> {
+        return ports.output_missing ? std::optional(ports.output_missing->cause) : std::nullopt;
+    };
+    EXPECT_EQ(output_cause(open("Keys", "Synth")), std::nullopt);
     layer.refuse_output(0, "port busy");
-    EXPECT_FALSE(open("Keys", "Synth").unanswered);
+    EXPECT_EQ(output_cause(open("Keys", "Synth")), Cause::Refused);
     layer.refuse_output(0, not_answering_error("the server did not start the client"));
-    EXPECT_TRUE(open("Keys", "Synth").unanswered);
+    EXPECT_EQ(output_cause(open("Keys", "Synth")), Cause::NotAnswering);
 
     layer.set_outputs({});
     layer.set_inputs({});
@@ -79,7 +83,13 @@ TEST_F(MidiPortsTest, PortsOfASystemThatDidNotAnswerAreSaidAsNotAnswering) {
     MidiPorts ports = open("Keys", "Synth");
     EXPECT_EQ(ports.status, (std::vector<std::string>{"MIDI OUT Synth: the server did not start the client",
                                                       "MIDI IN Keys: the server did not start the client"}));
-    EXPECT_TRUE(ports.unanswered);
+    EXPECT_EQ(output_cause(ports), Cause::NotAnswering);
+    ASSERT_TRUE(ports.input_missing);
+    EXPECT_EQ(ports.input_missing->cause, Cause::NotAnswering);
+    layer.listing_failure = unreachable_error("the server cannot be reached");
+    EXPECT_EQ(output_cause(open("Keys", "Synth")), Cause::Unreachable);
+    layer.listing_failure.reset();
+    EXPECT_EQ(output_cause(open("Keys", "Synth")), Cause::NotListed);
 }
 
 TEST_F(MidiPortsTest, OneFailingDirectionLeavesTheOtherOpen) {

@@ -106,6 +106,17 @@
 //   be routed to their peers again within 30 s of the peers' start (the
 //   program tries every 2 s; a late thread of the library costs up to 5 s a
 //   try), the audio ports within 30 s of the server answering.
+// - AWorkingMidiPortKeepsItsRoutesWhileTheOtherIsMissingComesAndGoes: each
+//   stretch with a port missing lasts 10 s (five of the program's tries, every
+//   2 s), the routes looked at every second; a port whose peer comes must be
+//   routed within 30 s (a loaded machine); a working MIDI OUT must send no
+//   All Notes Off at all.
+// - APeerUpstreamThatHangsOrStopsIsAStallThatKeepsEveryClientAndRoute: each
+//   stall lasts 20 s; the clock must come again within 10 s of the resume,
+//   and the clock bytes heard from the stall's start to 3 s after the resume
+//   must be no more than the program's own rate (measured over the 3 s
+//   before) makes in that time, with a tenth more and one beat (24 bytes):
+//   a MIDI OUT that sends events twice sends hundreds of times that.
 // Before anything is measured, each program is waited for until its window
 // and its ports show, however long a loaded machine takes to start it
 // (PROGRAM_UP_LIMIT, which the program has to open its window too).
@@ -521,9 +532,22 @@ protected:
         if (!poll_until(Steady::now() + 20s, [&] { return lists(MIDI_PEER); })) ADD_FAILURE() << "no MIDI peer";
         return peer;
     }
-    static void want_midi_peer(const fs::path& run) {
+    // A program whose MIDI output port is the source the program's input
+    // takes from (jack_midiseq, MIDI_SOURCE), started anew with the server.
+    Spawned start_source(const fs::path& run) {
+        Spawned source(test_support::spawn_program({"jack_midiseq", "midi-source", "24000", "0", "60", "12000"},
+                                                   test_support::environment_with({"JACK_DEFAULT_SERVER=" + server_}),
+                                                   run, run / "source.txt", run / "source.out"));
+        if (!poll_until(Steady::now() + 20s, [&] { return lists(MIDI_SOURCE); })) ADD_FAILURE() << "no MIDI source";
+        return source;
+    }
+    // The program's settings in `run`: these fields, written as JSON values.
+    static void write_settings(const fs::path& run, const std::string& fields) {
         fs::create_directories(run / "appdata" / "Quillbeat");
-        std::ofstream(run / "appdata" / "Quillbeat" / "settings.json") << "{\"midi_out\": \"" << MIDI_PEER << "\"}\n";
+        std::ofstream(run / "appdata" / "Quillbeat" / "settings.json") << "{" << fields << "}\n";
+    }
+    static void want_midi_peer(const fs::path& run) {
+        write_settings(run, std::string("\"midi_out\": \"") + MIDI_PEER + "\"");
     }
 
     // The audio cell of the program's window as the X server shows it, when
@@ -1014,9 +1038,12 @@ public:
         jack_nframes_t frames = 0;
         float peak = 0;
         unsigned clocks = 0;
+        unsigned notes_off = 0;  // All Notes Off messages (CC 123)
     };
     static constexpr const char* NAME = "buffer-listener";
     static constexpr const char* MIDI_IN = "buffer-listener:midi in";
+    // A MIDI output that sends nothing, for a route a user makes by hand.
+    static constexpr const char* MIDI_OUT = "buffer-listener:midi out";
 
     explicit Listener(const std::string& server) : cycles_(1u << 20) {
         jack_status_t status{};
@@ -1026,6 +1053,7 @@ public:
         left_ = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         right_ = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         midi_ = jack_port_register(client_, "midi in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        midi_out_ = jack_port_register(client_, "midi out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         feed_ = jack_port_register(client_, "feed", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(client_, &Listener::process, this);
         if (jack_activate(client_) != 0) {
@@ -1034,7 +1062,7 @@ public:
         }
     }
     ~Listener() { close(); }
-    bool open() const { return client_ && left_ && right_ && midi_ && feed_; }
+    bool open() const { return client_ && left_ && right_ && midi_ && midi_out_ && feed_; }
     // Closes the client while its server runs: after the server went away,
     // the next opening of a client in this process frees it.
     void close() {
@@ -1056,6 +1084,11 @@ public:
             if (std::string_view(*p).starts_with("Quillbeat")) program_input_ = *p;
         jack_free(ports);
         return !program_input_.empty() && connected(jack_connect(client_, jack_port_name(feed_), program_input_.c_str()));
+    }
+
+    // Connects the port `from` to `to` as a user does by hand (a patchbay).
+    bool route(const std::string& from, const std::string& to) {
+        return connected(jack_connect(client_, from.c_str(), to.c_str()));
     }
 
     // Whether the connections made above all stand: the program's output
@@ -1094,13 +1127,16 @@ private:
         auto* feed = static_cast<float*>(jack_port_get_buffer(self.feed_, frames));
         for (jack_nframes_t f = 0; f < frames; ++f, ++self.phase_)
             feed[f] = 0.25f * float(std::sin(2.0 * 3.14159265358979 * 440.0 * double(self.phase_ % 48000) / 48000.0));
+        jack_midi_clear_buffer(jack_port_get_buffer(self.midi_out_, frames));
         void* midi = jack_port_get_buffer(self.midi_, frames);
         c.clocks = 0;
+        c.notes_off = 0;
         const jack_nframes_t events = jack_midi_get_event_count(midi);
         for (jack_nframes_t e = 0; e < events; ++e) {
             jack_midi_event_t event;
-            if (jack_midi_event_get(&event, midi, e) == 0)
-                for (std::size_t b = 0; b < event.size; ++b) c.clocks += event.buffer[b] == 0xF8 ? 1 : 0;
+            if (jack_midi_event_get(&event, midi, e) != 0) continue;
+            for (std::size_t b = 0; b < event.size; ++b) c.clocks += event.buffer[b] == 0xF8 ? 1 : 0;
+            if (event.size == 3 && (event.buffer[0] & 0xF0) == 0xB0 && event.buffer[1] == 123) ++c.notes_off;
         }
         self.count_.store(i + 1, std::memory_order_release);
         return 0;
@@ -1110,6 +1146,7 @@ private:
     jack_port_t* left_ = nullptr;
     jack_port_t* right_ = nullptr;
     jack_port_t* midi_ = nullptr;
+    jack_port_t* midi_out_ = nullptr;
     jack_port_t* feed_ = nullptr;
     std::uint64_t phase_ = 0;       // frames fed so far
     std::string program_input_;     // the program's port the feed is connected to
@@ -1152,9 +1189,7 @@ TEST_F(SlowJack, TheSoundTheStepsAndTheMidiClockGoOnWhenTheBufferSizeChanges) {
     Listener listener(server_);
     ASSERT_TRUE(listener.open()) << "the test's JACK client did not open";
     const fs::path run = dir_ / "sizes";
-    fs::create_directories(run / "appdata" / "Quillbeat");
-    std::ofstream(run / "appdata" / "Quillbeat" / "settings.json")
-        << "{\"midi_out\": \"" << Listener::MIDI_IN << "\", \"clock_send\": true}\n";
+    write_settings(run, std::string("\"midi_out\": \"") + Listener::MIDI_IN + "\", \"clock_send\": true");
     Spawned program = start_program(run);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program_up(program, run, true));
@@ -1711,17 +1746,12 @@ TEST_F(SlowJack, TheMidiPortsComeBackToTheirPeersAfterEveryRestart) {
         {"the peers back first, two threads late", true, 2000},
     };
     const fs::path run = dir_ / "midi-restart";
-    fs::create_directories(run / "appdata" / "Quillbeat");
-    std::ofstream(run / "appdata" / "Quillbeat" / "settings.json")
-        << "{\"midi_out\": \"" << MIDI_PEER << "\", \"midi_in\": \"" << MIDI_SOURCE << "\"}\n";
+    write_settings(run, std::string("\"midi_out\": \"") + MIDI_PEER + "\", \"midi_in\": \"" + MIDI_SOURCE + "\"");
     std::ofstream(run / "late.txt").flush();
     Spawned peer, source;
     const auto start_peers = [&] {
         peer = start_peer(run);
-        source = Spawned(test_support::spawn_program({"jack_midiseq", "midi-source", "24000", "0", "60", "12000"},
-                                                     test_support::environment_with({"JACK_DEFAULT_SERVER=" + server_}),
-                                                     run, run / "source.txt", run / "source.out"));
-        if (!poll_until(Steady::now() + 20s, [&] { return lists(MIDI_SOURCE); })) ADD_FAILURE() << "no MIDI source";
+        source = start_source(run);
     };
     const auto routed = [&] {
         return connected(dir_, server_, PROGRAM_MIDI_OUT, MIDI_PEER) &&
@@ -1768,6 +1798,241 @@ TEST_F(SlowJack, TheMidiPortsComeBackToTheirPeersAfterEveryRestart) {
         EXPECT_GT(losses_said(), said_before) << "the loss of the MIDI ports was not said";
         ASSERT_FALSE(program.ended_by_itself()) << what_it_shows(run, program.pid());
     }
+}
+
+
+// The All Notes Off messages the listener heard since `from`.
+unsigned notes_off_since(const Listener& listener, Steady::time_point from) {
+    unsigned n = 0;
+    for (const Listener::Cycle& c : listener.since(from)) n += c.notes_off;
+    return n;
+}
+
+// A MIDI port whose device is not plugged in today leaves the other port as
+// it is, through the program's tries and through the missing port's coming
+// and going: a working MIDI OUT sends no All Notes Off and keeps every route
+// (one made by hand too), a working MIDI IN keeps every route into it (one
+// made by hand too). MIDI OUT goes to a peer (jack_midi_dump) and, by hand,
+// to the listener, which counts what it sends; MIDI IN takes from a source
+// (jack_midiseq) and, by hand, from the listener. In turn: the source is
+// missing, then comes; the peer goes, then comes back; the source goes.
+// Each stretch lasts a few of the program's tries (every 2 s).
+TEST_F(SlowJack, AWorkingMidiPortKeepsItsRoutesWhileTheOtherIsMissingComesAndGoes) {
+    Listener listener(server_);
+    ASSERT_TRUE(listener.open()) << "the test's JACK client did not open";
+    const fs::path run = dir_ / "midi-missing";
+    write_settings(run, std::string("\"midi_out\": \"") + MIDI_PEER + "\", \"midi_in\": \"" + MIDI_SOURCE + "\"");
+    Spawned peer = start_peer(run), source;
+    Spawned program = start_program(run);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(program, run, true));
+    const auto routed = [&](const std::string& from, const std::string& to) { return connected(dir_, server_, from, to); };
+    ASSERT_TRUE(poll_until(Steady::now() + 30s, [&] { return routed(PROGRAM_MIDI_OUT, MIDI_PEER); }))
+        << what_it_shows(run, program.pid());
+    ASSERT_TRUE(listener.route(PROGRAM_MIDI_OUT, Listener::MIDI_IN));
+    const auto out_routes_stand = [&] {
+        return routed(PROGRAM_MIDI_OUT, MIDI_PEER) && routed(PROGRAM_MIDI_OUT, Listener::MIDI_IN);
+    };
+    const auto in_routes_stand = [&] {
+        return routed(MIDI_SOURCE, PROGRAM_MIDI_IN) && routed(Listener::MIDI_OUT, PROGRAM_MIDI_IN);
+    };
+    // Looks every second for `length`: whether `stands` held at every look.
+    const auto holds_for = [&](std::chrono::seconds length, const auto& stands) {
+        bool held = true;
+        for (const auto until = Steady::now() + length; Steady::now() < until;) {
+            held = held && stands();
+            std::this_thread::sleep_for(1s);
+        }
+        return held;
+    };
+
+    // The source is missing: MIDI OUT stays as it is.
+    const auto quiet_from = Steady::now();
+    EXPECT_TRUE(holds_for(10s, out_routes_stand)) << "a route of MIDI OUT went; " << what_it_shows(run, program.pid());
+    // The source comes: MIDI IN opens, MIDI OUT stays.
+    source = start_source(run);
+    EXPECT_TRUE(poll_until(Steady::now() + 30s, [&] { return routed(MIDI_SOURCE, PROGRAM_MIDI_IN); }))
+        << "MIDI IN did not come; " << what_it_shows(run, program.pid());
+    EXPECT_TRUE(out_routes_stand()) << "a route of MIDI OUT went when MIDI IN came";
+    EXPECT_EQ(notes_off_since(listener, quiet_from), 0u) << "the working MIDI OUT was reset";
+    ASSERT_TRUE(listener.route(Listener::MIDI_OUT, PROGRAM_MIDI_IN));
+
+    // The peer goes: MIDI OUT is missing, MIDI IN stays as it is; the peer
+    // comes back and MIDI OUT with it.
+    peer.end(10s);
+    EXPECT_TRUE(holds_for(10s, in_routes_stand)) << "a route into MIDI IN went; " << what_it_shows(run, program.pid());
+    peer = start_peer(run);
+    EXPECT_TRUE(poll_until(Steady::now() + 30s, [&] { return routed(PROGRAM_MIDI_OUT, MIDI_PEER); }))
+        << "MIDI OUT did not come back; " << what_it_shows(run, program.pid());
+    EXPECT_TRUE(in_routes_stand()) << "a route into MIDI IN went when MIDI OUT came back";
+
+    // The source goes: MIDI OUT stays as it is.
+    ASSERT_TRUE(listener.route(PROGRAM_MIDI_OUT, Listener::MIDI_IN));
+    std::this_thread::sleep_for(500ms);
+    const auto gone_from = Steady::now();
+    source.end(10s);
+    EXPECT_TRUE(holds_for(10s, out_routes_stand)) << "a route of MIDI OUT went; " << what_it_shows(run, program.pid());
+    EXPECT_EQ(notes_off_since(listener, gone_from), 0u) << "the working MIDI OUT was reset";
+
+    const std::string err = test_support::read_whole_file(run / "err.txt");
+    EXPECT_NE(err.find("MIDI OUT midi-monitor:input: the port went away"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_NE(err.find("MIDI IN midi-source:out: the port went away"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_EQ(err.find(MIDI_LOSS_LINE), std::string::npos) << err.substr(0, 2000);
+    ASSERT_FALSE(program.ended_by_itself()) << what_it_shows(run, program.pid());
+}
+
+// A JACK client of the test's own upstream of the program, under the name of
+// the program's MIDI source: a MIDI output ("midi-source:out") and an audio
+// output playing a tone ("midi-source:tone"). Its cycle hangs while `hang`
+// is set (at most a minute), as a client whose work does not return.
+class HangingPeer {
+public:
+    static constexpr const char* TONE = "midi-source:tone";
+
+    explicit HangingPeer(const std::string& server) {
+        jack_status_t status{};
+        client_ = jack_client_open("midi-source", JackOptions(JackNoStartServer | JackUseExactName | JackServerName),
+                                   &status, server.c_str());
+        if (!client_) return;
+        midi_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        tone_ = jack_port_register(client_, "tone", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client_, &HangingPeer::process, this);
+        if (jack_activate(client_) != 0) {
+            jack_client_close(client_);
+            client_ = nullptr;
+        }
+    }
+    ~HangingPeer() {
+        hang = false;
+        if (client_) jack_client_close(client_);
+    }
+    bool open() const { return client_ && midi_ && tone_; }
+
+    std::atomic<bool> hang{false};
+
+private:
+    static int process(jack_nframes_t frames, void* arg) {
+        auto& self = *static_cast<HangingPeer*>(arg);
+        for (int i = 0; i < 6000 && self.hang.load(); ++i) ::usleep(10'000);
+        jack_midi_clear_buffer(jack_port_get_buffer(self.midi_, frames));
+        auto* tone = static_cast<float*>(jack_port_get_buffer(self.tone_, frames));
+        for (jack_nframes_t f = 0; f < frames; ++f, ++self.phase_)
+            tone[f] = 0.25f * float(std::sin(2.0 * 3.14159265358979 * 330.0 * double(self.phase_ % 48000) / 48000.0));
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* midi_ = nullptr;
+    jack_port_t* tone_ = nullptr;
+    std::uint64_t phase_ = 0;
+};
+
+// A peer upstream of the program that hangs (its cycle does not return) or
+// is stopped (SIGSTOP), 20 s each, is a stall: the program's MIDI client
+// (MIDI IN from that peer, MIDI OUT with the clock to the listener, which
+// counts it) and its input's client (fed by the peer, by hand) stay with
+// every route, nothing blames the server, and MIDI OUT sends no event twice:
+// the clock the listener hears over the whole stretch and the seconds after
+// it is no more than the program's tempo makes in that time (with a tenth
+// more, and a beat, for a busy machine). The program plays the demo with its
+// audio input in use; its clock is measured before each stall. The hanging
+// peer is the test's own client; the stopped ones are jack_midiseq and
+// jack_metro. A sanitizer build runs the hanging peer alone.
+TEST_F(SlowJack, APeerUpstreamThatHangsOrStopsIsAStallThatKeepsEveryClientAndRoute) {
+    Listener listener(server_);
+    ASSERT_TRUE(listener.open()) << "the test's JACK client did not open";
+    auto hanging = std::make_unique<HangingPeer>(server_);
+    ASSERT_TRUE(hanging->open()) << "the hanging peer did not open";
+    const fs::path run = dir_ / "peer-stall";
+    write_settings(run, std::string("\"midi_out\": \"") + Listener::MIDI_IN + "\", \"midi_in\": \"" + MIDI_SOURCE +
+                            "\", \"clock_send\": true");
+    Spawned program(test_support::spawn_program({QUILLBEAT_PROGRAM, "--demo", "--fx", "38=100"}, environment(run), run,
+                                                 run / "err.txt"));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program_up(program, run, true));
+    const auto routed = [&](const std::string& from, const std::string& to) { return connected(dir_, server_, from, to); };
+    // The program's input port, of whichever of its clients has it.
+    std::string input;
+    ASSERT_TRUE(poll_until(Steady::now() + 30s, [&] {
+        const BoundedRun r = run_with_limit({"jack_lsp"}, {"JACK_DEFAULT_SERVER=" + server_}, dir_, dir_ / "lsp.txt",
+                                            20s, {}, dir_ / "lsp.out");
+        const std::string out = test_support::read_whole_file(dir_ / "lsp.out");
+        for (std::size_t at = out.find("Quillbeat"); at != std::string::npos; at = out.find("Quillbeat", at + 1)) {
+            const std::string line = out.substr(at, out.find('\n', at) - at);
+            if (line.ends_with(":inport 0")) input = line;
+        }
+        return r.exit_code == 0 && !input.empty();
+    })) << "the program's input port did not show";
+    ASSERT_TRUE(listener.hear_program());
+    ASSERT_TRUE(poll_until(Steady::now() + 30s, [&] { return routed(MIDI_SOURCE, PROGRAM_MIDI_IN); }))
+        << what_it_shows(run, program.pid());
+    const auto w = x_->find(program.pid());
+    ASSERT_TRUE(w && x_->tap_key(*w, "space"));
+    const auto clocks_since = [&](Steady::time_point from) {
+        unsigned n = 0;
+        for (const Listener::Cycle& c : listener.since(from)) n += c.clocks;
+        return n;
+    };
+    if (!poll_until(Steady::now() + 10s, [&] { return clocks_since(Steady::now() - 1s) > 0; })) {
+        std::printf("no clock 10 s after PLAY: the key is pressed again\n");
+        ASSERT_TRUE(x_->tap_key(*w, "space"));
+        ASSERT_TRUE(poll_until(Steady::now() + 20s, [&] { return clocks_since(Steady::now() - 1s) > 0; }))
+            << "no clock after PLAY; " << what_it_shows(run, program.pid());
+    }
+
+    struct Round {
+        const char* what;
+        std::string audio_peer;  // the audio output that feeds the program's input
+    };
+    Spawned source, metro;
+    const auto stall = [&](const Round& round, const std::function<void(bool)>& hold) {
+        SCOPED_TRACE(round.what);
+        ASSERT_TRUE(listener.route(round.audio_peer, input));
+        std::this_thread::sleep_for(3s);
+        const auto measured = Steady::now();
+        std::this_thread::sleep_for(3s);
+        const double rate = clocks_since(measured) / seconds(Steady::now() - measured);
+        ASSERT_GT(rate, 0.0) << "no clock before the stall";
+        const std::size_t err_before = test_support::read_whole_file(run / "err.txt").size();
+
+        const auto from = Steady::now();
+        hold(true);
+        std::this_thread::sleep_for(20s);
+        hold(false);
+        const auto resumed = Steady::now();
+        const bool clock_again = poll_until(resumed + 10s, [&] { return clocks_since(resumed) > 0; });
+        std::this_thread::sleep_for(3s);
+        const unsigned heard = clocks_since(from);
+        const double made = rate * seconds(Steady::now() - from);
+        std::printf("%s: %u clock bytes heard over %.1f s, %.0f made at %.1f a second\n", round.what, heard,
+                    seconds(Steady::now() - from), made, rate);
+        EXPECT_TRUE(clock_again) << "MIDI OUT did not go on after the stall";
+        EXPECT_LE(double(heard), 1.1 * made + 24.0) << "MIDI OUT sent events twice";
+        EXPECT_TRUE(routed(MIDI_SOURCE, PROGRAM_MIDI_IN)) << "the route into MIDI IN went";
+        EXPECT_TRUE(routed(PROGRAM_MIDI_OUT, Listener::MIDI_IN)) << "the route of MIDI OUT went";
+        EXPECT_TRUE(routed(round.audio_peer, input)) << "the route into the input went";
+        EXPECT_TRUE(routed("Quillbeat:outport 0", "buffer-listener:left")) << "the route of the output went";
+        const std::string err = test_support::read_whole_file(run / "err.txt").substr(err_before);
+        for (const char* blame : {"MIDI ports closed", "audio input error", "JACK server stopped running",
+                                  "waited on a client that had left"})
+            EXPECT_EQ(err.find(blame), std::string::npos) << err.substr(0, 2000);
+        ASSERT_FALSE(program.ended_by_itself()) << what_it_shows(run, program.pid());
+    };
+
+    stall({"a peer upstream that hangs", HangingPeer::TONE}, [&](bool on) { hanging->hang = on; });
+    if (HasFatalFailure() || test_support::SANITIZED) return;
+
+    // The same source as processes of their own, stopped.
+    hanging.reset();
+    source = start_source(run);
+    metro = Spawned(test_support::spawn_program({"jack_metro", "-n", "metro", "-b", "120"},
+                                                test_support::environment_with({"JACK_DEFAULT_SERVER=" + server_}), run,
+                                                run / "metro.txt", run / "metro.out"));
+    ASSERT_TRUE(poll_until(Steady::now() + 30s, [&] { return routed(MIDI_SOURCE, PROGRAM_MIDI_IN) && lists("metro:120_bpm"); }))
+        << "MIDI IN did not come back to the new source; " << what_it_shows(run, program.pid());
+    stall({"peers upstream that are stopped", "metro:120_bpm"}, [&](bool on) {
+        for (Spawned* p : {&source, &metro}) ::kill(p->pid(), on ? SIGSTOP : SIGCONT);
+    });
 }
 
 }  // namespace

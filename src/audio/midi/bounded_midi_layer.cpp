@@ -24,7 +24,8 @@ public:
 
     Status send(std::span<const std::uint8_t> bytes) override { return inner_->send(bytes); }
     void reset() override { inner_->reset(); }
-    std::optional<std::string> ended() const override { return inner_->ended(); }
+    std::optional<MidiPortEnd> ended() const override { return inner_->ended(); }
+    std::optional<std::uint64_t> cycles() const override { return inner_->cycles(); }
 
 private:
     std::shared_ptr<CallRunner> runner_;
@@ -36,7 +37,8 @@ public:
     BoundedIn(std::shared_ptr<CallRunner> runner, std::unique_ptr<MidiInConnection> inner)
         : runner_(std::move(runner)), inner_(std::move(inner)) {}
     ~BoundedIn() override { close_on(*runner_, inner_); }
-    std::optional<std::string> ended() const override { return inner_->ended(); }
+    std::optional<MidiPortEnd> ended() const override { return inner_->ended(); }
+    std::optional<std::uint64_t> cycles() const override { return inner_->cycles(); }
 
 private:
     std::shared_ptr<CallRunner> runner_;

@@ -50,8 +50,10 @@ using Ring = std::unique_ptr<jack_ringbuffer_t, RingDeleter>;
 
 // What a connection says once its server has gone away.
 constexpr const char* JACK_SERVER_GONE = "the JACK server has stopped";
-// What it says when the server no longer lists its port.
-constexpr const char* JACK_PORT_TAKEN_OFF = "its port is not on the JACK server any more";
+// What a port says when the server no longer lists it, and when the peer's
+// port it was connected to went away (after the port's name).
+constexpr const char* JACK_PORT_TAKEN_OFF = "the program's port is not on the JACK server any more";
+constexpr const char* JACK_PEER_GONE = "the port went away";
 
 }  // namespace
 
@@ -88,30 +90,35 @@ struct JackMidi::Client final : JackCycle {
     }
 
     bool gone() const { return jack_->gone(); }
-    // Why the client is of no more use: its server went away, or left it out
-    // (it runs others, not this one: jack_client.hpp), for good once seen.
+    // Why the client is of no more use to any port: its server went away, or
+    // it cannot run for a cause of its own (jack_client.hpp), for good once
+    // seen. A client held by a peer upstream that hangs is in a stall, and
+    // stays.
     // Thread: any but the process thread
     std::optional<std::string> ended() const {
         if (gone()) return std::string(JACK_SERVER_GONE);
         std::lock_guard lock(watch_mutex);
-        if (!left_out) left_out = jack_->left_out(std::chrono::steady_clock::now());
-        if (left_out) return std::string(JACK_CLIENT_LEFT_OUT);
+        if (!stuck) stuck = jack_->stuck(std::chrono::steady_clock::now());
+        if (stuck) return std::string(JACK_CLIENT_STUCK);
         return std::nullopt;
     }
 
-    // Why an open port of this client, connected to `peer`, is missing: the
-    // client ended, the port is not among the server's ports any more, or
-    // the peer's port went away. A connection someone else took off (a
-    // patchbay) leaves both ports there: that route is the user's, and the
-    // port is not missing. Reads the library's shared memory only.
+    // How an open port of this client, connected to `peer`, went away: with
+    // the client (ended()), or alone, when the port is not among the
+    // server's ports any more or the peer's port went away (whatever other
+    // routes the user made to the port). A connection someone else took off
+    // (a patchbay) leaves both ports there: that route is the user's, and
+    // the port is not missing. Reads the library's shared memory only.
     // Thread: any but the process thread
-    std::optional<std::string> missing(jack_port_t* port, const std::string& peer) const {
-        if (auto why = ended()) return why;
-        if (jack_port_connected(port) > 0) return std::nullopt;
-        if (jack_port_by_name(jack, jack_port_name(port)) != port) return std::string(JACK_PORT_TAKEN_OFF);
-        if (!jack_port_by_name(jack, peer.c_str())) return fmt::format("{} went away", peer);
+    std::optional<MidiPortEnd> missing(jack_port_t* port, const std::string& peer) const {
+        if (auto why = ended()) return MidiPortEnd{std::move(*why), true};
+        if (jack_port_connected_to(port, peer.c_str())) return std::nullopt;
+        if (jack_port_by_name(jack, jack_port_name(port)) != port) return MidiPortEnd{JACK_PORT_TAKEN_OFF, false};
+        if (!jack_port_by_name(jack, peer.c_str())) return MidiPortEnd{JACK_PEER_GONE, false};
         return std::nullopt;
     }
+
+    std::uint64_t cycles() const { return jack_->cycles(); }
 
     std::vector<std::optional<std::string>> ports(unsigned long flags) {
         std::vector<std::optional<std::string>> out;
@@ -137,6 +144,19 @@ struct JackMidi::Client final : JackCycle {
         jack_port_unregister(jack, work.port);
         work.port = nullptr;
         return Error{"too many MIDI ports are open"};
+    }
+
+    // Takes an output port's work out of the process cycle, then the port off
+    // the server, once what the port's buffer holds can reach no peer again.
+    // The server hands the buffer's events to the port's peers in every cycle
+    // for as long as the port is there and nothing clears it: the work
+    // clears it at the start of each cycle, so a cycle that begins once no
+    // more events are queued leaves it empty. Without such a cycle in time
+    // (a stall, or a server gone), the port's routes are taken off first.
+    void remove_output(std::shared_ptr<JackPortWork> work) {
+        if (!jack_->cycles_have_ended(jack_->cycles() + 1, JACK_CYCLE_END_WAIT) && !gone())
+            jack_port_disconnect(jack, work->port);
+        remove(std::move(work));
     }
 
     // Takes the port's work out of the process cycle, then the port off the
@@ -171,8 +191,8 @@ struct JackMidi::Client final : JackCycle {
 
 private:
     std::array<std::atomic<JackPortWork*>, MAX_PORTS> slots{};
-    mutable std::mutex watch_mutex;  // left_out()'s looks come one at a time
-    mutable bool left_out = false;
+    mutable std::mutex watch_mutex;  // stuck()'s looks come one at a time
+    mutable bool stuck = false;
     std::mutex kept_mutex;
     std::vector<std::shared_ptr<JackPortWork>> kept;
     // Last: closed first, so that no cycle runs while the rest goes.
@@ -221,12 +241,14 @@ public:
         return std::unique_ptr<MidiOutConnection>(std::move(out));
     }
 
+    // What is queued goes out first; then the port goes, each event having
+    // reached its peers once (Client::remove_output).
     ~JackOut() override {
         const auto until = std::chrono::steady_clock::now() + JACK_MIDI_DRAIN_WAIT;
         while (jack_ringbuffer_read_space(work_->ring.get()) > 0 && !client_->gone() &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(JACK_CYCLE_POLL);
-        client_->remove(std::move(work_));
+        client_->remove_output(std::move(work_));
     }
 
     Status send(std::span<const std::uint8_t> bytes) override {
@@ -245,7 +267,8 @@ public:
         }
     }
 
-    std::optional<std::string> ended() const override { return client_->missing(work_->port, destination_); }
+    std::optional<MidiPortEnd> ended() const override { return client_->missing(work_->port, destination_); }
+    std::optional<std::uint64_t> cycles() const override { return client_->cycles(); }
 
 private:
     JackOut(std::shared_ptr<Client> client, std::shared_ptr<OutWork> work, std::string destination)
@@ -338,7 +361,8 @@ public:
         if (reader_.joinable()) reader_.join();
     }
 
-    std::optional<std::string> ended() const override { return client_->missing(work_->port, source_); }
+    std::optional<MidiPortEnd> ended() const override { return client_->missing(work_->port, source_); }
+    std::optional<std::uint64_t> cycles() const override { return client_->cycles(); }
 
 private:
     JackIn(std::shared_ptr<Client> client, std::shared_ptr<InWork> work, MidiInHandler handler, std::string source)
@@ -394,7 +418,7 @@ JackMidi::~JackMidi() = default;
 std::shared_ptr<JackMidi::Client> JackMidi::client() {
     // A client whose server went away is let go before the next opening, so
     // that it is closed while that is still safe (audio/jack_openings.hpp);
-    // so is one its server left out, which would never run a cycle again.
+    // so is one that cannot run, which would never run a cycle again.
     if (client_ && client_->ended()) client_.reset();
     if (!client_) client_ = Client::open(name_, failure_);
     return client_;

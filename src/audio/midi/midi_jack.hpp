@@ -11,11 +11,13 @@
 // is queued instead of dropping it.
 //
 // The client is opened by the first call that needs it and kept while the
-// server lives and runs it (a server that went away, or that left the client
-// out, is asked again by the next call); release() lets go of it once the
-// last port is closed. A connection counts as ended (MidiOutConnection::ended)
-// when its client did, when its port is no longer on the server, or when the
-// peer's port went away.
+// server lives and the client can run (a server that went away, or a client
+// left waiting on another client's signal, is asked again by the next call);
+// release() lets go of it once the last port is closed. A connection counts
+// as ended (MidiOutConnection::ended) with its client, and alone when its
+// port is no longer on the server or the peer's port went away: the client
+// and its other port stay as they are then. A client that a peer upstream
+// holds (it hangs) is in a stall: its cycles stop, and nothing ends.
 #pragma once
 
 #include <chrono>

@@ -19,11 +19,25 @@ struct MidiPortDouble::Shared {
     std::uint64_t outputs_ended_through = 0;
     std::uint64_t inputs_ended_through = 0;
     std::string end_reason;
+    // Connections that went away alone, by id.
+    std::map<std::uint64_t, std::string> outputs_ended, inputs_ended;
+    // The open connections by port index, by id.
+    std::map<std::size_t, std::uint64_t> open_outputs, open_inputs;
+    std::optional<std::uint64_t> cycles;
 
-    std::optional<std::string> ended(std::uint64_t id, bool input) const {
+    std::optional<MidiPortEnd> ended(std::uint64_t id, bool input) const {
         std::lock_guard lock(mutex);
-        if (id > (input ? inputs_ended_through : outputs_ended_through)) return std::nullopt;
-        return end_reason;
+        if (id <= (input ? inputs_ended_through : outputs_ended_through)) return MidiPortEnd{end_reason, true};
+        const auto& alone = input ? inputs_ended : outputs_ended;
+        if (const auto it = alone.find(id); it != alone.end()) return MidiPortEnd{it->second, false};
+        return std::nullopt;
+    }
+
+    void end_alone(std::size_t index, bool input, std::string reason) {
+        std::lock_guard lock(mutex);
+        const auto& open = input ? open_inputs : open_outputs;
+        if (const auto it = open.find(index); it != open.end())
+            (input ? inputs_ended : outputs_ended)[it->second] = std::move(reason);
     }
 
     void record(MidiDoubleEvent event) {
@@ -39,6 +53,11 @@ public:
     DoubleOut(std::shared_ptr<MidiPortDouble::Shared> shared, std::size_t port, std::uint64_t id)
         : shared_(std::move(shared)), port_(port), id_(id) {}
     ~DoubleOut() override {
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (const auto it = shared_->open_outputs.find(port_); it != shared_->open_outputs.end() && it->second == id_)
+                shared_->open_outputs.erase(it);
+        }
         shared_->record({MidiDoubleEvent::Kind::Close, port_, id_, {}});
     }
     Status send(std::span<const std::uint8_t> bytes) override {
@@ -51,7 +70,11 @@ public:
         return {};
     }
     void reset() override { shared_->record({MidiDoubleEvent::Kind::Reset, port_, id_, {}}); }
-    std::optional<std::string> ended() const override { return shared_->ended(id_, false); }
+    std::optional<MidiPortEnd> ended() const override { return shared_->ended(id_, false); }
+    std::optional<std::uint64_t> cycles() const override {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->cycles;
+    }
 
 private:
     std::shared_ptr<MidiPortDouble::Shared> shared_;
@@ -66,8 +89,13 @@ public:
     ~DoubleIn() override {
         std::lock_guard lock(shared_->mutex);
         shared_->handlers.erase(port_);
+        shared_->open_inputs.erase(port_);
     }
-    std::optional<std::string> ended() const override { return shared_->ended(id_, true); }
+    std::optional<MidiPortEnd> ended() const override { return shared_->ended(id_, true); }
+    std::optional<std::uint64_t> cycles() const override {
+        std::lock_guard lock(shared_->mutex);
+        return shared_->cycles;
+    }
 
 private:
     std::shared_ptr<MidiPortDouble::Shared> shared_;
@@ -116,6 +144,29 @@ void MidiPortDouble::end_connections(std::string reason) {
     shared_->end_reason = std::move(reason);
 }
 
+void MidiPortDouble::end_output(std::size_t index, std::string reason) {
+    shared_->end_alone(index, false, std::move(reason));
+}
+
+void MidiPortDouble::end_input(std::size_t index, std::string reason) {
+    shared_->end_alone(index, true, std::move(reason));
+}
+
+void MidiPortDouble::set_cycles(std::optional<std::uint64_t> count) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->cycles = count;
+}
+
+std::uint64_t MidiPortDouble::outputs_opened() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->connections;
+}
+
+std::uint64_t MidiPortDouble::inputs_opened() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->input_connections;
+}
+
 bool MidiPortDouble::deliver(std::size_t index, std::span<const std::uint8_t> bytes,
                              double stamp) {
     std::shared_ptr<MidiInHandler> handler;
@@ -161,8 +212,8 @@ Result<std::unique_ptr<MidiOutConnection>> MidiPortDouble::open_output(std::size
     if (index >= shared_->outputs.size()) return Error{"no such port"};
     if (const auto it = shared_->refused_outputs.find(index); it != shared_->refused_outputs.end())
         return it->second;
-    return std::unique_ptr<MidiOutConnection>(
-        std::make_unique<DoubleOut>(shared_, index, ++shared_->connections));
+    shared_->open_outputs[index] = ++shared_->connections;
+    return std::unique_ptr<MidiOutConnection>(std::make_unique<DoubleOut>(shared_, index, shared_->connections));
 }
 
 Result<std::unique_ptr<MidiInConnection>> MidiPortDouble::connect_input(std::size_t index,
@@ -173,7 +224,8 @@ Result<std::unique_ptr<MidiInConnection>> MidiPortDouble::connect_input(std::siz
         return it->second;
     if (shared_->handlers.count(index)) return Error{"the port is in use"};
     shared_->handlers[index] = std::make_shared<MidiInHandler>(std::move(handler));
-    return std::unique_ptr<MidiInConnection>(std::make_unique<DoubleIn>(shared_, index, ++shared_->input_connections));
+    shared_->open_inputs[index] = ++shared_->input_connections;
+    return std::unique_ptr<MidiInConnection>(std::make_unique<DoubleIn>(shared_, index, shared_->input_connections));
 }
 
 }  // namespace quill

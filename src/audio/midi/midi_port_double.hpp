@@ -52,6 +52,17 @@ public:
     // The service goes away: every connection open now says so with `reason`
     // (connections opened later do not).
     void end_connections(std::string reason);
+    // The open output (input) connection at `index` alone goes away with
+    // `reason` (its peer's port went away): the service and the other
+    // connections stay.
+    void end_output(std::size_t index, std::string reason);
+    void end_input(std::size_t index, std::string reason);
+    // The process cycles every connection says its client has run (none: the
+    // layer does not tell, as at first).
+    void set_cycles(std::optional<std::uint64_t> count);
+    // The output and input connections opened so far.
+    std::uint64_t outputs_opened() const;
+    std::uint64_t inputs_opened() const;
 
     // Calls the handler of the input connected at `index` as the service
     // would; false when that input is not connected.

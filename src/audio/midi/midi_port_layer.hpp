@@ -27,6 +27,20 @@ namespace quill {
 inline constexpr const char* MIDI_OUT_PORT_NAME = "MIDI OUT";
 inline constexpr const char* MIDI_IN_PORT_NAME = "MIDI IN";
 
+// How an open connection went away: why, in the program's words, and whether
+// the service it lived on went with it (a sound server that stopped, or the
+// layer's client there that can no longer run). A service's end ends every
+// connection of the layer, and the layer lets go of what it keeps there
+// (MidiPortLayer::release). Otherwise this port alone is missing (its peer's
+// port went away, or the service took the port off): the layer's other
+// connections go on as they are.
+struct MidiPortEnd {
+    std::string why;
+    bool service = false;
+
+    bool operator==(const MidiPortEnd&) const = default;
+};
+
 // An open output connection. Closed when dropped.
 class MidiOutConnection {
 public:
@@ -36,10 +50,16 @@ public:
     virtual Status send(std::span<const std::uint8_t> bytes) = 0;
     // Turns off every sounding note on the device side (before a close).
     virtual void reset() = 0;
-    // Why the connection went away with the service it lived on (a sound
-    // server that stopped), or none while it is there. Never waits.
+    // How the connection went away, or none while it is there. Never waits.
     // Thread: any
-    virtual std::optional<std::string> ended() const { return std::nullopt; }
+    virtual std::optional<MidiPortEnd> ended() const { return std::nullopt; }
+    // The process cycles the connection's client has run so far, for a layer
+    // whose service runs its ports in cycles (none for one that does not
+    // tell). Cycles that stop while nothing ended are a stall: the service
+    // runs the client again when what held it lets go (a paused server, a
+    // peer upstream that hangs). Never waits.
+    // Thread: any
+    virtual std::optional<std::uint64_t> cycles() const { return std::nullopt; }
 };
 
 // An open input connection. Dropping it closes the port; the handler is not
@@ -48,8 +68,9 @@ public:
 class MidiInConnection {
 public:
     virtual ~MidiInConnection() = default;
-    // As MidiOutConnection::ended.
-    virtual std::optional<std::string> ended() const { return std::nullopt; }
+    // As MidiOutConnection::ended and cycles.
+    virtual std::optional<MidiPortEnd> ended() const { return std::nullopt; }
+    virtual std::optional<std::uint64_t> cycles() const { return std::nullopt; }
 };
 
 // Called on the layer's thread for every delivery: the layer's own time stamp

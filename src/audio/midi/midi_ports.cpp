@@ -60,26 +60,30 @@ OpenedMidiPorts open_midi_connections(MidiPortLayer& layer, std::string_view inp
     MidiPorts& ports = opened.ports;
     ports.input_name = std::string(input_name);
     ports.output_name = std::string(output_name);
+    using Cause = MidiPortMissing::Cause;
+    const auto missing = [&](std::optional<MidiPortMissing>& direction, Cause cause, std::string line) {
+        ports.status.push_back(line);
+        direction = MidiPortMissing{cause, std::move(line)};
+    };
+    const auto refused = [&](std::optional<MidiPortMissing>& direction, std::string_view kind,
+                             std::string_view name, const Error& why) {
+        const Cause cause = why.not_answering ? Cause::NotAnswering : why.unreachable ? Cause::Unreachable : Cause::Refused;
+        missing(direction, cause, fmt::format("{} {}: {}", kind, name, why.text));
+    };
     // A port not listed, or not listed because its system did not answer.
-    const auto not_found = [&](std::string_view kind, std::string_view name) {
-        if (std::optional<Error> why = layer.unavailable()) {
-            ports.status.push_back(fmt::format("{} {}: {}", kind, name, why->text));
-            ports.unanswered = ports.unanswered || why->not_answering;
-        } else {
-            ports.status.push_back(fmt::format("{} {}: not found", kind, name));
-        }
+    const auto not_found = [&](std::optional<MidiPortMissing>& direction, std::string_view kind,
+                               std::string_view name) {
+        if (std::optional<Error> why = layer.unavailable()) refused(direction, kind, name, *why);
+        else missing(direction, Cause::NotListed, fmt::format("{} {}: not found", kind, name));
     };
 
     if (!output_name.empty()) {
         if (const auto index = find_port(layer.output_ports(), output_name)) {
             auto out = layer.open_output(*index);
             if (out) opened.output = std::move(*out);
-            else {
-                ports.status.push_back(fmt::format("MIDI OUT {}: {}", output_name, out.error()));
-                ports.unanswered = ports.unanswered || out.not_answering();
-            }
+            else refused(ports.output_missing, "MIDI OUT", output_name, out.failure());
         } else {
-            not_found("MIDI OUT", output_name);
+            not_found(ports.output_missing, "MIDI OUT", output_name);
         }
     }
 
@@ -97,11 +101,10 @@ OpenedMidiPorts open_midi_connections(MidiPortLayer& layer, std::string_view inp
                 ports.input = std::move(*connected);
                 ports.receiver.emplace(std::move(receiver));
             } else {
-                ports.status.push_back(fmt::format("MIDI IN {}: {}", input_name, connected.error()));
-                ports.unanswered = ports.unanswered || connected.not_answering();
+                refused(ports.input_missing, "MIDI IN", input_name, connected.failure());
             }
         } else {
-            not_found("MIDI IN", input_name);
+            not_found(ports.input_missing, "MIDI IN", input_name);
         }
     }
     if (!output_name.empty() || !input_name.empty()) ports.system = layer.system();
@@ -113,6 +116,46 @@ MidiPorts install_midi_ports(OpenedMidiPorts opened, std::shared_ptr<MidiOutPort
     replace_midi_out(*port, std::move(opened.output));
     opened.ports.out = std::move(port);
     return std::move(opened.ports);
+}
+
+namespace {
+
+void restate_status(MidiPorts& ports) {
+    ports.status.clear();
+    for (const auto* missing : {&ports.output_missing, &ports.input_missing})
+        if (*missing) ports.status.push_back((*missing)->line);
+}
+
+}  // namespace
+
+void close_missing_midi_port(MidiPorts& ports, bool output, MidiPortMissing why) {
+    if (output) {
+        if (ports.out) replace_midi_out(*ports.out, nullptr);
+        ports.output_missing = std::move(why);
+    } else {
+        ports.input.reset();
+        ports.receiver.reset();
+        ports.input_missing = std::move(why);
+    }
+    restate_status(ports);
+}
+
+void take_opened_midi_ports(MidiPorts& ports, OpenedMidiPorts opened) {
+    MidiPorts& got = opened.ports;
+    if (!got.output_name.empty()) {
+        if (opened.output) {
+            if (!ports.out) ports.out = std::make_shared<MidiOutPort>();
+            replace_midi_out(*ports.out, std::move(opened.output));
+        }
+        ports.output_missing = std::move(got.output_missing);
+    }
+    if (!got.input_name.empty()) {
+        ports.input = std::move(got.input);
+        ports.receiver = std::move(got.receiver);
+        ports.input_missing = std::move(got.input_missing);
+    }
+    if (got.system) ports.system = got.system;
+    restate_status(ports);
 }
 
 MidiPorts open_midi_ports(MidiPortLayer& layer, std::string_view input_name,
@@ -138,15 +181,27 @@ bool midi_out_connected(const MidiPorts& ports) {
     return ports.out->connection != nullptr;
 }
 
-std::optional<std::string> midi_ports_ended(const MidiPorts& ports) {
-    if (ports.input) {
-        if (auto why = ports.input->ended()) return why;
-    }
-    if (!ports.out) return std::nullopt;
-    // Read without the mutex: only this thread changes the connection, and
-    // asking it whether it ended is safe on any thread.
-    const MidiOutConnection* output = ports.out->connection.get();
-    return output ? output->ended() : std::nullopt;
+namespace {
+
+// The output connection, read without the mutex: only the user-interface
+// thread changes it, and asking it is safe on any thread.
+const MidiOutConnection* open_output(const MidiPorts& ports) {
+    return ports.out ? ports.out->connection.get() : nullptr;
+}
+
+}  // namespace
+
+MidiPortsEnded midi_ports_ended(const MidiPorts& ports) {
+    MidiPortsEnded ended;
+    if (const MidiOutConnection* output = open_output(ports)) ended.output = output->ended();
+    if (ports.input) ended.input = ports.input->ended();
+    return ended;
+}
+
+std::optional<std::uint64_t> midi_ports_cycles(const MidiPorts& ports) {
+    if (const MidiOutConnection* output = open_output(ports)) return output->cycles();
+    if (ports.input) return ports.input->cycles();
+    return std::nullopt;
 }
 
 }  // namespace quill

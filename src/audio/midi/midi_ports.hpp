@@ -41,6 +41,20 @@ Status midi_port_send(MidiOutPort& port, std::span<const std::uint8_t> bytes);
 // Thread: UI (takes the port's mutex)
 void replace_midi_out(MidiOutPort& port, std::unique_ptr<MidiOutConnection> next);
 
+// Why a port that the names ask for is not open. Two causes differ as the
+// reasons a user is told differ: a port not listed, a system that cannot be
+// reached, one that does not answer, and each refusal in the layer's words.
+struct MidiPortMissing {
+    enum class Cause : std::uint8_t { NotListed, Unreachable, NotAnswering, Refused };
+    Cause cause = Cause::NotListed;
+    std::string line;  // its status line
+
+    // Whether `other` gives the user another reason than this one.
+    bool same_reason(const MidiPortMissing& other) const noexcept {
+        return cause == other.cause && (cause != Cause::Refused || line == other.line);
+    }
+};
+
 // What open_midi_ports returns; the App keeps one while ports are wanted.
 // Dropping it closes the input port (the output stays with the MidiOutPort).
 struct MidiPorts {
@@ -51,9 +65,9 @@ struct MidiPorts {
     std::unique_ptr<MidiInConnection> input;
     // One line per port that failed to open: output first, then input.
     std::vector<std::string> status;
-    // One of those failures was a system that did not answer: the ports are
-    // asked for again.
-    bool unanswered = false;
+    // Why each direction asked for did not open (its line among `status`).
+    std::optional<MidiPortMissing> output_missing;
+    std::optional<MidiPortMissing> input_missing;
     // The system the ports were looked for on, when the layer tells.
     std::optional<SoundSystem> system;
 };
@@ -87,6 +101,22 @@ OpenedMidiPorts open_midi_connections(MidiPortLayer& layer, std::string_view inp
 // Thread: UI (takes the port's mutex)
 MidiPorts install_midi_ports(OpenedMidiPorts opened, std::shared_ptr<MidiOutPort> port);
 
+// Takes an opening of some directions of `ports` over: each direction that
+// `opened` asked for (a name) gets its connection, or why it is missing; the
+// other keeps what it has, untouched. A direction asked for has no
+// connection in `ports` (its output port's place is empty): only the output
+// connection that opened takes that place. `status` becomes the lines of
+// the directions missing now, output first.
+// Thread: UI (takes the output port's mutex)
+void take_opened_midi_ports(MidiPorts& ports, OpenedMidiPorts opened);
+
+// Closes the output (`output`) or the input of `ports`, which is missing now
+// for `why`: the output connection is reset and closed under the port's lock,
+// the input's connection closes before its receiver goes. `status` becomes
+// the lines of the directions missing now.
+// Thread: UI (takes the output port's mutex)
+void close_missing_midi_port(MidiPorts& ports, bool output, MidiPortMissing why);
+
 // Opens the output port and the input port with these exact names (an empty
 // name: no port of that direction). The new output connection replaces the
 // port's old one, which is reset and closed first. The input, when it opens,
@@ -116,10 +146,19 @@ Status midi_send_checked(const MidiPorts& ports, std::span<const std::uint8_t> b
 // Thread: UI
 bool midi_out_connected(const MidiPorts& ports);
 
-// Why a connection of these ports went away with its service, or none while
-// every open one is there. Never waits: not for the output port's mutex,
-// which a send may hold for long while its service does not answer.
+// How each open connection of these ports went away; none for one that is
+// there (or not open). Never waits: not for the output port's mutex, which a
+// send may hold for long while its service does not answer.
 // Thread: UI
-std::optional<std::string> midi_ports_ended(const MidiPorts& ports);
+struct MidiPortsEnded {
+    std::optional<MidiPortEnd> output;
+    std::optional<MidiPortEnd> input;
+};
+MidiPortsEnded midi_ports_ended(const MidiPorts& ports);
+
+// The process cycles that the client of these ports' open connections has
+// run, when their layer tells; none without an open connection. Never waits.
+// Thread: UI
+std::optional<std::uint64_t> midi_ports_cycles(const MidiPorts& ports);
 
 }  // namespace quill

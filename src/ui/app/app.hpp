@@ -86,11 +86,6 @@
 
 namespace quill {
 
-// A status message shows this long, and this long beside a learning hint.
-inline constexpr std::chrono::seconds MESSAGE_SECONDS{6};
-inline constexpr std::chrono::seconds HINT_MESSAGE_SECONDS{4};
-
-
 // Process-wide values shared with the window layer (user-interface thread).
 // The toolbar and the panel show tooltips.
 extern bool TOOLTIPS_ON;
@@ -125,6 +120,10 @@ inline constexpr std::uint8_t FIRST_BANK_KEY = 8;
 // toolbar's "No audio: " text) when the system it was on is not known; the
 // device layer's reason shows under the pointer.
 inline constexpr const char* AUDIO_OUTPUT_STOPPED = "the audio output stopped";
+// What the status bar says when the MIDI ports' client stops running while
+// nothing ended (a peer upstream that hangs), and when it runs again.
+inline constexpr const char* MIDI_PORTS_STALLED = "The MIDI ports stopped: the sound system stopped running them";
+inline constexpr const char* MIDI_PORTS_BACK = "The MIDI ports are back";
 
 struct App {
     App() = default;
@@ -181,13 +180,47 @@ struct App {
         struct Watch {
             CycleWatch cycles;
             bool said = false;
+            // Follows `count`, the cycles of `source`, at `now`: Stalled when
+            // the stall is to be said (not one that comes while the output
+            // stalls: the output's), Resumed when a stall that was said ends.
+            CycleWatch::Change follow(const void* source, std::optional<std::uint64_t> count, SteadyTime now,
+                                      bool output_stalled) {
+                const CycleWatch::Change change = cycles.follow(source, count, now);
+                if (change == CycleWatch::Change::Stalled && !output_stalled) {
+                    said = true;
+                    return change;
+                }
+                if (change == CycleWatch::Change::Resumed && std::exchange(said, false)) return change;
+                return CycleWatch::Change::None;
+            }
+            // There is nothing to watch now.
+            void forget() noexcept {
+                cycles.forget();
+                said = false;
+            }
         } input, usb_out, usb_in;
     } stream_watches;
-    // The MIDI ports' opening beside the interface, while it runs; meanwhile
-    // midi_ports holds the names it opens, without connections.
-    std::optional<Handover<OpenedMidiPorts>> midi_opening;
-    SteadyTime midi_opening_began{};
-    bool midi_opening_late_said = false;  // that it has gone unanswered
+    // An opening of MIDI ports beside the interface, while it runs: the one
+    // the settings asked for (midi_ports holds its names meanwhile, without
+    // connections), or a try of the directions that are missing (the open
+    // one stays as it is).
+    struct MidiOpening {
+        Handover<OpenedMidiPorts> result;
+        SteadyTime began{};
+        bool try_of_missing = false;
+        std::string input_name, output_name;  // what it opens; empty: not that direction
+        bool late_said = false;               // that it has gone unanswered
+    };
+    std::optional<MidiOpening> midi_opening;
+    // What the user was last told of each missing MIDI port (none: nothing
+    // since it opened, or since the settings named it): a try says only a
+    // new reason.
+    struct MidiPortsSaid {
+        std::optional<MidiPortMissing> output, input;
+    } midi_said;
+    // The MIDI ports' client's cycles, watched at each frame as the streams'
+    // are, and whether the status bar said their stall.
+    StreamWatches::Watch midi_watch;
 
     // ================================================================ project
     Project project;
@@ -526,8 +559,6 @@ struct App {
     bool is_key_down(PanelKind kind, std::uint8_t index = 0) const;
     void set_status_message(std::string_view text);
     void set_status_message_owned(std::string text);
-    // Whether the last status message still shows (MESSAGE_SECONDS).
-    bool status_message_shows() const;
     void ask_confirm(std::string_view prompt, ConfirmAction action);
     void ask_confirm_owned(std::string prompt, ConfirmAction action);
 
@@ -636,11 +667,26 @@ struct App {
     // The ports the MIDI settings name, reopened when their names changed or
     // none are open.
     void open_wanted_midi_ports();
+    // Opens the ports of these names beside the interface, on `only` (none:
+    // any system): the settings' opening, or a try of missing ports.
+    void start_midi_opening(std::string input_name, std::string output_name, std::optional<SoundSystem> only,
+                            bool try_of_missing);
     // Each frame: takes the MIDI ports over once their opening is done.
     void follow_midi_opening();
-    // Each frame: closes the MIDI ports whose service went away, and opens
-    // them again every OUTPUT_RETRY_INTERVAL until they are back.
+    // Each frame: closes the MIDI ports that went away (both with their
+    // service, one alone with its peer), says a stall of their cycles, and
+    // opens what is missing again every OUTPUT_RETRY_INTERVAL until it is back.
     void follow_midi_ends();
+    // Each frame: says a stall of the MIDI ports' client, and its end.
+    void follow_midi_cycles();
+    // Opens the directions the MIDI settings name that are missing, beside
+    // the interface, on the system they were looked for on; the open one
+    // stays as it is.
+    void try_missing_midi_ports();
+    // Says why MIDI ports are missing (the opening's lines): at once for the
+    // settings' opening, for a try only when a port's reason is new.
+    void say_missing_midi_ports(const std::optional<MidiPortMissing>& output,
+                                const std::optional<MidiPortMissing>& input, bool try_of_missing);
 
     // ================================================================ the main output (audio_start.cpp)
 

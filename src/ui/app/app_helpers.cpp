@@ -41,11 +41,6 @@ void App::set_status_message_owned(std::string text) {
     status_time = clock_now();
 }
 
-bool App::status_message_shows() const {
-    const SteadyTime now = clock_now();
-    return status_message && (status_time > now || now - status_time < MESSAGE_SECONDS);
-}
-
 void App::ask_confirm(std::string_view prompt, ConfirmAction action) {
     ask_confirm_owned(std::string(prompt), std::move(action));
 }

@@ -167,17 +167,17 @@ void App::follow_stream_ends() {
     // status bar says.
     const auto stopped = [&](auto& stream, StreamWatches::Watch& w, std::string_view label) -> std::optional<std::string> {
         if (!stream || !stream->stream) {
-            w.cycles.forget();
-            w.said = false;
+            w.forget();
             return std::nullopt;
         }
         if (std::optional<std::string> why = stream->stream->ended()) return why;
-        const CycleWatch::Change change = w.cycles.follow(*stream->stream, clock_now());
-        if (change == CycleWatch::Change::Stalled && !stream_watches.output.stalled()) {
-            set_status_message_owned(fmt::format("{} stopped: {}", label, STREAM_CYCLES_STOPPED));
-            w.said = true;
-        } else if (change == CycleWatch::Change::Resumed && std::exchange(w.said, false)) {
-            set_status_message_owned(fmt::format("{} is back", label));
+        const AudioStream& s = *stream->stream;
+        switch (w.follow(&s, s.cycles(), clock_now(), stream_watches.output.stalled())) {
+            case CycleWatch::Change::Stalled:
+                set_status_message_owned(fmt::format("{} stopped: {}", label, STREAM_CYCLES_STOPPED));
+                break;
+            case CycleWatch::Change::Resumed: set_status_message_owned(fmt::format("{} is back", label)); break;
+            case CycleWatch::Change::None: break;
         }
         return std::nullopt;
     };
@@ -223,11 +223,9 @@ void App::take_over_output(AudioHandle handle, std::optional<SoundSystem> system
     apply_engine_settings();
     if (audio->shared) store(audio->shared->page_mask, std::uint32_t{page_loop});
     dirty = true;
-    // The sound system came up late: ports it did not have may be there now.
-    if (midi_ports && !midi_ports->status.empty()) {
-        midi_ports.reset();
-        apply_settings();
-    }
+    // The sound system came up late: ports it did not have may be there now
+    // (those that are open stay as they are).
+    if (midi_ports && !midi_ports->status.empty()) try_missing_midi_ports();
 }
 
 void App::say_output_back() {

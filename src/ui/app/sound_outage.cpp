@@ -137,15 +137,4 @@ std::optional<std::string> SoundOutage::drop_start() {
     return dropped ? std::move(dropped->promise) : std::nullopt;
 }
 
-void SoundOutage::trying_midi(SteadyTime began) noexcept {
-    trying(Part::Midi, began);
-    quiet_midi_opening_ = true;
-}
-
-bool SoundOutage::midi_opening_ended(bool all_open) noexcept {
-    const bool quiet = std::exchange(quiet_midi_opening_, false) && lost(Part::Midi);
-    if (all_open) back(Part::Midi);
-    return !all_open && !quiet;
-}
-
 }  // namespace quill

@@ -4,7 +4,7 @@
 // opened, or gone with their server, their client or their peer's port).
 // For each: why it was lost, on which system, and when it is tried next; for
 // the output also the last try's error and what the transport does once it
-// is back.
+// is back. A try of the MIDI ports opens only those that are missing.
 //
 // An output that stopped is tried again on the system it was on, and on no
 // other (on ALSA, on the same device): a sound server restarted to change
@@ -139,19 +139,6 @@ public:
     // since.
     const std::optional<std::string>& output_silence() const noexcept { return output_silence_; }
 
-    // ---- the MIDI ports' tries
-    // A try of the lost MIDI ports begins at `began`: its opening says nothing
-    // of the ports that are not back yet.
-    void trying_midi(SteadyTime began) noexcept;
-    // The settings were applied: the opening that runs now says its failures.
-    void midi_settings_applied() noexcept { quiet_midi_opening_ = false; }
-    // A MIDI opening ended, with every port wanted open or not: whether its
-    // failures are to be said (not those of a try of lost ports).
-    bool midi_opening_ended(bool all_open) noexcept;
-    // The MIDI opening that runs is a try of lost ports, which says nothing
-    // over another message.
-    bool midi_try_runs() const noexcept { return quiet_midi_opening_; }
-
     // ---- what the transport does when the output is back
     // PLAY while no output is open, lost or never opened yet: the next output
     // plays, after `preroll` bars of count-in (LIVE RECORDING's; 0: none).
@@ -187,7 +174,6 @@ private:
         std::optional<std::string> promise;
     };
     std::optional<KeptStart> kept_start_;
-    bool quiet_midi_opening_ = false;
 };
 
 }  // namespace quill

@@ -18,6 +18,10 @@ inline constexpr float STATUS_MARGIN_Y = 4.0f;
 inline constexpr float STATUS_PANEL_HEIGHT = STATUS_BAR_HEIGHT + 2 * STATUS_MARGIN_Y;
 inline constexpr toolkit::Color STATUS_FILL = toolkit::Color::rgb(42, 42, 46);
 
+// A status message shows this long, and this long beside a learning hint.
+inline constexpr std::chrono::seconds MESSAGE_SECONDS{6};
+inline constexpr std::chrono::seconds HINT_MESSAGE_SECONDS{4};
+
 struct StatusLine {
     std::string text;
     toolkit::Color colour;
