@@ -1,10 +1,10 @@
 // A watch on the cycles of a playing stream (or of the MIDI ports' client): a
 // sound server that stops running its clients for a while (a driver that
 // stalls, a machine that suspends, a debugger, a client upstream that hangs)
-// leaves the stream silent while nothing says that it ended. The holder asks at each frame;
-// the stream counts as stalled once its count has not moved for
-// STREAM_CYCLES_LIMIT by the holder's clock, and as running again as soon as
-// it moves. A stall is said, never acted on: what ends a stream is what its
+// leaves the stream silent while nothing says that it ended. The holder
+// asks at each frame; the stream counts as stalled once its count has not
+// moved for STREAM_CYCLES_LIMIT by the holder's clock, and as running again
+// as soon as it moves. A stall is said, never acted on: what ends a stream is what its
 // server or device says (AudioStream::ended), and a stream kept through a
 // stall keeps its connections.
 // Thread: the holder's (UI)
